@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app_environment.h"
+
+#include <QString>
+
+// Values fixed when the application is compiled (CMake cache variables, see
+// cmake/KestrinBuildSettings.cmake). An unset value reads as the empty text.
+namespace BuildSettings {
+
+struct EnvironmentValues
+{
+    QString apiBaseUrl;
+    QString supabaseUrl;
+    QString supabaseAnonKey;
+    QString appVersionManagerUrl;
+    QString googlePlayPackageName;
+};
+
+QString flavor();
+QString androidDistributionChannel();
+QString verboseLogging();
+EnvironmentValues environmentValues(AppEnvironment environment);
+
+} // namespace BuildSettings

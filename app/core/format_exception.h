@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app_exception.h"
+
+// Input that breaks a format rule: a configuration value, a malformed channel message.
+class FormatException : public AppException
+{
+public:
+    using AppException::AppException;
+};

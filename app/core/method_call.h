@@ -1,0 +1,9 @@
+#pragma once
+
+#include "encodable_value.h"
+
+struct MethodCall
+{
+    QString method;
+    EncodableValue arguments;
+};

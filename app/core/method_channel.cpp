@@ -1,0 +1,62 @@
+#include "method_channel.h"
+
+#include "debug_printer.h"
+#include "format_exception.h"
+#include "missing_handler_exception.h"
+
+MethodChannel::MethodChannel(BinaryMessenger &messenger,
+                             QString name,
+                             const StandardMethodCodec &codec)
+    : m_messenger(&messenger)
+    , m_name(std::move(name))
+    , m_codec(&codec)
+{
+}
+
+QCoro::Task<EncodableValue> MethodChannel::invokeMethod(QString method,
+                                                        EncodableValue arguments) const
+{
+    // Copied before the first suspension: the channel may be gone when the reply comes.
+    const QString channel = m_name;
+    const StandardMethodCodec *codec = m_codec;
+    const QPointer<BinaryMessenger> messenger = m_messenger;
+    if (!messenger)
+        throw MissingHandlerException(channel, method);
+    const QByteArray call = codec->encodeMethodCall({method, arguments});
+    const QByteArray reply = co_await messenger->send(channel, call);
+    if (reply.isEmpty())
+        throw MissingHandlerException(channel, method);
+    co_return codec->decodeEnvelope(reply);
+}
+
+void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
+{
+    if (!m_messenger)
+        return;
+    if (!handler) {
+        m_messenger->setMessageHandler(m_name, {});
+        return;
+    }
+    m_messenger->setMessageHandler(
+        m_name,
+        [channel = m_name, codec = m_codec, handler = std::move(handler)](
+            const QByteArray &message, const BinaryMessenger::Reply &reply) {
+            MethodCall call;
+            try {
+                call = codec->decodeMethodCall(message);
+            } catch (const FormatException &error) {
+                debugPrint(QStringLiteral("[channel] %1: undecodable method call: %2")
+                               .arg(channel, error.message()));
+                return;
+            }
+            const MethodResult result(reply, *codec);
+            try {
+                handler(call, result);
+            } catch (const std::exception &error) {
+                // Unanswered, the caller sees the call as not handled instead of the
+                // process ending on an exception thrown through the event loop.
+                debugPrint(QStringLiteral("[channel] %1.%2 threw: %3")
+                               .arg(channel, call.method, QString::fromUtf8(error.what())));
+            }
+        });
+}

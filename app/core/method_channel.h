@@ -1,0 +1,36 @@
+#pragma once
+
+#include "binary_messenger.h"
+#include "method_call.h"
+#include "method_result.h"
+#include "standard_method_codec.h"
+
+#include <QCoroTask>
+
+#include <functional>
+
+// A named channel of method calls over a messenger, in the standard method format.
+class MethodChannel
+{
+public:
+    using MethodCallHandler = std::function<void(const MethodCall &call, const MethodResult &result)>;
+
+    MethodChannel(BinaryMessenger &messenger,
+                  QString name,
+                  const StandardMethodCodec &codec = StandardMethodCodec::instance());
+
+    const QString &name() const { return m_name; }
+
+    // The peer's result, null included. Throws PlatformChannelException when the peer
+    // answered with an error, MissingHandlerException when nobody handled the call (no
+    // handler, or "not implemented"), FormatException for a malformed reply.
+    QCoro::Task<EncodableValue> invokeMethod(QString method, EncodableValue arguments = {}) const;
+
+    // The handler stays with the messenger until replaced; an empty one removes it.
+    void setMethodCallHandler(MethodCallHandler handler);
+
+private:
+    QPointer<BinaryMessenger> m_messenger;
+    QString m_name;
+    const StandardMethodCodec *m_codec;
+};

@@ -1,0 +1,39 @@
+# The build flavour and every deployment value of the three environments are cache
+# variables compiled into one generated source, so a packager or a test can point a
+# build at any service without touching the code.
+
+set(_kestrin_default_flavor dev)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    set(_kestrin_default_flavor prod)
+endif()
+set(KESTRIN_FLAVOR "${_kestrin_default_flavor}" CACHE STRING "Build flavour: dev, qa or prod")
+
+set(KESTRIN_DEV_SERVICE_PORT 48731 CACHE STRING "Loopback port of the local development service")
+set(_kestrin_dev_origin "http://127.0.0.1:${KESTRIN_DEV_SERVICE_PORT}")
+set(_kestrin_publishable_key "sb_publishable_Pa8Hq3Ty6Ub1Ro4Ie7Wd2Sf5Xg9Lj0K")
+set(_kestrin_package "app.kestrin")
+
+set(KESTRIN_PROD_API_BASE_URL "https://api.kestrin.invalid" CACHE STRING "")
+set(KESTRIN_PROD_SUPABASE_URL "https://auth.kestrin.invalid" CACHE STRING "")
+set(KESTRIN_PROD_SUPABASE_ANON_KEY "kestrin-prod-anon-key-unset" CACHE STRING "")
+set(KESTRIN_PROD_APP_VERSION_MANAGER_URL "https://versions.kestrin.invalid" CACHE STRING "")
+set(KESTRIN_PROD_GOOGLE_PLAY_PACKAGE_NAME "${_kestrin_package}" CACHE STRING "")
+
+set(KESTRIN_QA_API_BASE_URL "https://api.dev.kestrin.invalid" CACHE STRING "")
+set(KESTRIN_QA_SUPABASE_URL "https://auth.dev.kestrin.invalid" CACHE STRING "")
+set(KESTRIN_QA_SUPABASE_ANON_KEY "${_kestrin_publishable_key}" CACHE STRING "")
+set(KESTRIN_QA_APP_VERSION_MANAGER_URL "https://versions.dev.kestrin.invalid" CACHE STRING "")
+set(KESTRIN_QA_GOOGLE_PLAY_PACKAGE_NAME "${_kestrin_package}.qa" CACHE STRING "")
+
+set(KESTRIN_DEV_API_BASE_URL "${_kestrin_dev_origin}" CACHE STRING "")
+set(KESTRIN_DEV_SUPABASE_URL "${_kestrin_dev_origin}" CACHE STRING "")
+set(KESTRIN_DEV_SUPABASE_ANON_KEY "${_kestrin_publishable_key}" CACHE STRING "")
+set(KESTRIN_DEV_APP_VERSION_MANAGER_URL "${_kestrin_dev_origin}" CACHE STRING "")
+set(KESTRIN_DEV_GOOGLE_PLAY_PACKAGE_NAME "${_kestrin_package}.dev" CACHE STRING "")
+
+# Empty unless the build sets them.
+set(KESTRIN_ANDROID_DISTRIBUTION_CHANNEL "" CACHE STRING "ANDROID_DISTRIBUTION_CHANNEL")
+set(KESTRIN_APP_VERBOSE_LOGGING "" CACHE STRING "APP_VERBOSE_LOGGING")
+
+set(KESTRIN_BUILD_SETTINGS_SOURCE ${CMAKE_BINARY_DIR}/generated/build_settings.cpp)
+configure_file(${CMAKE_SOURCE_DIR}/app/core/build_settings.cpp.in ${KESTRIN_BUILD_SETTINGS_SOURCE} @ONLY)

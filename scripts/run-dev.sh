@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Starts the local development service on the dev flavour's loopback port, then the
+# application; the service stops when the application ends.
+set -euo pipefail
+
+build_dir=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+port=$(sed -n 's/^KESTRIN_DEV_SERVICE_PORT:STRING=//p' "$build_dir/CMakeCache.txt")
+flavor=$(sed -n 's/^KESTRIN_FLAVOR:STRING=//p' "$build_dir/CMakeCache.txt")
+
+service_pid=
+if [ "${flavor:-dev}" = "dev" ]; then
+    "$build_dir/bin/kestrin-dev-service" --port "$port" \
+        --fixtures "$root/tests/support/fixtures/dev_service" &
+    service_pid=$!
+    trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT
+    # Wait until it listens, so the first request of the app does not race it.
+    for _ in $(seq 50); do
+        if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            break
+        fi
+        sleep 0.1
+    done
+fi
+
+"$build_dir/bin/kestrin"

@@ -1,0 +1,153 @@
+#include "core/json.h"
+
+#include <QTest>
+
+namespace {
+
+struct Entry
+{
+    QString id;
+    QString title;
+
+    static Entry fromJson(const Json &json)
+    {
+        return {JsonRead::string(json, {"id", "entry_id"}), JsonRead::string(json, "title")};
+    }
+};
+
+Json sample()
+{
+    return Json::parse(R"({
+        "text": "héllo 你好",
+        "number": 42,
+        "negative": -7,
+        "real": 2.75,
+        "huge": 18446744073709551615,
+        "flag": true,
+        "nothing": null,
+        "list": ["a", 1, "b", null],
+        "object": {"inner": 1},
+        "user_id": "snake",
+        "orgId": 9,
+        "org_id": "mistyped first"
+    })");
+}
+
+} // namespace
+
+class TestJson : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsWellTypedValues();
+    void mistypedOrMissingGivesEmpty_data();
+    void mistypedOrMissingGivesEmpty();
+    void keyFormsTakeFirstWellTyped();
+    void recordListsDropEntriesWithoutId();
+    void parseAndDump();
+};
+
+void TestJson::readsWellTypedValues()
+{
+    const Json json = sample();
+    QCOMPARE(JsonRead::string(json, "text"), QStringLiteral("héllo 你好"));
+    QCOMPARE(JsonRead::integer(json, "number"), 42);
+    QCOMPARE(JsonRead::integer(json, "negative"), -7);
+    QCOMPARE(JsonRead::integer(json, "real"), 2);
+    QCOMPARE(JsonRead::number(json, "real"), 2.75);
+    QCOMPARE(JsonRead::number(json, "number"), 42.0);
+    QCOMPARE(JsonRead::boolean(json, "flag"), true);
+    QCOMPARE(JsonRead::stringList(json, "list"), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(JsonRead::integer(JsonRead::object(json, "object"), "inner"), 1);
+    QCOMPARE(JsonRead::array(json, "list").size(), 4u);
+    QCOMPARE(JsonRead::optionalString(json, "text"), std::optional(QStringLiteral("héllo 你好")));
+    QCOMPARE(JsonRead::optionalInteger(json, "number"), std::optional<qint64>(42));
+}
+
+void TestJson::mistypedOrMissingGivesEmpty_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("missing") << "absent";
+    QTest::newRow("null") << "nothing";
+    QTest::newRow("number") << "number";
+    QTest::newRow("text") << "text";
+    QTest::newRow("list") << "list";
+    QTest::newRow("object") << "object";
+}
+
+void TestJson::mistypedOrMissingGivesEmpty()
+{
+    QFETCH(QString, key);
+    const Json json = sample();
+    const std::string name = key.toStdString();
+    const Json *raw = JsonRead::find(json, name);
+
+    if (!raw || !raw->is_string()) {
+        QCOMPARE(JsonRead::string(json, name), QString());
+        QCOMPARE(JsonRead::optionalString(json, name), std::nullopt);
+    }
+    if (!raw || !raw->is_number()) {
+        QCOMPARE(JsonRead::integer(json, name), 0);
+        QCOMPARE(JsonRead::number(json, name), 0.0);
+        QCOMPARE(JsonRead::optionalInteger(json, name), std::nullopt);
+    }
+    QCOMPARE(JsonRead::boolean(json, name), false);
+    if (!raw || !raw->is_object())
+        QVERIFY(JsonRead::object(json, name).empty() && JsonRead::object(json, name).is_object());
+    if (!raw || !raw->is_array()) {
+        QVERIFY(JsonRead::array(json, name).empty() && JsonRead::array(json, name).is_array());
+        QVERIFY(JsonRead::stringList(json, name).isEmpty());
+    }
+    // Reading into a non-object never throws either.
+    QCOMPARE(JsonRead::string(Json::array({1, 2}), name), QString());
+    QCOMPARE(JsonRead::integer(Json("text"), name), 0);
+}
+
+void TestJson::keyFormsTakeFirstWellTyped()
+{
+    const Json json = sample();
+    QCOMPARE(JsonRead::string(json, {"userId", "user_id"}), QStringLiteral("snake"));
+    // "org_id" holds a text, which is no integer: the camel-case number is taken.
+    QCOMPARE(JsonRead::integer(json, {"org_id", "orgId"}), 9);
+    QCOMPARE(JsonRead::string(json, {"org_id", "orgId"}), QStringLiteral("mistyped first"));
+    QCOMPARE(JsonRead::string(json, {"none", "nope"}), QString());
+    // An unsigned value past the signed range is mistyped, not wrapped.
+    QCOMPARE(JsonRead::integer(json, "huge"), 0);
+}
+
+void TestJson::recordListsDropEntriesWithoutId()
+{
+    const Json list = Json::parse(R"([
+        {"id": "a", "title": "first"},
+        {"title": "no id"},
+        "not an object",
+        {"entry_id": "b", "title": "snake id"},
+        {"id": "", "title": "empty id"},
+        {"id": 3, "title": "numeric id"}
+    ])");
+    const QList<Entry> all = JsonRead::records<Entry>(list);
+    QCOMPARE(all.size(), 5);
+    const QList<Entry> withId = JsonRead::recordsWithId<Entry>(list);
+    QCOMPARE(withId.size(), 2);
+    QCOMPARE(withId.at(0).title, QStringLiteral("first"));
+    QCOMPARE(withId.at(1).id, QStringLiteral("b"));
+    QVERIFY(JsonRead::records<Entry>(Json::object()).isEmpty());
+}
+
+void TestJson::parseAndDump()
+{
+    QCOMPARE(parseJson("{\"a\":"), std::nullopt);
+    QCOMPARE(parseJson(""), std::nullopt);
+    const std::optional<Json> parsed = parseJson(R"({"z": 1, "a": 2.0, "t": "你"})");
+    QVERIFY(parsed);
+    // Key order and the integer/real distinction survive a round trip.
+    QCOMPARE(toJsonBytes(*parsed), QByteArray(R"({"z":1,"a":2.0,"t":"你"})"));
+
+    Json built;
+    built["name"] = QStringLiteral("Késtrin");
+    QCOMPARE(built["name"].get<QString>(), QStringLiteral("Késtrin"));
+}
+
+QTEST_GUILESS_MAIN(TestJson)
+#include "tst_json.moc"

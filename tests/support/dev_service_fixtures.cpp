@@ -1,0 +1,221 @@
+#include "dev_service_fixtures.h"
+
+#include "fake_service.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <stdexcept>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QStringList kMethods = {QStringLiteral("GET"),   QStringLiteral("POST"),
+                              QStringLiteral("PUT"),   QStringLiteral("PATCH"),
+                              QStringLiteral("DELETE"), QStringLiteral("OPTIONS")};
+const std::vector<std::string> kEntryKeys = {"method",  "path",       "status",       "headers",
+                                             "body",    "bodyText",   "events",       "chunkDelayMs",
+                                             "delayMs"};
+const std::vector<std::string> kEventKeys = {"event", "data", "id"};
+
+class FixtureError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void rejectUnknownKeys(const Json &object, const std::vector<std::string> &known)
+{
+    for (const auto &[key, value] : object.items()) {
+        if (std::find(known.begin(), known.end(), key) == known.end())
+            throw FixtureError("unknown key \"" + key + "\"");
+    }
+}
+
+QString requiredString(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string() || found->get<std::string>().empty())
+        throw FixtureError(std::string("\"") + key + "\" must be a non-empty string");
+    return QString::fromStdString(found->get<std::string>());
+}
+
+QByteArray optionalString(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        return {};
+    if (!found->is_string())
+        throw FixtureError(std::string("\"") + key + "\" must be a string");
+    return QByteArray::fromStdString(found->get<std::string>());
+}
+
+int optionalInteger(const Json &object, const char *key, int fallback, int minimum, int maximum)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        return fallback;
+    if (!found->is_number_integer() || *found < minimum || *found > maximum) {
+        throw FixtureError(std::string("\"") + key + "\" must be an integer from "
+                           + std::to_string(minimum) + " to " + std::to_string(maximum));
+    }
+    return found->get<int>();
+}
+
+QByteArray eventOf(const Json &event)
+{
+    if (!event.is_object())
+        throw FixtureError("every item of \"events\" must be an object");
+    rejectUnknownKeys(event, kEventKeys);
+    QByteArray data;
+    const auto found = event.find("data");
+    if (found != event.end()) {
+        // JSON data may be written as JSON, sparing the fixture a level of escaping.
+        data = QByteArray::fromStdString(found->is_string() ? found->get<std::string>()
+                                                            : found->dump());
+    }
+    return FakeResponse::sseEvent(optionalString(event, "event"), data,
+                                  optionalString(event, "id"));
+}
+
+FakeResponse responseOf(const Json &entry)
+{
+    const int status = optionalInteger(entry, "status", 200, 100, 599);
+    const int bodies = int(entry.contains("body")) + int(entry.contains("bodyText"))
+                       + int(entry.contains("events"));
+    if (bodies > 1)
+        throw FixtureError("give at most one of \"body\", \"bodyText\" and \"events\"");
+    if (entry.contains("chunkDelayMs") && !entry.contains("events"))
+        throw FixtureError("\"chunkDelayMs\" needs \"events\"");
+
+    FakeResponse response;
+    if (entry.contains("body")) {
+        response = FakeResponse::json(entry.at("body"), status);
+    } else if (entry.contains("bodyText")) {
+        response = FakeResponse::text(QString::fromUtf8(optionalString(entry, "bodyText")),
+                                      status);
+    } else if (entry.contains("events")) {
+        const Json &events = entry.at("events");
+        if (!events.is_array())
+            throw FixtureError("\"events\" must be an array");
+        QList<QByteArray> chunks;
+        for (const Json &event : events)
+            chunks.append(eventOf(event));
+        response = FakeResponse::eventStream(chunks,
+                                             optionalInteger(entry, "chunkDelayMs", 0, 0, 60000));
+        response.status = status;
+    } else {
+        response.status = status;
+        response.contentType.clear();
+    }
+
+    if (const auto headers = entry.find("headers"); headers != entry.end()) {
+        if (!headers->is_object())
+            throw FixtureError("\"headers\" must be an object of strings");
+        for (const auto &[name, value] : headers->items()) {
+            if (!value.is_string())
+                throw FixtureError("header \"" + name + "\" must be a string");
+            if (QByteArray::fromStdString(name).compare("content-type", Qt::CaseInsensitive) == 0)
+                response.contentType = QByteArray::fromStdString(value.get<std::string>());
+            else
+                response = response.withHeader(QByteArray::fromStdString(name),
+                                               QByteArray::fromStdString(value.get<std::string>()));
+        }
+    }
+    response.delayMs = optionalInteger(entry, "delayMs", 0, 0, 600000);
+    return response;
+}
+
+DevServiceFixtures::Route routeOf(const Json &entry)
+{
+    if (!entry.is_object())
+        throw FixtureError("must be an object");
+    rejectUnknownKeys(entry, kEntryKeys);
+    DevServiceFixtures::Route route;
+    route.method = requiredString(entry, "method").toUpper();
+    if (!kMethods.contains(route.method))
+        throw FixtureError("\"method\" must be one of " + kMethods.join(u", ").toStdString());
+    route.path = requiredString(entry, "path");
+    if (!route.path.startsWith(u'/'))
+        throw FixtureError("\"path\" must start with \"/\"");
+    route.response = responseOf(entry);
+    return route;
+}
+
+QString describe(const Json &entry, qsizetype index)
+{
+    QString text = QStringLiteral("entry %1").arg(index + 1);
+    if (entry.is_object() && entry.value("method", Json()).is_string()
+        && entry.value("path", Json()).is_string()) {
+        text += QStringLiteral(" (%1 %2)").arg(
+            QString::fromStdString(entry.at("method").get<std::string>()),
+            QString::fromStdString(entry.at("path").get<std::string>()));
+    }
+    return text;
+}
+
+} // namespace
+
+bool DevServiceFixtures::load(const QString &directory)
+{
+    m_routes.clear();
+    m_files.clear();
+    m_error.clear();
+    const QDir dir(directory);
+    if (!dir.exists()) {
+        m_error = QStringLiteral("%1: the fixture folder does not exist").arg(directory);
+        return false;
+    }
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            m_routes.clear();
+            return false;
+        }
+        if (!loadFile(path, file.readAll())) {
+            m_routes.clear();
+            return false;
+        }
+    }
+    m_files = names;
+    return true;
+}
+
+bool DevServiceFixtures::loadFile(const QString &fileName, const QByteArray &content)
+{
+    Json document;
+    try {
+        document = Json::parse(content.cbegin(), content.cend());
+    } catch (const Json::parse_error &error) {
+        m_error = QStringLiteral("%1: not valid JSON: %2").arg(fileName, QString::fromUtf8(error.what()));
+        return false;
+    }
+    if (!document.is_array()) {
+        m_error = QStringLiteral("%1: must hold a JSON array of routes").arg(fileName);
+        return false;
+    }
+    QList<Route> routes;
+    for (qsizetype index = 0; index < qsizetype(document.size()); ++index) {
+        const Json &entry = document.at(size_t(index));
+        try {
+            routes.append(routeOf(entry));
+        } catch (const FixtureError &error) {
+            m_error = QStringLiteral("%1: %2: %3")
+                          .arg(fileName, describe(entry, index), QString::fromUtf8(error.what()));
+            return false;
+        }
+    }
+    m_routes += routes;
+    return true;
+}
+
+void DevServiceFixtures::applyTo(FakeService &service) const
+{
+    for (const Route &route : m_routes)
+        service.route(route.method, route.path, route.response);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "fake_response.h"
+
+#include <httplib.h>
+
+#include <functional>
+
+// Sleeps for the given milliseconds; false when the service is stopping.
+using InterruptibleSleep = std::function<bool(int ms)>;
+
+// Fills httplib's answer from a canned one. Streamed bodies are written chunk by chunk on
+// the worker thread, sleeping through sleep between chunks.
+void writeFakeResponse(const FakeResponse &canned, httplib::Response &response,
+                       const InterruptibleSleep &sleep);

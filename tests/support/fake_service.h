@@ -1,0 +1,68 @@
+#pragma once
+
+#include "fake_response.h"
+#include "recorded_request.h"
+
+#include <QAnyStringView>
+#include <QList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+// A loopback HTTP fake of the service for tests and the local development service.
+//
+// The server runs on its own threads from construction to destruction; every request is
+// recorded in order. Routes are looked up by method and exact path, then by the longest
+// prefix route (a path ending in "*"); unmatched requests answer 404 with
+// {"error":"not_found","message":"No fake route for METHOD PATH"}.
+//
+// Thread safety: every member may be called from any thread. Dynamic route handlers and the
+// request observer run on a server thread, never on the thread that created the service.
+class FakeService
+{
+public:
+    using Handler = std::function<FakeResponse(const RecordedRequest &)>;
+    // Called on a server thread once the answer for a request is chosen.
+    using Observer = std::function<void(const RecordedRequest &, const FakeResponse &)>;
+
+    // Listens on 127.0.0.1, on an ephemeral port when port is 0. Throws std::runtime_error
+    // when the port cannot be bound.
+    explicit FakeService(quint16 port = 0);
+    ~FakeService();
+
+    FakeService(const FakeService &) = delete;
+    FakeService &operator=(const FakeService &) = delete;
+
+    quint16 port() const;
+    // http://127.0.0.1:PORT
+    QUrl baseUrl() const;
+    // baseUrl() with the path (and query) appended, for building requests in tests.
+    QUrl url(QAnyStringView pathAndQuery) const;
+
+    // A later route for the same method and path replaces the earlier one.
+    void route(QAnyStringView method, QAnyStringView path, const FakeResponse &response);
+    void route(QAnyStringView method, QAnyStringView path, Handler handler);
+    // Answers the responses in turn; the last one keeps answering once the others are used.
+    void routeSequence(QAnyStringView method, QAnyStringView path,
+                       const QList<FakeResponse> &responses);
+    void removeRoute(QAnyStringView method, QAnyStringView path);
+    void clearRoutes();
+
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requests(QAnyStringView method, QAnyStringView path) const;
+    qsizetype requestCount() const;
+    // A default-constructed request (empty method) when none was received.
+    RecordedRequest lastRequest() const;
+    void clearRequests();
+    // Processes Qt events until at least count requests are recorded or timeoutMs passes.
+    [[nodiscard]] bool waitForRequests(qsizetype count, int timeoutMs = 5000) const;
+
+    // The development service turns recording off so a long run does not grow without end.
+    void setRecording(bool enabled);
+    void setObserver(Observer observer);
+
+private:
+    class Private;
+    std::unique_ptr<Private> m_d;
+};
