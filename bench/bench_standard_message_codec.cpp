@@ -20,9 +20,10 @@ EncodableValue stringsAndNumbers()
 {
     EncodableMap map;
     for (std::int32_t i = 0; i < 32; ++i) {
-        map.insert(u"key_%1"_s.arg(i), i % 3 == 0   ? EncodableValue(u"value number %1"_s.arg(i))
-                                       : i % 3 == 1 ? EncodableValue(i * 1000)
-                                                    : EncodableValue(i * 0.25));
+        map.insert(u"key_%1"_s.arg(i),
+                   i % 3 == 0   ? EncodableValue(u"value number %1"_s.arg(i))
+                   : i % 3 == 1 ? EncodableValue(i * 1000)
+                                : EncodableValue(i * 0.25));
     }
     return map;
 }
@@ -39,8 +40,13 @@ EncodableValue nestedList()
 {
     EncodableList outer;
     for (int i = 0; i < 100; ++i) {
-        EncodableList row{std::int32_t(i), std::int64_t(i) << 40, i * 1.5, u"row %1"_s.arg(i),
-                          true, EncodableValue(), std::vector<double>{1.0, 2.0, 3.0}};
+        EncodableList row{std::int32_t(i),
+                          std::int64_t(i) << 40,
+                          i * 1.5,
+                          u"row %1"_s.arg(i),
+                          true,
+                          EncodableValue(),
+                          std::vector<double>{1.0, 2.0, 3.0}};
         outer.push_back(EncodableList{row, EncodableMap{{u"index"_s, std::int32_t(i)}}});
     }
     return outer;
@@ -68,7 +74,8 @@ Timing measure(qsizetype bytesPerOperation, const std::function<std::size_t()> &
     // The sink keeps the compiler from dropping the work; it is never zero in practice.
     if (sink == 0)
         std::puts("");
-    const double ns = std::chrono::duration<double, std::nano>(elapsed).count() / double(iterations);
+    const double ns =
+        std::chrono::duration<double, std::nano>(elapsed).count() / double(iterations);
     return {ns, double(bytesPerOperation) / ns * 1e9 / 1e6};
 }
 
@@ -77,16 +84,18 @@ void run(const char *name, const EncodableValue &value)
     const StandardMessageCodec &codec = StandardMessageCodec::instance();
     const QByteArray encoded = codec.encodeMessage(value);
 
-    const Timing encode = measure(encoded.size(), [&] {
-        return std::size_t(codec.encodeMessage(value).size());
-    });
-    const Timing decode = measure(encoded.size(), [&] {
-        return std::size_t(codec.decodeMessage(encoded).index() + 1);
-    });
+    const Timing encode =
+        measure(encoded.size(), [&] { return std::size_t(codec.encodeMessage(value).size()); });
+    const Timing decode = measure(
+        encoded.size(), [&] { return std::size_t(codec.decodeMessage(encoded).index() + 1); });
 
     std::printf("%-22s %10lld B  encode %12.1f ns/op %9.1f MB/s  decode %12.1f ns/op %9.1f MB/s\n",
-                name, qlonglong(encoded.size()), encode.nsPerOperation, encode.megabytesPerSecond,
-                decode.nsPerOperation, decode.megabytesPerSecond);
+                name,
+                qlonglong(encoded.size()),
+                encode.nsPerOperation,
+                encode.megabytesPerSecond,
+                decode.nsPerOperation,
+                decode.megabytesPerSecond);
 }
 
 } // namespace

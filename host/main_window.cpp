@@ -2,8 +2,7 @@
 
 #include "main.h"
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     BinaryMessenger::link(m_hostMessenger, m_appMessenger);
     setMinimumSize(800, 600);

@@ -10,6 +10,7 @@ packages=(
     ccache
     g++
     make
+    pkg-config
     qt6-base-dev
     qcoro-qt6-dev
     nlohmann-json3-dev

@@ -33,8 +33,8 @@ std::optional<QString> valueOf(const SourceMap &values, const QString &key)
 
 bool matchesWhole(const QString &text, const QString &pattern)
 {
-    const QRegularExpression expression(QStringLiteral("\\A(?:") + pattern
-                                        + QStringLiteral(")\\z"));
+    const QRegularExpression expression(QStringLiteral("\\A(?:") + pattern +
+                                        QStringLiteral(")\\z"));
     return expression.match(text).hasMatch();
 }
 
@@ -63,8 +63,8 @@ QUrl parseAbsoluteUrl(const QString &text, AppEnvironment environment, const QSt
     const QString host = url.host();
     // QUrl lower-cases scheme and host, as the comparisons below expect.
     const bool secure = url.scheme() == u"https" && !host.isEmpty();
-    const bool localDevelopment = environment == AppEnvironment::dev && url.scheme() == u"http"
-                                  && (host == u"localhost" || host == u"127.0.0.1");
+    const bool localDevelopment = environment == AppEnvironment::dev && url.scheme() == u"http" &&
+                                  (host == u"localhost" || host == u"127.0.0.1");
     if (!url.isValid() || url.authority().isEmpty() || !(secure || localDevelopment))
         throw FormatException(QStringLiteral("Invalid ") + key + QStringLiteral(": ") + text);
     return url;
@@ -102,8 +102,8 @@ AndroidDistributionChannel parseAndroidDistributionChannel(const std::optional<Q
         return AndroidDistributionChannel::oppo;
     if (text == u"vivo")
         return AndroidDistributionChannel::vivo;
-    throw FormatException(QStringLiteral("Invalid ANDROID_DISTRIBUTION_CHANNEL: ")
-                          + value.value_or(QString()));
+    throw FormatException(QStringLiteral("Invalid ANDROID_DISTRIBUTION_CHANNEL: ") +
+                          value.value_or(QString()));
 }
 
 bool parseOptionalBool(const SourceMap &values)
@@ -116,8 +116,8 @@ bool parseOptionalBool(const SourceMap &values)
         return true;
     if (text == u"0" || text == u"false" || text == u"no" || text == u"off")
         return false;
-    throw FormatException(QStringLiteral("Invalid ") + kAppVerboseLogging + QStringLiteral(": ")
-                          + raw.value_or(QString()));
+    throw FormatException(QStringLiteral("Invalid ") + kAppVerboseLogging + QStringLiteral(": ") +
+                          raw.value_or(QString()));
 }
 
 AppEnvironment canonicalBuildEnvironment(const QString &flavor)
@@ -152,25 +152,24 @@ AppConfig AppConfig::fromMap(const SourceMap &values)
     AppConfig config;
     config.environment = parseEnvironment(requireValue(values, kAppEnv));
     config.appName = requireValue(values, kAppName);
-    config.apiBaseUrl = parseAbsoluteUrl(requireValue(values, kApiBaseUrl), config.environment,
-                                         kApiBaseUrl);
-    const QUrl supabaseUrl = parseAbsoluteUrl(requireValue(values, kSupabaseUrl),
-                                              config.environment, kSupabaseUrl);
+    config.apiBaseUrl =
+        parseAbsoluteUrl(requireValue(values, kApiBaseUrl), config.environment, kApiBaseUrl);
+    const QUrl supabaseUrl =
+        parseAbsoluteUrl(requireValue(values, kSupabaseUrl), config.environment, kSupabaseUrl);
     config.supabaseAnonKey = requireValue(values, kSupabaseAnonKey);
     config.stripeReturnScheme = parseStripeReturnScheme(requireValue(values, kStripeReturnScheme));
-    config.googlePlayPackageName = parseOptionalAndroidPackageName(
-        valueOf(values, kGooglePlayPackageName));
-    config.androidDistributionChannel = parseAndroidDistributionChannel(
-        valueOf(values, kAndroidDistributionChannel));
+    config.googlePlayPackageName =
+        parseOptionalAndroidPackageName(valueOf(values, kGooglePlayPackageName));
+    config.androidDistributionChannel =
+        parseAndroidDistributionChannel(valueOf(values, kAndroidDistributionChannel));
     config.verboseLogging = parseOptionalBool(values);
     config.supabaseUrl = supabaseUrl.toString();
-    const QString versionManagerUrl = valueOf(values, kAppVersionManagerUrl)
-                                          .value_or(QString())
-                                          .trimmed();
+    const QString versionManagerUrl =
+        valueOf(values, kAppVersionManagerUrl).value_or(QString()).trimmed();
     if (!versionManagerUrl.isEmpty()) {
-        config.appVersionManagerUrl = parseAbsoluteUrl(versionManagerUrl, config.environment,
-                                                       kAppVersionManagerUrl)
-                                          .toString();
+        config.appVersionManagerUrl =
+            parseAbsoluteUrl(versionManagerUrl, config.environment, kAppVersionManagerUrl)
+                .toString();
     }
     return config;
 }
@@ -178,16 +177,17 @@ AppConfig AppConfig::fromMap(const SourceMap &values)
 AppConfig AppConfig::fromEnvironment()
 {
     AppConfig config = appConfigForBuildFlavor();
-    config.androidDistributionChannel = parseAndroidDistributionChannel(
-        BuildSettings::androidDistributionChannel());
-    config.verboseLogging = parseOptionalBool({{kAppVerboseLogging, BuildSettings::verboseLogging()}});
+    config.androidDistributionChannel =
+        parseAndroidDistributionChannel(BuildSettings::androidDistributionChannel());
+    config.verboseLogging =
+        parseOptionalBool({{kAppVerboseLogging, BuildSettings::verboseLogging()}});
     return config;
 }
 
 AppConfig::SourceMap builtInConfigMap(AppEnvironment environment)
 {
-    const BuildSettings::EnvironmentValues deployment = BuildSettings::environmentValues(
-        environment);
+    const BuildSettings::EnvironmentValues deployment =
+        BuildSettings::environmentValues(environment);
     QString name;
     QString scheme;
     switch (environment) {

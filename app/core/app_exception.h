@@ -11,10 +11,8 @@ class AppException : public std::exception
 {
 public:
     explicit AppException(QString message)
-        : m_message(std::move(message))
-        , m_what(m_message.toUtf8())
-    {
-    }
+        : m_message(std::move(message)), m_what(m_message.toUtf8())
+    {}
 
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_what.constData(); }

@@ -19,13 +19,15 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     // file when the flush fails (disk full, file-size limit); a direct write shows the
     // short count.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+        return fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") +
+                    file.errorString());
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return fail(QStringLiteral("write failed for ") + path + QStringLiteral(": ") + reason);
     }
     if (!file.commit())
-        return fail(QStringLiteral("cannot replace ") + path + QStringLiteral(": ") + file.errorString());
+        return fail(QStringLiteral("cannot replace ") + path + QStringLiteral(": ") +
+                    file.errorString());
     return true;
 }

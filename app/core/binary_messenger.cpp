@@ -27,7 +27,8 @@ public:
     void answer(const QByteArray &reply)
     {
         if (m_answered) {
-            debugPrint(QStringLiteral("[channel] a message was answered twice; the second reply is ignored"));
+            debugPrint(QStringLiteral(
+                "[channel] a message was answered twice; the second reply is ignored"));
             return;
         }
         m_answered = true;
@@ -42,10 +43,8 @@ private:
 
 } // namespace
 
-BinaryMessenger::BinaryMessenger(QObject *parent)
-    : QObject(parent)
-{
-}
+BinaryMessenger::BinaryMessenger(QObject *parent) : QObject(parent)
+{}
 
 BinaryMessenger::~BinaryMessenger()
 {
@@ -68,7 +67,9 @@ QCoro::Task<QByteArray> BinaryMessenger::send(QString channel, QByteArray messag
     auto state = std::make_shared<ReplyState>();
     QFuture<QByteArray> future = state->future();
     if (QPointer<BinaryMessenger> peer = m_peer) {
-        Reply reply = [state](const QByteArray &bytes) { state->answer(bytes); };
+        Reply reply = [state](const QByteArray &bytes) {
+            state->answer(bytes);
+        };
         QMetaObject::invokeMethod(
             peer,
             [peer, channel, message, reply] {

@@ -11,8 +11,7 @@
 class DebugPrintCapture
 {
 public:
-    DebugPrintCapture()
-        : m_wasEnabled(DebugPrinter::instance().isEnabled())
+    DebugPrintCapture() : m_wasEnabled(DebugPrinter::instance().isEnabled())
     {
         DebugPrinter &printer = DebugPrinter::instance();
         printer.setEnabled(true);

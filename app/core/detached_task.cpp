@@ -12,7 +12,8 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString what)
     try {
         co_await std::move(task);
     } catch (const std::exception &error) {
-        debugPrint(QStringLiteral("[task] %1 failed: %2").arg(label, QString::fromUtf8(error.what())));
+        debugPrint(
+            QStringLiteral("[task] %1 failed: %2").arg(label, QString::fromUtf8(error.what())));
     } catch (...) {
         debugPrint(QStringLiteral("[task] %1 failed").arg(label));
     }

@@ -8,10 +8,11 @@
 // through the debug printer with the label what.
 void runDetached(QCoro::Task<> task, const QString &what = {});
 
-template <typename T>
-void runDetached(QCoro::Task<T> task, const QString &what = {})
+template <typename T> void runDetached(QCoro::Task<T> task, const QString &what = {})
 {
-    runDetached([](QCoro::Task<T> inner) -> QCoro::Task<> { co_await std::move(inner); }(
-                    std::move(task)),
-                what);
+    runDetached(
+        [](QCoro::Task<T> inner) -> QCoro::Task<> {
+            co_await std::move(inner);
+        }(std::move(task)),
+        what);
 }

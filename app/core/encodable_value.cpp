@@ -13,6 +13,11 @@ void EncodableMap::insert(EncodableValue key, EncodableValue value)
     m_entries.emplace_back(std::move(key), std::move(value));
 }
 
+void EncodableMap::append(EncodableValue key, EncodableValue value)
+{
+    m_entries.emplace_back(std::move(key), std::move(value));
+}
+
 const EncodableValue *EncodableMap::find(const EncodableValue &key) const
 {
     for (const Entry &entry : m_entries) {

@@ -26,6 +26,9 @@ public:
 
     // Replaces the value of an existing key, else appends.
     void insert(EncodableValue key, EncodableValue value);
+    // Appends without looking for the key, for a decoder filling a map in one pass.
+    // Should the key be there already, find() keeps answering with the earlier entry.
+    void append(EncodableValue key, EncodableValue value);
     const EncodableValue *find(const EncodableValue &key) const;
     bool contains(const EncodableValue &key) const;
 
@@ -70,18 +73,10 @@ public:
 
     bool isNull() const { return std::holds_alternative<std::monostate>(*this); }
 
-    template <typename T>
-    bool is() const
-    {
-        return std::holds_alternative<T>(*this);
-    }
+    template <typename T> bool is() const { return std::holds_alternative<T>(*this); }
 
     // The value when it holds a T, else nullptr.
-    template <typename T>
-    const T *as() const
-    {
-        return std::get_if<T>(this);
-    }
+    template <typename T> const T *as() const { return std::get_if<T>(this); }
 
     // An int32 or int64 value widened; nullopt for any other type.
     std::optional<std::int64_t> toInt64() const;
@@ -90,6 +85,9 @@ public:
     {
         return static_cast<const EncodableVariant &>(a) == static_cast<const EncodableVariant &>(b);
     }
+    // Values have no order (maps are unordered). Deleted so that QMetaType does not reach
+    // the variant's operator< and fail on EncodableMap.
+    friend bool operator<(const EncodableValue &a, const EncodableValue &b) = delete;
 };
 
 inline EncodableMap::EncodableMap(std::initializer_list<Entry> entries)

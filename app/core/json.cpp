@@ -20,8 +20,7 @@ const Json &emptyArray()
 }
 
 // The first value among keys that passes accept.
-template <typename Accept>
-const Json *findFirst(const Json &json, Keys keys, Accept accept)
+template <typename Accept> const Json *findFirst(const Json &json, Keys keys, Accept accept)
 {
     for (std::string_view key : keys) {
         const Json *value = find(json, key);
@@ -78,7 +77,8 @@ qint64 toInteger(const Json &value)
     // Checked first: nlohmann counts unsigned values as integers too.
     if (value.is_number_unsigned()) {
         const auto unsignedValue = value.get<quint64>();
-        return unsignedValue > quint64(std::numeric_limits<qint64>::max()) ? 0 : qint64(unsignedValue);
+        return unsignedValue > quint64(std::numeric_limits<qint64>::max()) ? 0
+                                                                           : qint64(unsignedValue);
     }
     if (value.is_number_integer())
         return value.get<qint64>();

@@ -15,8 +15,7 @@
 using Json = nlohmann::ordered_json;
 
 // Lets a QString be written into a Json and read back as UTF-8 text.
-template <>
-struct nlohmann::adl_serializer<QString>
+template <> struct nlohmann::adl_serializer<QString>
 {
     static void to_json(Json &json, const QString &text) { json = text.toStdString(); }
     static void from_json(const Json &json, QString &text)
@@ -66,8 +65,7 @@ double toNumber(const Json &value);
 bool toBoolean(const Json &value);
 
 // Reads every object entry of an array with T::fromJson.
-template <typename T>
-QList<T> records(const Json &list)
+template <typename T> QList<T> records(const Json &list)
 {
     QList<T> result;
     if (!list.is_array())
@@ -80,8 +78,7 @@ QList<T> records(const Json &list)
 }
 
 // As records, dropping the entries whose id is empty.
-template <typename T>
-QList<T> recordsWithId(const Json &list)
+template <typename T> QList<T> recordsWithId(const Json &list)
 {
     QList<T> result = records<T>(list);
     result.removeIf([](const T &record) { return record.id.isEmpty(); });

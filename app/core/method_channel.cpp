@@ -7,11 +7,8 @@
 MethodChannel::MethodChannel(BinaryMessenger &messenger,
                              QString name,
                              const StandardMethodCodec &codec)
-    : m_messenger(&messenger)
-    , m_name(std::move(name))
-    , m_codec(&codec)
-{
-}
+    : m_messenger(&messenger), m_name(std::move(name)), m_codec(&codec)
+{}
 
 QCoro::Task<EncodableValue> MethodChannel::invokeMethod(QString method,
                                                         EncodableValue arguments) const

@@ -13,7 +13,8 @@
 class MethodChannel
 {
 public:
-    using MethodCallHandler = std::function<void(const MethodCall &call, const MethodResult &result)>;
+    using MethodCallHandler =
+        std::function<void(const MethodCall &call, const MethodResult &result)>;
 
     MethodChannel(BinaryMessenger &messenger,
                   QString name,

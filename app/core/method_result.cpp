@@ -5,8 +5,7 @@
 
 MethodResult::MethodResult(BinaryMessenger::Reply reply, const StandardMethodCodec &codec)
     : m_state(std::make_shared<State>(State{std::move(reply), &codec}))
-{
-}
+{}
 
 void MethodResult::success(const EncodableValue &result) const
 {
@@ -33,7 +32,8 @@ bool MethodResult::isAnswered() const
 void MethodResult::answer(const QByteArray &envelope) const
 {
     if (m_state->answered) {
-        debugPrint(QStringLiteral("[channel] a method call was answered twice; the second answer is ignored"));
+        debugPrint(QStringLiteral(
+            "[channel] a method call was answered twice; the second answer is ignored"));
         return;
     }
     m_state->answered = true;

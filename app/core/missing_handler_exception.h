@@ -12,8 +12,7 @@ public:
                            .arg(method, channel))
         , m_channel(channel)
         , m_method(method)
-    {
-    }
+    {}
 
     const QString &channel() const { return m_channel; }
     const QString &method() const { return m_method; }

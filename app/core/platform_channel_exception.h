@@ -12,8 +12,7 @@ public:
         , m_code(std::move(code))
         , m_message(std::move(message))
         , m_details(std::move(details))
-    {
-    }
+    {}
 
     const QString &code() const { return m_code; }
     // Null when the peer sent none (the host's errors carry only a code).

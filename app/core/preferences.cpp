@@ -7,8 +7,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-Preferences::Preferences(QString filePath)
-    : m_filePath(std::move(filePath))
+Preferences::Preferences(QString filePath) : m_filePath(std::move(filePath))
 {
     reload();
 }

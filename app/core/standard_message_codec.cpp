@@ -4,7 +4,6 @@
 
 #include <QtEndian>
 
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -41,10 +40,7 @@ constexpr int kMaxDepth = 512;
 class Writer
 {
 public:
-    explicit Writer(QByteArray &buffer)
-        : m_buffer(buffer)
-    {
-    }
+    explicit Writer(QByteArray &buffer) : m_buffer(buffer) {}
 
     void writeValue(const EncodableValue &value)
     {
@@ -96,8 +92,7 @@ private:
 
     void writeByte(std::uint8_t byte) { m_buffer.append(char(byte)); }
 
-    template <typename T>
-    void writeRaw(const T *values, std::size_t count)
+    template <typename T> void writeRaw(const T *values, std::size_t count)
     {
         // An empty vector's data() may be null, which memcpy must not see.
         if (count == 0)
@@ -107,16 +102,14 @@ private:
         qToLittleEndian<T>(values, qsizetype(count), m_buffer.data() + start);
     }
 
-    template <typename T>
-    void writeScalar(std::uint8_t type, T value, int alignment)
+    template <typename T> void writeScalar(std::uint8_t type, T value, int alignment)
     {
         writeByte(type);
         writeAlignment(alignment);
         writeRaw(&value, 1);
     }
 
-    template <typename T>
-    void writeTyped(std::uint8_t type, const std::vector<T> &values)
+    template <typename T> void writeTyped(std::uint8_t type, const std::vector<T> &values)
     {
         writeByte(type);
         writeSize(values.size());
@@ -160,9 +153,7 @@ private:
 class Reader
 {
 public:
-    Reader(QByteArrayView data, qsizetype &offset)
-        : m_data(data)
-        , m_offset(offset)
+    Reader(QByteArrayView data, qsizetype &offset) : m_data(data), m_offset(offset)
     {
         if (m_offset < 0 || m_offset > m_data.size())
             corrupted();
@@ -170,7 +161,7 @@ public:
 
     EncodableValue readValue(int depth = 0)
     {
-        if (false)
+        if (depth >= kMaxDepth)
             throw FormatException(QStringLiteral("Message nested too deeply"));
         const std::uint8_t type = readByte();
         switch (type) {
@@ -186,11 +177,8 @@ public:
             return readScalar<std::int64_t>(1);
         case kFloat64:
             return readScalar<double>(8);
-        case kString: {
-            const QByteArrayView bytes = readBytes(readSize());
-            // fromUtf8 of an empty view gives a null string; an empty one was sent.
-            return bytes.isEmpty() ? QStringLiteral("") : QString::fromUtf8(bytes);
-        }
+        case kString:
+            return QString::fromUtf8(readBytes(readSize()));
         case kByteList:
             return readBytes(readSize()).toByteArray();
         case kInt32List:
@@ -217,7 +205,7 @@ public:
             EncodableMap map;
             for (std::uint32_t i = 0; i < count; ++i) {
                 EncodableValue key = readValue(depth + 1);
-                map.insert(std::move(key), readValue(depth + 1));
+                map.append(std::move(key), readValue(depth + 1));
             }
             return map;
         }
@@ -241,8 +229,7 @@ private:
         return std::uint8_t(m_data[m_offset++]);
     }
 
-    template <typename T>
-    void readRaw(T *values, std::size_t count)
+    template <typename T> void readRaw(T *values, std::size_t count)
     {
         const auto length = qsizetype(count * sizeof(T));
         require(length);
@@ -252,8 +239,7 @@ private:
         m_offset += length;
     }
 
-    template <typename T>
-    T readScalar(int alignment)
+    template <typename T> T readScalar(int alignment)
     {
         readAlignment(alignment);
         T value{};
@@ -261,8 +247,7 @@ private:
         return value;
     }
 
-    template <typename T>
-    std::vector<T> readTyped()
+    template <typename T> std::vector<T> readTyped()
     {
         const std::uint32_t count = readSize();
         readAlignment(sizeof(T));

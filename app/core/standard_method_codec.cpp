@@ -16,7 +16,8 @@ const StandardMessageCodec &messageCodec()
 void expectEnd(QByteArrayView data, qsizetype offset, const QString &what)
 {
     if (offset != data.size())
-        throw FormatException(QStringLiteral("%1 corrupted: unexpected bytes at the end").arg(what));
+        throw FormatException(
+            QStringLiteral("%1 corrupted: unexpected bytes at the end").arg(what));
 }
 
 QString readString(QByteArrayView data, qsizetype &offset, const QString &what)

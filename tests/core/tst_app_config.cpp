@@ -73,52 +73,82 @@ void TestAppConfig::rejectsOrAccepts_data()
     const QString none;
     QTest::newRow("missing env") << "APP_ENV" << none << none
                                  << "Missing required config value: APP_ENV";
-    QTest::newRow("blank name") << "APP_NAME" << "   " << none
-                                << "Missing required config value: APP_NAME";
-    QTest::newRow("capital env") << "APP_ENV" << "Prod" << none << "Invalid APP_ENV: Prod";
-    QTest::newRow("padded env") << "APP_ENV" << "  prod  " << none << "";
-    QTest::newRow("unknown env") << "APP_ENV" << "staging" << none << "Invalid APP_ENV: staging";
-    QTest::newRow("http localhost in dev") << "API_BASE_URL" << "http://localhost" << "dev" << "";
-    QTest::newRow("http localhost port in dev")
-        << "API_BASE_URL" << "http://localhost:8080" << "dev" << "";
-    QTest::newRow("http loopback in dev") << "API_BASE_URL" << "http://127.0.0.1:9" << "dev" << "";
-    QTest::newRow("http localhost in qa") << "API_BASE_URL" << "http://localhost:8080" << "qa"
+    QTest::newRow("blank name") << "APP_NAME"
+                                << "   " << none << "Missing required config value: APP_NAME";
+    QTest::newRow("capital env") << "APP_ENV"
+                                 << "Prod" << none << "Invalid APP_ENV: Prod";
+    QTest::newRow("padded env") << "APP_ENV"
+                                << "  prod  " << none << "";
+    QTest::newRow("unknown env") << "APP_ENV"
+                                 << "staging" << none << "Invalid APP_ENV: staging";
+    QTest::newRow("http localhost in dev") << "API_BASE_URL"
+                                           << "http://localhost"
+                                           << "dev"
+                                           << "";
+    QTest::newRow("http localhost port in dev") << "API_BASE_URL"
+                                                << "http://localhost:8080"
+                                                << "dev"
+                                                << "";
+    QTest::newRow("http loopback in dev") << "API_BASE_URL"
+                                          << "http://127.0.0.1:9"
+                                          << "dev"
+                                          << "";
+    QTest::newRow("http localhost in qa") << "API_BASE_URL"
+                                          << "http://localhost:8080"
+                                          << "qa"
                                           << "Invalid API_BASE_URL: http://localhost:8080";
-    QTest::newRow("http localhost in prod") << "API_BASE_URL" << "http://localhost" << "prod"
+    QTest::newRow("http localhost in prod") << "API_BASE_URL"
+                                            << "http://localhost"
+                                            << "prod"
                                             << "Invalid API_BASE_URL: http://localhost";
-    QTest::newRow("http other host in dev") << "API_BASE_URL" << "http://example.test" << "dev"
+    QTest::newRow("http other host in dev") << "API_BASE_URL"
+                                            << "http://example.test"
+                                            << "dev"
                                             << "Invalid API_BASE_URL: http://example.test";
-    QTest::newRow("https without host") << "API_BASE_URL" << "https://" << "dev"
+    QTest::newRow("https without host") << "API_BASE_URL"
+                                        << "https://"
+                                        << "dev"
                                         << "Invalid API_BASE_URL: https://";
-    QTest::newRow("https without host in prod")
-        << "API_BASE_URL" << "https:///path" << "prod" << "Invalid API_BASE_URL: https:///path";
-    QTest::newRow("no authority") << "SUPABASE_URL" << "https:auth.example.test" << none
+    QTest::newRow("https without host in prod") << "API_BASE_URL"
+                                                << "https:///path"
+                                                << "prod"
+                                                << "Invalid API_BASE_URL: https:///path";
+    QTest::newRow("no authority") << "SUPABASE_URL"
+                                  << "https:auth.example.test" << none
                                   << "Invalid SUPABASE_URL: https:auth.example.test";
-    QTest::newRow("relative url") << "SUPABASE_URL" << "/auth" << none
-                                  << "Invalid SUPABASE_URL: /auth";
-    QTest::newRow("ftp url") << "SUPABASE_URL" << "ftp://auth.example.test" << none
+    QTest::newRow("relative url") << "SUPABASE_URL"
+                                  << "/auth" << none << "Invalid SUPABASE_URL: /auth";
+    QTest::newRow("ftp url") << "SUPABASE_URL"
+                             << "ftp://auth.example.test" << none
                              << "Invalid SUPABASE_URL: ftp://auth.example.test";
     QTest::newRow("missing key") << "SUPABASE_ANON_KEY" << none << none
                                  << "Missing required config value: SUPABASE_ANON_KEY";
-    QTest::newRow("scheme upper case") << "STRIPE_RETURN_SCHEME" << "Vantle" << none
-                                       << "Invalid STRIPE_RETURN_SCHEME: Vantle";
-    QTest::newRow("scheme underscore") << "STRIPE_RETURN_SCHEME" << "vantle_dev" << none
-                                       << "Invalid STRIPE_RETURN_SCHEME: vantle_dev";
-    QTest::newRow("scheme digits and hyphen") << "STRIPE_RETURN_SCHEME" << "app-2" << none << "";
-    QTest::newRow("package one segment") << "GOOGLE_PLAY_PACKAGE_NAME" << "kestrin" << none
-                                         << "Invalid GOOGLE_PLAY_PACKAGE_NAME: kestrin";
+    QTest::newRow("scheme upper case")
+        << "STRIPE_RETURN_SCHEME"
+        << "Vantle" << none << "Invalid STRIPE_RETURN_SCHEME: Vantle";
+    QTest::newRow("scheme underscore")
+        << "STRIPE_RETURN_SCHEME"
+        << "vantle_dev" << none << "Invalid STRIPE_RETURN_SCHEME: vantle_dev";
+    QTest::newRow("scheme digits and hyphen") << "STRIPE_RETURN_SCHEME"
+                                              << "app-2" << none << "";
+    QTest::newRow("package one segment")
+        << "GOOGLE_PLAY_PACKAGE_NAME"
+        << "kestrin" << none << "Invalid GOOGLE_PLAY_PACKAGE_NAME: kestrin";
     QTest::newRow("package segment with digit first")
-        << "GOOGLE_PLAY_PACKAGE_NAME" << "app.2kestrin" << none
-        << "Invalid GOOGLE_PLAY_PACKAGE_NAME: app.2kestrin";
+        << "GOOGLE_PLAY_PACKAGE_NAME"
+        << "app.2kestrin" << none << "Invalid GOOGLE_PLAY_PACKAGE_NAME: app.2kestrin";
     QTest::newRow("package raw value in message")
-        << "GOOGLE_PLAY_PACKAGE_NAME" << " App.Kestrin " << none
-        << "Invalid GOOGLE_PLAY_PACKAGE_NAME:  App.Kestrin ";
-    QTest::newRow("channel unknown") << "ANDROID_DISTRIBUTION_CHANNEL" << " Store " << none
-                                     << "Invalid ANDROID_DISTRIBUTION_CHANNEL:  Store ";
-    QTest::newRow("verbose unknown") << "APP_VERBOSE_LOGGING" << "maybe" << none
-                                     << "Invalid APP_VERBOSE_LOGGING: maybe";
+        << "GOOGLE_PLAY_PACKAGE_NAME"
+        << " App.Kestrin " << none << "Invalid GOOGLE_PLAY_PACKAGE_NAME:  App.Kestrin ";
+    QTest::newRow("channel unknown")
+        << "ANDROID_DISTRIBUTION_CHANNEL"
+        << " Store " << none << "Invalid ANDROID_DISTRIBUTION_CHANNEL:  Store ";
+    QTest::newRow("verbose unknown") << "APP_VERBOSE_LOGGING"
+                                     << "maybe" << none << "Invalid APP_VERBOSE_LOGGING: maybe";
     QTest::newRow("version manager http in qa")
-        << "APP_VERSION_MANAGER_URL" << " http://localhost " << "qa"
+        << "APP_VERSION_MANAGER_URL"
+        << " http://localhost "
+        << "qa"
         << "Invalid APP_VERSION_MANAGER_URL: http://localhost";
     QTest::newRow("first failure wins") << "APP_NAME" << none << "staging"
                                         << "Invalid APP_ENV: staging";
@@ -147,31 +177,63 @@ void TestAppConfig::optionalValues_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("package trimmed") << "GOOGLE_PLAY_PACKAGE_NAME" << " app.kestrin_x.dev "
+    QTest::newRow("package trimmed") << "GOOGLE_PLAY_PACKAGE_NAME"
+                                     << " app.kestrin_x.dev "
                                      << "app.kestrin_x.dev";
-    QTest::newRow("package blank") << "GOOGLE_PLAY_PACKAGE_NAME" << "  " << "";
-    QTest::newRow("version manager spaces") << "APP_VERSION_MANAGER_URL" << "   " << "";
+    QTest::newRow("package blank") << "GOOGLE_PLAY_PACKAGE_NAME"
+                                   << "  "
+                                   << "";
+    QTest::newRow("version manager spaces") << "APP_VERSION_MANAGER_URL"
+                                            << "   "
+                                            << "";
     QTest::newRow("version manager url") << "APP_VERSION_MANAGER_URL"
                                          << " https://versions.example.test/app "
                                          << "https://versions.example.test/app";
-    QTest::newRow("verbose yes") << "APP_VERBOSE_LOGGING" << "  YES " << "true";
-    QTest::newRow("verbose on") << "APP_VERBOSE_LOGGING" << "on" << "true";
-    QTest::newRow("verbose 1") << "APP_VERBOSE_LOGGING" << "1" << "true";
-    QTest::newRow("verbose off") << "APP_VERBOSE_LOGGING" << "Off" << "false";
-    QTest::newRow("verbose 0") << "APP_VERBOSE_LOGGING" << "0" << "false";
-    QTest::newRow("verbose blank") << "APP_VERBOSE_LOGGING" << " " << "false";
-    QTest::newRow("channel blank") << "ANDROID_DISTRIBUTION_CHANNEL" << "" << "generic";
-    QTest::newRow("channel generic") << "ANDROID_DISTRIBUTION_CHANNEL" << "Generic" << "generic";
-    QTest::newRow("channel official") << "ANDROID_DISTRIBUTION_CHANNEL" << "official"
+    QTest::newRow("verbose yes") << "APP_VERBOSE_LOGGING"
+                                 << "  YES "
+                                 << "true";
+    QTest::newRow("verbose on") << "APP_VERBOSE_LOGGING"
+                                << "on"
+                                << "true";
+    QTest::newRow("verbose 1") << "APP_VERBOSE_LOGGING"
+                               << "1"
+                               << "true";
+    QTest::newRow("verbose off") << "APP_VERBOSE_LOGGING"
+                                 << "Off"
+                                 << "false";
+    QTest::newRow("verbose 0") << "APP_VERBOSE_LOGGING"
+                               << "0"
+                               << "false";
+    QTest::newRow("verbose blank") << "APP_VERBOSE_LOGGING"
+                                   << " "
+                                   << "false";
+    QTest::newRow("channel blank") << "ANDROID_DISTRIBUTION_CHANNEL"
+                                   << ""
+                                   << "generic";
+    QTest::newRow("channel generic") << "ANDROID_DISTRIBUTION_CHANNEL"
+                                     << "Generic"
+                                     << "generic";
+    QTest::newRow("channel official") << "ANDROID_DISTRIBUTION_CHANNEL"
+                                      << "official"
                                       << "officialWebsite";
     QTest::newRow("channel official_website") << "ANDROID_DISTRIBUTION_CHANNEL"
-                                              << " OFFICIAL_WEBSITE " << "officialWebsite";
-    QTest::newRow("channel website") << "ANDROID_DISTRIBUTION_CHANNEL" << "website"
+                                              << " OFFICIAL_WEBSITE "
+                                              << "officialWebsite";
+    QTest::newRow("channel website") << "ANDROID_DISTRIBUTION_CHANNEL"
+                                     << "website"
                                      << "officialWebsite";
-    QTest::newRow("channel huawei") << "ANDROID_DISTRIBUTION_CHANNEL" << "huawei" << "huawei";
-    QTest::newRow("channel xiaomi") << "ANDROID_DISTRIBUTION_CHANNEL" << "Xiaomi" << "xiaomi";
-    QTest::newRow("channel oppo") << "ANDROID_DISTRIBUTION_CHANNEL" << "oppo" << "oppo";
-    QTest::newRow("channel vivo") << "ANDROID_DISTRIBUTION_CHANNEL" << "vivo" << "vivo";
+    QTest::newRow("channel huawei") << "ANDROID_DISTRIBUTION_CHANNEL"
+                                    << "huawei"
+                                    << "huawei";
+    QTest::newRow("channel xiaomi") << "ANDROID_DISTRIBUTION_CHANNEL"
+                                    << "Xiaomi"
+                                    << "xiaomi";
+    QTest::newRow("channel oppo") << "ANDROID_DISTRIBUTION_CHANNEL"
+                                  << "oppo"
+                                  << "oppo";
+    QTest::newRow("channel vivo") << "ANDROID_DISTRIBUTION_CHANNEL"
+                                  << "vivo"
+                                  << "vivo";
 }
 
 void TestAppConfig::optionalValues()
@@ -188,7 +250,8 @@ void TestAppConfig::optionalValues()
     else if (key == u"APP_VERSION_MANAGER_URL")
         QCOMPARE(config.appVersionManagerUrl, expected);
     else if (key == u"APP_VERBOSE_LOGGING")
-        QCOMPARE(config.verboseLogging ? QStringLiteral("true") : QStringLiteral("false"), expected);
+        QCOMPARE(config.verboseLogging ? QStringLiteral("true") : QStringLiteral("false"),
+                 expected);
     else
         QCOMPARE(channelName(config.androidDistributionChannel), expected);
 }
@@ -198,16 +261,26 @@ void TestAppConfig::buildFlavor_data()
     QTest::addColumn<QString>("flavor");
     QTest::addColumn<QString>("environment");
 
-    QTest::newRow("empty") << "" << "dev";
-    QTest::newRow("spaces") << "   " << "dev";
-    QTest::newRow("dev") << "dev" << "dev";
-    QTest::newRow("kestrin dev") << "Kestrin Dev" << "dev";
-    QTest::newRow("qa") << "QA" << "qa";
-    QTest::newRow("kestrin qa mixed case padded") << "  kEsTrIn Qa  " << "qa";
-    QTest::newRow("prod") << "prod" << "prod";
-    QTest::newRow("kestrin") << "Kestrin" << "prod";
-    QTest::newRow("unknown") << "staging" << "Invalid app build flavor: staging";
-    QTest::newRow("unknown keeps raw text") << " Beta " << "Invalid app build flavor:  Beta ";
+    QTest::newRow("empty") << ""
+                           << "dev";
+    QTest::newRow("spaces") << "   "
+                            << "dev";
+    QTest::newRow("dev") << "dev"
+                         << "dev";
+    QTest::newRow("kestrin dev") << "Kestrin Dev"
+                                 << "dev";
+    QTest::newRow("qa") << "QA"
+                        << "qa";
+    QTest::newRow("kestrin qa mixed case padded") << "  kEsTrIn Qa  "
+                                                  << "qa";
+    QTest::newRow("prod") << "prod"
+                          << "prod";
+    QTest::newRow("kestrin") << "Kestrin"
+                             << "prod";
+    QTest::newRow("unknown") << "staging"
+                             << "Invalid app build flavor: staging";
+    QTest::newRow("unknown keeps raw text") << " Beta "
+                                            << "Invalid app build flavor:  Beta ";
 }
 
 void TestAppConfig::buildFlavor()

@@ -53,9 +53,10 @@ void TestDebugPrinter::splitsLines()
 {
     DebugPrintCapture capture;
     debugPrint(QStringLiteral("one\ntwo\n\nfour"));
-    QCOMPARE(capture.lines(),
-             QStringList({QStringLiteral("one"), QStringLiteral("two"), QString(),
-                          QStringLiteral("four")}));
+    QCOMPARE(
+        capture.lines(),
+        QStringList(
+            {QStringLiteral("one"), QStringLiteral("two"), QString(), QStringLiteral("four")}));
 }
 
 void TestDebugPrinter::pacingDelaysButNeverDropsOrReorders()

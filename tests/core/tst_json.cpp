@@ -58,7 +58,8 @@ void TestJson::readsWellTypedValues()
     QCOMPARE(JsonRead::number(json, "real"), 2.75);
     QCOMPARE(JsonRead::number(json, "number"), 42.0);
     QCOMPARE(JsonRead::boolean(json, "flag"), true);
-    QCOMPARE(JsonRead::stringList(json, "list"), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(JsonRead::stringList(json, "list"),
+             QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     QCOMPARE(JsonRead::integer(JsonRead::object(json, "object"), "inner"), 1);
     QCOMPARE(JsonRead::array(json, "list").size(), 4u);
     QCOMPARE(JsonRead::optionalString(json, "text"), std::optional(QStringLiteral("héllo 你好")));

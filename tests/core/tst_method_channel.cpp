@@ -82,13 +82,20 @@ void TestMethodChannel::outcomesAreToldApart_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("null success") << "nothing" << "success:null";
-    QTest::newRow("value") << "value" << "success:value";
-    QTest::newRow("error with code only") << "failCode" << "failure:oauth_start_failed";
-    QTest::newRow("error with message and details") << "failFull" << "failure:bad";
-    QTest::newRow("not implemented") << "unknown" << "missing";
-    QTest::newRow("dropped unanswered") << "drop" << "missing";
-    QTest::newRow("handler threw") << "throw" << "missing";
+    QTest::newRow("null success") << "nothing"
+                                  << "success:null";
+    QTest::newRow("value") << "value"
+                           << "success:value";
+    QTest::newRow("error with code only") << "failCode"
+                                          << "failure:oauth_start_failed";
+    QTest::newRow("error with message and details") << "failFull"
+                                                    << "failure:bad";
+    QTest::newRow("not implemented") << "unknown"
+                                     << "missing";
+    QTest::newRow("dropped unanswered") << "drop"
+                                        << "missing";
+    QTest::newRow("handler threw") << "throw"
+                                   << "missing";
 }
 
 void TestMethodChannel::outcomesAreToldApart()
@@ -148,8 +155,8 @@ void TestMethodChannel::handlerSeesMethodAndArguments()
         result.success(QStringLiteral("kestrin://login-callback?code=1"));
     });
     MethodChannel appSide(*m_app, QStringLiteral("vantle/oauth"));
-    const EncodableValue arguments = EncodableMap{{"url", "https://auth.example.test/authorize"},
-                                                  {"scheme", "vantle-dev"}};
+    const EncodableValue arguments =
+        EncodableMap{{"url", "https://auth.example.test/authorize"}, {"scheme", "vantle-dev"}};
     const Outcome outcome = invoke(appSide, QStringLiteral("authenticate"), arguments);
     QCOMPARE(seen.method, QStringLiteral("authenticate"));
     QVERIFY(seen.arguments == arguments);
@@ -158,7 +165,8 @@ void TestMethodChannel::handlerSeesMethodAndArguments()
 
     // Another channel name on the same messengers has no handler.
     MethodChannel other(*m_app, QStringLiteral("vantle/system_settings"));
-    QVERIFY(std::holds_alternative<Missing>(invoke(other, QStringLiteral("getPermissionStatuses"))));
+    QVERIFY(
+        std::holds_alternative<Missing>(invoke(other, QStringLiteral("getPermissionStatuses"))));
 }
 
 void TestMethodChannel::deliveryIsAsynchronous()
@@ -170,7 +178,8 @@ void TestMethodChannel::deliveryIsAsynchronous()
         result.success();
     });
     MethodChannel appSide(*m_app, QStringLiteral("vantle/launch"));
-    QCoro::Task<EncodableValue> task = appSide.invokeMethod(QStringLiteral("launchFirstFrameReady"));
+    QCoro::Task<EncodableValue> task =
+        appSide.invokeMethod(QStringLiteral("launchFirstFrameReady"));
     QCOMPARE(calls, 0);
     QVERIFY(awaitTask(std::move(task)).isNull());
     QCOMPARE(calls, 1);
@@ -197,14 +206,13 @@ void TestMethodChannel::worksInBothDirections()
         result.success();
     });
     MethodChannel hostSide(*m_host, QStringLiteral("vantle/window_navigation"));
-    hostSide.setMethodCallHandler([](const MethodCall &, const MethodResult &result) {
-        result.success(true);
-    });
+    hostSide.setMethodCallHandler(
+        [](const MethodCall &, const MethodResult &result) { result.success(true); });
 
     QVERIFY(std::get<Success>(invoke(hostSide, QStringLiteral("navigateBack"))).value.isNull());
     QCOMPARE(backs, 1);
-    QVERIFY(std::get<Success>(invoke(appSide, QStringLiteral("enablePageTitleBar"))).value
-            == EncodableValue(true));
+    QVERIFY(std::get<Success>(invoke(appSide, QStringLiteral("enablePageTitleBar"))).value ==
+            EncodableValue(true));
 
     // Removing the handler makes calls missing again.
     hostSide.setMethodCallHandler({});
@@ -214,11 +222,11 @@ void TestMethodChannel::worksInBothDirections()
 void TestMethodChannel::peerGoneMeansMissing()
 {
     MethodChannel hostSide(*m_host, QStringLiteral("vantle/launch"));
-    hostSide.setMethodCallHandler([](const MethodCall &, const MethodResult &result) {
-        result.success();
-    });
+    hostSide.setMethodCallHandler(
+        [](const MethodCall &, const MethodResult &result) { result.success(); });
     MethodChannel appSide(*m_app, QStringLiteral("vantle/launch"));
-    QCoro::Task<EncodableValue> task = appSide.invokeMethod(QStringLiteral("launchFirstFrameReady"));
+    QCoro::Task<EncodableValue> task =
+        appSide.invokeMethod(QStringLiteral("launchFirstFrameReady"));
     m_host.reset();
     bool missing = false;
     try {
@@ -227,7 +235,8 @@ void TestMethodChannel::peerGoneMeansMissing()
         missing = true;
     }
     QVERIFY(missing);
-    QVERIFY(std::holds_alternative<Missing>(invoke(appSide, QStringLiteral("launchFirstFrameReady"))));
+    QVERIFY(
+        std::holds_alternative<Missing>(invoke(appSide, QStringLiteral("launchFirstFrameReady"))));
 }
 
 void TestMethodChannel::secondAnswerIsIgnored()

@@ -69,8 +69,7 @@ void TestPreferences::keysAreKeptExactly()
     QVERIFY(preferences->setBoolean(colonKey, true));
 
     auto reopened = Preferences::open(path);
-    QCOMPARE(reopened->keys(),
-             QStringList({QStringLiteral("appearance.theme"), urlKey, colonKey}));
+    QCOMPARE(reopened->keys(), QStringList({QStringLiteral("appearance.theme"), urlKey, colonKey}));
     QCOMPARE(reopened->string(urlKey), std::optional(QStringLiteral("v")));
     QCOMPARE(reopened->boolean(colonKey), std::optional(true));
     QVERIFY(readFile(path).contains("\"appearance.theme\":\"dark\""));
@@ -84,7 +83,8 @@ void TestPreferences::reloadReadsWhatWasWritten()
     auto reader = Preferences::open(path);
     QVERIFY(writer->setInteger(QStringLiteral("count"), 7));
     QVERIFY(writer->setNumber(QStringLiteral("ratio"), 0.5));
-    QVERIFY(writer->setStringList(QStringLiteral("list"), {QStringLiteral("a"), QStringLiteral("日本")}));
+    QVERIFY(writer->setStringList(QStringLiteral("list"),
+                                  {QStringLiteral("a"), QStringLiteral("日本")}));
     QVERIFY(writer->setString(QStringLiteral("gone"), QStringLiteral("x")));
     QVERIFY(writer->remove(QStringLiteral("gone")));
 
@@ -131,14 +131,17 @@ void TestPreferences::failedWriteKeepsPreviousFile()
     // The value is still held for this run, and the file is whole and unchanged.
     QVERIFY(preferences->contains(QStringLiteral("big")));
     QCOMPARE(readFile(path), before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("preferences.json")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("preferences.json")});
     preferences->reload();
-    QCOMPARE(preferences->string(QStringLiteral("appearance.theme")), std::optional(QStringLiteral("light")));
+    QCOMPARE(preferences->string(QStringLiteral("appearance.theme")),
+             std::optional(QStringLiteral("light")));
     QVERIFY(!preferences->contains(QStringLiteral("big")));
 
     // Once writing works again, the next change writes everything.
     QVERIFY(preferences->setString(QStringLiteral("after"), QStringLiteral("ok")));
-    QCOMPARE(Preferences::open(path)->string(QStringLiteral("after")), std::optional(QStringLiteral("ok")));
+    QCOMPARE(Preferences::open(path)->string(QStringLiteral("after")),
+             std::optional(QStringLiteral("ok")));
 }
 
 void TestPreferences::unreadableFileStartsEmpty()

@@ -3,18 +3,12 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 
 using namespace Qt::StringLiterals;
-
-// QMetaType sees the variant's operator< through the derived class and would instantiate
-// it, but EncodableMap has no ordering; test data columns need the metatype.
-template <>
-struct QTypeTraits::has_operator_less_than<EncodableValue> : std::false_type
-{
-};
 
 namespace {
 
@@ -43,8 +37,7 @@ std::uint32_t bits(float value)
     return std::bit_cast<std::uint32_t>(value);
 }
 
-template <typename T>
-bool sameFloats(const std::vector<T> &a, const std::vector<T> &b)
+template <typename T> bool sameFloats(const std::vector<T> &a, const std::vector<T> &b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](T x, T y) {
         return std::isnan(x) ? std::isnan(y) : bits(x) == bits(y);
@@ -69,9 +62,10 @@ bool identical(const EncodableValue &a, const EncodableValue &b)
     }
     if (const auto *x = a.as<EncodableMap>()) {
         const EncodableMap &y = *b.as<EncodableMap>();
-        return std::equal(x->begin(), x->end(), y.begin(), y.end(), [](const auto &e, const auto &f) {
-            return identical(e.first, f.first) && identical(e.second, f.second);
-        });
+        return std::equal(
+            x->begin(), x->end(), y.begin(), y.end(), [](const auto &e, const auto &f) {
+                return identical(e.first, f.first) && identical(e.second, f.second);
+            });
     }
     return a == b;
 }
@@ -163,14 +157,14 @@ void TestStandardMessageCodec::roundTrip_data()
     QTest::newRow("int32 list") << EncodableValue(std::vector<std::int32_t>{
         std::numeric_limits<std::int32_t>::min(), 0, 1, std::numeric_limits<std::int32_t>::max()});
     QTest::newRow("empty int64 list") << EncodableValue(std::vector<std::int64_t>{});
-    QTest::newRow("int64 list")
-        << EncodableValue(std::vector<std::int64_t>{std::numeric_limits<std::int64_t>::min(), 3});
+    QTest::newRow("int64 list") << EncodableValue(
+        std::vector<std::int64_t>{std::numeric_limits<std::int64_t>::min(), 3});
     QTest::newRow("empty float32 list") << EncodableValue(std::vector<float>{});
-    QTest::newRow("float32 list") << EncodableValue(std::vector<float>{
-        1.25f, -0.0f, std::numeric_limits<float>::infinity(), std::nanf("")});
+    QTest::newRow("float32 list") << EncodableValue(
+        std::vector<float>{1.25f, -0.0f, std::numeric_limits<float>::infinity(), std::nanf("")});
     QTest::newRow("empty float64 list") << EncodableValue(std::vector<double>{});
-    QTest::newRow("float64 list") << EncodableValue(std::vector<double>{
-        -1.5, std::numeric_limits<double>::max(), std::nan("")});
+    QTest::newRow("float64 list") << EncodableValue(
+        std::vector<double>{-1.5, std::numeric_limits<double>::max(), std::nan("")});
     QTest::newRow("empty list") << EncodableValue(EncodableList{});
     QTest::newRow("mixed list") << EncodableValue(
         EncodableList{EncodableValue(), true, std::int32_t(1), u"a"_s, 2.0});
@@ -210,8 +204,10 @@ void TestStandardMessageCodec::fixedLayout_data()
     QTest::newRow("int64 1") << EncodableValue(std::int64_t(1)) << fromHex("040100000000000000");
     QTest::newRow("int64 0x0102030405060708")
         << EncodableValue(std::int64_t(0x0102030405060708)) << fromHex("040807060504030201");
-    QTest::newRow("float64 1.0 at start")
-        << EncodableValue(1.0) << fromHex("06" "00000000000000" "000000000000f03f");
+    QTest::newRow("float64 1.0 at start") << EncodableValue(1.0)
+                                          << fromHex("06"
+                                                     "00000000000000"
+                                                     "000000000000f03f");
     QTest::newRow("empty string") << EncodableValue(QString()) << fromHex("0700");
     QTest::newRow("hello") << EncodableValue(u"hello"_s) << fromHex("070568656c6c6f");
     QTest::newRow("chinese as utf-8") << EncodableValue(u"中"_s) << fromHex("0703e4b8ad");
@@ -219,14 +215,19 @@ void TestStandardMessageCodec::fixedLayout_data()
     QTest::newRow("bytes") << EncodableValue(QByteArray("\x01\x02\x03")) << fromHex("0803010203");
     QTest::newRow("int32 list") << EncodableValue(std::vector<std::int32_t>{1})
                                 << fromHex("0901000001000000");
-    QTest::newRow("float32 list")
-        << EncodableValue(std::vector<float>{1.0f}) << fromHex("0e010000" "0000803f");
+    QTest::newRow("float32 list") << EncodableValue(std::vector<float>{1.0f})
+                                  << fromHex("0e010000"
+                                             "0000803f");
     QTest::newRow("empty list") << EncodableValue(EncodableList{}) << fromHex("0c00");
     QTest::newRow("map a:true") << EncodableValue(EncodableMap{{u"a"_s, true}})
                                 << fromHex("0d0107016101");
     QTest::newRow("map keeps entry order")
         << EncodableValue(EncodableMap{{u"b"_s, std::int32_t(2)}, {u"a"_s, EncodableValue()}})
-        << fromHex("0d02" "070162" "0302000000" "070161" "00");
+        << fromHex("0d02"
+                   "070162"
+                   "0302000000"
+                   "070161"
+                   "00");
 }
 
 void TestStandardMessageCodec::fixedLayout()
@@ -274,7 +275,8 @@ void TestStandardMessageCodec::sizeBoundaries_data()
     EncodableMap map;
     for (std::int32_t i = 0; i < 254; ++i)
         map.insert(i, EncodableValue());
-    QTest::newRow("map 254") << EncodableValue(map) << fromHex("0dfefe00") << qsizetype(4 + 254 * 6);
+    QTest::newRow("map 254") << EncodableValue(map) << fromHex("0dfefe00")
+                             << qsizetype(4 + 254 * 6);
 }
 
 void TestStandardMessageCodec::sizeBoundaries()
@@ -296,32 +298,53 @@ void TestStandardMessageCodec::alignment_data()
     QTest::addColumn<QList<int>>("padding");
 
     // Offsets of the padding bytes are those of the whole message, not of the value.
-    QTest::newRow("float64 after bool")
-        << EncodableValue(EncodableList{true, 1.5})
-        << fromHex("0c020106" "00000000" "000000000000f83f") << QList<int>{4, 5, 6, 7};
+    QTest::newRow("float64 after bool") << EncodableValue(EncodableList{true, 1.5})
+                                        << fromHex("0c020106"
+                                                   "00000000"
+                                                   "000000000000f83f")
+                                        << QList<int>{4, 5, 6, 7};
     QTest::newRow("int32 list after string")
         << EncodableValue(EncodableList{u"a"_s, std::vector<std::int32_t>{1, 2}})
-        << fromHex("0c0207016109" "02" "00" "0100000002000000") << QList<int>{7};
+        << fromHex("0c0207016109"
+                   "02"
+                   "00"
+                   "0100000002000000")
+        << QList<int>{7};
     QTest::newRow("int32 list already aligned")
         << EncodableValue(EncodableList{std::vector<std::int32_t>{5}})
-        << fromHex("0c010901" "05000000") << QList<int>{};
+        << fromHex("0c010901"
+                   "05000000")
+        << QList<int>{};
     QTest::newRow("int64 list after list header")
         << EncodableValue(EncodableList{std::vector<std::int64_t>{1}})
-        << fromHex("0c010a01" "00000000" "0100000000000000") << QList<int>{4, 5, 6, 7};
+        << fromHex("0c010a01"
+                   "00000000"
+                   "0100000000000000")
+        << QList<int>{4, 5, 6, 7};
     QTest::newRow("float32 list after string")
         << EncodableValue(EncodableList{u"a"_s, std::vector<float>{1.0f}})
-        << fromHex("0c020701610e01" "00" "0000803f") << QList<int>{7};
-    QTest::newRow("float64 list at start")
-        << EncodableValue(std::vector<double>{2.0})
-        << fromHex("0b01" "000000000000" "0000000000000040") << QList<int>{2, 3, 4, 5, 6, 7};
-    QTest::newRow("float64 in map")
-        << EncodableValue(EncodableMap{{u"k"_s, 2.0}})
-        << fromHex("0d0107016b06" "0000" "0000000000000040") << QList<int>{6, 7};
-    QTest::newRow("two float64 in a row")
-        << EncodableValue(EncodableList{1.0, 1.0})
-        << fromHex("0c0206" "0000000000" "000000000000f03f" "06" "00000000000000"
-                   "000000000000f03f")
-        << QList<int>{3, 4, 5, 6, 7, 17, 18, 19, 20, 21, 22, 23};
+        << fromHex("0c020701610e01"
+                   "00"
+                   "0000803f")
+        << QList<int>{7};
+    QTest::newRow("float64 list at start") << EncodableValue(std::vector<double>{2.0})
+                                           << fromHex("0b01"
+                                                      "000000000000"
+                                                      "0000000000000040")
+                                           << QList<int>{2, 3, 4, 5, 6, 7};
+    QTest::newRow("float64 in map") << EncodableValue(EncodableMap{{u"k"_s, 2.0}})
+                                    << fromHex("0d0107016b06"
+                                               "0000"
+                                               "0000000000000040")
+                                    << QList<int>{6, 7};
+    QTest::newRow("two float64 in a row") << EncodableValue(EncodableList{1.0, 1.0})
+                                          << fromHex("0c0206"
+                                                     "0000000000"
+                                                     "000000000000f03f"
+                                                     "06"
+                                                     "00000000000000"
+                                                     "000000000000f03f")
+                                          << QList<int>{3, 4, 5, 6, 7, 17, 18, 19, 20, 21, 22, 23};
 }
 
 void TestStandardMessageCodec::alignment()
@@ -349,7 +372,13 @@ void TestStandardMessageCodec::alignmentIsRelativeToBufferStart()
     codec().writeValue(buffer, 1.0);
     codec().writeValue(buffer, std::vector<std::int32_t>{3});
     QCOMPARE(hex(buffer),
-             hex(fromHex("0703616263" "06" "0000" "000000000000f03f" "0901" "0000" "03000000")));
+             hex(fromHex("0703616263"
+                         "06"
+                         "0000"
+                         "000000000000f03f"
+                         "0901"
+                         "0000"
+                         "03000000")));
 
     qsizetype offset = 0;
     QCOMPARE(codec().readValue(buffer, offset), EncodableValue(u"abc"_s));
@@ -373,7 +402,8 @@ void TestStandardMessageCodec::malformed_data()
     QTest::newRow("unknown type 15") << fromHex("0f");
     QTest::newRow("unknown type 255") << fromHex("ff");
     QTest::newRow("legacy type 5") << fromHex("05023132");
-    QTest::newRow("unknown type in list") << fromHex("0c0201" "20");
+    QTest::newRow("unknown type in list") << fromHex("0c0201"
+                                                     "20");
     QTest::newRow("truncated int32") << fromHex("030100");
     QTest::newRow("truncated int64") << fromHex("04010000000000");
     QTest::newRow("float64 padding missing") << fromHex("060000");
@@ -381,12 +411,16 @@ void TestStandardMessageCodec::malformed_data()
     QTest::newRow("truncated 32-bit size") << fromHex("08ff010000");
     QTest::newRow("string past end") << fromHex("070561");
     QTest::newRow("bytes claim 4 GiB") << fromHex("08ffffffffff00");
-    QTest::newRow("int64 list claims 4 GiB") << fromHex("0affffffffff000000" "0100000000000000");
-    QTest::newRow("float32 list past end") << fromHex("0e02" "0000" "0000803f");
+    QTest::newRow("int64 list claims 4 GiB") << fromHex("0affffffffff000000"
+                                                        "0100000000000000");
+    QTest::newRow("float32 list past end") << fromHex("0e02"
+                                                      "0000"
+                                                      "0000803f");
     QTest::newRow("list claims more than remains") << fromHex("0c0301");
     QTest::newRow("list claims 4 G elements") << fromHex("0cffffffffff0000");
     QTest::newRow("map claims 4 G entries") << fromHex("0dffffffffff0000");
-    QTest::newRow("map key without value") << fromHex("0d01" "070161");
+    QTest::newRow("map key without value") << fromHex("0d01"
+                                                      "070161");
     QTest::newRow("leftover null") << fromHex("0000");
     QTest::newRow("leftover after int32") << fromHex("030100000000");
     QTest::newRow("leftover after list") << fromHex("0c0001");
@@ -407,8 +441,8 @@ void TestStandardMessageCodec::everyTruncationThrows_data()
     QTest::newRow("every type") << codec().encodeMessage(complexValue());
     QTest::newRow("typed lists") << codec().encodeMessage(EncodableList{
         u"a"_s, std::vector<double>{1, 2}, std::vector<std::int64_t>{3}, std::vector<float>{4}});
-    QTest::newRow("large sizes") << codec().encodeMessage(EncodableList{
-        repeated(300), QString(70, u'中'), EncodableList(300, std::int32_t(1))});
+    QTest::newRow("large sizes") << codec().encodeMessage(
+        EncodableList{repeated(300), QString(70, u'中'), EncodableList(300, std::int32_t(1))});
 }
 
 void TestStandardMessageCodec::everyTruncationThrows()
@@ -420,8 +454,8 @@ void TestStandardMessageCodec::everyTruncationThrows()
         const QByteArray prefix = message.left(length);
         QVERIFY_THROWS_EXCEPTION(FormatException, codec().decodeMessage(prefix));
     }
-    QVERIFY(codec().decodeMessage(message).is<EncodableList>()
-            || codec().decodeMessage(message).is<EncodableMap>());
+    QVERIFY(codec().decodeMessage(message).is<EncodableList>() ||
+            codec().decodeMessage(message).is<EncodableMap>());
 }
 
 void TestStandardMessageCodec::corruptedBytesNeverCrash()

@@ -6,13 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-// QMetaType sees the variant's operator< through the derived class and would instantiate
-// it, but EncodableMap has no ordering; test data columns need the metatype.
-template <>
-struct QTypeTraits::has_operator_less_than<EncodableValue> : std::false_type
-{
-};
-
 namespace {
 
 const StandardMethodCodec &codec()
@@ -60,10 +53,14 @@ void TestStandardMethodCodec::methodCallRoundTrip_data()
 
     QTest::newRow("no arguments") << u"ping"_s << EncodableValue() << fromHex("070470696e6700");
     QTest::newRow("int32 argument") << u"hi"_s << EncodableValue(std::int32_t(1))
-                                    << fromHex("07026869" "0301000000");
+                                    << fromHex("07026869"
+                                               "0301000000");
     // The float64 is aligned from the start of the call, after the 3-byte name.
-    QTest::newRow("float64 after the name")
-        << u"a"_s << EncodableValue(2.0) << fromHex("070161" "06" "00000000" "0000000000000040");
+    QTest::newRow("float64 after the name") << u"a"_s << EncodableValue(2.0)
+                                            << fromHex("070161"
+                                                       "06"
+                                                       "00000000"
+                                                       "0000000000000040");
     QTest::newRow("map arguments")
         << u"window.open"_s
         << EncodableValue(EncodableMap{{u"url"_s, u"https://example.org/"_s},
@@ -93,12 +90,16 @@ void TestStandardMethodCodec::malformedMethodCall_data()
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("name is an int32") << fromHex("0301000000" "00");
+    QTest::newRow("name is an int32") << fromHex("0301000000"
+                                                 "00");
     QTest::newRow("name is null") << fromHex("0000");
     QTest::newRow("arguments missing") << fromHex("070161");
     QTest::newRow("name truncated") << fromHex("070561");
-    QTest::newRow("bytes left over") << fromHex("070161" "00" "00");
-    QTest::newRow("unknown argument type") << fromHex("070161" "05");
+    QTest::newRow("bytes left over") << fromHex("070161"
+                                                "00"
+                                                "00");
+    QTest::newRow("unknown argument type") << fromHex("070161"
+                                                      "05");
 }
 
 void TestStandardMethodCodec::malformedMethodCall()
@@ -114,15 +115,23 @@ void TestStandardMethodCodec::successEnvelope_data()
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("null") << EncodableValue() << fromHex("0000");
-    QTest::newRow("string") << EncodableValue(u"ok"_s) << fromHex("00" "07026f6b");
+    QTest::newRow("string") << EncodableValue(u"ok"_s)
+                            << fromHex("00"
+                                       "07026f6b");
     // Offsets count from the envelope's first byte, the success marker.
-    QTest::newRow("float64")
-        << EncodableValue(1.0) << fromHex("0006" "000000000000" "000000000000f03f");
-    QTest::newRow("int64 list")
-        << EncodableValue(std::vector<std::int64_t>{-1})
-        << fromHex("000a01" "0000000000" "ffffffffffffffff");
+    QTest::newRow("float64") << EncodableValue(1.0)
+                             << fromHex("0006"
+                                        "000000000000"
+                                        "000000000000f03f");
+    QTest::newRow("int64 list") << EncodableValue(std::vector<std::int64_t>{-1})
+                                << fromHex("000a01"
+                                           "0000000000"
+                                           "ffffffffffffffff");
     QTest::newRow("map") << EncodableValue(EncodableMap{{std::int32_t(1), EncodableList{true}}})
-                         << fromHex("00" "0d01" "0301000000" "0c0101");
+                         << fromHex("00"
+                                    "0d01"
+                                    "0301000000"
+                                    "0c0101");
 }
 
 void TestStandardMethodCodec::successEnvelope()
@@ -143,15 +152,27 @@ void TestStandardMethodCodec::errorEnvelope_data()
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("code only") << u"E"_s << QString() << EncodableValue()
-                               << fromHex("01" "070145" "00" "00");
-    QTest::newRow("message and details")
-        << u"E"_s << u"m"_s << EncodableValue(std::int32_t(2))
-        << fromHex("01" "070145" "07016d" "0302000000");
-    QTest::newRow("empty message is not null")
-        << u"E"_s << QString(u""_s) << EncodableValue() << fromHex("01" "070145" "0700" "00");
-    QTest::newRow("aligned details")
-        << u"ba"_s << QString() << EncodableValue(0.5)
-        << fromHex("01" "07026261" "00" "06" "00" "000000000000e03f");
+                               << fromHex("01"
+                                          "070145"
+                                          "00"
+                                          "00");
+    QTest::newRow("message and details") << u"E"_s << u"m"_s << EncodableValue(std::int32_t(2))
+                                         << fromHex("01"
+                                                    "070145"
+                                                    "07016d"
+                                                    "0302000000");
+    QTest::newRow("empty message is not null") << u"E"_s << QString(u""_s) << EncodableValue()
+                                               << fromHex("01"
+                                                          "070145"
+                                                          "0700"
+                                                          "00");
+    QTest::newRow("aligned details") << u"ba"_s << QString() << EncodableValue(0.5)
+                                     << fromHex("01"
+                                                "07026261"
+                                                "00"
+                                                "06"
+                                                "00"
+                                                "000000000000e03f");
     QTest::newRow("chinese message, map details")
         << u"quota_exceeded"_s << u"额度已用完"_s
         << EncodableValue(EncodableMap{{u"limit"_s, std::int32_t(100)}}) << QByteArray();
@@ -181,8 +202,9 @@ void TestStandardMethodCodec::errorEnvelope()
 
 void TestStandardMethodCodec::errorEnvelopeWithStackTrace()
 {
-    const QByteArray envelope = codec().encodeErrorEnvelope(u"E"_s, u"m"_s, true)
-                                + fromHex("0705" "7374616b65");
+    const QByteArray envelope =
+        codec().encodeErrorEnvelope(u"E"_s, u"m"_s, true) + fromHex("0705"
+                                                                    "7374616b65");
     try {
         codec().decodeEnvelope(envelope);
         QFAIL("an error envelope decoded as a result");
@@ -203,12 +225,32 @@ void TestStandardMethodCodec::malformedEnvelope_data()
     QTest::newRow("success without result") << fromHex("00");
     QTest::newRow("success with bytes left over") << fromHex("000000");
     QTest::newRow("success with unknown type") << fromHex("0005");
-    QTest::newRow("error code is an int32") << fromHex("01" "0301000000" "00" "00");
-    QTest::newRow("error code is null") << fromHex("01" "00" "00" "00");
-    QTest::newRow("error message is a bool") << fromHex("01" "070145" "01" "00");
-    QTest::newRow("error without details") << fromHex("01" "070145" "00");
-    QTest::newRow("stack trace is not a string") << fromHex("01" "070145" "00" "00" "0301000000");
-    QTest::newRow("bytes after the stack trace") << fromHex("01" "070145" "00" "00" "0700" "00");
+    QTest::newRow("error code is an int32") << fromHex("01"
+                                                       "0301000000"
+                                                       "00"
+                                                       "00");
+    QTest::newRow("error code is null") << fromHex("01"
+                                                   "00"
+                                                   "00"
+                                                   "00");
+    QTest::newRow("error message is a bool") << fromHex("01"
+                                                        "070145"
+                                                        "01"
+                                                        "00");
+    QTest::newRow("error without details") << fromHex("01"
+                                                      "070145"
+                                                      "00");
+    QTest::newRow("stack trace is not a string") << fromHex("01"
+                                                            "070145"
+                                                            "00"
+                                                            "00"
+                                                            "0301000000");
+    QTest::newRow("bytes after the stack trace") << fromHex("01"
+                                                            "070145"
+                                                            "00"
+                                                            "00"
+                                                            "0700"
+                                                            "00");
 }
 
 void TestStandardMethodCodec::malformedEnvelope()

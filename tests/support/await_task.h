@@ -13,8 +13,7 @@
 // Runs the event loop until task completes and returns its result, rethrowing what it
 // threw. QCoro::waitFor swallows a task's exception and then never returns, so tests
 // use this instead. Fails the wait after timeoutMs rather than hanging the test.
-template <typename T>
-T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
+template <typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
 {
     using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
     struct State

@@ -11,12 +11,14 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QStringList kMethods = {QStringLiteral("GET"),   QStringLiteral("POST"),
-                              QStringLiteral("PUT"),   QStringLiteral("PATCH"),
-                              QStringLiteral("DELETE"), QStringLiteral("OPTIONS")};
-const std::vector<std::string> kEntryKeys = {"method",  "path",       "status",       "headers",
-                                             "body",    "bodyText",   "events",       "chunkDelayMs",
-                                             "delayMs"};
+const QStringList kMethods = {QStringLiteral("GET"),
+                              QStringLiteral("POST"),
+                              QStringLiteral("PUT"),
+                              QStringLiteral("PATCH"),
+                              QStringLiteral("DELETE"),
+                              QStringLiteral("OPTIONS")};
+const std::vector<std::string> kEntryKeys = {
+    "method", "path", "status", "headers", "body", "bodyText", "events", "chunkDelayMs", "delayMs"};
 const std::vector<std::string> kEventKeys = {"event", "data", "id"};
 
 class FixtureError : public std::runtime_error
@@ -57,8 +59,8 @@ int optionalInteger(const Json &object, const char *key, int fallback, int minim
     if (found == object.end())
         return fallback;
     if (!found->is_number_integer() || *found < minimum || *found > maximum) {
-        throw FixtureError(std::string("\"") + key + "\" must be an integer from "
-                           + std::to_string(minimum) + " to " + std::to_string(maximum));
+        throw FixtureError(std::string("\"") + key + "\" must be an integer from " +
+                           std::to_string(minimum) + " to " + std::to_string(maximum));
     }
     return found->get<int>();
 }
@@ -75,15 +77,15 @@ QByteArray eventOf(const Json &event)
         data = QByteArray::fromStdString(found->is_string() ? found->get<std::string>()
                                                             : found->dump());
     }
-    return FakeResponse::sseEvent(optionalString(event, "event"), data,
-                                  optionalString(event, "id"));
+    return FakeResponse::sseEvent(
+        optionalString(event, "event"), data, optionalString(event, "id"));
 }
 
 FakeResponse responseOf(const Json &entry)
 {
     const int status = optionalInteger(entry, "status", 200, 100, 599);
-    const int bodies = int(entry.contains("body")) + int(entry.contains("bodyText"))
-                       + int(entry.contains("events"));
+    const int bodies = int(entry.contains("body")) + int(entry.contains("bodyText")) +
+                       int(entry.contains("events"));
     if (bodies > 1)
         throw FixtureError("give at most one of \"body\", \"bodyText\" and \"events\"");
     if (entry.contains("chunkDelayMs") && !entry.contains("events"))
@@ -93,8 +95,7 @@ FakeResponse responseOf(const Json &entry)
     if (entry.contains("body")) {
         response = FakeResponse::json(entry.at("body"), status);
     } else if (entry.contains("bodyText")) {
-        response = FakeResponse::text(QString::fromUtf8(optionalString(entry, "bodyText")),
-                                      status);
+        response = FakeResponse::text(QString::fromUtf8(optionalString(entry, "bodyText")), status);
     } else if (entry.contains("events")) {
         const Json &events = entry.at("events");
         if (!events.is_array())
@@ -102,8 +103,8 @@ FakeResponse responseOf(const Json &entry)
         QList<QByteArray> chunks;
         for (const Json &event : events)
             chunks.append(eventOf(event));
-        response = FakeResponse::eventStream(chunks,
-                                             optionalInteger(entry, "chunkDelayMs", 0, 0, 60000));
+        response =
+            FakeResponse::eventStream(chunks, optionalInteger(entry, "chunkDelayMs", 0, 0, 60000));
         response.status = status;
     } else {
         response.status = status;
@@ -146,11 +147,11 @@ DevServiceFixtures::Route routeOf(const Json &entry)
 QString describe(const Json &entry, qsizetype index)
 {
     QString text = QStringLiteral("entry %1").arg(index + 1);
-    if (entry.is_object() && entry.value("method", Json()).is_string()
-        && entry.value("path", Json()).is_string()) {
-        text += QStringLiteral(" (%1 %2)").arg(
-            QString::fromStdString(entry.at("method").get<std::string>()),
-            QString::fromStdString(entry.at("path").get<std::string>()));
+    if (entry.is_object() && entry.value("method", Json()).is_string() &&
+        entry.value("path", Json()).is_string()) {
+        text += QStringLiteral(" (%1 %2)")
+                    .arg(QString::fromStdString(entry.at("method").get<std::string>()),
+                         QString::fromStdString(entry.at("path").get<std::string>()));
     }
     return text;
 }
@@ -192,7 +193,8 @@ bool DevServiceFixtures::loadFile(const QString &fileName, const QByteArray &con
     try {
         document = Json::parse(content.cbegin(), content.cend());
     } catch (const Json::parse_error &error) {
-        m_error = QStringLiteral("%1: not valid JSON: %2").arg(fileName, QString::fromUtf8(error.what()));
+        m_error =
+            QStringLiteral("%1: not valid JSON: %2").arg(fileName, QString::fromUtf8(error.what()));
         return false;
     }
     if (!document.is_array()) {

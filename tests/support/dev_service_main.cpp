@@ -50,11 +50,13 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Serves canned fixture routes on 127.0.0.1."_s);
     parser.addHelpOption();
-    const QCommandLineOption portOption(
-        u"port"_s, u"Loopback port to listen on (0 picks a free one)."_s, u"N"_s,
-        QString::number(KESTRIN_DEV_SERVICE_DEFAULT_PORT));
+    const QCommandLineOption portOption(u"port"_s,
+                                        u"Loopback port to listen on (0 picks a free one)."_s,
+                                        u"N"_s,
+                                        QString::number(KESTRIN_DEV_SERVICE_DEFAULT_PORT));
     const QCommandLineOption fixturesOption(u"fixtures"_s,
-                                            u"Folder of *.json route fixtures."_s, u"DIR"_s,
+                                            u"Folder of *.json route fixtures."_s,
+                                            u"DIR"_s,
                                             QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES));
     parser.addOption(portOption);
     parser.addOption(fixturesOption);
@@ -63,8 +65,8 @@ int main(int argc, char *argv[])
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (!portOk || port > 65535) {
-        printLine(stderr, u"kestrin-dev-service: invalid --port \"%1\""_s.arg(
-                              parser.value(portOption)));
+        printLine(stderr,
+                  u"kestrin-dev-service: invalid --port \"%1\""_s.arg(parser.value(portOption)));
         return 2;
     }
 
@@ -79,12 +81,13 @@ int main(int argc, char *argv[])
         service.setRecording(false);
         service.setObserver(printRequest);
         fixtures.applyTo(service);
-        printLine(stdout, u"kestrin-dev-service: %1 routes from %2 files in %3"_s.arg(
-                              QString::number(fixtures.routes().size()),
-                              QString::number(fixtures.files().size()),
-                              parser.value(fixturesOption)));
-        printLine(stdout, u"kestrin-dev-service listening on %1"_s.arg(
-                              service.baseUrl().toString()));
+        printLine(stdout,
+                  u"kestrin-dev-service: %1 routes from %2 files in %3"_s.arg(
+                      QString::number(fixtures.routes().size()),
+                      QString::number(fixtures.files().size()),
+                      parser.value(fixturesOption)));
+        printLine(stdout,
+                  u"kestrin-dev-service listening on %1"_s.arg(service.baseUrl().toString()));
 
         int received = 0;
         while (sigwait(&stopSignals, &received) != 0) {

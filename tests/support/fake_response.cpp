@@ -17,8 +17,7 @@ FakeResponse FakeResponse::text(const QString &text, int status)
     return response;
 }
 
-FakeResponse FakeResponse::bytes(const QByteArray &body, const QByteArray &contentType,
-                                 int status)
+FakeResponse FakeResponse::bytes(const QByteArray &body, const QByteArray &contentType, int status)
 {
     FakeResponse response;
     response.status = status;

@@ -13,8 +13,7 @@
 // the with*() helpers or by setting fields.
 struct FakeResponse
 {
-    enum class Failure
-    {
+    enum class Failure {
         None,
         // The connection is closed before any byte of the answer is sent.
         Dropped,
@@ -52,8 +51,7 @@ struct FakeResponse
 
     // "id: ...\nevent: ...\ndata: ...\n\n"; empty id and event are left out, and every line
     // of data becomes its own data line.
-    static QByteArray sseEvent(QByteArrayView event, QByteArrayView data,
-                               QByteArrayView id = {});
+    static QByteArray sseEvent(QByteArrayView event, QByteArrayView data, QByteArrayView id = {});
 
     FakeResponse withHeader(const QByteArray &name, const QByteArray &value) const;
     FakeResponse withDelay(int ms) const;

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-void writeFakeResponse(const FakeResponse &canned, httplib::Response &response,
+void writeFakeResponse(const FakeResponse &canned,
+                       httplib::Response &response,
                        const InterruptibleSleep &sleep)
 {
     response.status = canned.status;
@@ -27,8 +28,7 @@ void writeFakeResponse(const FakeResponse &canned, httplib::Response &response,
     state->abort = canned.failure == FakeResponse::Failure::DroppedAfterChunks;
     // Returning false makes httplib abort the connection without the final empty chunk.
     response.set_chunked_content_provider(
-        canned.contentType.toStdString(),
-        [sleep, state](size_t, httplib::DataSink &sink) {
+        canned.contentType.toStdString(), [sleep, state](size_t, httplib::DataSink &sink) {
             if (state->next > 0 && !sleep(state->delayMs))
                 return false;
             if (state->next == state->chunks.size()) {

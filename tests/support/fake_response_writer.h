@@ -11,5 +11,6 @@ using InterruptibleSleep = std::function<bool(int ms)>;
 
 // Fills httplib's answer from a canned one. Streamed bodies are written chunk by chunk on
 // the worker thread, sleeping through sleep between chunks.
-void writeFakeResponse(const FakeResponse &canned, httplib::Response &response,
+void writeFakeResponse(const FakeResponse &canned,
+                       httplib::Response &response,
                        const InterruptibleSleep &sleep);

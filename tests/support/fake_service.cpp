@@ -54,8 +54,8 @@ Route routeFor(QAnyStringView method, QAnyStringView path)
 
 bool isServerAddedHeader(const std::string &name)
 {
-    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR"
-           || name == "LOCAL_PORT";
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+           name == "LOCAL_PORT";
 }
 
 RecordedRequest recordOf(const httplib::Request &request)
@@ -110,8 +110,8 @@ public:
         std::unique_lock lock(stopMutex);
         if (ms <= 0)
             return !stopping;
-        return !stopRequested.wait_for(lock, std::chrono::milliseconds(ms),
-                                       [this] { return stopping; });
+        return !stopRequested.wait_for(
+            lock, std::chrono::milliseconds(ms), [this] { return stopping; });
     }
 
     Route *findRoute(const QString &method, const QString &path)
@@ -122,8 +122,8 @@ public:
                 continue;
             if (!route.prefix && route.path == path)
                 return &route;
-            if (route.prefix && path.startsWith(route.path)
-                && (!best || route.path.size() > best->path.size())) {
+            if (route.prefix && path.startsWith(route.path) &&
+                (!best || route.path.size() > best->path.size())) {
                 best = &route;
             }
         }
@@ -152,9 +152,9 @@ public:
             if (!route && request.method == u"HEAD")
                 route = findRoute(QStringLiteral("GET"), request.path);
             if (!route) {
-                return FakeResponse::json({{"error", "not_found"},
-                                           {"message", notFoundMessage(request).toStdString()}},
-                                          404);
+                return FakeResponse::json(
+                    {{"error", "not_found"}, {"message", notFoundMessage(request).toStdString()}},
+                    404);
             }
             if (!route->sequence.isEmpty()) {
                 const qsizetype index = std::min(route->next, route->sequence.size() - 1);
@@ -167,13 +167,17 @@ public:
         try {
             return handler(request);
         } catch (const std::exception &error) {
-            return FakeResponse::error(500, QStringLiteral("fake_handler_failed"),
-                                       QString::fromUtf8(error.what()));
+            return FakeResponse::error(
+                500, QStringLiteral("fake_handler_failed"), QString::fromUtf8(error.what()));
         }
     }
 
     void handle(const httplib::Request &request, httplib::Response &response)
     {
+        // httplib would cut any answer to a requested Range itself; a fake answers exactly
+        // what it was given (a test wanting 206 routes one). The request is httplib's own
+        // non-const object, handed to handlers as const.
+        const_cast<httplib::Request &>(request).ranges.clear();
         const RecordedRequest recorded = recordOf(request);
         {
             std::lock_guard lock(mutex);
@@ -201,13 +205,11 @@ public:
             response.status = 500;
             return;
         }
-        writeFakeResponse(canned, response,
-                          [this](int ms) { return sleepUnlessStopping(ms); });
+        writeFakeResponse(canned, response, [this](int ms) { return sleepUnlessStopping(ms); });
     }
 };
 
-FakeService::FakeService(quint16 port)
-    : m_d(std::make_unique<Private>())
+FakeService::FakeService(quint16 port) : m_d(std::make_unique<Private>())
 {
     httplib::Server &server = m_d->server;
     // Not httplib's default options: those add SO_REUSEPORT, with which a second service
@@ -241,8 +243,8 @@ FakeService::FakeService(quint16 port)
         m_d->port = quint16(bound);
     } else {
         if (!server.bind_to_port("127.0.0.1", port)) {
-            throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port)
-                                     + ": the port is in use or not allowed");
+            throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                     ": the port is in use or not allowed");
         }
         m_d->port = port;
     }
@@ -284,8 +286,7 @@ QUrl FakeService::url(QAnyStringView pathAndQuery) const
     return QUrl(baseUrl().toString() + pathAndQuery.toString());
 }
 
-void FakeService::route(QAnyStringView method, QAnyStringView path,
-                        const FakeResponse &response)
+void FakeService::route(QAnyStringView method, QAnyStringView path, const FakeResponse &response)
 {
     routeSequence(method, path, {response});
 }
@@ -297,7 +298,8 @@ void FakeService::route(QAnyStringView method, QAnyStringView path, Handler hand
     m_d->addRoute(std::move(route));
 }
 
-void FakeService::routeSequence(QAnyStringView method, QAnyStringView path,
+void FakeService::routeSequence(QAnyStringView method,
+                                QAnyStringView path,
                                 const QList<FakeResponse> &responses)
 {
     Q_ASSERT(!responses.isEmpty());

@@ -44,8 +44,8 @@ public:
     void route(QAnyStringView method, QAnyStringView path, const FakeResponse &response);
     void route(QAnyStringView method, QAnyStringView path, Handler handler);
     // Answers the responses in turn; the last one keeps answering once the others are used.
-    void routeSequence(QAnyStringView method, QAnyStringView path,
-                       const QList<FakeResponse> &responses);
+    void
+    routeSequence(QAnyStringView method, QAnyStringView path, const QList<FakeResponse> &responses);
     void removeRoute(QAnyStringView method, QAnyStringView path);
     void clearRoutes();
 

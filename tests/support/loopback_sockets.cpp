@@ -49,8 +49,8 @@ void LoopbackSockets::shutdownConnections(quint16 servicePort, int peerPort)
             continue;
         sockaddr_storage address = {};
         socklen_t length = sizeof address;
-        if (getsockname(int(fd), reinterpret_cast<sockaddr *>(&address), &length) != 0
-            || portOf(address) != servicePort) {
+        if (getsockname(int(fd), reinterpret_cast<sockaddr *>(&address), &length) != 0 ||
+            portOf(address) != servicePort) {
             continue;
         }
         length = sizeof address;

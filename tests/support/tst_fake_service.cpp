@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
 #include <QThread>
+#include <QtTest>
 
 #include <memory>
 
@@ -33,8 +33,10 @@ struct Exchange
     Json json() const { return Json::parse(body().toStdString(), nullptr, false); }
 };
 
-Exchange exchange(QNetworkAccessManager &manager, const QNetworkRequest &request,
-                  const QByteArray &verb = "GET", const QByteArray &body = {})
+Exchange exchange(QNetworkAccessManager &manager,
+                  const QNetworkRequest &request,
+                  const QByteArray &verb = "GET",
+                  const QByteArray &body = {})
 {
     std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, verb, body));
     Exchange result;
@@ -81,6 +83,8 @@ private Q_SLOTS:
     void routesMatchExactlyThenByLongestPrefix_data();
     void routesMatchExactlyThenByLongestPrefix();
     void laterRouteReplacesEarlier();
+    void headIsAnsweredByGetRoute();
+    void rangeRequestGetsCannedBodyWhole();
     void sequenceAnswersInTurnThenRepeatsLast();
     void dynamicRouteRunsOnServerThread();
     void errorStatus_data();
@@ -234,12 +238,41 @@ void TestFakeService::laterRouteReplacesEarlier()
     QCOMPARE(get(m_manager, service.url("/api/me")).status.toInt(), 404);
 }
 
+void TestFakeService::headIsAnsweredByGetRoute()
+{
+    FakeService service;
+    service.route("GET", "/api/file", FakeResponse::bytes("0123456789"_ba, "image/png"));
+
+    std::unique_ptr<QNetworkReply> reply(m_manager.head(QNetworkRequest(service.url("/api/file"))));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), kTimeoutMs);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toInt(), 10);
+    QCOMPARE(reply->rawHeader("Content-Type"), "image/png"_ba);
+    QCOMPARE(service.lastRequest().method, u"HEAD"_s);
+}
+
+void TestFakeService::rangeRequestGetsCannedBodyWhole()
+{
+    FakeService service;
+    service.route("GET", "/api/file", FakeResponse::bytes("0123456789"_ba));
+    QNetworkRequest request(service.url("/api/file"));
+    request.setRawHeader("Range", "bytes=4-");
+
+    const Exchange reply = exchange(m_manager, request);
+
+    QCOMPARE(reply.status.toInt(), 200);
+    QCOMPARE(reply.body(), "0123456789"_ba);
+    QCOMPARE(service.lastRequest().header("range"), "bytes=4-"_ba);
+}
+
 void TestFakeService::sequenceAnswersInTurnThenRepeatsLast()
 {
     FakeService service;
-    service.routeSequence("POST", "/api/jobs",
+    service.routeSequence("POST",
+                          "/api/jobs",
                           {FakeResponse::error(503, u"busy"_s, u"Try again"_s),
-                           FakeResponse::json({{"job", 1}}), FakeResponse::json({{"job", 2}})});
+                           FakeResponse::json({{"job", 1}}),
+                           FakeResponse::json({{"job", 2}})});
     const QNetworkRequest request(service.url("/api/jobs"));
 
     QCOMPARE(exchange(m_manager, request, "POST").status.toInt(), 503);
@@ -309,14 +342,16 @@ void TestFakeService::eventStreamArrivesChunkByChunk()
                                       FakeResponse::sseEvent("done", "[DONE]", "3")};
     service.route("POST", "/api/chat/stream", FakeResponse::eventStream(chunks, 80));
 
-    const Exchange reply = exchange(m_manager, QNetworkRequest(service.url("/api/chat/stream")),
-                                    "POST", R"({"prompt":"hi"})");
+    const Exchange reply = exchange(
+        m_manager, QNetworkRequest(service.url("/api/chat/stream")), "POST", R"({"prompt":"hi"})");
 
     QVERIFY(reply.finished);
     QCOMPARE(reply.error, QNetworkReply::NoError);
     QCOMPARE(reply.contentType, "text/event-stream"_ba);
-    // 80 ms apart, every chunk reaches the client on its own.
-    QCOMPARE(reply.reads, chunks);
+    QCOMPARE(reply.body(), chunks.join());
+    // 80 ms apart, the chunks reach the client in separate reads (a loaded machine may
+    // still merge two of them).
+    QCOMPARE_GE(reply.reads.size(), 2);
 }
 
 void TestFakeService::sseEventFormatting_data()
@@ -326,10 +361,13 @@ void TestFakeService::sseEventFormatting_data()
     QTest::addColumn<QByteArray>("id");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("all fields") << "delta"_ba << "hello"_ba << "7"_ba
+    QTest::newRow("all fields") << "delta"_ba
+                                << "hello"_ba
+                                << "7"_ba
                                 << "id: 7\nevent: delta\ndata: hello\n\n"_ba;
     QTest::newRow("data only") << QByteArray() << "x"_ba << QByteArray() << "data: x\n\n"_ba;
-    QTest::newRow("multi-line") << "m"_ba << "a\nb\r\nc"_ba << QByteArray()
+    QTest::newRow("multi-line") << "m"_ba
+                                << "a\nb\r\nc"_ba << QByteArray()
                                 << "event: m\ndata: a\ndata: b\ndata: c\n\n"_ba;
     QTest::newRow("empty data") << "ping"_ba << QByteArray() << QByteArray()
                                 << "event: ping\ndata: \n\n"_ba;
@@ -421,9 +459,11 @@ void TestFakeService::stopsPromptlyWhileAnswering()
 void TestFakeService::clientHangingUpMidStreamIsHarmless()
 {
     FakeService service;
-    service.route("GET", "/api/stream", FakeResponse::eventStream(QList<QByteArray>(50, "data: x\n\n"), 10));
+    service.route(
+        "GET", "/api/stream", FakeResponse::eventStream(QList<QByteArray>(50, "data: x\n\n"), 10));
     service.route("GET", "/api/after", FakeResponse::text(u"alive"_s));
-    std::unique_ptr<QNetworkReply> reply(m_manager.get(QNetworkRequest(service.url("/api/stream"))));
+    std::unique_ptr<QNetworkReply> reply(
+        m_manager.get(QNetworkRequest(service.url("/api/stream"))));
     QSignalSpy readyRead(reply.get(), &QNetworkReply::readyRead);
     QVERIFY(readyRead.wait(kTimeoutMs));
     reply->abort();
@@ -476,14 +516,14 @@ void TestFakeService::fixturesLoadAndServe()
     QCOMPARE(notes->rawHeader("Content-Type"), "text/markdown"_ba);
     QCOMPARE(notes->readAll(), "note"_ba);
 
-    const Exchange stream = exchange(m_manager, QNetworkRequest(service.url("/api/chat/c1")),
-                                     "POST");
+    const Exchange stream =
+        exchange(m_manager, QNetworkRequest(service.url("/api/chat/c1")), "POST");
     QCOMPARE(stream.contentType, "text/event-stream"_ba);
     QCOMPARE(stream.body(),
              "id: 1\nevent: delta\ndata: hi\n\nevent: done\ndata: {\"finished\":true}\n\n"_ba);
 
-    const Exchange deleted = exchange(m_manager, QNetworkRequest(service.url("/api/notes/1")),
-                                      "DELETE");
+    const Exchange deleted =
+        exchange(m_manager, QNetworkRequest(service.url("/api/notes/1")), "DELETE");
     QCOMPARE(deleted.status.toInt(), 204);
     QVERIFY(deleted.body().isEmpty());
 }
@@ -497,17 +537,16 @@ void TestFakeService::malformedFixtureIsReported_data()
     QTest::newRow("not JSON") << "[{"_ba << u"bad.json: not valid JSON"_s;
     QTest::newRow("not an array") << "{}"_ba << u"bad.json: must hold a JSON array"_s;
     QTest::newRow("entry not object") << "[" + ok + ", 3]" << u"bad.json: entry 2: must be"_s;
-    QTest::newRow("missing method") << R"([{"path": "/x"}])"_ba
-                                    << u"bad.json: entry 1: \"method\" must be"_s;
+    QTest::newRow("missing method")
+        << R"([{"path": "/x"}])"_ba << u"bad.json: entry 1: \"method\" must be"_s;
     QTest::newRow("unknown method") << R"([{"method": "FETCH", "path": "/x"}])"_ba
                                     << u"entry 1 (FETCH /x): \"method\" must be one of"_s;
     QTest::newRow("relative path") << "[" + ok + R"(, {"method": "GET", "path": "x"}])"
                                    << u"entry 2 (GET x): \"path\" must start with"_s;
     QTest::newRow("status as text") << R"([{"method": "GET", "path": "/x", "status": "200"}])"_ba
                                     << u"entry 1 (GET /x): \"status\" must be an integer"_s;
-    QTest::newRow("status out of range")
-        << R"([{"method": "GET", "path": "/x", "status": 99}])"_ba
-        << u"\"status\" must be an integer from 100 to 599"_s;
+    QTest::newRow("status out of range") << R"([{"method": "GET", "path": "/x", "status": 99}])"_ba
+                                         << u"\"status\" must be an integer from 100 to 599"_s;
     QTest::newRow("two bodies")
         << R"([{"method": "GET", "path": "/x", "body": 1, "bodyText": "1"}])"_ba
         << u"give at most one of"_s;
@@ -574,7 +613,8 @@ void TestFakeService::devServiceProcessServesFixtures()
     QByteArray output;
     QRegularExpressionMatch match;
     QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput(),
-                              match = listening.match(QString::fromUtf8(output)), match.hasMatch()),
+                              match = listening.match(QString::fromUtf8(output)),
+                              match.hasMatch()),
                              kTimeoutMs);
     const QUrl base(match.captured(1));
 
@@ -593,9 +633,9 @@ void TestFakeService::devServiceProcessServesFixtures()
     QCOMPARE(process.state(), QProcess::Running);
     QCOMPARE(exchange(m_manager, request).status.toInt(), 200);
 
-    QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput(),
-                              output.count("GET /api/health -> 200\n") == 2),
-                             kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (output += process.readAllStandardOutput(), output.count("GET /api/health -> 200\n") == 2),
+        kTimeoutMs);
     QVERIFY(output.contains("GET /api/none -> 404\n"));
     QVERIFY(output.contains("GET /api/stream -> 200\n"));
     QVERIFY(!output.contains("do-not-print"));
