@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test test-sanitized run bench clean
 
 all: build
 
@@ -24,12 +24,24 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The tests again under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of their own.
+SANITIZE_DIR ?= build-sanitize
+
+test-sanitized: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
 run: build
 	@scripts/run-dev.sh $(BUILD_DIR)
 
-bench: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target bench
-	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
+# Figures from a debug build mean little, so benchmarks get an optimised build of their own.
+BENCH_DIR ?= build-bench
+
+bench: deps
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target bench
+	@for b in $(BENCH_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SANITIZE_DIR)

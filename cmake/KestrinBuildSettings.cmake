@@ -2,11 +2,20 @@
 # variables compiled into one generated source, so a packager or a test can point a
 # build at any service without touching the code.
 
-set(_kestrin_default_flavor dev)
-if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    set(_kestrin_default_flavor prod)
+set(KESTRIN_FLAVOR "" CACHE STRING
+    "Build flavour: dev, qa or prod; left empty, Release builds are prod and others dev")
+# Worked out at every configure, so switching a build directory to Release switches it to prod.
+if(KESTRIN_FLAVOR STREQUAL "")
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+        set(KESTRIN_EFFECTIVE_FLAVOR prod)
+    else()
+        set(KESTRIN_EFFECTIVE_FLAVOR dev)
+    endif()
+else()
+    set(KESTRIN_EFFECTIVE_FLAVOR "${KESTRIN_FLAVOR}")
 endif()
-set(KESTRIN_FLAVOR "${_kestrin_default_flavor}" CACHE STRING "Build flavour: dev, qa or prod")
+# For scripts/run-dev.sh, which starts the development service only for dev builds.
+file(WRITE ${CMAKE_BINARY_DIR}/flavor.txt "${KESTRIN_EFFECTIVE_FLAVOR}\n")
 
 set(KESTRIN_DEV_SERVICE_PORT 48731 CACHE STRING "Loopback port of the local development service")
 set(_kestrin_dev_origin "http://127.0.0.1:${KESTRIN_DEV_SERVICE_PORT}")

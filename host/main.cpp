@@ -1,4 +1,5 @@
 #include "core/app_exception.h"
+#include "core/debug_printer.h"
 #include "main_window.h"
 
 #include <QApplication>
@@ -16,12 +17,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrin"));
 
+    int status = 1;
     try {
         MainWindow window;
         window.show();
-        return QApplication::exec();
+        status = QApplication::exec();
     } catch (const AppException &error) {
         std::fprintf(stderr, "kestrin: %s\n", error.what());
-        return 1;
     }
+    // Paced lines still queued would be lost with the process.
+    DebugPrinter::instance().flush();
+    return status;
 }

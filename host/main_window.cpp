@@ -11,3 +11,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(root);
     setWindowTitle(root->windowTitle());
 }
+
+MainWindow::~MainWindow()
+{
+    // Child widgets would otherwise outlive the messengers they were handed.
+    delete takeCentralWidget();
+}

@@ -13,6 +13,7 @@ class MainWindow : public QMainWindow
 public:
     // Throws what appMain throws (an invalid built-in configuration).
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
 private:
     BinaryMessenger m_hostMessenger;

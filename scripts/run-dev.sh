@@ -6,21 +6,26 @@ set -euo pipefail
 build_dir=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 port=$(sed -n 's/^KESTRIN_DEV_SERVICE_PORT:STRING=//p' "$build_dir/CMakeCache.txt")
-flavor=$(sed -n 's/^KESTRIN_FLAVOR:STRING=//p' "$build_dir/CMakeCache.txt")
+flavor=$(tr '[:upper:]' '[:lower:]' < "$build_dir/flavor.txt" | xargs)
 
-service_pid=
-if [ "${flavor:-dev}" = "dev" ]; then
-    "$build_dir/bin/kestrin-dev-service" --port "$port" \
-        --fixtures "$root/tests/support/fixtures/dev_service" &
-    service_pid=$!
-    trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT
-    # Wait until it listens, so the first request of the app does not race it.
-    for _ in $(seq 50); do
-        if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            break
-        fi
-        sleep 0.1
-    done
-fi
+case "$flavor" in
+    "" | dev | "kestrin dev")
+        "$build_dir/bin/kestrin-dev-service" --port "$port" \
+            --fixtures "$root/tests/support/fixtures/dev_service" &
+        service_pid=$!
+        trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT
+        # Wait until it listens, so the app's first request does not race it.
+        for _ in $(seq 50); do
+            if ! kill -0 "$service_pid" 2>/dev/null; then
+                echo "run-dev: the development service did not start (is port $port taken?)" >&2
+                exit 1
+            fi
+            if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+                break
+            fi
+            sleep 0.1
+        done
+        ;;
+esac
 
 "$build_dir/bin/kestrin"

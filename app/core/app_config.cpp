@@ -163,24 +163,31 @@ AppConfig AppConfig::fromMap(const SourceMap &values)
     config.androidDistributionChannel =
         parseAndroidDistributionChannel(valueOf(values, kAndroidDistributionChannel));
     config.verboseLogging = parseOptionalBool(values);
-    config.supabaseUrl = supabaseUrl.toString();
+    config.supabaseUrl = supabaseUrl.toString(QUrl::FullyEncoded);
     const QString versionManagerUrl =
         valueOf(values, kAppVersionManagerUrl).value_or(QString()).trimmed();
     if (!versionManagerUrl.isEmpty()) {
         config.appVersionManagerUrl =
             parseAbsoluteUrl(versionManagerUrl, config.environment, kAppVersionManagerUrl)
-                .toString();
+                .toString(QUrl::FullyEncoded);
     }
     return config;
 }
 
 AppConfig AppConfig::fromEnvironment()
 {
-    AppConfig config = appConfigForBuildFlavor();
-    config.androidDistributionChannel =
-        parseAndroidDistributionChannel(BuildSettings::androidDistributionChannel());
-    config.verboseLogging =
-        parseOptionalBool({{kAppVerboseLogging, BuildSettings::verboseLogging()}});
+    return fromBuildSettings(BuildSettings::flavor(),
+                             BuildSettings::androidDistributionChannel(),
+                             BuildSettings::verboseLogging());
+}
+
+AppConfig AppConfig::fromBuildSettings(const QString &flavor,
+                                       const QString &androidDistributionChannel,
+                                       const QString &verboseLogging)
+{
+    AppConfig config = appConfigForFlavor(flavor);
+    config.androidDistributionChannel = parseAndroidDistributionChannel(androidDistributionChannel);
+    config.verboseLogging = parseOptionalBool({{kAppVerboseLogging, verboseLogging}});
     return config;
 }
 
@@ -236,7 +243,7 @@ const AppConfig &envProdConfig()
 
 AppConfig appConfigForFlavor(const QString &flavor)
 {
-    return configFor(canonicalBuildEnvironment(flavor));
+    return configFor(canonicalBuildEnvironment(flavor.trimmed()));
 }
 
 AppConfig appConfigForBuildFlavor()

@@ -29,6 +29,10 @@ struct AppConfig
     static AppConfig fromMap(const SourceMap &values);
     // The build flavour's configuration with the two compile-time settings applied.
     static AppConfig fromEnvironment();
+    // fromEnvironment() with the compile-time settings given, so they can be tested.
+    static AppConfig fromBuildSettings(const QString &flavor,
+                                       const QString &androidDistributionChannel,
+                                       const QString &verboseLogging);
 };
 
 // The built-in configurations, each built on first use and then kept.

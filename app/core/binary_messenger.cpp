@@ -102,5 +102,14 @@ void BinaryMessenger::deliver(const QString &channel, const QByteArray &message,
         return;
     // A copy: the handler may replace itself while it runs.
     const MessageHandler handler = *it;
-    handler(message, reply);
+    // Runs from the event loop: an exception escaping here would end the process. The
+    // reply goes unanswered, which the sender sees as no handler.
+    try {
+        handler(message, reply);
+    } catch (const std::exception &error) {
+        debugPrint(QStringLiteral("[channel] %1: handler threw: %2")
+                       .arg(channel, QString::fromUtf8(error.what())));
+    } catch (...) {
+        debugPrint(QStringLiteral("[channel] %1: handler threw").arg(channel));
+    }
 }

@@ -36,8 +36,15 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
     }
     m_messenger->setMessageHandler(
         m_name,
-        [channel = m_name, codec = m_codec, handler = std::move(handler)](
-            const QByteArray &message, const BinaryMessenger::Reply &reply) {
+        [channel = m_name,
+         codec = m_codec,
+         alive = std::weak_ptr<bool>(m_alive),
+         handler = std::move(handler)](const QByteArray &message,
+                                       const BinaryMessenger::Reply &reply) {
+            // The handler usually captures the channel's owner: once the channel is gone,
+            // calls go unanswered instead of reaching a destroyed object.
+            if (alive.expired())
+                return;
             MethodCall call;
             try {
                 call = codec->decodeMethodCall(message);
@@ -46,14 +53,6 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
                                .arg(channel, error.message()));
                 return;
             }
-            const MethodResult result(reply, *codec);
-            try {
-                handler(call, result);
-            } catch (const std::exception &error) {
-                // Unanswered, the caller sees the call as not handled instead of the
-                // process ending on an exception thrown through the event loop.
-                debugPrint(QStringLiteral("[channel] %1.%2 threw: %3")
-                               .arg(channel, call.method, QString::fromUtf8(error.what())));
-            }
+            handler(call, MethodResult(reply, *codec));
         });
 }

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 
 // A named channel of method calls over a messenger, in the standard method format.
 class MethodChannel
@@ -27,11 +28,13 @@ public:
     // handler, or "not implemented"), FormatException for a malformed reply.
     QCoro::Task<EncodableValue> invokeMethod(QString method, EncodableValue arguments = {}) const;
 
-    // The handler stays with the messenger until replaced; an empty one removes it.
+    // The handler answers until it is replaced or this channel (with its copies) is
+    // destroyed; an empty one removes it. A handler that throws leaves the call unanswered.
     void setMethodCallHandler(MethodCallHandler handler);
 
 private:
     QPointer<BinaryMessenger> m_messenger;
     QString m_name;
-    const StandardMethodCodec *m_codec;
+    const StandardMethodCodec *m_codec = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -194,7 +195,9 @@ public:
             const std::uint32_t count = readSize();
             require(count);
             EncodableList list;
-            list.reserve(count);
+            // Each element takes at least one byte of input but 32 bytes in memory: cap the
+            // reservation so a forged count cannot ask for many times the message's size.
+            list.reserve(std::min<std::uint32_t>(count, 4096));
             for (std::uint32_t i = 0; i < count; ++i)
                 list.push_back(readValue(depth + 1));
             return list;

@@ -17,6 +17,13 @@ AppConfig::SourceMap validMap()
     };
 }
 
+AppConfig::SourceMap withValue(const QString &key, const QString &value)
+{
+    AppConfig::SourceMap map = validMap();
+    map.insert(key, value);
+    return map;
+}
+
 // The message of the FormatException that fromMap throws, or an empty text.
 QString failureOf(const AppConfig::SourceMap &map)
 {
@@ -38,11 +45,15 @@ private Q_SLOTS:
     void readsValidMap();
     void rejectsOrAccepts_data();
     void rejectsOrAccepts();
+    void reportsTheFirstBrokenRule_data();
+    void reportsTheFirstBrokenRule();
     void optionalValues_data();
     void optionalValues();
     void buildFlavor_data();
     void buildFlavor();
     void builtInConfigurationsAreValid();
+    void compileTimeSettings_data();
+    void compileTimeSettings();
     void textForms();
 };
 
@@ -53,6 +64,10 @@ void TestAppConfig::readsValidMap()
     QCOMPARE(config.appName, QStringLiteral("Kestrin Dev"));
     QCOMPARE(config.apiBaseUrl, QUrl(QStringLiteral("https://api.example.test")));
     QCOMPARE(config.supabaseUrl, QStringLiteral("https://auth.example.test"));
+    QCOMPARE(AppConfig::fromMap(withValue(QStringLiteral("SUPABASE_URL"),
+                                          QStringLiteral("https://auth.example.test/a%20b")))
+                 .supabaseUrl,
+             QStringLiteral("https://auth.example.test/a%20b"));
     QCOMPARE(config.supabaseAnonKey, QStringLiteral("key"));
     QCOMPARE(config.stripeReturnScheme, QStringLiteral("vantle-dev"));
     QCOMPARE(config.googlePlayPackageName, QString());
@@ -150,6 +165,18 @@ void TestAppConfig::rejectsOrAccepts_data()
         << " http://localhost "
         << "qa"
         << "Invalid APP_VERSION_MANAGER_URL: http://localhost";
+    QTest::newRow("padded capital env") << "APP_ENV"
+                                        << " Prod " << none << "Invalid APP_ENV: Prod";
+    QTest::newRow("https without host in qa") << "API_BASE_URL"
+                                              << "https://"
+                                              << "qa"
+                                              << "Invalid API_BASE_URL: https://";
+    QTest::newRow("missing api url")
+        << "API_BASE_URL" << none << none << "Missing required config value: API_BASE_URL";
+    QTest::newRow("missing auth url")
+        << "SUPABASE_URL" << none << none << "Missing required config value: SUPABASE_URL";
+    QTest::newRow("missing scheme") << "STRIPE_RETURN_SCHEME" << none << none
+                                    << "Missing required config value: STRIPE_RETURN_SCHEME";
     QTest::newRow("first failure wins") << "APP_NAME" << none << "staging"
                                         << "Invalid APP_ENV: staging";
 }
@@ -171,6 +198,46 @@ void TestAppConfig::rejectsOrAccepts()
     QCOMPARE(failureOf(map), failure);
 }
 
+void TestAppConfig::reportsTheFirstBrokenRule_data()
+{
+    QTest::addColumn<AppConfig::SourceMap>("changes");
+    QTest::addColumn<QString>("failure");
+
+    const auto bad = [](std::initializer_list<std::pair<const char *, const char *>> pairs) {
+        AppConfig::SourceMap map;
+        for (const auto &[key, value] : pairs)
+            map.insert(QString::fromUtf8(key), QString::fromUtf8(value));
+        return map;
+    };
+    QTest::newRow("api url before auth url")
+        << bad({{"API_BASE_URL", "ftp://a.test"}, {"SUPABASE_URL", "ftp://b.test"}})
+        << "Invalid API_BASE_URL: ftp://a.test";
+    QTest::newRow("auth url before key")
+        << bad({{"SUPABASE_URL", "x"}, {"SUPABASE_ANON_KEY", " "}}) << "Invalid SUPABASE_URL: x";
+    QTest::newRow("scheme before package")
+        << bad({{"STRIPE_RETURN_SCHEME", "A"}, {"GOOGLE_PLAY_PACKAGE_NAME", "x"}})
+        << "Invalid STRIPE_RETURN_SCHEME: A";
+    QTest::newRow("package before channel")
+        << bad({{"GOOGLE_PLAY_PACKAGE_NAME", "x"}, {"ANDROID_DISTRIBUTION_CHANNEL", "y"}})
+        << "Invalid GOOGLE_PLAY_PACKAGE_NAME: x";
+    QTest::newRow("channel before verbose")
+        << bad({{"ANDROID_DISTRIBUTION_CHANNEL", "y"}, {"APP_VERBOSE_LOGGING", "z"}})
+        << "Invalid ANDROID_DISTRIBUTION_CHANNEL: y";
+    QTest::newRow("verbose before version manager")
+        << bad({{"APP_VERBOSE_LOGGING", "z"}, {"APP_VERSION_MANAGER_URL", "ftp://v.test"}})
+        << "Invalid APP_VERBOSE_LOGGING: z";
+}
+
+void TestAppConfig::reportsTheFirstBrokenRule()
+{
+    QFETCH(AppConfig::SourceMap, changes);
+    QFETCH(QString, failure);
+
+    AppConfig::SourceMap map = validMap();
+    map.insert(changes);
+    QCOMPARE(failureOf(map), failure);
+}
+
 void TestAppConfig::optionalValues_data()
 {
     QTest::addColumn<QString>("key");
@@ -186,6 +253,9 @@ void TestAppConfig::optionalValues_data()
     QTest::newRow("version manager spaces") << "APP_VERSION_MANAGER_URL"
                                             << "   "
                                             << "";
+    QTest::newRow("version manager keeps escapes") << "APP_VERSION_MANAGER_URL"
+                                                   << "https://versions.example.test/a%20b"
+                                                   << "https://versions.example.test/a%20b";
     QTest::newRow("version manager url") << "APP_VERSION_MANAGER_URL"
                                          << " https://versions.example.test/app "
                                          << "https://versions.example.test/app";
@@ -279,8 +349,8 @@ void TestAppConfig::buildFlavor_data()
                              << "prod";
     QTest::newRow("unknown") << "staging"
                              << "Invalid app build flavor: staging";
-    QTest::newRow("unknown keeps raw text") << " Beta "
-                                            << "Invalid app build flavor:  Beta ";
+    QTest::newRow("unknown is reported trimmed") << " Beta "
+                                                 << "Invalid app build flavor: Beta";
 }
 
 void TestAppConfig::buildFlavor()
@@ -324,6 +394,49 @@ void TestAppConfig::builtInConfigurationsAreValid()
     QCOMPARE(channelName(running.androidDistributionChannel), QStringLiteral("generic"));
     QCOMPARE(running.verboseLogging, false);
     QCOMPARE(running.appName, appConfigForBuildFlavor().appName);
+}
+
+void TestAppConfig::compileTimeSettings_data()
+{
+    QTest::addColumn<QString>("flavor");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("verbose");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("unset") << ""
+                           << ""
+                           << ""
+                           << "Kestrin Dev generic false";
+    QTest::newRow("set") << "Kestrin QA"
+                         << " Website "
+                         << "TRUE"
+                         << "Kestrin QA officialWebsite true";
+    QTest::newRow("bad channel") << "prod"
+                                 << "store"
+                                 << ""
+                                 << "Invalid ANDROID_DISTRIBUTION_CHANNEL: store";
+    QTest::newRow("bad verbose") << "prod"
+                                 << ""
+                                 << "2"
+                                 << "Invalid APP_VERBOSE_LOGGING: 2";
+}
+
+void TestAppConfig::compileTimeSettings()
+{
+    QFETCH(QString, flavor);
+    QFETCH(QString, channel);
+    QFETCH(QString, verbose);
+    QFETCH(QString, expected);
+
+    QString actual;
+    try {
+        const AppConfig config = AppConfig::fromBuildSettings(flavor, channel, verbose);
+        actual = config.appName + u' ' + channelName(config.androidDistributionChannel) + u' ' +
+                 (config.verboseLogging ? QStringLiteral("true") : QStringLiteral("false"));
+    } catch (const FormatException &error) {
+        actual = error.message();
+    }
+    QCOMPARE(actual, expected);
 }
 
 void TestAppConfig::textForms()

@@ -1,4 +1,4 @@
-#include "core/debug_print_capture.h"
+#include "support/debug_print_capture.h"
 #include "core/debug_printer.h"
 
 #include <QSignalSpy>

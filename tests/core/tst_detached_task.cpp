@@ -1,4 +1,4 @@
-#include "core/debug_print_capture.h"
+#include "support/debug_print_capture.h"
 #include "core/detached_task.h"
 #include "core/format_exception.h"
 

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void answersLater();
     void worksInBothDirections();
     void peerGoneMeansMissing();
+    void channelGoneMeansMissing();
     void secondAnswerIsIgnored();
 
 private:
@@ -237,6 +238,23 @@ void TestMethodChannel::peerGoneMeansMissing()
     QVERIFY(missing);
     QVERIFY(
         std::holds_alternative<Missing>(invoke(appSide, QStringLiteral("launchFirstFrameReady"))));
+}
+
+void TestMethodChannel::channelGoneMeansMissing()
+{
+    int calls = 0;
+    auto hostSide = std::make_unique<MethodChannel>(*m_host, QStringLiteral("vantle/launch"));
+    hostSide->setMethodCallHandler([&calls](const MethodCall &, const MethodResult &result) {
+        ++calls;
+        result.success();
+    });
+    MethodChannel appSide(*m_app, QStringLiteral("vantle/launch"));
+    QVERIFY(
+        std::holds_alternative<Success>(invoke(appSide, QStringLiteral("launchFirstFrameReady"))));
+    hostSide.reset();
+    QVERIFY(
+        std::holds_alternative<Missing>(invoke(appSide, QStringLiteral("launchFirstFrameReady"))));
+    QCOMPARE(calls, 1);
 }
 
 void TestMethodChannel::secondAnswerIsIgnored()

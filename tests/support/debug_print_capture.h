@@ -1,6 +1,6 @@
 #pragma once
 
-#include "debug_printer.h"
+#include "core/debug_printer.h"
 
 #include <QStringList>
 
