@@ -34,7 +34,6 @@ public:
     QCoro::Task<QByteArray> send(QString channel, QByteArray message);
     // An empty handler removes the channel's handler.
     void setMessageHandler(const QString &channel, MessageHandler handler);
-    bool hasMessageHandler(const QString &channel) const;
 
 private:
     void deliver(const QString &channel, const QByteArray &message, const Reply &reply);

@@ -36,12 +36,3 @@ bool operator==(const EncodableMap &a, const EncodableMap &b)
         return other && *other == entry.second;
     });
 }
-
-std::optional<std::int64_t> EncodableValue::toInt64() const
-{
-    if (const auto *value = as<std::int32_t>())
-        return *value;
-    if (const auto *value = as<std::int64_t>())
-        return *value;
-    return std::nullopt;
-}

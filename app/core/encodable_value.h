@@ -78,8 +78,6 @@ public:
     // The value when it holds a T, else nullptr.
     template <typename T> const T *as() const { return std::get_if<T>(this); }
 
-    // An int32 or int64 value widened; nullopt for any other type.
-    std::optional<std::int64_t> toInt64() const;
 
     friend bool operator==(const EncodableValue &a, const EncodableValue &b)
     {
