@@ -44,5 +44,9 @@ set(KESTRIN_DEV_GOOGLE_PLAY_PACKAGE_NAME "${_kestrin_package}.dev" CACHE STRING 
 set(KESTRIN_ANDROID_DISTRIBUTION_CHANNEL "" CACHE STRING "ANDROID_DISTRIBUTION_CHANNEL")
 set(KESTRIN_APP_VERBOSE_LOGGING "" CACHE STRING "APP_VERBOSE_LOGGING")
 
+# The desktop's package information: the project version and the build number.
+set(KESTRIN_BUILD_NUMBER "1" CACHE STRING "Build number reported with the application version")
+set(KESTRIN_APP_VERSION "${PROJECT_VERSION}")
+
 set(KESTRIN_BUILD_SETTINGS_SOURCE ${CMAKE_BINARY_DIR}/generated/build_settings.cpp)
 configure_file(${CMAKE_SOURCE_DIR}/app/core/build_settings.cpp.in ${KESTRIN_BUILD_SETTINGS_SOURCE} @ONLY)

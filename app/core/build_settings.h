@@ -20,6 +20,9 @@ struct EnvironmentValues
 QString flavor();
 QString androidDistributionChannel();
 QString verboseLogging();
+// The package information of the desktop build: the project version and the build number.
+QString appVersion();
+QString buildNumber();
 EnvironmentValues environmentValues(AppEnvironment environment);
 
 } // namespace BuildSettings

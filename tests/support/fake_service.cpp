@@ -75,6 +75,12 @@ RecordedRequest recordOf(const httplib::Request &request)
         }
     }
     recorded.body = QByteArray::fromStdString(request.body);
+    for (const auto &[name, file] : request.files) {
+        recorded.formParts.append({QString::fromStdString(file.name),
+                                   QString::fromStdString(file.filename),
+                                   QByteArray::fromStdString(file.content_type),
+                                   QByteArray::fromStdString(file.content)});
+    }
     return recorded;
 }
 
@@ -88,7 +94,8 @@ QString notFoundMessage(const RecordedRequest &request)
 class FakeService::Private
 {
 public:
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
+    bool tls = false;
     std::thread thread;
     quint16 port = 0;
 
@@ -211,7 +218,24 @@ public:
 
 FakeService::FakeService(quint16 port) : m_d(std::make_unique<Private>())
 {
-    httplib::Server &server = m_d->server;
+    m_d->server = std::make_unique<httplib::Server>();
+    start(port);
+}
+
+FakeService::FakeService(const Tls &tls) : m_d(std::make_unique<Private>())
+{
+    auto server = std::make_unique<httplib::SSLServer>(
+        tls.certificatePath.toLocal8Bit().constData(), tls.keyPath.toLocal8Bit().constData());
+    if (!server->is_valid())
+        throw std::runtime_error("cannot load the TLS certificate or key");
+    m_d->server = std::move(server);
+    m_d->tls = true;
+    start(0);
+}
+
+void FakeService::start(quint16 port)
+{
+    httplib::Server &server = *m_d->server;
     // Not httplib's default options: those add SO_REUSEPORT, with which a second service
     // could bind a port that is already taken instead of failing.
     server.set_socket_options([](socket_t socket) {
@@ -250,7 +274,7 @@ FakeService::FakeService(quint16 port) : m_d(std::make_unique<Private>())
     }
     m_d->thread = std::thread([this] {
         LoopbackSockets::blockSigpipe();
-        m_d->server.listen_after_bind();
+        m_d->server->listen_after_bind();
     });
     // httplib's stop() does nothing until the accept loop runs; wait so that destruction
     // right after construction cannot miss it. The bound socket already queues connections.
@@ -265,7 +289,7 @@ FakeService::~FakeService()
         m_d->stopping = true;
     }
     m_d->stopRequested.notify_all();
-    m_d->server.stop();
+    m_d->server->stop();
     // Idle keep-alive connections would otherwise hold their workers until their time-out.
     LoopbackSockets::shutdownConnections(m_d->port, -1);
     m_d->thread.join();
@@ -278,7 +302,8 @@ quint16 FakeService::port() const
 
 QUrl FakeService::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_d->port));
+    const QString scheme = m_d->tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_d->port));
 }
 
 QUrl FakeService::url(QAnyStringView pathAndQuery) const

@@ -5,6 +5,7 @@
 
 #include <QAnyStringView>
 #include <QList>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -29,13 +30,21 @@ public:
     // Listens on 127.0.0.1, on an ephemeral port when port is 0. Throws std::runtime_error
     // when the port cannot be bound.
     explicit FakeService(quint16 port = 0);
+
+    // An https service on an ephemeral port, with the certificate and key in PEM files.
+    struct Tls
+    {
+        QString certificatePath;
+        QString keyPath;
+    };
+    explicit FakeService(const Tls &tls);
     ~FakeService();
 
     FakeService(const FakeService &) = delete;
     FakeService &operator=(const FakeService &) = delete;
 
     quint16 port() const;
-    // http://127.0.0.1:PORT
+    // http://127.0.0.1:PORT (https for a TLS service)
     QUrl baseUrl() const;
     // baseUrl() with the path (and query) appended, for building requests in tests.
     QUrl url(QAnyStringView pathAndQuery) const;
@@ -63,6 +72,8 @@ public:
     void setObserver(Observer observer);
 
 private:
+    void start(quint16 port);
+
     class Private;
     std::unique_ptr<Private> m_d;
 };

@@ -18,7 +18,18 @@ struct RecordedRequest
     QList<std::pair<QString, QString>> query;
     // Header names lower-cased, values as sent, sorted by name (the server keeps no order).
     QList<std::pair<QByteArray, QByteArray>> headers;
+    // Empty for multipart forms, whose parts are in formParts instead.
     QByteArray body;
+
+    struct FormPart
+    {
+        QString name;
+        QString fileName;
+        QByteArray contentType;
+        QByteArray content;
+    };
+    // The parts of a multipart/form-data body, ordered by name.
+    QList<FormPart> formParts;
 
     // The first value of the query item, or a null string when absent.
     QString queryValue(QStringView name) const;

@@ -1,0 +1,163 @@
+#include "network_adapter.h"
+
+#include "http_stream.h"
+#include "reply_watcher.h"
+
+#include "core/app_exception.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+
+namespace {
+
+class NoCookieJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+QNetworkRequest networkRequest(const HttpRequestOptions &options)
+{
+    QNetworkRequest request(options.uri());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    std::chrono::milliseconds inactivity = NetworkAdapter::kRequestTimeout;
+    if (options.receiveTimeout)
+        inactivity = std::min(inactivity, *options.receiveTimeout);
+    request.setTransferTimeout(int(inactivity.count()));
+    for (const auto &[name, value] : options.headers.entries())
+        request.setRawHeader(name.toLatin1(), value.toUtf8());
+    return request;
+}
+
+void setDefaultContentType(QNetworkRequest &request,
+                           const HttpRequestOptions &options,
+                           const char *type)
+{
+    if (!options.headers.contains(QStringLiteral("content-type")))
+        request.setRawHeader("content-type", type);
+}
+
+QNetworkReply *send(QNetworkAccessManager &manager,
+                    const HttpRequestOptions &options,
+                    const std::optional<QSslConfiguration> &ssl)
+{
+    QNetworkRequest request = networkRequest(options);
+    if (ssl)
+        request.setSslConfiguration(*ssl);
+    const QByteArray &verb = options.method;
+    if (const Json *json = std::get_if<Json>(&options.body)) {
+        setDefaultContentType(request, options, "application/json");
+        return manager.sendCustomRequest(request, verb, QByteArray::fromStdString(json->dump()));
+    }
+    if (const QByteArray *bytes = std::get_if<QByteArray>(&options.body)) {
+        setDefaultContentType(request, options, "application/octet-stream");
+        return manager.sendCustomRequest(request, verb, *bytes);
+    }
+    if (const QString *text = std::get_if<QString>(&options.body)) {
+        setDefaultContentType(request, options, "text/plain; charset=utf-8");
+        return manager.sendCustomRequest(request, verb, text->toUtf8());
+    }
+    if (const MultipartForm *form = std::get_if<MultipartForm>(&options.body)) {
+        QHttpMultiPart *parts = form->toMultiPart(nullptr);
+        // Qt writes its own content type with the boundary.
+        request.setRawHeader("content-type", {});
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArray("multipart/form-data; boundary=" + parts->boundary()));
+        QNetworkReply *reply = manager.sendCustomRequest(request, verb, parts);
+        parts->setParent(reply);
+        return reply;
+    }
+    return manager.sendCustomRequest(request, verb);
+}
+
+} // namespace
+
+NetworkAdapter::NetworkAdapter(QObject *parent) : QObject(parent)
+{
+    m_manager.setCookieJar(new NoCookieJar(&m_manager));
+    m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_manager.setAutoDeleteReplies(false);
+}
+
+NetworkAdapter::~NetworkAdapter()
+{
+    m_lifetime.reset();
+    close(true);
+}
+
+QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
+{
+    const QUrl url = options.uri();
+    if (m_closed) {
+        throw HttpException(HttpFailureKind::connectionError,
+                            options.method,
+                            url,
+                            QStringLiteral("The transport is closed"));
+    }
+    if (options.cancelToken && options.cancelToken->isCancelled())
+        throw HttpException(HttpFailureKind::cancel,
+                            options.method,
+                            url,
+                            QStringLiteral("The request was cancelled"));
+
+    QNetworkReply *reply = nullptr;
+    try {
+        reply = send(m_manager, options, m_sslConfiguration);
+    } catch (const AppException &error) {
+        throw HttpException(HttpFailureKind::unknown, options.method, url, error.message());
+    }
+    auto watcher = std::make_unique<ReplyWatcher>(reply, options);
+    ReplyWatcher *const raw = watcher.get();
+    m_active.insert(raw);
+    if (options.cancelToken) {
+        connect(options.cancelToken.get(), &CancelToken::cancelled, raw, &ReplyWatcher::cancel);
+    }
+    const std::weak_ptr<int> alive = m_lifetime;
+    const bool streamed = options.responseType == HttpResponseType::stream;
+    while (!(streamed ? raw->hasHeaders() || raw->isFinished() : raw->isFinished()))
+        co_await raw->progressed();
+    if (!alive.expired())
+        m_active.remove(raw);
+
+    if (raw->failure())
+        throw *raw->failure();
+
+    HttpResponse response;
+    response.statusCode = raw->statusCode();
+    response.headers = raw->headers();
+    response.method = options.method;
+    response.url = url;
+    if (streamed) {
+        // The reply stays a child of the manager, so closing the transport still ends it.
+        response.data = std::make_shared<HttpStream>(std::move(watcher));
+    } else {
+        response.data = raw->takeAvailable();
+    }
+    co_return response;
+}
+
+void NetworkAdapter::setSslConfiguration(const QSslConfiguration &configuration)
+{
+    m_sslConfiguration = configuration;
+}
+
+void NetworkAdapter::close(bool force)
+{
+    m_closed = true;
+    if (!force)
+        return;
+    const QSet<ReplyWatcher *> active = std::exchange(m_active, {});
+    for (ReplyWatcher *watcher : active)
+        watcher->cancel();
+}

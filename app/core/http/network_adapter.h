@@ -1,0 +1,52 @@
+#pragma once
+
+#include "http_request_options.h"
+#include "http_response.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSet>
+#include <QSslConfiguration>
+
+#include <optional>
+
+#include <memory>
+
+class ReplyWatcher;
+
+// The connection layer under HttpClient, over Qt Network. Keeps nothing between requests:
+// no cookies (Qt's default jar would keep and send them), no cache, no credentials, and it
+// never waits for connectivity. Follows no redirect itself.
+class NetworkAdapter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Qt's own inactivity limit of every request, also when no receive time-out is given.
+    static constexpr std::chrono::milliseconds kRequestTimeout{360'000};
+
+    explicit NetworkAdapter(QObject *parent = nullptr);
+    ~NetworkAdapter() override;
+
+    // One request on the wire. The options must be complete (the client has merged its
+    // base options). A JSON or byte answer comes back with its raw bytes; a stream answer
+    // as soon as its headers are in. Any status is an answer here; network failures throw
+    // HttpException of their kind.
+    QCoro::Task<HttpResponse> fetch(HttpRequestOptions options);
+
+    // Refuses new requests; force also cancels the running ones.
+    void close(bool force);
+
+    // Applied to every https request (tests trust their own certificate this way).
+    void setSslConfiguration(const QSslConfiguration &configuration);
+
+    QNetworkAccessManager &manager() { return m_manager; }
+
+private:
+    QNetworkAccessManager m_manager;
+    std::optional<QSslConfiguration> m_sslConfiguration;
+    QSet<ReplyWatcher *> m_active;
+    bool m_closed = false;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+};

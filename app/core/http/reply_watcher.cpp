@@ -1,0 +1,185 @@
+#include "reply_watcher.h"
+
+#include <QMetaEnum>
+
+namespace {
+
+// Failures of the connection itself (refused, reset, timed out, cancelled, TLS, a body that
+// could not be decoded). Every other error Qt reports with a status is derived from that
+// status, and the reply then carries a real answer.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 1 && code <= 99) || error == QNetworkReply::ProtocolFailure;
+}
+
+QString errorName(QNetworkReply::NetworkError error)
+{
+    const char *key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(int(error));
+    return QStringLiteral("QNetworkReply::") +
+           (key ? QString::fromLatin1(key) : QString::number(int(error)));
+}
+
+} // namespace
+
+ReplyWatcher::ReplyWatcher(QNetworkReply *reply, const HttpRequestOptions &options)
+    : m_reply(reply)
+    , m_method(options.method)
+    , m_url(reply->request().url())
+    , m_sendTimeout(options.sendTimeout)
+    , m_bodySent(std::holds_alternative<std::monostate>(options.body))
+{
+    m_connectTimer.setSingleShot(true);
+    m_sendTimer.setSingleShot(true);
+    connect(
+        &m_connectTimer, &QTimer::timeout, this, [this] { abortWith(&Flags::connectTimedOut); });
+    connect(&m_sendTimer, &QTimer::timeout, this, [this] { abortWith(&Flags::sendTimedOut); });
+    if (options.connectTimeout)
+        m_connectTimer.start(*options.connectTimeout);
+
+    connect(reply, &QNetworkReply::encrypted, this, &ReplyWatcher::markConnected);
+    // Qt emits requestSent once the headers are out, so the end of the body is told by
+    // the upload progress alone.
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        if (sent <= 0)
+            return;
+        markConnected();
+        if (total > 0 && sent >= total) {
+            m_bodySent = true;
+            m_sendTimer.stop();
+        } else if (m_sendTimer.isActive()) {
+            m_sendTimer.start(*m_sendTimeout);
+        }
+    });
+    connect(reply, &QNetworkReply::requestSent, this, &ReplyWatcher::markConnected);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        markConnected();
+        m_bodySent = true;
+        m_sendTimer.stop();
+        if (!m_hasHeaders && statusCode() > 0) {
+            m_hasHeaders = true;
+            m_wakeup.wake();
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        markConnected();
+        m_wakeup.wake();
+    });
+    connect(reply, &QNetworkReply::finished, this, &ReplyWatcher::onFinished);
+    // The manager went away under the reply: nothing more will come.
+    connect(reply, &QObject::destroyed, this, [this] {
+        if (m_finished)
+            return;
+        m_flags.cancelled = true;
+        m_finished = true;
+        m_failure = networkError(m_method,
+                                 m_url,
+                                 QNetworkReply::OperationCanceledError,
+                                 QStringLiteral("The transport was closed"),
+                                 m_flags);
+        m_wakeup.wake();
+    });
+}
+
+ReplyWatcher::~ReplyWatcher()
+{
+    if (!m_reply)
+        return;
+    disconnect(m_reply, nullptr, this, nullptr);
+    if (!m_reply->isFinished())
+        m_reply->abort();
+    // Never delete a reply inside one of its own signals.
+    m_reply->deleteLater();
+}
+
+int ReplyWatcher::statusCode() const
+{
+    return m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+}
+
+HttpHeaders ReplyWatcher::headers() const
+{
+    HttpHeaders headers;
+    if (!m_reply)
+        return headers;
+    for (const auto &[name, value] : m_reply->rawHeaderPairs())
+        headers.append(QString::fromLatin1(name).toLower(), QString::fromUtf8(value));
+    return headers;
+}
+
+QByteArray ReplyWatcher::takeAvailable()
+{
+    return m_reply ? m_reply->readAll() : QByteArray();
+}
+
+qint64 ReplyWatcher::bytesAvailable() const
+{
+    return m_reply ? m_reply->bytesAvailable() : 0;
+}
+
+void ReplyWatcher::cancel()
+{
+    abortWith(&Flags::cancelled);
+}
+
+void ReplyWatcher::markConnected()
+{
+    if (m_flags.connected)
+        return;
+    m_flags.connected = true;
+    m_connectTimer.stop();
+    if (m_sendTimeout && !m_bodySent)
+        m_sendTimer.start(*m_sendTimeout);
+}
+
+void ReplyWatcher::abortWith(bool Flags::*flag)
+{
+    if (m_finished || !m_reply)
+        return;
+    m_flags.*flag = true;
+    m_connectTimer.stop();
+    m_sendTimer.stop();
+    m_reply->abort();
+}
+
+void ReplyWatcher::onFinished()
+{
+    if (m_finished)
+        return;
+    m_connectTimer.stop();
+    m_sendTimer.stop();
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const bool answered = statusCode() > 0 && !isTransportError(error);
+    if (!answered) {
+        m_failure = networkError(m_method, m_url, error, m_reply->errorString(), m_flags);
+    } else if (!m_hasHeaders) {
+        m_hasHeaders = true;
+    }
+    m_finished = true;
+    m_wakeup.wake();
+}
+
+HttpException ReplyWatcher::networkError(const QByteArray &method,
+                                         const QUrl &url,
+                                         QNetworkReply::NetworkError error,
+                                         const QString &text,
+                                         Flags flags)
+{
+    HttpFailureKind kind = HttpFailureKind::connectionError;
+    if (flags.cancelled)
+        kind = HttpFailureKind::cancel;
+    else if (flags.connectTimedOut)
+        kind = HttpFailureKind::connectionTimeout;
+    else if (flags.sendTimedOut)
+        kind = HttpFailureKind::sendTimeout;
+    else if (error == QNetworkReply::SslHandshakeFailedError)
+        kind = HttpFailureKind::badCertificate;
+    else if (error == QNetworkReply::TimeoutError)
+        kind = HttpFailureKind::receiveTimeout;
+    else if (error == QNetworkReply::OperationCanceledError)
+        // Nobody here aborted it, so Qt's inactivity timer did: a silence before the
+        // connection was up is a connect time-out, after it a receive time-out.
+        kind =
+            flags.connected ? HttpFailureKind::receiveTimeout : HttpFailureKind::connectionTimeout;
+    return HttpException(kind, method, url, text, HttpFailureCause{errorName(error), text});
+}

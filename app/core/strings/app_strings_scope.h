@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/strings/app_strings.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// Provides the string table to every widget below it. The root wraps each route's content in
+// one, so pages, dialogs and popovers parented inside it read their texts from it:
+//
+//     label->setText(strings(label).loginLabel());
+//     AppStringsScope::onStringsChanged(label, [label] {
+//         label->setText(strings(label).loginLabel());
+//     });
+//
+// Widgets look the table up when they build or refresh their texts; they never keep it.
+class AppStringsScope : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AppStringsScope(const AppStrings &strings = AppStrings::english(),
+                             QWidget *parent = nullptr);
+
+    const AppStrings &appStrings() const { return *m_strings; }
+    // Emits stringsChanged only when strings is the other table: switching between two
+    // Chinese locales changes nothing.
+    void setStrings(const AppStrings &strings);
+
+    // The wrapped content, reparented into the scope and filling it; the previous content
+    // is deleted.
+    void setChild(QWidget *child);
+    QWidget *child() const { return m_child; }
+
+    // The nearest scope at or above widget, or nullptr.
+    static AppStringsScope *scopeOf(const QWidget *widget);
+    // The table of the nearest scope, or nullptr outside any scope.
+    static const AppStrings *maybeOf(const QWidget *widget);
+    // Calls update whenever the table of dependent's scope changes, for as long as dependent
+    // lives. The scope is the one dependent is in now: connect once it is in place. Returns
+    // an invalid connection outside any scope.
+    static QMetaObject::Connection onStringsChanged(QWidget *dependent,
+                                                    std::function<void()> update);
+
+Q_SIGNALS:
+    void stringsChanged();
+
+private:
+    const AppStrings *m_strings = nullptr;
+    QPointer<QWidget> m_child;
+};
+
+// The table in scope of widget, or the English table outside any scope.
+const AppStrings &strings(const QWidget *widget);
