@@ -117,6 +117,11 @@ QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
     } catch (const AppException &error) {
         throw HttpException(HttpFailureKind::unknown, options.method, url, error.message());
     }
+    if (options.responseType == HttpResponseType::stream) {
+        // Back-pressure: a slow reader stops Qt from reading further, so a long stream
+        // never piles up in memory.
+        reply->setReadBufferSize(kStreamBufferBytes);
+    }
     auto watcher = std::make_unique<ReplyWatcher>(reply, options);
     ReplyWatcher *const raw = watcher.get();
     m_active.insert(raw);

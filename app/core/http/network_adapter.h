@@ -26,6 +26,9 @@ public:
     // Qt's own inactivity limit of every request, also when no receive time-out is given.
     static constexpr std::chrono::milliseconds kRequestTimeout{360'000};
 
+    // The most a streamed answer buffers ahead of its reader.
+    static constexpr qint64 kStreamBufferBytes = 1024 * 1024;
+
     explicit NetworkAdapter(QObject *parent = nullptr);
     ~NetworkAdapter() override;
 
