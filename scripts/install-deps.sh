@@ -12,6 +12,8 @@ packages=(
     make
     pkg-config
     qt6-base-dev
+    qt6-svg-dev
+    qt6-image-formats-plugins
     qcoro-qt6-dev
     nlohmann-json3-dev
     libcpp-httplib-dev

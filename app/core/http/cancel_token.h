@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -13,8 +14,10 @@ class CancelToken : public QObject
 public:
     static std::shared_ptr<CancelToken> create();
 
-    void cancel();
+    // The reason becomes the message of the requests' cancellation failure.
+    void cancel(const QString &reason = {});
     bool isCancelled() const { return m_cancelled; }
+    const QString &reason() const { return m_reason; }
 
 Q_SIGNALS:
     void cancelled();
@@ -23,4 +26,5 @@ private:
     CancelToken() = default;
 
     bool m_cancelled = false;
+    QString m_reason;
 };

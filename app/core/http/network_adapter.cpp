@@ -126,7 +126,9 @@ QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
     ReplyWatcher *const raw = watcher.get();
     m_active.insert(raw);
     if (options.cancelToken) {
-        connect(options.cancelToken.get(), &CancelToken::cancelled, raw, &ReplyWatcher::cancel);
+        CancelToken *token = options.cancelToken.get();
+        connect(
+            token, &CancelToken::cancelled, raw, [raw, token] { raw->cancel(token->reason()); });
     }
     const std::weak_ptr<int> alive = m_lifetime;
     const bool streamed = options.responseType == HttpResponseType::stream;

@@ -117,8 +117,9 @@ qint64 ReplyWatcher::bytesAvailable() const
     return m_reply ? m_reply->bytesAvailable() : 0;
 }
 
-void ReplyWatcher::cancel()
+void ReplyWatcher::cancel(const QString &reason)
 {
+    m_cancelReason = reason;
     abortWith(&Flags::cancelled);
 }
 
@@ -151,7 +152,10 @@ void ReplyWatcher::onFinished()
     const QNetworkReply::NetworkError error = m_reply->error();
     const bool answered = statusCode() > 0 && !isTransportError(error);
     if (!answered) {
-        m_failure = networkError(m_method, m_url, error, m_reply->errorString(), m_flags);
+        const QString text = m_flags.cancelled && !m_cancelReason.isEmpty()
+                                 ? m_cancelReason
+                                 : m_reply->errorString();
+        m_failure = networkError(m_method, m_url, error, text, m_flags);
     } else if (!m_hasHeaders) {
         m_hasHeaders = true;
     }

@@ -35,7 +35,8 @@ public:
     QByteArray takeAvailable();
     qint64 bytesAvailable() const;
 
-    void cancel();
+    // Aborts the request; the failure's message is the reason when one is given.
+    void cancel(const QString &reason = {});
 
     // co_await progressed(): until headers, bytes or the end arrive.
     AsyncWakeup::Awaiter progressed() { return m_wakeup.wait(); }
@@ -71,5 +72,6 @@ private:
     bool m_hasHeaders = false;
     bool m_finished = false;
     std::optional<HttpException> m_failure;
+    QString m_cancelReason;
     AsyncWakeup m_wakeup;
 };

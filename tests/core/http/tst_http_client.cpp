@@ -272,7 +272,9 @@ void TestHttpClient::cancellationEndsWaitingStream()
     const HttpResponse response = awaitTask(client.request(options));
     const std::shared_ptr<HttpStream> stream = response.stream();
     QCOMPARE(awaitTask(stream->next()), std::optional<QByteArray>("first"));
-    QTimer::singleShot(50, options.cancelToken.get(), &CancelToken::cancel);
+    QTimer::singleShot(50, options.cancelToken.get(), [token = options.cancelToken] {
+        token->cancel(QStringLiteral("stop"));
+    });
     QElapsedTimer clock;
     clock.start();
     try {
@@ -280,6 +282,7 @@ void TestHttpClient::cancellationEndsWaitingStream()
         QFAIL("the stream must end with the cancellation");
     } catch (const HttpException &error) {
         QCOMPARE(error.kind(), HttpFailureKind::cancel);
+        QCOMPARE(error.message(), QStringLiteral("stop"));
     }
     QVERIFY(clock.elapsed() < 2000);
 }
