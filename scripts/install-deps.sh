@@ -17,6 +17,10 @@ packages=(
     qcoro-qt6-dev
     nlohmann-json3-dev
     libcpp-httplib-dev
+    qtkeychain-qt6-dev
+    dbus
+    gnome-keyring
+    libsecret-1-0
     fonts-noto-cjk
 )
 

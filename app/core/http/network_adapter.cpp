@@ -78,6 +78,11 @@ QNetworkReply *send(QNetworkAccessManager &manager,
         parts->setParent(reply);
         return reply;
     }
+    if (verb == "POST" || verb == "PUT" || verb == "PATCH") {
+        // An explicit empty body, so the request says "content-length: 0" and the server
+        // does not wait for a body that never comes.
+        return manager.sendCustomRequest(request, verb, QByteArray(""));
+    }
     return manager.sendCustomRequest(request, verb);
 }
 

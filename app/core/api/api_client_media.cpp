@@ -1,0 +1,92 @@
+// The API client's downloads through the media cache.
+#include "api_client.h"
+
+#include "api_request_exception.h"
+
+#include "core/app_exception.h"
+#include "core/http/http_stream.h"
+#include "core/media_file_cache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool isMediaStatus(int status)
+{
+    return status == 200 || status == 206 || status == 416;
+}
+
+ApiRequestException scopeChanged()
+{
+    return ApiRequestException(QStringLiteral("download_scope_changed"));
+}
+
+} // namespace
+
+MediaFileCache &ApiClient::mediaCache() const
+{
+    return m_mediaCache ? *m_mediaCache : MediaFileCache::shared();
+}
+
+QCoro::Task<> ApiClient::downloadCachedToFile(const QString &urlOrPath,
+                                              const QString &destination,
+                                              const QString &cacheKey,
+                                              HttpHeaders headers,
+                                              ProgressOperation onReceiveProgress)
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    const QString scope = mediaScope();
+    const QString key = cacheKeyText(urlOrPath, headers, cacheKey, scope);
+    MediaFileCache::RequestOperation request =
+        [this, alive, scope, urlOrPath, headers](
+            const HttpHeaders &rangeHeaders,
+            std::shared_ptr<CancelToken> token) -> QCoro::Task<HttpResponse> {
+        if (alive.expired() || mediaScope() != scope)
+            throw scopeChanged();
+        ApiCallOptions options{.receiveTimeout = kMediaReceiveTimeout,
+                               .cancelToken = std::move(token),
+                               .acceptedStatuses = isMediaStatus};
+        options.headers = headers;
+        options.headers.merge(rangeHeaders);
+        co_return co_await call("GET", urlOrPath, std::move(options), HttpResponseType::stream);
+    };
+    const QString cached =
+        co_await mediaCache().getFile(key, std::move(request), std::move(onReceiveProgress));
+    if (alive.expired() || mediaScope() != scope)
+        throw scopeChanged();
+
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    if (QFileInfo(destination).absoluteFilePath() == QFileInfo(cached).absoluteFilePath())
+        co_return;
+    QFile::remove(destination);
+    if (!QFile::copy(cached, destination))
+        throw AppException(QStringLiteral("Cannot copy the download to %1").arg(destination));
+}
+
+QCoro::Task<ApiClient::MediaPlayback>
+ApiClient::mediaPlayback(const QString &urlOrPath, const QString &cacheKey, HttpHeaders headers)
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    const QString scope = mediaScope();
+    const QString key = cacheKeyText(urlOrPath, headers, cacheKey, scope);
+    const std::optional<QString> cached = co_await mediaCache().cachedFile(key);
+    if (alive.expired() || mediaScope() != scope)
+        throw scopeChanged();
+
+    if (!cached) {
+        // The probe runs the repeat and refresh rules, so the player gets live headers.
+        ApiCallOptions probe{.receiveTimeout = kMediaReceiveTimeout};
+        probe.headers = headers;
+        probe.headers.set(QStringLiteral("range"), QStringLiteral("bytes=0-0"));
+        const HttpResponse response =
+            co_await call("GET", urlOrPath, std::move(probe), HttpResponseType::stream);
+        if (const std::shared_ptr<HttpStream> stream = response.stream())
+            stream->cancel();
+        if (alive.expired() || mediaScope() != scope)
+            throw scopeChanged();
+    }
+    co_return MediaPlayback{
+        cached, requestOptions("GET", urlOrPath, headers).headers, resolved(urlOrPath)};
+}

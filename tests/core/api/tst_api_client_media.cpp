@@ -1,0 +1,164 @@
+#include "fake_api_session.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_request_exception.h"
+#include "core/media_file_cache.h"
+
+#include "support/await_task.h"
+#include "support/fake_service.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Fixture
+{
+    Fixture() : cache(folder.filePath(QStringLiteral("media")))
+    {
+        AppConfig config = envDevConfig();
+        config.apiBaseUrl = service.baseUrl();
+        client = std::make_unique<ApiClient>(session, config, transport, &cache);
+    }
+
+    QTemporaryDir folder;
+    FakeService service;
+    FakeApiSession session;
+    HttpClient transport;
+    MediaFileCache cache;
+    std::unique_ptr<ApiClient> client;
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArray kMedia(5000, 'm');
+
+} // namespace
+
+class TestApiClientMedia : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cachedDownloadFetchesOnce();
+    void cachedDownloadFromAnotherOriginCarriesNoSession();
+    void scopeChangeDuringDownloadFails();
+    void playbackProbesOnlyWithoutCachedFile();
+};
+
+void TestApiClientMedia::cachedDownloadFetchesOnce()
+{
+    Fixture f;
+    f.service.route("GET",
+                    "/api/media/m1",
+                    FakeResponse::bytes(kMedia, "video/mp4").withHeader("ETag", "\"v1\""));
+    qint64 lastReceived = 0;
+    const QString first = f.folder.filePath(QStringLiteral("out/first.mp4"));
+    const QString second = f.folder.filePath(QStringLiteral("out/second.mp4"));
+
+    awaitTask(f.client->downloadCachedToFile(
+        QStringLiteral("/api/media/m1"),
+        first,
+        QStringLiteral("m1"),
+        {},
+        [&lastReceived](qint64 received, qint64) { lastReceived = received; }));
+    awaitTask(f.client->downloadCachedToFile(
+        QStringLiteral("/api/media/m1"), second, QStringLiteral("m1")));
+
+    QCOMPARE(contents(first), kMedia);
+    QCOMPARE(contents(second), kMedia);
+    QCOMPARE(lastReceived, kMedia.size());
+    QCOMPARE(f.service.requestCount(), 1);
+    const RecordedRequest request = f.service.lastRequest();
+    QCOMPARE(request.header("authorization"), QByteArray("Bearer old"));
+    QCOMPARE(request.header("x-org-id"), QByteArray("org-current"));
+
+    // Another account scope is another entry.
+    f.session.user = QStringLiteral("user-2");
+    awaitTask(f.client->downloadCachedToFile(
+        QStringLiteral("/api/media/m1"), second, QStringLiteral("m1")));
+    QCOMPARE(f.service.requestCount(), 2);
+}
+
+void TestApiClientMedia::cachedDownloadFromAnotherOriginCarriesNoSession()
+{
+    Fixture f;
+    FakeService storage;
+    storage.route("GET", "/bucket/a.png", FakeResponse::bytes(kMedia, "image/png"));
+    const HttpHeaders headers{{QStringLiteral("x-org-id"), QStringLiteral("org-given")},
+                              {QStringLiteral("authorization"), QStringLiteral("Bearer given")}};
+    const QString destination = f.folder.filePath(QStringLiteral("a.png"));
+
+    awaitTask(f.client->downloadCachedToFile(
+        storage.url(u"/bucket/a.png?sig=1").toString(), destination, QStringLiteral("a"), headers));
+    // A network-path reference names that host too.
+    awaitTask(f.client->downloadCachedToFile(
+        QStringLiteral("//127.0.0.1:%1/bucket/a.png").arg(storage.port()),
+        destination,
+        QStringLiteral("b"),
+        headers));
+
+    QCOMPARE(contents(destination), kMedia);
+    QCOMPARE(storage.requestCount(), 2);
+    for (const RecordedRequest &request : storage.requests()) {
+        QVERIFY(!request.hasHeader("authorization"));
+        QVERIFY(!request.hasHeader("x-org-id"));
+    }
+    QCOMPARE(f.service.requestCount(), 0);
+}
+
+void TestApiClientMedia::scopeChangeDuringDownloadFails()
+{
+    Fixture f;
+    f.service.route(
+        "GET", "/api/media/slow", FakeResponse::bytes(kMedia, "video/mp4").withDelay(300));
+    QTimer::singleShot(100, [&f] { f.session.currentOrg = QStringLiteral("org-other"); });
+
+    try {
+        awaitTask(f.client->downloadCachedToFile(QStringLiteral("/api/media/slow"),
+                                                 f.folder.filePath(QStringLiteral("x.mp4")),
+                                                 QStringLiteral("slow")));
+        QFAIL("the download must fail");
+    } catch (const ApiRequestException &error) {
+        QCOMPARE(error.message(), QStringLiteral("download_scope_changed"));
+    }
+    QVERIFY(!QFile::exists(f.folder.filePath(QStringLiteral("x.mp4"))));
+}
+
+void TestApiClientMedia::playbackProbesOnlyWithoutCachedFile()
+{
+    Fixture f;
+    f.service.route("GET", "/api/media/v1", FakeResponse::bytes(kMedia, "video/mp4"));
+
+    const ApiClient::MediaPlayback probed =
+        awaitTask(f.client->mediaPlayback(QStringLiteral("/api/media/v1"),
+                                          QStringLiteral("v1"),
+                                          {{QStringLiteral("x-extra"), QStringLiteral("1")}}));
+
+    QCOMPARE(probed.cachedFile, std::nullopt);
+    QCOMPARE(probed.uri, f.service.url(u"/api/media/v1"));
+    QCOMPARE(probed.headers.value(QStringLiteral("authorization")), QStringLiteral("Bearer old"));
+    QCOMPARE(probed.headers.value(QStringLiteral("x-extra")), QStringLiteral("1"));
+    QCOMPARE(f.service.lastRequest().header("range"), QByteArray("bytes=0-0"));
+
+    awaitTask(f.client->downloadCachedToFile(QStringLiteral("/api/media/v1"),
+                                             f.folder.filePath(QStringLiteral("v1.mp4")),
+                                             QStringLiteral("v1"),
+                                             {{QStringLiteral("x-extra"), QStringLiteral("1")}}));
+    const qsizetype before = f.service.requestCount();
+    const ApiClient::MediaPlayback cached =
+        awaitTask(f.client->mediaPlayback(QStringLiteral("/api/media/v1"),
+                                          QStringLiteral("v1"),
+                                          {{QStringLiteral("x-extra"), QStringLiteral("1")}}));
+    QVERIFY(cached.cachedFile);
+    QCOMPARE(contents(*cached.cachedFile), kMedia);
+    QCOMPARE(f.service.requestCount(), before);
+}
+
+QTEST_GUILESS_MAIN(TestApiClientMedia)
+#include "tst_api_client_media.moc"
