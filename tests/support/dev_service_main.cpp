@@ -2,6 +2,7 @@
 // loopback port, until SIGINT or SIGTERM.
 
 #include "dev_service_fixtures.h"
+#include "fake_auth_service.h"
 #include "fake_service.h"
 
 #include <QCommandLineParser>
@@ -14,6 +15,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The account `make run` signs in with; README.md names it too.
+const QString kDemoEmail = u"demo@kestrin.dev"_s;
+const QString kDemoPassword = u"kestrin-demo"_s;
+const QString kDemoUserId = u"7d2c1f4e-9a3b-4c5d-8e6f-0a1b2c3d4e5f"_s;
 
 void printLine(std::FILE *stream, const QString &line)
 {
@@ -81,11 +87,16 @@ int main(int argc, char *argv[])
         service.setRecording(false);
         service.setObserver(printRequest);
         fixtures.applyTo(service);
+        // Any public key is accepted: the dev build's key is a build setting this program
+        // does not see.
+        FakeAuthService auth(service, QString());
+        auth.addAccount(kDemoEmail, kDemoPassword, kDemoUserId, {{"full_name", "Kestrin Demo"}});
         printLine(stdout,
                   u"kestrin-dev-service: %1 routes from %2 files in %3"_s.arg(
                       QString::number(fixtures.routes().size()),
                       QString::number(fixtures.files().size()),
                       parser.value(fixturesOption)));
+        printLine(stdout, u"kestrin-dev-service: demo account %1"_s.arg(kDemoEmail));
         printLine(stdout,
                   u"kestrin-dev-service listening on %1"_s.arg(service.baseUrl().toString()));
 

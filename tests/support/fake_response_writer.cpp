@@ -7,8 +7,13 @@ void writeFakeResponse(const FakeResponse &canned,
                        const InterruptibleSleep &sleep)
 {
     response.status = canned.status;
-    for (const auto &[name, value] : canned.headers)
+    const bool cut = canned.streamed && canned.failure == FakeResponse::Failure::DroppedAfterChunks;
+    for (const auto &[name, value] : canned.headers) {
+        // A cut body's length goes out with its content provider, once.
+        if (cut && name.compare("content-length", Qt::CaseInsensitive) == 0)
+            continue;
         response.set_header(name.toStdString(), value.toStdString());
+    }
     if (!canned.streamed) {
         if (!canned.body.isEmpty() || !canned.contentType.isEmpty())
             response.set_content(canned.body.toStdString(), canned.contentType.toStdString());
@@ -26,6 +31,35 @@ void writeFakeResponse(const FakeResponse &canned,
     state->chunks = canned.chunks;
     state->delayMs = canned.chunkDelayMs;
     state->abort = canned.failure == FakeResponse::Failure::DroppedAfterChunks;
+    if (state->abort) {
+        // A cut body announces one byte more than it sends. Qt 6.4 now and then reports a
+        // chunked body cut before its last chunk as complete; a short fixed-length body it
+        // always reports as a failure.
+        size_t length = 1;
+        for (const QByteArray &chunk : canned.chunks)
+            length += size_t(chunk.size());
+        // A length the test announces itself wins (a server that said 100 and sent 40).
+        for (const auto &[name, value] : canned.headers) {
+            bool ok = false;
+            const qlonglong announced = value.trimmed().toLongLong(&ok);
+            if (name.compare("content-length", Qt::CaseInsensitive) == 0 && ok &&
+                size_t(announced) > length - 1) {
+                length = size_t(announced);
+            }
+        }
+        response.set_content_provider(length,
+                                      canned.contentType.toStdString(),
+                                      [sleep, state](size_t, size_t, httplib::DataSink &sink) {
+                                          if (state->next > 0 && !sleep(state->delayMs))
+                                              return false;
+                                          if (state->next == state->chunks.size())
+                                              return false;
+                                          const QByteArray &chunk = state->chunks.at(state->next++);
+                                          return sink.write(chunk.constData(),
+                                                            size_t(chunk.size()));
+                                      });
+        return;
+    }
     // Returning false makes httplib abort the connection without the final empty chunk.
     response.set_chunked_content_provider(
         canned.contentType.toStdString(), [sleep, state](size_t, httplib::DataSink &sink) {

@@ -109,7 +109,32 @@ HttpHeaders ReplyWatcher::headers() const
 
 QByteArray ReplyWatcher::takeAvailable()
 {
-    return m_reply ? m_reply->readAll() : QByteArray();
+    if (!m_reply)
+        return {};
+    QByteArray bytes = m_reply->readAll();
+    m_bytesRead += bytes.size();
+    return bytes;
+}
+
+bool ReplyWatcher::isTruncated() const
+{
+    // Qt 6.4 now and then reports an answer whose connection closed early as complete, so
+    // the announced length is checked here. Compressed bodies are decoded by Qt and cannot be
+    // compared with the length on the wire.
+    if (m_method == "HEAD" || !m_reply)
+        return false;
+    const int status = statusCode();
+    if (status == 204 || status == 304 || (status >= 100 && status < 200))
+        return false;
+    const QByteArray encoding = m_reply->rawHeader("content-encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    // A chunked body ignores any length it also announces.
+    if (m_reply->rawHeader("transfer-encoding").toLower().contains("chunked"))
+        return false;
+    bool ok = false;
+    const qint64 announced = m_reply->rawHeader("content-length").trimmed().toLongLong(&ok);
+    return ok && m_bytesRead + m_reply->bytesAvailable() < announced;
 }
 
 qint64 ReplyWatcher::bytesAvailable() const
@@ -151,7 +176,15 @@ void ReplyWatcher::onFinished()
     m_sendTimer.stop();
     const QNetworkReply::NetworkError error = m_reply->error();
     const bool answered = statusCode() > 0 && !isTransportError(error);
-    if (!answered) {
+    if (answered && error == QNetworkReply::NoError && isTruncated()) {
+        m_failure =
+            HttpException(HttpFailureKind::connectionError,
+                          m_method,
+                          m_url,
+                          QStringLiteral("The connection closed before the whole answer arrived"),
+                          HttpFailureCause{QStringLiteral("QNetworkReply::RemoteHostClosedError"),
+                                           QStringLiteral("short body")});
+    } else if (!answered) {
         const QString text = m_flags.cancelled && !m_cancelReason.isEmpty()
                                  ? m_cancelReason
                                  : m_reply->errorString();

@@ -58,6 +58,7 @@ public:
 
 private:
     void markConnected();
+    bool isTruncated() const;
     void abortWith(bool Flags::*flag);
     void onFinished();
 
@@ -69,6 +70,7 @@ private:
     QTimer m_sendTimer;
     Flags m_flags;
     bool m_bodySent = false;
+    qint64 m_bytesRead = 0;
     bool m_hasHeaders = false;
     bool m_finished = false;
     std::optional<HttpException> m_failure;
