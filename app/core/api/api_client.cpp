@@ -148,10 +148,11 @@ QCoro::Task<HttpResponse> ApiClient::postStream(const QString &path,
 QCoro::Task<>
 ApiClient::downloadToFile(const QString &path, const QString &destination, Json queryParameters)
 {
-    // Named, not a braced temporary inside co_await: g++ 12 destroys such temporaries twice.
+    // Named, not temporaries inside co_await: g++ 12 destroys those twice.
     ApiCallOptions options{.queryParameters = std::move(queryParameters)};
+    const QByteArray method = QByteArrayLiteral("GET");
     const HttpResponse response =
-        co_await call("GET", path, std::move(options), HttpResponseType::stream);
+        co_await call(method, path, std::move(options), HttpResponseType::stream);
     QDir().mkpath(QFileInfo(destination).absolutePath());
     const QString partPath = destination + u".part"_s;
     QFile part(partPath);

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Named: g++ 12 destroys twice a temporary converted inside a co_await expression.
+const QByteArray kGet = QByteArrayLiteral("GET");
+
 bool isMediaStatus(int status)
 {
     return status == 200 || status == 206 || status == 416;
@@ -50,7 +53,7 @@ QCoro::Task<> ApiClient::downloadCachedToFile(const QString &urlOrPath,
                                .acceptedStatuses = isMediaStatus};
         options.headers = headers;
         options.headers.merge(rangeHeaders);
-        co_return co_await call("GET", urlOrPath, std::move(options), HttpResponseType::stream);
+        co_return co_await call(kGet, urlOrPath, std::move(options), HttpResponseType::stream);
     };
     const QString cached =
         co_await mediaCache().getFile(key, std::move(request), std::move(onReceiveProgress));
@@ -81,7 +84,7 @@ ApiClient::mediaPlayback(const QString &urlOrPath, const QString &cacheKey, Http
         probe.headers = headers;
         probe.headers.set(QStringLiteral("range"), QStringLiteral("bytes=0-0"));
         const HttpResponse response =
-            co_await call("GET", urlOrPath, std::move(probe), HttpResponseType::stream);
+            co_await call(kGet, urlOrPath, std::move(probe), HttpResponseType::stream);
         if (const std::shared_ptr<HttpStream> stream = response.stream())
             stream->cancel();
         if (alive.expired() || mediaScope() != scope)
