@@ -1,5 +1,9 @@
 #include "keychain_secure_store.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+
 #include "core/async_wakeup.h"
 #include "core/debug_printer.h"
 
@@ -60,6 +64,33 @@ KeychainSecureStore::run(QKeychain::Job *job, std::optional<std::chrono::millise
     co_return std::move(*outcome);
 }
 
+void KeychainSecureStore::checkSecretService()
+{
+    if (m_serviceChecked)
+        return;
+    m_serviceChecked = true;
+    // KDE sessions go to KWallet, which QtKeychain finds on its own.
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(u"KDE", Qt::CaseInsensitive))
+        return;
+    // Without a secret service QtKeychain reports a D-Bus failure rather than "no backend";
+    // both mean there is nowhere to keep the session safely.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        fallBackToMemory(QStringLiteral("no D-Bus session bus"));
+        return;
+    }
+    const QString secrets = QStringLiteral("org.freedesktop.secrets");
+    QDBusConnectionInterface *interface = bus.interface();
+    if (!interface)
+        return;
+    const QDBusReply<bool> registered = interface->isServiceRegistered(secrets);
+    const QDBusReply<QStringList> activatable = interface->activatableServiceNames();
+    const bool present = (registered.isValid() && registered.value()) ||
+                         (activatable.isValid() && activatable.value().contains(secrets));
+    if (!present)
+        fallBackToMemory(QStringLiteral("no org.freedesktop.secrets service"));
+}
+
 void KeychainSecureStore::fallBackToMemory(const QString &reason)
 {
     if (m_inMemory)
@@ -72,6 +103,7 @@ void KeychainSecureStore::fallBackToMemory(const QString &reason)
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
+    checkSecretService();
     if (!m_inMemory) {
         auto *job = new QKeychain::ReadPasswordJob(m_service);
         job->setKey(key);
@@ -96,6 +128,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 {
+    checkSecretService();
     if (!m_inMemory) {
         auto *job = new QKeychain::WritePasswordJob(m_service);
         job->setKey(key);
@@ -118,6 +151,7 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 
 QCoro::Task<> KeychainSecureStore::remove(QString key)
 {
+    checkSecretService();
     if (!m_inMemory) {
         auto *job = new QKeychain::DeletePasswordJob(m_service);
         job->setKey(key);

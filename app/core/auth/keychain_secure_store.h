@@ -34,6 +34,8 @@ public:
     bool isInMemory() const { return m_inMemory; }
 
 private:
+    // Once per run, before the first job: is there a secret service at all?
+    void checkSecretService();
     struct Outcome;
 
     QCoro::Task<Outcome> run(QKeychain::Job *job, std::optional<std::chrono::milliseconds> timeout);
@@ -42,5 +44,6 @@ private:
     QString m_service;
     std::chrono::milliseconds m_readTimeout = kDefaultReadTimeout;
     bool m_inMemory = false;
+    bool m_serviceChecked = false;
     QHash<QString, QString> m_memory;
 };
