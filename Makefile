@@ -1,6 +1,7 @@
 # make run    installs what is missing, builds, starts the development service and the app
 # make test   installs what is missing, builds and runs every test
 # make build  builds only;  make bench  builds and runs the benchmarks
+# make gallery  renders every control in both themes and languages to PNGs
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Debug
@@ -8,7 +9,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 
-.PHONY: all deps configure build test test-sanitized run bench clean
+.PHONY: all deps configure build test test-sanitized run bench gallery clean
 
 all: build
 
@@ -42,6 +43,12 @@ bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target bench
 	@for b in $(BENCH_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
+
+# Pictures of every control, offscreen at device pixel ratio 2; the folder is printed.
+GALLERY_DIR ?= $(BUILD_DIR)/gallery
+
+gallery: build
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/gallery $(GALLERY_DIR)
 
 clean:
 	@rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SANITIZE_DIR)

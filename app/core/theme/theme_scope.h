@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/theme/vantle_app_theme.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// Provides the theme to every widget below it and styles that subtree (palette, style sheet,
+// body font at the text scale in scope), so two themes can live side by side:
+//
+//     const VantleAppTheme &theme = ThemeScope::of(this);
+//     ThemeScope::onThemeChanged(this, [this] { update(); });
+//
+// Widgets look the theme up when they paint or refresh; they never keep a copy.
+class ThemeScope : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ThemeScope(
+        const VantleAppTheme &theme = VantleAppTheme::standard(VantleBrightness::Light),
+        QWidget *parent = nullptr);
+
+    const VantleAppTheme &theme() const { return m_theme; }
+    // Emits themeChanged only when theme differs from the current one.
+    void setTheme(const VantleAppTheme &theme);
+
+    void setChild(QWidget *child);
+    QWidget *child() const { return m_child; }
+
+    static ThemeScope *scopeOf(const QWidget *widget);
+    // The nearest scope's theme; the light standard theme outside any scope.
+    static const VantleAppTheme &of(const QWidget *widget);
+    // The theme's tech tokens, or the fall-back set when the theme carries none.
+    static VantleTechTokens techTokens(const QWidget *widget);
+    // Calls update whenever the theme of dependent's scope changes, for as long as dependent
+    // lives. Connect once dependent is in place; invalid outside any scope.
+    static QMetaObject::Connection onThemeChanged(QWidget *dependent, std::function<void()> update);
+
+Q_SIGNALS:
+    void themeChanged();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void styleSubtree();
+
+    VantleAppTheme m_theme;
+    QPointer<QWidget> m_child;
+};
