@@ -4,6 +4,10 @@
 #include "core/app_version_info.h"
 #include "core/debug_printer.h"
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_app_theme.h"
+
+#include <QApplication>
 
 #include <QLabel>
 #include <QLocale>
@@ -16,19 +20,25 @@ QWidget *appMain(BinaryMessenger &messenger, QWidget *parent)
     const AppConfig config = AppConfig::fromEnvironment();
     DebugPrinter::instance().install(config.environment);
 
+    // Until the appearance preference exists, the desktop palette's lightness picks the theme.
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    const VantleAppTheme theme =
+        VantleAppTheme::standard(dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        theme.applyTo(*application);
     auto *root = new AppStringsScope(AppStrings::forLocale(QLocale::system()), parent);
     root->setObjectName(QStringLiteral("app-root"));
     root->setWindowTitle(config.appName);
+    auto *themed = new ThemeScope(theme);
+    root->setChild(themed);
     auto *content = new QWidget;
-    root->setChild(content);
+    themed->setChild(content);
     auto *layout = new QVBoxLayout(content);
     layout->addStretch();
     auto *title = new QLabel(config.appName, content);
     title->setObjectName(QStringLiteral("app-name"));
     title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 2);
-    title->setFont(font);
+    title->setFont(theme.textTheme.headlineMedium.font());
     layout->addWidget(title);
     auto *version =
         new QLabel(AppVersionInfo::fromPlatform(config.environment).displayLabel(), content);
