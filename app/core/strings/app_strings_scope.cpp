@@ -2,15 +2,9 @@
 
 #include "core/inherited_scope.h"
 
-#include <QVBoxLayout>
-
 AppStringsScope::AppStringsScope(const AppStrings &strings, QWidget *parent)
-    : QWidget(parent), m_strings(&strings)
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-}
+    : SingleChildWidget(parent), m_strings(&strings)
+{}
 
 void AppStringsScope::setStrings(const AppStrings &strings)
 {
@@ -19,16 +13,6 @@ void AppStringsScope::setStrings(const AppStrings &strings)
         return;
     m_strings = &strings;
     Q_EMIT stringsChanged();
-}
-
-void AppStringsScope::setChild(QWidget *child)
-{
-    if (child == m_child)
-        return;
-    delete m_child;
-    m_child = child;
-    if (child)
-        layout()->addWidget(child);
 }
 
 AppStringsScope *AppStringsScope::scopeOf(const QWidget *widget)

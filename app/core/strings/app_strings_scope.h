@@ -2,7 +2,9 @@
 
 #include "core/strings/app_strings.h"
 
+#include "core/single_child_widget.h"
 #include <QPointer>
+
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +18,7 @@
 //     });
 //
 // Widgets look the table up when they build or refresh their texts; they never keep it.
-class AppStringsScope : public QWidget
+class AppStringsScope : public SingleChildWidget
 {
     Q_OBJECT
 
@@ -28,11 +30,6 @@ public:
     // Emits stringsChanged only when strings is the other table: switching between two
     // Chinese locales changes nothing.
     void setStrings(const AppStrings &strings);
-
-    // The wrapped content, reparented into the scope and filling it; the previous content
-    // is deleted.
-    void setChild(QWidget *child);
-    QWidget *child() const { return m_child; }
 
     // The nearest scope at or above widget, or nullptr.
     static AppStringsScope *scopeOf(const QWidget *widget);
@@ -49,7 +46,6 @@ Q_SIGNALS:
 
 private:
     const AppStrings *m_strings = nullptr;
-    QPointer<QWidget> m_child;
 };
 
 // The table in scope of widget, or the English table outside any scope.

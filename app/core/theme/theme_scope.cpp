@@ -5,14 +5,10 @@
 
 #include <QEvent>
 #include <QStyle>
-#include <QVBoxLayout>
 
 ThemeScope::ThemeScope(const VantleAppTheme &theme, QWidget *parent)
-    : QWidget(parent), m_theme(theme)
+    : SingleChildWidget(parent), m_theme(theme)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     setAutoFillBackground(true);
     styleSubtree();
 }
@@ -24,16 +20,6 @@ void ThemeScope::setTheme(const VantleAppTheme &theme)
     m_theme = theme;
     styleSubtree();
     Q_EMIT themeChanged();
-}
-
-void ThemeScope::setChild(QWidget *child)
-{
-    if (child == m_child)
-        return;
-    delete m_child;
-    m_child = child;
-    if (child)
-        layout()->addWidget(child);
 }
 
 ThemeScope *ThemeScope::scopeOf(const QWidget *widget)

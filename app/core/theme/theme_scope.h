@@ -2,7 +2,9 @@
 
 #include "core/theme/vantle_app_theme.h"
 
+#include "core/single_child_widget.h"
 #include <QPointer>
+
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +16,7 @@
 //     ThemeScope::onThemeChanged(this, [this] { update(); });
 //
 // Widgets look the theme up when they paint or refresh; they never keep a copy.
-class ThemeScope : public QWidget
+class ThemeScope : public SingleChildWidget
 {
     Q_OBJECT
 
@@ -26,9 +28,6 @@ public:
     const VantleAppTheme &theme() const { return m_theme; }
     // Emits themeChanged only when theme differs from the current one.
     void setTheme(const VantleAppTheme &theme);
-
-    void setChild(QWidget *child);
-    QWidget *child() const { return m_child; }
 
     static ThemeScope *scopeOf(const QWidget *widget);
     // The nearest scope's theme; the light standard theme outside any scope.
@@ -49,5 +48,4 @@ private:
     void styleSubtree();
 
     VantleAppTheme m_theme;
-    QPointer<QWidget> m_child;
 };

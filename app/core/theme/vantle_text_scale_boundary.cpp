@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QFontDatabase>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -19,12 +18,8 @@ std::optional<qreal> &scaleOverride()
 } // namespace
 
 VantleTextScaleBoundary::VantleTextScaleBoundary(QWidget *parent)
-    : QWidget(parent), m_textScale(boundedSystemTextScale())
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-}
+    : SingleChildWidget(parent), m_textScale(boundedSystemTextScale())
+{}
 
 void VantleTextScaleBoundary::refresh()
 {
@@ -33,16 +28,6 @@ void VantleTextScaleBoundary::refresh()
         return;
     m_textScale = scale;
     Q_EMIT textScaleChanged();
-}
-
-void VantleTextScaleBoundary::setChild(QWidget *child)
-{
-    if (child == m_child)
-        return;
-    delete m_child;
-    m_child = child;
-    if (child)
-        layout()->addWidget(child);
 }
 
 qreal VantleTextScaleBoundary::bounded(std::optional<qreal> factor)

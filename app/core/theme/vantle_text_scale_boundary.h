@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/single_child_widget.h"
 #include <QPointer>
+
 #include <QWidget>
 
 #include <optional>
@@ -13,7 +15,7 @@
 // 10 pt (the size Plasma and the Qt platform themes ship with): the font setting is what a
 // user changes to get larger text, while Xft.dpi already goes into the device pixel ratio and
 // would count twice.
-class VantleTextScaleBoundary : public QWidget
+class VantleTextScaleBoundary : public SingleChildWidget
 {
     Q_OBJECT
 
@@ -27,9 +29,6 @@ public:
     qreal textScale() const { return m_textScale; }
     // Reads the system scale again; emits textScaleChanged when the bounded factor moved.
     void refresh();
-
-    void setChild(QWidget *child);
-    QWidget *child() const { return m_child; }
 
     // factor clamped to at most kMaxTextScale; no factor is 1.0.
     static qreal bounded(std::optional<qreal> factor);
@@ -52,5 +51,4 @@ protected:
 
 private:
     qreal m_textScale = 1.0;
-    QPointer<QWidget> m_child;
 };
