@@ -54,7 +54,9 @@ QPushButton[variant="text"] {
 }
 QPushButton[variant="text"]:hover { background: {hover}; }
 QPushButton[variant="text"]:pressed { background: {pressed}; }
-QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled { background: transparent; }
+QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled {
+    background: transparent; color: {textDisabled};
+}
 QToolButton {
     background: transparent; color: {iconFg}; border: 1px solid transparent;
     border-radius: {radius}; padding: {paddingS};

@@ -1,0 +1,71 @@
+#include "platform/controls/live_elapsed_time.h"
+
+#include "core/strings/app_strings_scope.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+LiveElapsedTime::LiveElapsedTime(ElapsedSeconds elapsedSeconds, Builder build, QWidget *parent)
+    : QWidget(parent)
+    , m_elapsedSeconds(std::move(elapsedSeconds))
+    , m_build(std::move(build))
+    , m_timer(new QTimer(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_timer->setInterval(kTickInterval);
+    connect(m_timer, &QTimer::timeout, this, &LiveElapsedTime::rebuild);
+    m_timer->start();
+    rebuild();
+}
+
+QString LiveElapsedTime::format(qint64 seconds, bool chinese)
+{
+    const qint64 total = std::max<qint64>(0, seconds);
+    const qint64 hours = total / 3600;
+    const qint64 minutes = (total / 60) % 60;
+    QString text;
+    if (hours > 0)
+        text += QString::number(hours) + (chinese ? u"小时"_s : u"h"_s);
+    if (minutes > 0)
+        text += QString::number(minutes) + (chinese ? u"分"_s : u"m"_s);
+    text += QString::number(total % 60) + u's';
+    return text;
+}
+
+void LiveElapsedTime::setTickInterval(std::chrono::milliseconds interval)
+{
+    m_timer->setInterval(interval);
+}
+
+bool LiveElapsedTime::isTicking() const
+{
+    return m_timer->isActive();
+}
+
+void LiveElapsedTime::rebuild()
+{
+    const qint64 seconds = m_elapsedSeconds ? m_elapsedSeconds() : 0;
+    QWidget *next = m_build ? m_build(format(seconds, strings(this).isChinese())) : nullptr;
+    if (next == m_view)
+        return;
+    delete m_view;
+    m_view = next;
+    if (next)
+        layout()->addWidget(next);
+}
+
+void LiveElapsedTime::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Follows the string table above where it is shown now, so a language switch applies at
+    // once rather than on the next tick.
+    disconnect(m_stringsConnection);
+    m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { rebuild(); });
+    rebuild();
+}
