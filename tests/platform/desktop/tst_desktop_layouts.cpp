@@ -1,0 +1,193 @@
+#include "core/theme/theme_scope.h"
+#include "platform/desktop/desktop_chat_history_layout.h"
+#include "platform/desktop/desktop_chat_layout.h"
+#include "platform/desktop/desktop_navigation_rail.h"
+#include "platform/desktop/desktop_rail_observer.h"
+#include "platform/desktop/desktop_section_layout.h"
+#include "platform/desktop/desktop_section_tab.h"
+#include "platform/navigation/app_navigator.h"
+
+#include <QTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+using Destination = std::optional<DesktopRailDestination>;
+
+namespace {
+
+// The chat layout in a themed window, with every destination report kept.
+struct ChatWindow
+{
+    ThemeScope scope;
+    QList<Destination> reports;
+    QList<bool> canPops;
+    DesktopChatLayout *layout = nullptr;
+
+    ChatWindow()
+    {
+        auto *rail = new DesktopNavigationRail({}, nullptr);
+        layout = new DesktopChatLayout(
+            rail,
+            new QWidget,
+            [this](bool canPop) { canPops.append(canPop); },
+            [this](Destination destination) { reports.append(destination); });
+        scope.setChild(layout);
+        scope.resize(900, 600);
+        scope.show();
+    }
+
+    AppNavigator *navigator() const { return layout->contentNavigator(); }
+
+    void pushTagged(DesktopRailDestination destination)
+    {
+        navigator()->push(AppRoute::page(new QWidget, {}, DesktopRail::routeArgument(destination)));
+    }
+};
+
+} // namespace
+
+class TestDesktopLayouts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void historyPanelWidth_data();
+    void historyPanelWidth();
+    void sectionTabColumnWidth_data();
+    void sectionTabColumnWidth();
+    void sectionLayoutWithoutTabsIsBody();
+    void chatLayoutSplitsRailAndContent();
+    void untaggedRouteKeepsHighlight();
+    void replacementReportsNewDestinationOnce();
+    void reportWaitsForTheChange();
+};
+
+void TestDesktopLayouts::historyPanelWidth_data()
+{
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("panel");
+    QTest::newRow("500") << 500 << 190;
+    QTest::newRow("1000 clamped") << 1000 << 304;
+    QTest::newRow("800 at the limit") << 800 << 304;
+    QTest::newRow("none") << 0 << 0;
+}
+
+void TestDesktopLayouts::historyPanelWidth()
+{
+    QFETCH(int, available);
+    QFETCH(int, panel);
+    QCOMPARE(DesktopChatHistoryLayout::panelWidth(available), panel);
+
+    ThemeScope scope;
+    auto *detail = new QWidget;
+    auto *history = new DesktopChatHistoryLayout(new QWidget, detail);
+    scope.setChild(history);
+    scope.resize(available, 300);
+    scope.show();
+    QCOMPARE(history->historyPanel()->width(), panel);
+    QCOMPARE(detail->objectName(), u"desktop-chat-detail"_s);
+    QCOMPARE(detail->geometry().left(), panel + 1);
+    QCOMPARE(detail->width(), qMax(0, available - panel - 1));
+}
+
+void TestDesktopLayouts::sectionTabColumnWidth_data()
+{
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("column");
+    QTest::newRow("400") << 400 << 128;
+    QTest::newRow("200 at the minimum") << 200 << 100;
+    QTest::newRow("800 at the maximum") << 800 << 168;
+}
+
+void TestDesktopLayouts::sectionTabColumnWidth()
+{
+    QFETCH(int, available);
+    QFETCH(int, column);
+    QCOMPARE(DesktopSectionLayout::tabColumnWidth(available), column);
+
+    ThemeScope scope;
+    auto *body = new QWidget;
+    const QList<QWidget *> tabs{new DesktopSectionTab(u"General"_s, true, [] {}),
+                                new DesktopSectionTab(u"Members"_s, false, [] {})};
+    auto *section = new DesktopSectionLayout(u"section-tabs"_s, tabs, body);
+    scope.setChild(section);
+    scope.resize(available, 300);
+    scope.show();
+    QCOMPARE(section->tabColumn()->objectName(), u"section-tabs"_s);
+    QCOMPARE(section->tabColumn()->width(), column);
+    QCOMPARE(body->geometry().left(), column + 1);
+    QCOMPARE(tabs[0]->width(), column - 16);
+}
+
+void TestDesktopLayouts::sectionLayoutWithoutTabsIsBody()
+{
+    ThemeScope scope;
+    auto *body = new QWidget;
+    auto *section = new DesktopSectionLayout(u"section-tabs"_s, {}, body);
+    scope.setChild(section);
+    scope.resize(400, 300);
+    scope.show();
+    QVERIFY(!section->tabColumn());
+    QVERIFY(!section->hasDivider());
+    QCOMPARE(body->geometry(), section->rect());
+}
+
+void TestDesktopLayouts::chatLayoutSplitsRailAndContent()
+{
+    ChatWindow window;
+    QCOMPARE(window.layout->rail()->width(), DesktopNavigationRail::kWidth);
+    QCOMPARE(window.navigator()->geometry().left(), DesktopNavigationRail::kWidth + 1);
+    QCOMPARE(window.navigator()->depth(), 1);
+
+    window.pushTagged(DesktopRailDestination::settings);
+    window.navigator()->pop();
+    QCOMPARE(window.canPops, (QList<bool>{true, false}));
+}
+
+void TestDesktopLayouts::untaggedRouteKeepsHighlight()
+{
+    ChatWindow window;
+    window.pushTagged(DesktopRailDestination::settings);
+    QTRY_COMPARE(window.reports, (QList<Destination>{DesktopRailDestination::settings}));
+    window.navigator()->push(AppRoute::page(new QWidget, u"detail"_s));
+    window.navigator()->push(AppRoute::dialog(new QWidget, u"dialog"_s));
+    QTest::qWait(20);
+    QCOMPARE(window.reports.size(), 1);
+
+    window.navigator()->popToFirst();
+    QTRY_COMPARE(window.reports.size(), 2);
+    QCOMPARE(window.reports.last(), Destination());
+}
+
+void TestDesktopLayouts::replacementReportsNewDestinationOnce()
+{
+    ChatWindow window;
+    window.pushTagged(DesktopRailDestination::image);
+    QTRY_COMPARE(window.reports.size(), 1);
+    window.navigator()->pushReplacement(
+        AppRoute::page(new QWidget, {}, DesktopRail::routeArgument(DesktopRailDestination::video)));
+    QTRY_COMPARE(window.reports.size(), 2);
+    QTest::qWait(20);
+    QCOMPARE(window.reports,
+             (QList<Destination>{DesktopRailDestination::image, DesktopRailDestination::video}));
+}
+
+// Reported after the change, and only the latest of several in one turn.
+void TestDesktopLayouts::reportWaitsForTheChange()
+{
+    ChatWindow window;
+    window.pushTagged(DesktopRailDestination::storage);
+    window.pushTagged(DesktopRailDestination::studio);
+    QVERIFY(window.reports.isEmpty());
+    QTRY_COMPARE(window.reports, (QList<Destination>{DesktopRailDestination::studio}));
+
+    window.pushTagged(DesktopRailDestination::marketplace);
+    window.navigator()->pop();
+    QTest::qWait(20);
+    QCOMPARE(window.reports.size(), 1);
+}
+
+QTEST_MAIN(TestDesktopLayouts)
+#include "tst_desktop_layouts.moc"
