@@ -1,6 +1,11 @@
+#include "main.h"
 #include "core/app_exception.h"
+#include "core/binary_messenger.h"
 #include "core/debug_printer.h"
+#include "host_channels.h"
+#include "host_theme.h"
 #include "main_window.h"
+#include "window_size_store.h"
 
 #include <QApplication>
 
@@ -17,9 +22,23 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrin"));
 
+    // Before any window exists, so the first frame already has the right colours.
+    const VantleBrightness brightness = HostTheme::applyAtStartup(application);
+
+    // Declared before the window: the library's widgets die with the window and must not
+    // outlive the messenger they were handed.
+    BinaryMessenger hostMessenger;
+    BinaryMessenger appMessenger;
+    BinaryMessenger::link(hostMessenger, appMessenger);
+    WindowSizeStore sizeStore(WindowSizeStore::defaultFilePath());
+
     int status = 1;
     try {
-        MainWindow window;
+        MainWindow window({brightness, &sizeStore});
+        HostChannels channels(hostMessenger, &window);
+        QWidget *root = appMain(appMessenger, &window);
+        window.setContent(root);
+        window.setWindowTitle(root->windowTitle());
         window.show();
         status = QApplication::exec();
     } catch (const AppException &error) {

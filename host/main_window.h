@@ -1,21 +1,83 @@
 #pragma once
 
-#include "core/binary_messenger.h"
+#include "core/theme/vantle_brightness.h"
+#include "launch_placeholder.h"
 
+#include <QDeadlineTimer>
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 
-// The one window of the program. It owns both ends of the messenger: the library's end
-// goes to appMain, the host answers its channels on the other.
+#include <chrono>
+
+class QToolBar;
+class WindowControls;
+class WindowSizeStore;
+
+// The one window of the program: the library's view under the launch placeholder, a
+// toolbar whose only item is the back button, and, once the library draws its own title
+// strip, a frameless frame with painted window buttons.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    // Throws what appMain throws (an invalid built-in configuration).
-    explicit MainWindow(QWidget *parent = nullptr);
+    struct Options
+    {
+        VantleBrightness brightness = VantleBrightness::Light;
+        // Restores and records the size; none keeps the default size.
+        WindowSizeStore *sizeStore = nullptr;
+        std::chrono::milliseconds placeholderFallback = LaunchPlaceholder::kDefaultFallback;
+    };
+
+    explicit MainWindow(const Options &options, QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // The library's root view, placed under the placeholder.
+    void setContent(QWidget *content);
+
+    // None once the placeholder has faded out.
+    LaunchPlaceholder *launchPlaceholder() const { return m_placeholder; }
+    void dismissLaunchPlaceholder();
+
+    void setDarkAppearance(bool dark);
+
+    bool usesPageTitleBar() const { return m_usesPageTitleBar; }
+    // One way: removes the toolbar and the system frame.
+    void enablePageTitleBar();
+
+    bool showsBackButton() const { return m_showsBackButton; }
+    const QString &backButtonLabel() const { return m_backButtonLabel; }
+    void setBackButton(const QString &label, bool visible);
+
+    // Hands the window to the window manager while the left button is held.
+    void startWindowDrag();
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
-    BinaryMessenger m_hostMessenger;
-    BinaryMessenger m_appMessenger;
+    void restoreSavedSize();
+    void ignoreResizesForAWhile();
+    void saveSizeAfterUserResize();
+
+    WindowSizeStore *m_sizeStore = nullptr;
+    QColor m_background;
+    QWidget *m_container = nullptr;
+    QWidget *m_content = nullptr;
+    QPointer<LaunchPlaceholder> m_placeholder;
+    QToolBar *m_toolBar = nullptr;
+    WindowControls *m_windowControls = nullptr;
+    bool m_usesPageTitleBar = false;
+    bool m_showsBackButton = false;
+    QString m_backButtonLabel = QStringLiteral("Back");
+    bool m_dark = false;
+    // Resizes come one per step of the drag: the size is saved once they settle.
+    QTimer m_resizeSettled;
+    QDeadlineTimer m_ignoreResizes;
 };
