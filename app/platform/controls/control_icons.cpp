@@ -85,6 +85,15 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
     case Glyph::history:
         paintHistory(painter, box);
         break;
+    case Glyph::check:
+        polyline(painter, box, {{4.8, 12.5}, {9.8, 17.3}, {19.2, 7.2}});
+        break;
+    case Glyph::search: {
+        const qreal radius = box.width() * 6.5 / 24.0;
+        painter.drawEllipse(at(box, 10.5, 10.5), radius, radius);
+        painter.drawLine(at(box, 15.4, 15.4), at(box, 19.7, 19.7));
+        break;
+    }
     }
     painter.restore();
 }

@@ -10,7 +10,7 @@ class QPainter;
 // theme's colours and the device pixel ratio. Strokes are 2 logical pixels in a 24 box.
 namespace ControlIcons {
 
-enum class Glyph { chevronLeft, chevronRight, chevronUp, chevronDown, history };
+enum class Glyph { chevronLeft, chevronRight, chevronUp, chevronDown, history, check, search };
 
 void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &color);
 // The glyph in color, and in disabledColor for disabled buttons, so that Qt does not grey

@@ -4,9 +4,9 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
+#include "platform/controls/control_icons.h"
 #include "platform/desktop/desktop_popover_route.h"
 #include "platform/desktop/desktop_popover_scope.h"
-#include "platform/desktop/modal_select_glyphs.h"
 #include "platform/desktop/modal_select_menu.h"
 
 #include <QAccessibleWidget>
@@ -341,7 +341,7 @@ void ModalSelectField::paintFormField(QPainter &p, const ModalSelectFieldStyle &
                          box.center().y() - style.iconSize / 2.0,
                          style.iconSize,
                          style.iconSize);
-    ModalSelectGlyphs::paintChevronDown(p, chevron, style.icon);
+    ControlIcons::paint(p, ControlIcons::Glyph::chevronDown, chevron, style.icon);
     content.setRight(chevron.left() - style.padding);
 
     // Without a choice the label rests inside the empty field (never in the dense look).
@@ -379,7 +379,7 @@ void ModalSelectField::paintPill(QPainter &p, const ModalSelectFieldStyle &style
                          pill.center().y() - style.pillIconSize / 2.0,
                          style.pillIconSize,
                          style.pillIconSize);
-    ModalSelectGlyphs::paintChevronDown(p, chevron, style.pillForeground);
+    ControlIcons::paint(p, ControlIcons::Glyph::chevronDown, chevron, style.pillForeground);
     const QRectF textRect(
         content.left(), pill.top(), chevron.left() - style.pillGap - content.left(), pill.height());
     const QString text = chosenLabel().isEmpty() ? m_label : chosenLabel();

@@ -2,7 +2,7 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
-#include "platform/desktop/modal_select_glyphs.h"
+#include "platform/controls/control_icons.h"
 #include "platform/desktop/modal_select_option_model.h"
 #include "platform/desktop/modal_select_style.h"
 
@@ -73,7 +73,7 @@ void ModalSelectItemDelegate::paint(QPainter *painter,
                          content.center().y() - style.checkSize / 2.0,
                          style.checkSize,
                          style.checkSize);
-        ModalSelectGlyphs::paintCheck(*painter, box, style.check);
+        ControlIcons::paint(*painter, ControlIcons::Glyph::check, box, style.check);
         content.setRight(box.left() - style.itemGap);
     }
 

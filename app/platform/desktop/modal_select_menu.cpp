@@ -2,7 +2,7 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
-#include "platform/desktop/modal_select_glyphs.h"
+#include "platform/controls/control_icons.h"
 #include "platform/desktop/modal_select_item_delegate.h"
 #include "platform/desktop/modal_select_option_model.h"
 #include "platform/desktop/modal_select_style.h"
@@ -108,9 +108,12 @@ void ModalSelectMenu::refreshStyle()
     if (m_search) {
         for (QAction *action : m_search->actions())
             m_search->removeAction(action);
-        m_search->addAction(
-            ModalSelectGlyphs::searchIcon(style.searchIconSize, theme.scheme.onSurfaceVariant),
-            QLineEdit::LeadingPosition);
+        m_search->addAction(ControlIcons::icon(ControlIcons::Glyph::search,
+                                               style.searchIconSize,
+                                               theme.scheme.onSurfaceVariant,
+                                               theme.scheme.onSurfaceVariant,
+                                               devicePixelRatioF()),
+                            QLineEdit::LeadingPosition);
     }
     m_list->viewport()->update();
 }
