@@ -15,6 +15,7 @@ DesktopChatLayout::DesktopChatLayout(QWidget *rail,
 {
     setObjectName(QStringLiteral("desktop-chat-layout"));
     m_navigator->setObjectName(QStringLiteral("desktop-content-navigator"));
+    m_navigator->setFadesInPages(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "platform/desktop/desktop_title_strip.h"
 #include "platform/desktop/desktop_window_chrome.h"
 #include "platform/desktop/page_app_bar.h"
+#include "platform/desktop/page_tooltip_gate.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QPainter>
@@ -13,6 +14,7 @@ PageScaffold::PageScaffold(PageAppBar *appBar, QWidget *body, QWidget *parent)
     : QWidget(parent), m_appBar(appBar), m_body(body), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("page-scaffold"));
+    PageTooltipGate::install();
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(appBar);

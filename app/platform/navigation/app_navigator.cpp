@@ -2,9 +2,12 @@
 
 #include "core/async_wakeup.h"
 #include "core/inherited_scope.h"
+#include "platform/reduced_motion.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QPropertyAnimation>
 
 struct AppNavigator::Completion
 {
@@ -136,6 +139,8 @@ QCoro::Task<AppNavigator::Result> AppNavigator::insertTop(AppRoute route,
     m_entries.push_back(std::move(entry));
     widget->show();
     widget->raise();
+    if (m_fadesInPages && !route.isOverlay() && m_entries.size() > 1)
+        fadeIn(widget);
     updateVisibility();
     focusInto(widget);
     Q_EMIT routePushed(route);
@@ -287,6 +292,27 @@ void AppNavigator::restoreFocus(const QPointer<QWidget> &focusBefore)
     }
     if (!m_entries.empty() && m_entries.back().route.widget)
         focusInto(m_entries.back().route.widget);
+}
+
+void AppNavigator::fadeIn(QWidget *widget)
+{
+    // The length of a standard page transition.
+    constexpr int kFadeMilliseconds = 300;
+    if (ReducedMotion::instance().isReduced())
+        return;
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0.0);
+    widget->setGraphicsEffect(effect);
+    auto *animation = new QPropertyAnimation(effect, "opacity", effect);
+    animation->setDuration(kFadeMilliseconds);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    // An opacity effect renders the page offscreen; drop it once the page is fully shown.
+    connect(animation, &QPropertyAnimation::finished, widget, [widget, effect] {
+        if (widget->graphicsEffect() == effect)
+            widget->setGraphicsEffect(nullptr);
+    });
+    animation->start();
 }
 
 void AppNavigator::notifyChanged()

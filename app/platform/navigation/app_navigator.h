@@ -49,6 +49,10 @@ public:
     void popUntil(const RoutePredicate &predicate);
     void popToFirst();
 
+    // Pages pushed after the first one fade in (never with reduced motion); no slide.
+    void setFadesInPages(bool fades) { m_fadesInPages = fades; }
+    bool fadesInPages() const { return m_fadesInPages; }
+
     // More than the first route: dialogs and popovers count.
     bool canPop() const { return m_entries.size() > 1; }
     int depth() const { return int(m_entries.size()); }
@@ -95,7 +99,9 @@ private:
     void updateVisibility();
     void restoreFocus(const QPointer<QWidget> &focusBefore);
     void notifyChanged();
+    void fadeIn(QWidget *widget);
 
     std::vector<Entry> m_entries;
     bool m_canPop = false;
+    bool m_fadesInPages = false;
 };

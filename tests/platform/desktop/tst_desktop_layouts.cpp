@@ -6,6 +6,9 @@
 #include "platform/desktop/desktop_section_layout.h"
 #include "platform/desktop/desktop_section_tab.h"
 #include "platform/navigation/app_navigator.h"
+#include "platform/reduced_motion.h"
+
+#include <QGraphicsOpacityEffect>
 
 #include <QTest>
 
@@ -62,6 +65,8 @@ private Q_SLOTS:
     void untaggedRouteKeepsHighlight();
     void replacementReportsNewDestinationOnce();
     void reportWaitsForTheChange();
+    void pushedPageFadesUnlessMotionReduced_data();
+    void pushedPageFadesUnlessMotionReduced();
 };
 
 void TestDesktopLayouts::historyPanelWidth_data()
@@ -187,6 +192,36 @@ void TestDesktopLayouts::reportWaitsForTheChange()
     window.navigator()->pop();
     QTest::qWait(20);
     QCOMPARE(window.reports.size(), 1);
+}
+
+void TestDesktopLayouts::pushedPageFadesUnlessMotionReduced_data()
+{
+    QTest::addColumn<bool>("reduced");
+    QTest::newRow("animations on") << false;
+    QTest::newRow("reduced motion") << true;
+}
+
+void TestDesktopLayouts::pushedPageFadesUnlessMotionReduced()
+{
+    QFETCH(bool, reduced);
+    ReducedMotion::instance().setOverride(reduced);
+    ChatWindow window;
+    auto *page = new QWidget;
+    window.navigator()->push(AppRoute::page(page, u"detail"_s));
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(page->graphicsEffect());
+    if (reduced) {
+        QVERIFY(!effect);
+    } else {
+        QVERIFY(effect);
+        QVERIFY(effect->opacity() < 0.5);
+        // The effect goes once the page is fully shown.
+        QTRY_VERIFY(!page->graphicsEffect());
+    }
+    // Dialogs of the content navigator never fade.
+    auto *dialog = new QWidget;
+    window.navigator()->push(AppRoute::dialog(dialog, u"dialog"_s));
+    QVERIFY(!dialog->graphicsEffect());
+    ReducedMotion::instance().setOverride(std::nullopt);
 }
 
 QTEST_MAIN(TestDesktopLayouts)

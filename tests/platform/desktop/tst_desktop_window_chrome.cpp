@@ -112,6 +112,7 @@ private Q_SLOTS:
     void navigateBackClosesDialogFirst();
     void liftedPageBarHidesStripBackButton();
     void withoutTitleBarPageShowsOrdinaryBar();
+    void tooltipsOnlyOnCurrentPage();
     void liftedBarLeading_data();
     void liftedBarLeading();
 };
@@ -304,6 +305,41 @@ void TestDesktopWindowChrome::withoutTitleBarPageShowsOrdinaryBar()
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->geometry().top(), 0);
     QVERIFY(!window.chrome->titleStrip()->isVisible());
+}
+
+void TestDesktopWindowChrome::tooltipsOnlyOnCurrentPage()
+{
+    FakeHost host;
+    host.listen();
+    ChromeWindow window(host);
+    auto *body = new QWidget;
+    body->setToolTip(u"Page tip"_s);
+    window.content->push(AppRoute::page(new PageScaffold(new PageAppBar(u"Page"_s), body), u"page"_s));
+    settle();
+
+    // Application filters run before the body's own, so the body only counts what the gate
+    // lets through.
+    struct Counter : QObject
+    {
+        int tooltips = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            tooltips += event->type() == QEvent::ToolTip;
+            return false;
+        }
+    } counter;
+    body->installEventFilter(&counter);
+    const auto tooltipReaches = [body, &counter] {
+        const int before = counter.tooltips;
+        QHelpEvent event(QEvent::ToolTip, QPoint(5, 5), body->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(body, &event);
+        return counter.tooltips > before;
+    };
+    QVERIFY(tooltipReaches());
+    window.root->push(AppRoute::dialog(new QWidget, u"dialog"_s));
+    QVERIFY(!tooltipReaches());
+    window.root->pop();
+    QVERIFY(tooltipReaches());
 }
 
 void TestDesktopWindowChrome::liftedBarLeading_data()
