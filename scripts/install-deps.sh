@@ -22,6 +22,12 @@ packages=(
     gnome-keyring
     libsecret-1-0
     fonts-noto-cjk
+    qt6-translations-l10n
+    qt6-multimedia-dev
+    libpocketsphinx-dev
+    pocketsphinx-en-us
+    espeak-ng
+    sox
 )
 
 missing=()

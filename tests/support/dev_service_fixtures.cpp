@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 using Json = nlohmann::ordered_json;
@@ -220,4 +221,91 @@ void DevServiceFixtures::applyTo(FakeService &service) const
 {
     for (const Route &route : m_routes)
         service.route(route.method, route.path, route.response);
+
+    // Agent run event streams answer by their "after" query as the service does: the events
+    // with a greater "sequence" (and those without one, such as the snapshot). The first
+    // answer of each run from the start is cut off halfway through its events, so that
+    // resuming a run can be tried against the development service.
+    const auto sequenceOf = [](const QByteArray &chunk) -> qint64 {
+        QByteArray data;
+        for (const QByteArray &line : chunk.split('\n')) {
+            if (line.startsWith("data:"))
+                data += line.mid(5).trimmed();
+        }
+        const Json parsed = Json::parse(data.toStdString(), nullptr, false);
+        const auto found = parsed.is_object() ? parsed.find("sequence") : parsed.end();
+        return parsed.is_object() && found != parsed.end() && found->is_number_integer()
+                   ? found->get<qint64>()
+                   : -1;
+    };
+    for (const Route &route : m_routes) {
+        if (route.method != u"GET" || !route.path.startsWith(u"/api/chat/runs/") ||
+            !route.path.endsWith(u"/events") || !route.response.streamed)
+            continue;
+        const auto cutOnce = std::make_shared<QAtomicInt>(0);
+        service.route(route.method,
+                      route.path,
+                      [full = route.response, cutOnce, sequenceOf](const RecordedRequest &request) {
+                          const qint64 after = request.queryValue(u"after").toLongLong();
+                          FakeResponse response = full;
+                          response.chunks.clear();
+                          qsizetype events = 0;
+                          for (const QByteArray &chunk : full.chunks) {
+                              const qint64 sequence = sequenceOf(chunk);
+                              if (sequence >= 0 && sequence <= after)
+                                  continue;
+                              response.chunks.append(chunk);
+                              events += sequence >= 0 ? 1 : 0;
+                          }
+                          if (after == 0 && events > 1 && cutOnce->testAndSetOrdered(0, 1)) {
+                              const qsizetype keep = response.chunks.size() - events / 2;
+                              response.chunks = response.chunks.first(keep);
+                              response.failure = FakeResponse::Failure::DroppedAfterChunks;
+                              // Cut at once, the connection can close before the client has
+                              // read a byte, and Qt then quietly sends the request again.
+                              response.chunkDelayMs = std::max(response.chunkDelayMs, 300);
+                          }
+                          return response;
+                      });
+    }
+
+    // The profile of whoever the bearer token names (the hosted-auth fake's tokens carry the
+    // user in their claims), with a personal workspace, so that an account registered while
+    // the service runs can sign in as well as the demo account. A fixture of its own wins.
+    const bool profileFixture = std::any_of(m_routes.cbegin(), m_routes.cend(), [](const Route &r) {
+        return r.method == u"GET" && r.path == u"/api/auth/profile";
+    });
+    if (profileFixture)
+        return;
+    service.route("GET", "/api/auth/profile", [](const RecordedRequest &request) {
+        const QByteArray authorization = request.header("authorization");
+        const QList<QByteArray> parts =
+            authorization.startsWith("Bearer ") ? authorization.mid(7).split('.')
+                                                : QList<QByteArray>();
+        const Json claims =
+            parts.size() == 3
+                ? Json::parse(QByteArray::fromBase64(parts.at(1), QByteArray::Base64UrlEncoding)
+                                  .toStdString(),
+                              nullptr,
+                              false)
+                : Json();
+        const auto claim = [&claims](const char *key) {
+            const auto found = claims.is_object() ? claims.find(key) : claims.end();
+            return claims.is_object() && found != claims.end() && found->is_string()
+                       ? found->get<std::string>()
+                       : std::string();
+        };
+        const std::string userId = claim("sub");
+        const std::string email = claim("email");
+        if (userId.empty())
+            return FakeResponse::json({{"message", "Login required"}}, 401);
+        const std::string name = email.substr(0, email.find('@'));
+        return FakeResponse::json(
+            {{"user", {{"id", userId}, {"email", email}, {"displayName", name}}},
+             {"organizations",
+              Json::array({{{"org_id", "personal-" + userId},
+                            {"role", "owner"},
+                            {"organization",
+                             {{"name", "Personal workspace"}, {"account_type", "personal"}}}}})}});
+    });
 }

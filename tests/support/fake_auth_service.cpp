@@ -94,6 +94,8 @@ struct FakeAuthService::State
     bool confirmationRequired = false;
     std::optional<QString> captchaToken;
     int tokenDelayMs = 0;
+    std::optional<QString> emailCheckCaptchaToken;
+    int emailCheckDelayMs = 0;
     QList<FakeResponse> refreshFailures;
     Counters counters;
     QStringList presentedRefreshTokens;
@@ -301,6 +303,37 @@ struct FakeAuthService::State
         return FakeResponse::json(newSession(account));
     }
 
+    FakeResponse authConfig() const
+    {
+        return FakeResponse::json(
+            {{"captcha", {{"enabled", captchaToken.has_value()}, {"provider", "turnstile"}}}});
+    }
+
+    FakeResponse checkEmail(const RecordedRequest &request)
+    {
+        ++counters.emailChecks;
+        const Json body = request.json();
+        if (emailCheckCaptchaToken) {
+            const QString given = text(body, "captchaToken");
+            if (given.isEmpty())
+                return FakeResponse::json({{"error", "captcha_token_required"},
+                                           {"reason", "Captcha verification is required."}},
+                                          400);
+            if (given != *emailCheckCaptchaToken)
+                return FakeResponse::json({{"error", "captcha_verification_failed"},
+                                           {"reason", "Captcha verification failed."}},
+                                          400);
+        }
+        const QString email = text(body, "email").trimmed();
+        if (email.isEmpty() || !email.contains(u'@'))
+            return FakeResponse::json(
+                {{"error", "invalid_email"}, {"reason", "Enter a valid email address."}}, 400);
+        if (accounts.contains(email.toLower()))
+            return FakeResponse::json(
+                {{"error", "email_taken"}, {"reason", "This email is already registered."}}, 409);
+        return FakeResponse::json({{"available", true}});
+    }
+
     FakeResponse logout(const RecordedRequest &request)
     {
         if (std::optional<FakeResponse> refusal = apiKeyRefusal(request))
@@ -344,6 +377,14 @@ FakeAuthService::FakeAuthService(FakeService &service, QString apiKey)
     service.route("POST", "/auth/v1/logout", [state](const RecordedRequest &request) {
         const std::lock_guard lock(state->mutex);
         return state->logout(request);
+    });
+    service.route("GET", "/api/platform/auth-config", [state](const RecordedRequest &) {
+        const std::lock_guard lock(state->mutex);
+        return state->authConfig();
+    });
+    service.route("POST", "/api/register/check-email", [state](const RecordedRequest &request) {
+        const std::lock_guard lock(state->mutex);
+        return state->checkEmail(request).withDelay(state->emailCheckDelayMs);
     });
 }
 
@@ -397,6 +438,18 @@ void FakeAuthService::setRequiredCaptchaToken(std::optional<QString> token)
 {
     const std::lock_guard lock(m_state->mutex);
     m_state->captchaToken = std::move(token);
+}
+
+void FakeAuthService::setEmailCheckCaptchaToken(std::optional<QString> token)
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->emailCheckCaptchaToken = std::move(token);
+}
+
+void FakeAuthService::setEmailCheckDelay(int ms)
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->emailCheckDelayMs = ms;
 }
 
 void FakeAuthService::setTokenDelay(int ms)

@@ -18,6 +18,11 @@ class FakeService;
 // sign-out. Refresh tokens rotate: a used or unknown one is refused, and presenting a used one
 // ends its session. Every request must carry the "apikey" header.
 //
+// It also answers the service API's side of signing in and registering: GET
+// "/api/platform/auth-config" enables the turnstile captcha exactly while a captcha token is
+// required, and POST "/api/register/check-email" refuses a malformed or registered address
+// and, while an e-mail check token is set, asks for it with "captcha_token_required".
+//
 // The state is shared with the route handlers, which run on the service's threads, so every
 // member may be called from any thread; the routes keep working after this object is gone.
 class FakeAuthService
@@ -34,6 +39,7 @@ public:
         int logouts = 0;
         // Requests refused for a missing or wrong "apikey".
         int rejectedApiKeys = 0;
+        int emailChecks = 0;
     };
 
     // An empty apiKey accepts any non-empty "apikey" header.
@@ -60,6 +66,10 @@ public:
     void setConfirmationRequired(bool required);
     // Password sign-in and sign-up then need exactly this captcha token; none turns it off.
     void setRequiredCaptchaToken(std::optional<QString> token);
+    // The e-mail check then needs "captchaToken" to be exactly this token; none turns it off.
+    void setEmailCheckCaptchaToken(std::optional<QString> token);
+    // Every answer of the e-mail check waits this long.
+    void setEmailCheckDelay(int ms);
     // Every answer of the token endpoint waits this long.
     void setTokenDelay(int ms);
     // The next refresh grants get these answers, in turn, without touching any token.

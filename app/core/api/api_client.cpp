@@ -83,6 +83,31 @@ ApiClient::~ApiClient()
     m_lifetime.reset();
 }
 
+QCoro::Task<HttpResponse> ApiClient::get(const QString &path)
+{
+    return get(path, Options{});
+}
+
+QCoro::Task<HttpResponse> ApiClient::post(const QString &path)
+{
+    return post(path, Options{});
+}
+
+QCoro::Task<HttpResponse> ApiClient::put(const QString &path)
+{
+    return put(path, Options{});
+}
+
+QCoro::Task<HttpResponse> ApiClient::patch(const QString &path)
+{
+    return patch(path, Options{});
+}
+
+QCoro::Task<HttpResponse> ApiClient::deleteResource(const QString &path)
+{
+    return deleteResource(path, Options{});
+}
+
 QCoro::Task<HttpResponse> ApiClient::get(const QString &path, Options options)
 {
     return call("GET", path, std::move(options), HttpResponseType::json);

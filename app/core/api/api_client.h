@@ -69,11 +69,18 @@ public:
     ApiClient(const ApiClient &) = delete;
     ApiClient &operator=(const ApiClient &) = delete;
 
-    QCoro::Task<HttpResponse> get(const QString &path, Options options = {});
-    QCoro::Task<HttpResponse> post(const QString &path, Options options = {});
-    QCoro::Task<HttpResponse> put(const QString &path, Options options = {});
-    QCoro::Task<HttpResponse> patch(const QString &path, Options options = {});
-    QCoro::Task<HttpResponse> deleteResource(const QString &path, Options options = {});
+    // Overloads rather than a defaulted Options: g++ 12 destroys a default argument twice when
+    // the call is the operand of co_await.
+    QCoro::Task<HttpResponse> get(const QString &path);
+    QCoro::Task<HttpResponse> get(const QString &path, Options options);
+    QCoro::Task<HttpResponse> post(const QString &path);
+    QCoro::Task<HttpResponse> post(const QString &path, Options options);
+    QCoro::Task<HttpResponse> put(const QString &path);
+    QCoro::Task<HttpResponse> put(const QString &path, Options options);
+    QCoro::Task<HttpResponse> patch(const QString &path);
+    QCoro::Task<HttpResponse> patch(const QString &path, Options options);
+    QCoro::Task<HttpResponse> deleteResource(const QString &path);
+    QCoro::Task<HttpResponse> deleteResource(const QString &path, Options options);
     QCoro::Task<HttpResponse> getBytes(const QString &path, Json queryParameters = Json::object());
     QCoro::Task<HttpResponse> postBytes(const QString &path, Json data);
     // "accept: text/event-stream"; the body arrives as a stream.

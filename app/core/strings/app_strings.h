@@ -53,6 +53,13 @@ public:
     const QString &name() const { return text(Text::name); }
 #include "core/strings/app_strings_texts.inc"
 #undef KESTRIN_APP_TEXT
+
+    // The texts that pages of the other areas carry beside the shared table, chosen by the
+    // same language test. Listed in app_strings_extension_texts.inc.
+#define KESTRIN_APP_EXTENSION_TEXT(name, english, chinese) \
+    QString name() const { return isChinese() ? QStringLiteral(chinese) : QStringLiteral(english); }
+#include "core/strings/app_strings_extension_texts.inc"
+#undef KESTRIN_APP_EXTENSION_TEXT
     // clang-format on
 
     // Texts with values. Integers are written in plain decimal; texts are inserted unchanged.

@@ -22,6 +22,30 @@ DesktopChatHistoryLayout::DesktopChatHistoryLayout(QWidget *historyPanel,
     m_divider->setVisible(historyPanel != nullptr);
 }
 
+void DesktopChatHistoryLayout::setHistoryPanelShown(bool shown)
+{
+    if (m_panelShown == shown)
+        return;
+    m_panelShown = shown;
+    if (m_panel)
+        m_panel->setVisible(shown);
+    m_divider->setVisible(historyPanelShown());
+    relayout();
+    update();
+}
+
+void DesktopChatHistoryLayout::setDetail(QWidget *detail)
+{
+    if (detail == m_detail)
+        return;
+    delete m_detail;
+    m_detail = detail;
+    detail->setParent(this);
+    detail->setObjectName(QStringLiteral("desktop-chat-detail"));
+    detail->show();
+    relayout();
+}
+
 int DesktopChatHistoryLayout::panelWidth(int availableWidth)
 {
     return std::clamp(int(std::lround(availableWidth * kPanelFraction)), 0, kMaxPanelWidth);
@@ -29,13 +53,18 @@ int DesktopChatHistoryLayout::panelWidth(int availableWidth)
 
 QRect DesktopChatHistoryLayout::panelGeometry() const
 {
-    return m_panel ? QRect(0, 0, panelWidth(width()), height()) : QRect();
+    return historyPanelShown() ? QRect(0, 0, panelWidth(width()), height()) : QRect();
 }
 
 void DesktopChatHistoryLayout::resizeEvent(QResizeEvent *)
 {
+    relayout();
+}
+
+void DesktopChatHistoryLayout::relayout()
+{
     int left = 0;
-    if (m_panel) {
+    if (historyPanelShown()) {
         m_panel->setGeometry(panelGeometry());
         left = m_panel->width();
         m_divider->setGeometry(left, 0, 1, height());
@@ -46,6 +75,6 @@ void DesktopChatHistoryLayout::resizeEvent(QResizeEvent *)
 
 void DesktopChatHistoryLayout::paintEvent(QPaintEvent *)
 {
-    if (m_panel)
+    if (historyPanelShown())
         QPainter(this).fillRect(panelGeometry(), ThemeScope::of(this).scheme.surface);
 }

@@ -22,6 +22,11 @@ public:
 
     QWidget *historyPanel() const { return m_panel; }
     QWidget *detail() const { return m_detail; }
+    // A hidden panel keeps its state (the search text) for when it is shown again.
+    void setHistoryPanelShown(bool shown);
+    bool historyPanelShown() const { return m_panel && m_panelShown; }
+    // Takes ownership and deletes the previous detail.
+    void setDetail(QWidget *detail);
     // The panel column as laid out, empty without a panel.
     QRect panelGeometry() const;
 
@@ -33,4 +38,7 @@ private:
     QPointer<QWidget> m_panel;
     QWidget *m_detail = nullptr;
     DesktopDivider *m_divider = nullptr;
+    bool m_panelShown = true;
+
+    void relayout();
 };

@@ -34,14 +34,18 @@ void PageAppBar::setLeading(QWidget *leading)
 {
     delete m_leading;
     m_leading = leading;
-    if (leading)
+    if (leading) {
+        // Reparenting hides a widget; one set on a shown bar must appear.
         leading->setParent(this);
+        leading->show();
+    }
     relayout();
 }
 
 void PageAppBar::addAction(QWidget *action)
 {
     action->setParent(this);
+    action->show();
     m_actions.append(action);
     relayout();
 }
@@ -168,7 +172,8 @@ void PageAppBar::relayout()
     const int titleWidth = qMax(0, right - titleLeft);
     const int textWidth = qMin(titleWidth, m_title->sizeHint().width());
     const int x = isTitleCentered()
-                      ? qBound(titleLeft, (width() - textWidth) / 2, right - textWidth)
+                      // A bar narrower than its controls leaves the title no room at all.
+                      ? qBound(titleLeft, (width() - textWidth) / 2, qMax(titleLeft, right - textWidth))
                       : titleLeft;
     m_title->setGeometry(x, 0, textWidth, barHeight);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/desktop/page_app_bar.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class PageAppBar;
 class QVBoxLayout;
 
 // The frame of a page: an app bar above the body, an optional bottom bar. While the window

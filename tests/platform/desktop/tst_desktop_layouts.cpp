@@ -95,6 +95,17 @@ void TestDesktopLayouts::historyPanelWidth()
     QCOMPARE(detail->objectName(), u"desktop-chat-detail"_s);
     QCOMPARE(detail->geometry().left(), panel + 1);
     QCOMPARE(detail->width(), qMax(0, available - panel - 1));
+
+    // Hiding the panel gives the detail the whole width; a new detail takes its place.
+    history->setHistoryPanelShown(false);
+    QVERIFY(!history->historyPanel()->isVisible());
+    QCOMPARE(detail->geometry(), QRect(0, 0, available, 300));
+    auto *fresh = new QWidget;
+    history->setDetail(fresh);
+    QCOMPARE(history->detail(), fresh);
+    QCOMPARE(fresh->geometry(), QRect(0, 0, available, 300));
+    history->setHistoryPanelShown(true);
+    QCOMPARE(fresh->geometry().left(), panel + 1);
 }
 
 void TestDesktopLayouts::sectionTabColumnWidth_data()

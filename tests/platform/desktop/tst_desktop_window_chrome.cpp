@@ -11,6 +11,7 @@
 #include "support/await_task.h"
 #include "support/debug_print_capture.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <optional>
@@ -115,6 +116,7 @@ private Q_SLOTS:
     void tooltipsOnlyOnCurrentPage();
     void liftedBarLeading_data();
     void liftedBarLeading();
+    void narrowBarKeepsTheTitleInside();
 };
 
 void TestDesktopWindowChrome::enablesTitleBarBeforeFirstBackButton()
@@ -382,6 +384,24 @@ void TestDesktopWindowChrome::liftedBarLeading()
     QCOMPARE(bar->impliedBackButton()->isVisible(), implied);
     QCOMPARE(bar->isTitleCentered(), centered);
     QCOMPARE(bar->effectiveTitleSpacing(), titleSpacing);
+}
+
+void TestDesktopWindowChrome::narrowBarKeepsTheTitleInside()
+{
+    ThemeScope theme;
+    auto *bar = new PageAppBar(u"A title far too long for the bar"_s);
+    bar->setLeading(new CompactBackButton);
+    bar->addAction(new QWidget);
+    bar->setCenterTitle(true);
+    theme.setChild(bar);
+    theme.show();
+    for (const int width : {400, 60, 10, 0}) {
+        theme.resize(width, PageAppBar::kHeight);
+        QCoreApplication::processEvents();
+        const QLabel *title = bar->findChild<QLabel *>();
+        QVERIFY(title->width() >= 0);
+        QVERIFY(title->geometry().right() <= qMax(width, title->geometry().left()));
+    }
 }
 
 QTEST_MAIN(TestDesktopWindowChrome)

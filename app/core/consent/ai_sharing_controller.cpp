@@ -1,0 +1,98 @@
+#include "core/consent/ai_sharing_controller.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_request_exception.h"
+#include "core/api/api_session.h"
+#include "core/consent/ai_sharing_dialog.h"
+#include "platform/desktop/app_dialogs.h"
+#include "platform/navigation/app_navigator.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPath = u"/api/legal/ai-sharing"_s;
+const QString kNotAllowed = u"AI data sharing was not allowed. Nothing was sent."_s;
+
+bool isTrue(const Json &state, std::string_view key)
+{
+    const Json *value = JsonRead::find(state, key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+} // namespace
+
+AiSharingController::AiSharingController(ApiClient &api, ApiSession &session, QWidget *overlayHost)
+    : m_api(api), m_session(session), m_overlayHost(overlayHost)
+{}
+
+AiSharingController::~AiSharingController() = default;
+
+QCoro::Task<Json> AiSharingController::load()
+{
+    ApiClient::Options options;
+    QCoro::Task<HttpResponse> request = m_api.get(kPath, std::move(options));
+    const HttpResponse response = co_await std::move(request);
+    const Json state = response.json();
+    if (state.is_null())
+        throw ApiRequestException(u"ai_sharing_state_missing"_s);
+    co_return state;
+}
+
+QCoro::Task<> AiSharingController::authorize()
+{
+    if (!m_inFlight.isValid() || m_inFlight.isFinished())
+        m_inFlight = SharedTask<void>(runAuthorize());
+    const SharedTask<void> flight = m_inFlight;
+    co_await flight;
+}
+
+QCoro::Task<> AiSharingController::runAuthorize()
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    const QString userId = m_session.userId();
+    if (userId.isEmpty())
+        throw ApiLoginRequiredException(u"Login required"_s);
+    QCoro::Task<Json> loading = load();
+    const Json state = co_await std::move(loading);
+    if (alive.expired() || m_session.userId() != userId)
+        throw ApiLoginRequiredException(u"Login required"_s);
+    if (isTrue(state, "accepted"))
+        co_return;
+
+    QWidget *host = m_overlayHost;
+    if (!host || !AppNavigator::rootOf(host))
+        throw ApiRequestException(u"AI sharing permission is unavailable."_s);
+    AppDialogOptions options;
+    options.anchorToWindow = true;
+    options.name = u"ai-sharing-dialog"_s;
+    QCoro::Task<std::optional<bool>> asking =
+        showAppDialog<bool>(host, new AiSharingDialog(state), std::move(options));
+    const std::optional<bool> allowed = co_await std::move(asking);
+    if (alive.expired() || allowed != true || m_session.userId() != userId)
+        throw ApiRequestException(kNotAllowed);
+
+    ApiClient::Options recording;
+    const Json *version = JsonRead::find(state, "version");
+    recording.data = Json{{"accepted", true}, {"version", version ? *version : Json()}};
+    QCoro::Task<HttpResponse> request = m_api.post(kPath, std::move(recording));
+    const HttpResponse response = co_await std::move(request);
+    if (alive.expired() || !isTrue(response.json(), "accepted") || m_session.userId() != userId)
+        throw ApiRequestException(u"Could not record AI sharing permission."_s);
+}
+
+QCoro::Task<> AiSharingController::revoke()
+{
+    ApiClient::Options options;
+    options.data = Json{{"accepted", false}};
+    QCoro::Task<HttpResponse> request = m_api.post(kPath, std::move(options));
+    co_await std::move(request);
+}
+
+void installAiSharingAuthorizer(ApiClient &client, AiSharingController &controller)
+{
+    client.setAiSharingAuthorizer([&controller]() -> QCoro::Task<> {
+        QCoro::Task<> authorizing = controller.authorize();
+        co_await std::move(authorizing);
+    });
+}

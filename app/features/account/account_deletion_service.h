@@ -1,0 +1,15 @@
+#pragma once
+
+class ApiClient;
+
+// The client of account deletion requests. Created once by the root; pages borrow it.
+class AccountDeletionService
+{
+public:
+    explicit AccountDeletionService(ApiClient &apiClient);
+
+    ApiClient &apiClient() const { return m_apiClient; }
+
+private:
+    ApiClient &m_apiClient;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+class ApiClient;
+
+// The client of organisation members, quotas and the audit log. Created once by the root; pages borrow it.
+class OrgManagementService
+{
+public:
+    explicit OrgManagementService(ApiClient &apiClient);
+
+    ApiClient &apiClient() const { return m_apiClient; }
+
+private:
+    ApiClient &m_apiClient;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+class ApiClient;
+
+// The client of the organisation's dashboard summary. Created once by the root; pages borrow it.
+class DashboardService
+{
+public:
+    explicit DashboardService(ApiClient &apiClient);
+
+    ApiClient &apiClient() const { return m_apiClient; }
+
+private:
+    ApiClient &m_apiClient;
+};

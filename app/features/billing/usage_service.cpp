@@ -1,0 +1,6 @@
+#include "features/billing/usage_service.h"
+
+UsageService::UsageService(ApiClient &apiClient)
+    : m_apiClient(apiClient)
+{
+}

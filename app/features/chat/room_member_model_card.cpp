@@ -1,0 +1,162 @@
+#include "room_member_model_card.h"
+
+#include "agentic_json.h"
+
+#include "core/strings/app_strings.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_tokens.h"
+#include "platform/desktop/modal_select_field.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Present values that are not text count as absent: the loader does not check them.
+std::optional<QString> textOf(const Json &object, std::string_view key)
+{
+    const Json *value = JsonRead::find(object, key);
+    if (value == nullptr || !value->is_string())
+        return std::nullopt;
+    return QString::fromStdString(value->get<std::string>());
+}
+
+Json effectiveModel(const Json &member, const Json &roomControls)
+{
+    if (const Json *memberModel = JsonRead::find(member, "memberModel");
+        memberModel != nullptr && !memberModel->is_null())
+        return AgenticJson::record(memberModel);
+    const Json binding = AgenticJson::record(AgenticJson::record(member, "agent"), "binding");
+    const Json policy = AgenticJson::record(binding, "modelPolicy");
+    if (textOf(policy, "kind") == u"fixed_binding")
+        return AgenticJson::record(policy, "model");
+    return AgenticJson::record(roomControls, "sessionModel");
+}
+
+} // namespace
+
+RoomMemberModelCard::Content RoomMemberModelCard::contentFor(const Json &member,
+                                                             const Json &roomControls,
+                                                             const QSet<QString> &busyParticipants,
+                                                             bool pageBusy,
+                                                             bool chinese)
+{
+    const AppStrings &strings = chinese ? AppStrings::chinese() : AppStrings::english();
+    Content content;
+    content.title = textOf(member, "displayName").value_or(QString());
+    const Json model = effectiveModel(member, roomControls);
+    const std::optional<QString> currentId = textOf(model, "logicalModelId");
+    const std::optional<QString> modelName = textOf(model, "displayName");
+
+    if (textOf(roomControls, "shape") != u"team") {
+        content.subtitle = modelName.value_or(currentId.value_or(u"—"_s));
+        return content;
+    }
+
+    content.showsSelect = true;
+    content.label = strings.modelLabel();
+    content.value = currentId;
+    const QString participantId = textOf(member, "participantId").value_or(QString());
+    const QList<Json> options = AgenticJson::records(
+        AgenticJson::record(roomControls, "modelOptions"), participantId.toStdString());
+    const bool offered =
+        currentId && std::any_of(options.cbegin(), options.cend(), [&](const Json &option) {
+            return textOf(option, "id") == *currentId;
+        });
+    if (currentId && !offered) {
+        content.options.append(ModalSelectOption::of(*currentId,
+                                                     modelName.value_or(*currentId) + u" · "_s +
+                                                         strings.memberModelUnavailable(),
+                                                     {},
+                                                     false));
+    }
+    for (const Json &option : options) {
+        content.options.append(
+            ModalSelectOption::of(textOf(option, "id").value_or(QString()),
+                                  textOf(option, "displayName").value_or(QString())));
+    }
+    const Json readiness = AgenticJson::record(AgenticJson::record(member, "agent"), "readiness");
+    content.selectEnabled = !pageBusy && !busyParticipants.contains(participantId) &&
+                            !options.isEmpty() && textOf(readiness, "status") != u"unavailable";
+    return content;
+}
+
+QSet<QString> RoomMemberModelCard::busyParticipantsOf(const Json &roomControls)
+{
+    QSet<QString> busy;
+    for (const Json &turn : AgenticJson::records(roomControls, "turns")) {
+        for (const Json &run : AgenticJson::records(turn, "runs")) {
+            const QString status = textOf(run, "status").value_or(QString());
+            if (status == u"queued" || status == u"running" || status == u"cancel_requested")
+                busy.insert(textOf(run, "participantId").value_or(QString()));
+        }
+    }
+    return busy;
+}
+
+RoomMemberModelCard::RoomMemberModelCard(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(VantleToken::kPaddingL,
+                               VantleToken::kPaddingM,
+                               VantleToken::kPaddingL,
+                               VantleToken::kPaddingM);
+    layout->setSpacing(VantleToken::kPaddingS);
+    m_title = new QLabel(this);
+    m_title->setWordWrap(true);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setWordWrap(true);
+    m_select = new ModalSelectField(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_subtitle);
+    layout->addWidget(m_select);
+
+    const auto applyTheme = [this] {
+        const VantleAppTheme &theme = ThemeScope::of(this);
+        m_title->setFont(theme.textTheme.titleSmall.font());
+        m_subtitle->setFont(theme.textTheme.bodySmall.font());
+        QPalette titlePalette = m_title->palette();
+        titlePalette.setColor(QPalette::WindowText, theme.scheme.onSurface);
+        m_title->setPalette(titlePalette);
+        QPalette subtitlePalette = m_subtitle->palette();
+        subtitlePalette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+        m_subtitle->setPalette(subtitlePalette);
+        update();
+    };
+    applyTheme();
+    ThemeScope::onThemeChanged(this, applyTheme);
+    setContent({}, {});
+}
+
+void RoomMemberModelCard::setContent(const Content &content, OnModelChosen onModelChosen)
+{
+    m_content = content;
+    m_title->setText(content.title);
+    m_subtitle->setText(content.subtitle);
+    m_subtitle->setVisible(!content.showsSelect);
+    m_select->setVisible(content.showsSelect);
+    m_select->setLabel(content.label);
+    m_select->setOptions(content.options);
+    m_select->setValue(content.value ? QVariant::fromValue(*content.value) : QVariant());
+    if (content.selectEnabled && onModelChosen)
+        m_select->setOnChangedAs<QString>(onModelChosen);
+    else
+        m_select->setOnChanged({});
+    setAccessibleName(content.title);
+}
+
+void RoomMemberModelCard::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme.scheme.outlineVariant, 1));
+    painter.setBrush(theme.scheme.surfaceContainerLow);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                            VantleToken::kRadiusM,
+                            VantleToken::kRadiusM);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+class ApiClient;
+
+// The client of the developer documentation index. Created once by the root; pages borrow it.
+class DeveloperDocsService
+{
+public:
+    explicit DeveloperDocsService(ApiClient &apiClient);
+
+    ApiClient &apiClient() const { return m_apiClient; }
+
+private:
+    ApiClient &m_apiClient;
+};

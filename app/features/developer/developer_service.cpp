@@ -1,0 +1,6 @@
+#include "features/developer/developer_service.h"
+
+DeveloperService::DeveloperService(ApiClient &apiClient)
+    : m_apiClient(apiClient)
+{
+}

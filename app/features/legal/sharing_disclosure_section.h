@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+// A titled section showing a recipient disclosure from the application's assets, read once
+// when the section is built; when it cannot be read the section says so and the rest of the
+// page is unaffected. SsoSharingSection and PushSharingSection are its two forms.
+class SharingDisclosureSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Texts
+    {
+        const char16_t *titleEnglish;
+        const char16_t *titleChinese;
+        const char16_t *failureEnglish;
+        const char16_t *failureChinese;
+    };
+
+    SharingDisclosureSection(std::function<Json()> load,
+                             Texts texts,
+                             bool leadingDivider,
+                             QWidget *parent = nullptr);
+
+    bool hasDisclosure() const { return m_disclosure.has_value(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+
+    Texts m_texts;
+    std::optional<Json> m_disclosure;
+    QLabel *m_title = nullptr;
+    QLabel *m_failure = nullptr;
+    bool m_connected = false;
+};

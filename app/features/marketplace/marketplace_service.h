@@ -1,0 +1,15 @@
+#pragma once
+
+class ApiClient;
+
+// The client of the app marketplace. Created once by the root; pages borrow it.
+class MarketplaceService
+{
+public:
+    explicit MarketplaceService(ApiClient &apiClient);
+
+    ApiClient &apiClient() const { return m_apiClient; }
+
+private:
+    ApiClient &m_apiClient;
+};

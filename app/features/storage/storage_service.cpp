@@ -1,0 +1,6 @@
+#include "features/storage/storage_service.h"
+
+StorageService::StorageService(ApiClient &apiClient)
+    : m_apiClient(apiClient)
+{
+}

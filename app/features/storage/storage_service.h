@@ -1,0 +1,15 @@
+#pragma once
+
+class ApiClient;
+
+// The client of the stored artifacts of the organisation. Created once by the root; pages borrow it.
+class StorageService
+{
+public:
+    explicit StorageService(ApiClient &apiClient);
+
+    ApiClient &apiClient() const { return m_apiClient; }
+
+private:
+    ApiClient &m_apiClient;
+};

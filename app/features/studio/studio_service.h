@@ -1,0 +1,15 @@
+#pragma once
+
+class ApiClient;
+
+// The client of the creative studio's dramas and episodes. Created once by the root; pages borrow it.
+class StudioService
+{
+public:
+    explicit StudioService(ApiClient &apiClient);
+
+    ApiClient &apiClient() const { return m_apiClient; }
+
+private:
+    ApiClient &m_apiClient;
+};

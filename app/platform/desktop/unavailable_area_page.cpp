@@ -1,0 +1,35 @@
+#include "platform/desktop/unavailable_area_page.h"
+
+#include "core/strings/app_strings_scope.h"
+#include "platform/desktop/page_app_bar.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+UnavailableAreaPage::UnavailableAreaPage(Title title, QWidget *parent)
+    : PageScaffold(new PageAppBar, new QWidget, parent), m_title(std::move(title))
+{
+    setObjectName(QStringLiteral("unavailable-area-page"));
+    m_notice = new QLabel(body());
+    m_notice->setObjectName(QStringLiteral("unavailable-area-notice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    auto *layout = new QVBoxLayout(body());
+    layout->addWidget(m_notice);
+    refreshTexts();
+}
+
+void UnavailableAreaPage::showEvent(QShowEvent *event)
+{
+    PageScaffold::showEvent(event);
+    if (!m_stringsConnection)
+        m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refreshTexts(); });
+    refreshTexts();
+}
+
+void UnavailableAreaPage::refreshTexts()
+{
+    const AppStrings &texts = strings(this);
+    appBar()->setTitle(m_title ? m_title(texts) : QString());
+    m_notice->setText(texts.areaNotAvailableYet());
+}

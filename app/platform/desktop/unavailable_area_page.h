@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/desktop/page_scaffold.h"
+
+#include <functional>
+
+class AppStrings;
+
+// The page of an area this build does not have yet: its title and a short notice, in the
+// language in force.
+class UnavailableAreaPage : public PageScaffold
+{
+    Q_OBJECT
+
+public:
+    using Title = std::function<QString(const AppStrings &strings)>;
+
+    explicit UnavailableAreaPage(Title title, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refreshTexts();
+
+    Title m_title;
+    class QLabel *m_notice = nullptr;
+    QMetaObject::Connection m_stringsConnection;
+};

@@ -1,0 +1,58 @@
+#include "platform/version/app_version_check_tile.h"
+
+#include "core/strings/app_strings_scope.h"
+#include "platform/appearance/settings_list_row.h"
+#include "platform/version/app_version_check_scope.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+AppVersionCheckTile::AppVersionCheckTile(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("app-version-check-tile"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_row = new SettingsListRow(SettingsGlyphs::Glyph::update, QString(), this);
+    layout->addWidget(m_row);
+    connect(m_row, &QAbstractButton::clicked, this, [this] {
+        if (m_scope && m_scope->manualCheck() && !m_scope->isChecking())
+            m_scope->manualCheck()(m_row);
+    });
+    followScope();
+}
+
+bool AppVersionCheckTile::event(QEvent *event)
+{
+    // Scopes are found by walking up: look again whenever this tile may have moved.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        followScope();
+    return QWidget::event(event);
+}
+
+void AppVersionCheckTile::followScope()
+{
+    AppVersionCheckScope *scope = AppVersionCheckScope::scopeOf(this);
+    if (scope != m_scope) {
+        disconnect(m_scopeConnection);
+        m_scope = scope;
+        if (scope)
+            m_scopeConnection =
+                connect(scope, &AppVersionCheckScope::changed, this, [this] { refresh(); });
+    }
+    disconnect(m_stringsConnection);
+    m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refresh(); });
+    refresh();
+}
+
+void AppVersionCheckTile::refresh()
+{
+    const bool offered = m_scope && m_scope->manualCheck();
+    m_row->setVisible(offered);
+    if (!offered)
+        return;
+    const AppStrings &texts = strings(this);
+    const bool checking = m_scope->isChecking();
+    m_row->setTitle(texts.checkForUpdatesLabel());
+    m_row->setProgress(checking, texts.checkingForUpdatesLabel());
+    m_row->setEnabled(!checking);
+}
