@@ -7,7 +7,9 @@
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "core/shared_task.h"
 #include "platform/desktop/desktop_rail_destination.h"
+#include "features/auth/captcha_token_provider.h"
 #include "platform/navigation/settings_page_builders.h"
+#include "platform/settings/drawer_settings_inputs.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -113,6 +115,7 @@ private:
     void compose(Platform platform);
     QWidget *buildView();
     QWidget *buildShell();
+    DrawerSettingsInputs drawerSettingsInputs();
     // Theme and language follow the user's choice (and the desktop's brightness for the
     // system theme) in every open view at once.
     void followAppearance();
@@ -150,6 +153,8 @@ private:
     std::unique_ptr<MethodChannelSystemSettingsLauncher> m_systemSettingsLauncher;
     std::unique_ptr<PermissionStatusReader> m_permissionStatusReader;
     std::unique_ptr<VantleAppearanceController> m_appearance;
+    // Gives no token until the captcha page exists.
+    CaptchaTokenProvider m_captchaTokenProvider;
     SharedTask<AppVersionInfo> m_versionInfo;
     SharedTask<void> m_startup;
     std::unique_ptr<AppVersionService> m_appVersionService;

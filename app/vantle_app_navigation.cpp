@@ -9,7 +9,19 @@
 #include "platform/navigation/app_navigator.h"
 #include "platform/permissions/method_channel_system_settings_launcher.h"
 #include "platform/permissions/permission_management_page.h"
+#include "core/auth/auth_session_controller.h"
+#include "core/detached_task.h"
+#include "features/auth/login_page.h"
+#include "features/auth/register_page.h"
+#include "platform/settings/desktop_organization_menu.h"
+#include "platform/appearance/appearance_preference_section.h"
+#include "platform/settings/drawer_settings_page.h"
+#include "platform/settings/settings_action_row.h"
+#include "platform/shell/desktop_settings_layout.h"
+
+#include <QAbstractButton>
 #include "platform/shell/chat_shell_page.h"
+#include "platform/shell/chat_shell_state.h"
 
 namespace {
 
@@ -84,13 +96,14 @@ void VantleApp::openMarketplace(const QWidget *context)
 void VantleApp::openLogin(const QWidget *context, bool tagged)
 {
     // The shell's opener tags the route for the rail; a page's sign-in opener does not.
-    push(context, new UnavailableAreaPage(title(&AppStrings::loginLabel)),
+    push(context,
+         new LoginPage(*m_authSession, *m_apiClient, m_captchaTokenProvider, m_versionInfo),
          tagged ? std::optional(DesktopRailDestination::login) : std::nullopt);
 }
 
 void VantleApp::openRegister(const QWidget *context)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::registerLabel)),
+    push(context, new RegisterPage(*m_authSession, *m_apiClient, m_captchaTokenProvider),
          DesktopRailDestination::register_);
 }
 
@@ -137,6 +150,37 @@ SettingsPageBuilders VantleApp::settingsPageBuilders()
     builders.insert(SettingsDestination::referral,
                     unavailable(title(&AppStrings::referralRewardsTitle)));
     return builders;
+}
+
+DrawerSettingsInputs VantleApp::drawerSettingsInputs()
+{
+    const QPointer<VantleApp> self = this;
+    const auto settingsOpener = [self](SettingsDestination destination) {
+        return [self, destination] {
+            if (self)
+                self->openPage(nullptr, self->settingsPageBuilders().builder(destination));
+        };
+    };
+    DrawerSettingsInputs inputs;
+    inputs.builders = settingsPageBuilders();
+    inputs.openers.billing = [self] {
+        if (self)
+            self->openBilling(nullptr);
+    };
+    inputs.openers.referral = settingsOpener(SettingsDestination::referral);
+    inputs.openers.dashboard = settingsOpener(SettingsDestination::dashboard);
+    inputs.openers.usage = settingsOpener(SettingsDestination::usage);
+    inputs.openers.developer = settingsOpener(SettingsDestination::developer);
+    inputs.openers.memberQuotas = settingsOpener(SettingsDestination::memberQuotas);
+    inputs.openers.auditLog = settingsOpener(SettingsDestination::auditLog);
+    inputs.openers.accountDeletion = settingsOpener(SettingsDestination::accountDeletion);
+    inputs.signOut = [self] {
+        if (self && self->m_chatShell)
+            runDetached(self->m_chatShell->state().signOut(), QStringLiteral("sign-out"));
+    };
+    inputs.appearance = m_appearance.get();
+    inputs.versionInfo = m_versionInfo;
+    return inputs;
 }
 
 QWidget *VantleApp::buildShell()
@@ -197,10 +241,15 @@ QWidget *VantleApp::buildShell()
     inputs.openAccountDeletion = settingsOpener(SettingsDestination::accountDeletion);
     inputs.settingsBuilders = settingsPageBuilders();
     inputs.appearance = m_appearance.get();
-    inputs.signedInSettingsPage = [](QWidget *parent) -> QWidget * {
-        auto *page = new UnavailableAreaPage(title(&AppStrings::settingsLabel));
-        page->setParent(parent);
-        return page;
+    inputs.signedInSettingsPage = [self](QWidget *parent) -> QWidget * {
+        if (!self)
+            return new QWidget(parent);
+        return new DrawerSettingsPage(*self->m_authSession, self->drawerSettingsInputs(), parent);
+    };
+    inputs.organizationMenu = [](AuthSessionController &session,
+                                 std::function<bool()> returnToChat,
+                                 QWidget *parent) -> QWidget * {
+        return new DesktopOrganizationMenu(session, std::move(returnToChat), parent);
     };
     inputs.versionInfo = m_versionInfo;
 

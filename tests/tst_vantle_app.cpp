@@ -200,6 +200,7 @@ void TestVantleApp::openersTagTheirAreas()
     QCOMPARE(topDestination(content), std::nullopt);
     app.app->openLogin(nullptr, true);
     QCOMPARE(topDestination(content), DesktopRailDestination::login);
+    QCOMPARE(content->currentRoute()->widget->metaObject()->className(), "LoginPage");
     app.app->openRegister(nullptr);
     QCOMPARE(topDestination(content), DesktopRailDestination::register_);
     app.app->openBilling(nullptr, true, u"Top up"_s);

@@ -134,14 +134,52 @@ void DesktopWindowChrome::reportPageBar(QObject *owner, bool present)
     }
 }
 
+namespace {
+
+// The deepest shown navigator inside navigator's current route that can pop, else navigator:
+// a back request closes the innermost page first (a settings pane's detail before the
+// settings page holding it).
+AppNavigator *innermostPoppable(AppNavigator *navigator)
+{
+    const std::optional<AppRoute> route = navigator->currentRoute();
+    QWidget *page = route ? route->widget.data() : nullptr;
+    if (!page)
+        return navigator;
+    // The route's page may itself be a navigator.
+    auto *own = qobject_cast<AppNavigator *>(page);
+    AppNavigator *deepest = own && own->canPop() ? own : nullptr;
+    int deepestLevel = deepest ? 0 : -1;
+    for (AppNavigator *nested : page->findChildren<AppNavigator *>()) {
+        if (!nested->canPop() || !nested->isVisibleTo(page))
+            continue;
+        int level = 0;
+        for (QWidget *up = nested; up && up != page; up = up->parentWidget())
+            ++level;
+        if (level > deepestLevel) {
+            deepest = nested;
+            deepestLevel = level;
+        }
+    }
+    return deepest ? innermostPoppable(deepest) : navigator;
+}
+
+} // namespace
+
 void DesktopWindowChrome::navigateBack()
 {
+    // Content held off stage by a view around it (a blocking screen that is not a route) is
+    // not navigated.
+    for (const QWidget *widget = m_rootNavigator; widget && widget != this;
+         widget = widget->parentWidget()) {
+        if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return;
+    }
     if (m_rootNavigator && m_rootNavigator->canPop()) {
         m_rootNavigator->maybePop();
         return;
     }
     if (m_contentNavigator)
-        m_contentNavigator->maybePop();
+        innermostPoppable(m_contentNavigator)->maybePop();
 }
 
 bool DesktopWindowChrome::event(QEvent *event)

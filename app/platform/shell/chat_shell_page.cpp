@@ -109,7 +109,7 @@ AppDrawer *ChatShellPage::buildDrawer()
     settings.signedInPage = m_inputs.signedInSettingsPage;
     settings.versionInfo = m_inputs.versionInfo;
     return new AppDrawer(*m_inputs.session, *m_inputs.appearance, std::move(actions),
-                         std::move(settings));
+                         std::move(settings), m_inputs.organizationMenu);
 }
 
 void ChatShellPage::openAiDevelopment()

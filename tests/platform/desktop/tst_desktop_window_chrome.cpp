@@ -111,6 +111,7 @@ private Q_SLOTS:
     void flagsOnlyOnExactlyTrue();
     void silentWithoutHandler();
     void navigateBackClosesDialogFirst();
+    void navigateBackPopsTheInnermostNavigatorFirst();
     void liftedPageBarHidesStripBackButton();
     void withoutTitleBarPageShowsOrdinaryBar();
     void tooltipsOnlyOnCurrentPage();
@@ -256,6 +257,25 @@ void TestDesktopWindowChrome::navigateBackClosesDialogFirst()
     QCOMPARE(window.root->depth(), 1);
     QCOMPARE(window.content->depth(), 1);
     QTRY_COMPARE(host.callsOf(kSetBack).last().arguments, backArguments(false, false));
+}
+
+// A page holding a navigator of its own (the settings pane) loses its pushed page first.
+void TestDesktopWindowChrome::navigateBackPopsTheInnermostNavigatorFirst()
+{
+    FakeHost host;
+    host.listen();
+    ChromeWindow window(host);
+    auto *pane = new AppNavigator;
+    window.content->push(AppRoute::page(pane, u"settings"_s));
+    pane->push(AppRoute::page(new QWidget, u"account"_s));
+    pane->push(AppRoute::page(new QWidget, u"deletion"_s));
+
+    const QString method = u"navigateBack"_s;
+    QVERIFY(awaitTask(host.channel.invokeMethod(method)).isNull());
+    QCOMPARE(pane->depth(), 1);
+    QCOMPARE(window.content->depth(), 2);
+    QVERIFY(awaitTask(host.channel.invokeMethod(method)).isNull());
+    QCOMPARE(window.content->depth(), 1);
 }
 
 void TestDesktopWindowChrome::liftedPageBarHidesStripBackButton()

@@ -1,0 +1,596 @@
+#include "features/auth/login_page.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_request_exception.h"
+#include "core/auth/auth_session_controller.h"
+#include "core/auth/hosted_auth_exception.h"
+#include "core/consent/ai_sharing_controller.h"
+#include "core/consent/ai_sharing_page.h"
+#include "core/consent/ai_sharing_scope.h"
+#include "core/detached_task.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_text_scale_boundary.h"
+#include "core/theme/vantle_tokens.h"
+#include "features/auth/auth_action_button.h"
+#include "features/auth/auth_chrome.h"
+#include "features/auth/auth_field_validators.h"
+#include "features/auth/auth_notice.h"
+#include "features/auth/auth_text_field.h"
+#include "features/auth/quick_login_button.h"
+#include "features/auth/register_page.h"
+#include "platform/controls/app_version_label.h"
+#include "platform/desktop/page_app_bar.h"
+#include "platform/desktop/page_scaffold.h"
+#include "platform/navigation/app_navigator.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace VantleToken;
+
+namespace {
+
+constexpr std::array kProviders = {
+    QuickLoginProvider::google, QuickLoginProvider::apple, QuickLoginProvider::github};
+
+// Raised when the service wants a captcha and none was obtained.
+class CaptchaVerificationRequired : public AppException
+{
+public:
+    CaptchaVerificationRequired() : AppException(u"captcha_verification_required"_s) {}
+};
+
+// A line, the word "or", a line; painted in the outline colour.
+class OrDivider : public QWidget
+{
+public:
+    explicit OrDivider(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(u"login.or"_s);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void setText(const QString &text)
+    {
+        m_text = text;
+        updateGeometry();
+        update();
+    }
+    QString text() const { return m_text; }
+
+    QSize sizeHint() const override
+    {
+        return {kGapSection * 4, QFontMetrics(font()).height() + kPaddingXs};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const VantleAppTheme &theme = ThemeScope::of(this);
+        const QColor line = theme.scheme.outlineVariant.isValid() ? theme.scheme.outlineVariant
+                                                                  : theme.scheme.outline;
+        const QColor ink =
+            theme.scheme.outline.isValid() ? theme.scheme.outline : theme.scheme.onSurface;
+        QPainter painter(this);
+        painter.setFont(font());
+        const int textWidth = painter.fontMetrics().horizontalAdvance(m_text);
+        const int middle = height() / 2;
+        const int gap = kPaddingM;
+        const int left = (width() - textWidth) / 2;
+        painter.setPen(QPen(line, 1));
+        painter.drawLine(0, middle, std::max(0, left - gap), middle);
+        painter.drawLine(std::min(width(), left + textWidth + gap), middle, width(), middle);
+        painter.setPen(ink);
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+QColor warningColor(const VantleColorScheme &scheme)
+{
+    return scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+}
+
+QColor outlineOr(const VantleAppTheme &theme)
+{
+    return theme.scheme.outline.isValid() ? theme.scheme.outline : theme.scheme.onSurface;
+}
+
+// Owns the data-sharing controller that the page was made with when no scope had one; a
+// child of the page created after its content, so it goes after everything that uses it.
+class ControllerHolder : public QObject
+{
+public:
+    explicit ControllerHolder(std::unique_ptr<AiSharingController> controller)
+        : m_controller(std::move(controller))
+    {}
+
+private:
+    std::unique_ptr<AiSharingController> m_controller;
+};
+
+} // namespace
+
+LoginPage::LoginPage(AuthSessionController &authSession,
+                     ApiClient &apiClient,
+                     CaptchaTokenProvider captchaTokenProvider,
+                     SharedTask<AppVersionInfo> versionInfo,
+                     QWidget *parent)
+    : QWidget(parent)
+    , m_authSession(authSession)
+    , m_apiClient(apiClient)
+    , m_captchaTokenProvider(std::move(captchaTokenProvider))
+{
+    setObjectName(u"login-page"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    AuthChrome::Options options;
+    options.backButtonKey = u"login.back"_s;
+    options.alwaysShowBack = true;
+    m_chrome =
+        new AuthChrome({}, {}, buildForm(), buildFooter(std::move(versionInfo)), options, this);
+    layout->addWidget(m_chrome);
+    refreshTexts();
+    refresh();
+}
+
+LoginPage::~LoginPage()
+{
+    for (const auto &connection : std::as_const(m_scopeConnections))
+        disconnect(connection);
+}
+
+QWidget *LoginPage::buildForm()
+{
+    auto *form = new QWidget;
+    form->setObjectName(u"login-form"_s);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kPaddingM);
+
+    m_disclosure = new QLabel(form);
+    m_disclosure->setObjectName(u"login.disclosure"_s);
+    m_disclosure->setWordWrap(true);
+    layout->addWidget(m_disclosure);
+
+    for (size_t index = 0; index < kProviders.size(); ++index) {
+        const QuickLoginProvider provider = kProviders[index];
+        auto *button = new QuickLoginButton(provider, form);
+        connect(button, &QPushButton::clicked, this, [this, provider] {
+            runDetached(startQuickLogin(provider), u"quick login"_s);
+        });
+        m_quickButtons[index] = button;
+        layout->addWidget(button);
+    }
+
+    auto *divider = new OrDivider(form);
+    m_orDivider = divider;
+    layout->addWidget(divider);
+
+    m_email = new AuthTextField(AuthTextField::Kind::email, AuthGlyphs::Glyph::mail, form);
+    m_email->setObjectName(u"login.email"_s);
+    m_email->lineEdit()->setObjectName(u"login.email.input"_s);
+    m_email->setValidator([this](const QString &value) {
+        return AuthFieldValidators::requiredEmail(strings(this), value);
+    });
+    layout->addWidget(m_email);
+
+    m_password = new AuthTextField(AuthTextField::Kind::secret, AuthGlyphs::Glyph::lock, form);
+    m_password->setObjectName(u"login.password"_s);
+    m_password->lineEdit()->setObjectName(u"login.password.input"_s);
+    m_password->visibilityAction()->setObjectName(u"login.password.visibility"_s);
+    m_password->setValidator([this](const QString &value) {
+        return AuthFieldValidators::requiredPassword(strings(this), value);
+    });
+    layout->addWidget(m_password);
+
+    for (AuthTextField *field : {m_email, m_password}) {
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            runDetached(submit(), u"password sign-in"_s);
+        });
+        connect(field->lineEdit(), &QLineEdit::textChanged, this, [this] { clearError(); });
+    }
+
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    m_errorNotice = new AuthNotice({}, AuthGlyphs::Glyph::error, theme.scheme.error, form);
+    m_errorNotice->setObjectName(u"login.error"_s);
+    layout->addWidget(m_errorNotice);
+    m_warningNotice =
+        new AuthNotice({}, AuthGlyphs::Glyph::notice, warningColor(theme.scheme), form);
+    m_warningNotice->setObjectName(u"login.warning"_s);
+    layout->addWidget(m_warningNotice);
+
+    layout->addSpacing(kPaddingXs);
+    m_submit = new AuthActionButton(AuthGlyphs::Glyph::login, form);
+    m_submit->setObjectName(u"login.submit"_s);
+    connect(m_submit, &QPushButton::clicked, this, [this] {
+        runDetached(submit(), u"password sign-in"_s);
+    });
+    layout->addWidget(m_submit);
+
+    m_register = new QPushButton(form);
+    m_register->setObjectName(u"login.register"_s);
+    m_register->setProperty("variant", u"text"_s);
+    connect(m_register, &QPushButton::clicked, this, &LoginPage::openRegister);
+    layout->addWidget(m_register, 0, Qt::AlignHCenter);
+    return form;
+}
+
+QWidget *LoginPage::buildFooter(SharedTask<AppVersionInfo> versionInfo)
+{
+    auto *footer = new QWidget;
+    footer->setObjectName(u"login-footer"_s);
+    auto *layout = new QVBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kPaddingXs);
+    m_sharing = new QPushButton(footer);
+    m_sharing->setObjectName(u"login.sso-sharing-details"_s);
+    m_sharing->setProperty("variant", u"text"_s);
+    connect(m_sharing, &QPushButton::clicked, this, &LoginPage::openSharingDetails);
+    layout->addWidget(m_sharing, 0, Qt::AlignHCenter);
+    if (versionInfo.isValid()) {
+        auto *version = new AppVersionLabel(std::move(versionInfo), footer);
+        version->setObjectName(u"login.version"_s);
+        version->setAlignment(Qt::AlignCenter);
+        version->setTextStyle([](const VantleAppTheme &theme) {
+            return theme.textTheme.bodySmall.withColor(outlineOr(theme));
+        });
+        layout->addWidget(version);
+        m_version = version;
+    }
+    return footer;
+}
+
+bool LoginPage::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        for (const auto &connection : std::as_const(m_scopeConnections))
+            disconnect(connection);
+        m_scopeConnections.clear();
+        m_scopeConnections.append(
+            AppStringsScope::onStringsChanged(this, [this] { refreshTexts(); }));
+        m_scopeConnections.append(ThemeScope::onThemeChanged(this, [this] { refreshStyle(); }));
+        refreshTexts();
+        refreshStyle();
+    }
+    return QWidget::event(event);
+}
+
+void LoginPage::refreshTexts()
+{
+    const AppStrings &texts = strings(this);
+    m_chrome->setTitle(texts.commandAccessLabel());
+    m_chrome->setSubtitle(texts.loginSubtitle());
+    m_disclosure->setText(texts.thirdPartySignInDisclosure());
+    static_cast<OrDivider *>(m_orDivider)->setText(texts.orSeparator());
+    m_email->setLabel(texts.emailLabel());
+    m_password->setLabel(texts.passwordLabel());
+    m_password->setVisibilityTooltips(texts.showPasswordTooltip(), texts.hidePasswordTooltip());
+    m_submit->setLabels(texts.loginLabel(), texts.loggingInLabel());
+    m_register->setText(texts.createAccountLabel());
+    m_sharing->setText(texts.thirdPartySharingListLabel());
+    for (size_t index = 0; index < kProviders.size(); ++index) {
+        const QString name = QuickLoginButton::displayName(kProviders[index]);
+        auto *button = static_cast<QuickLoginButton *>(m_quickButtons[index]);
+        button->setLabel(m_activeQuickLogin == kProviders[index] ? texts.openingProvider(name)
+                                                                 : texts.continueWith(name));
+    }
+}
+
+void LoginPage::refreshStyle()
+{
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    const qreal scale = VantleTextScaleBoundary::of(this);
+    m_disclosure->setFont(theme.textTheme.bodySmall.font(scale));
+    m_orDivider->setFont(theme.textTheme.bodySmall.font(scale));
+    m_errorNotice->setColor(theme.scheme.error);
+    m_warningNotice->setColor(warningColor(theme.scheme));
+    m_register->setIcon(AuthGlyphs::icon(AuthGlyphs::Glyph::personAdd,
+                                         AuthActionButton::kIconSize,
+                                         theme.components.textButton.foreground,
+                                         theme.colors.textDisabled,
+                                         devicePixelRatioF()));
+}
+
+void LoginPage::refresh()
+{
+    m_errorNotice->setMessage(m_error.value_or(QString()));
+    m_errorNotice->setVisible(m_error.has_value());
+    m_warningNotice->setMessage(m_warning.value_or(QString()));
+    m_warningNotice->setVisible(m_warning.has_value());
+    const bool enabled = !m_busy && !m_activeQuickLogin;
+    m_submit->setBusy(m_busy);
+    m_submit->setEnabled(enabled);
+    m_register->setEnabled(enabled);
+    m_sharing->setEnabled(enabled);
+    for (QPushButton *button : m_quickButtons)
+        button->setEnabled(enabled);
+    refreshTexts();
+}
+
+void LoginPage::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    refresh();
+}
+
+bool LoginPage::validateForm()
+{
+    // Both fields show their message at once.
+    const bool emailValid = m_email->validate();
+    const bool passwordValid = m_password->validate();
+    return emailValid && passwordValid;
+}
+
+bool LoginPage::isTurnstileLoginEnabled(const Json &authConfig)
+{
+    const Json *captcha = JsonRead::find(authConfig, "captcha");
+    if (!captcha || !captcha->is_object())
+        return false;
+    const Json *enabled = JsonRead::find(*captcha, "enabled");
+    const Json *provider = JsonRead::find(*captcha, "provider");
+    return enabled && enabled->is_boolean() && enabled->get<bool>() && provider &&
+           provider->is_string() && provider->get<std::string>() == "turnstile";
+}
+
+bool LoginPage::isCaptchaAuthError(const AppException &failure)
+{
+    if (!dynamic_cast<const HostedAuthException *>(&failure))
+        return false;
+    const QString message = failure.message().toLower();
+    return message.contains(u"captcha"_s) || message.contains(u"turnstile"_s) ||
+           message.contains(u"invalid-input-response"_s);
+}
+
+QString LoginPage::profileWarningMessage(const AppStrings &texts,
+                                         const ApiRequestException &failure)
+{
+    if (dynamic_cast<const ApiLoginRequiredException *>(&failure)) {
+        if (failure.message() == u"Login required"_s)
+            return texts.apiRejectedSessionWith();
+        return texts.apiRejectedSessionWith(failure.message());
+    }
+    return texts.accountDetailsLoadFailedWith(failure.message());
+}
+
+QCoro::Task<bool> LoginPage::captchaRequired()
+{
+    try {
+        QCoro::Task<HttpResponse> request = m_apiClient.get(kAuthConfigPath);
+        const HttpResponse response = co_await std::move(request);
+        co_return isTurnstileLoginEnabled(response.json());
+    } catch (const AppException &) {
+        // Without the configuration the sign-in goes ahead without a captcha.
+        co_return false;
+    }
+}
+
+QCoro::Task<std::optional<QString>> LoginPage::requiredCaptchaToken()
+{
+    const CaptchaTokenProvider provider = m_captchaTokenProvider;
+    std::optional<QString> token;
+    if (provider) {
+        QCoro::Task<std::optional<QString>> obtain = provider();
+        token = co_await std::move(obtain);
+    }
+    const QString trimmed = token.value_or(QString()).trimmed();
+    if (trimmed.isEmpty())
+        throw CaptchaVerificationRequired();
+    co_return trimmed;
+}
+
+QCoro::Task<> LoginPage::signInAndLoadProfile(std::optional<QString> captchaToken)
+{
+    const QPointer<LoginPage> self(this);
+    const QString email = m_email->text();
+    const QString password = m_password->text();
+    QCoro::Task<> signIn = m_authSession.signInWithPassword(email, password, captchaToken);
+    co_await std::move(signIn);
+    if (!self)
+        co_return;
+    std::optional<QString> warning;
+    try {
+        QCoro::Task<> load = m_authSession.loadProfile();
+        co_await std::move(load);
+    } catch (const ApiLoginRequiredException &) {
+        throw;
+    } catch (const ApiRequestException &failure) {
+        warning = profileWarningMessage(strings(self), failure);
+    }
+    if (self && warning)
+        m_warning = warning;
+}
+
+QCoro::Task<> LoginPage::submit()
+{
+    if (!validateForm() || m_busy || m_activeQuickLogin)
+        co_return;
+    const QPointer<LoginPage> self(this);
+    m_error.reset();
+    m_warning.reset();
+    m_busy = true;
+    refresh();
+
+    std::optional<QString> error;
+    std::exception_ptr programError;
+    try {
+        QCoro::Task<bool> decide = captchaRequired();
+        const bool withCaptcha = co_await std::move(decide);
+        if (!self)
+            co_return;
+        bool retryWithNewToken = false;
+        try {
+            std::optional<QString> token;
+            if (withCaptcha) {
+                QCoro::Task<std::optional<QString>> obtain = requiredCaptchaToken();
+                token = co_await std::move(obtain);
+                if (!self)
+                    co_return;
+            }
+            QCoro::Task<> attempt = signInAndLoadProfile(token);
+            co_await std::move(attempt);
+        } catch (const AppException &failure) {
+            if (!withCaptcha || !isCaptchaAuthError(failure))
+                throw;
+            retryWithNewToken = true;
+        }
+        if (!self)
+            co_return;
+        if (retryWithNewToken) {
+            // The service refused the token: one more challenge, one more attempt.
+            QCoro::Task<std::optional<QString>> obtain = requiredCaptchaToken();
+            const std::optional<QString> token = co_await std::move(obtain);
+            if (!self)
+                co_return;
+            QCoro::Task<> attempt = signInAndLoadProfile(token);
+            co_await std::move(attempt);
+            if (!self)
+                co_return;
+        }
+        completeAuthenticatedFlow();
+    } catch (const CaptchaVerificationRequired &) {
+        error = strings(self).loginCaptchaRequired();
+    } catch (const ApiLoginRequiredException &failure) {
+        error = profileWarningMessage(strings(self), failure);
+    } catch (const HostedAuthException &failure) {
+        error = failure.message();
+    } catch (const ApiRequestException &failure) {
+        error = failure.message();
+    } catch (const AppException &) {
+        error = strings(self).loginFailed();
+    } catch (...) {
+        programError = std::current_exception();
+    }
+    if (self) {
+        if (error)
+            m_error = error;
+        m_busy = false;
+        refresh();
+    }
+    if (programError)
+        std::rethrow_exception(programError);
+}
+
+QCoro::Task<> LoginPage::startQuickLogin(QuickLoginProvider provider)
+{
+    if (m_busy || m_activeQuickLogin)
+        co_return;
+    const QPointer<LoginPage> self(this);
+    m_error.reset();
+    m_warning.reset();
+    m_activeQuickLogin = provider;
+    refresh();
+
+    std::optional<QString> error;
+    std::exception_ptr programError;
+    try {
+        QCoro::Task<bool> signIn = m_authSession.signInWithOAuth(provider);
+        const bool signedIn = co_await std::move(signIn);
+        if (!self)
+            co_return;
+        // False: the user cancelled the web sign-in, which needs no message.
+        if (signedIn) {
+            QCoro::Task<> finish = finishQuickLoginReturn();
+            co_await std::move(finish);
+        }
+    } catch (const HostedAuthException &failure) {
+        error = failure.message();
+    } catch (const ApiRequestException &failure) {
+        error = failure.message();
+    } catch (const AppException &) {
+        // The host's web-authentication session failing arrives here.
+        error = strings(self).loginFailed();
+    } catch (...) {
+        programError = std::current_exception();
+    }
+    if (self) {
+        if (error)
+            m_error = error;
+        m_activeQuickLogin.reset();
+        refresh();
+    }
+    if (programError)
+        std::rethrow_exception(programError);
+}
+
+QCoro::Task<> LoginPage::finishQuickLoginReturn()
+{
+    const QPointer<LoginPage> self(this);
+    m_error.reset();
+    m_warning.reset();
+    m_busy = true;
+    refresh();
+    std::exception_ptr failure;
+    bool complete = true;
+    try {
+        QCoro::Task<> load = m_authSession.loadProfile();
+        co_await std::move(load);
+    } catch (const ApiLoginRequiredException &loginRequired) {
+        if (self)
+            m_error = profileWarningMessage(strings(self), loginRequired);
+        complete = false;
+    } catch (const ApiRequestException &other) {
+        if (self)
+            m_warning = profileWarningMessage(strings(self), other);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && complete && !failure)
+        completeAuthenticatedFlow();
+    if (self) {
+        m_busy = false;
+        refresh();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void LoginPage::completeAuthenticatedFlow()
+{
+    if (m_completed)
+        return;
+    m_completed = true;
+    if (AppNavigator *navigator = AppNavigator::of(this))
+        navigator->popToFirst();
+}
+
+void LoginPage::openRegister()
+{
+    AppNavigator *navigator = AppNavigator::of(this);
+    if (!navigator)
+        return;
+    auto *page = new RegisterPage(m_authSession, m_apiClient, m_captchaTokenProvider);
+    navigator->push(AppRoute::page(page));
+}
+
+void LoginPage::openSharingDetails()
+{
+    AppNavigator *navigator = AppNavigator::of(this);
+    if (!navigator)
+        return;
+    AiSharingController *controller = AiSharingScope::of(this);
+    std::unique_ptr<AiSharingController> owned;
+    if (!controller) {
+        owned = std::make_unique<AiSharingController>(m_apiClient, m_authSession);
+        controller = owned.get();
+    }
+    const QString title = strings(this).thirdPartySharingListLabel();
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AiSharingPage(*controller, body));
+    auto *page = new PageScaffold(new PageAppBar(title), body);
+    page->setObjectName(u"login.sso-sharing-page"_s);
+    if (owned)
+        (new ControllerHolder(std::move(owned)))->setParent(page);
+    navigator->push(AppRoute::page(page));
+}
