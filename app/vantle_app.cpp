@@ -32,6 +32,7 @@
 #include "features/developer/developer_docs_service.h"
 #include "features/developer/developer_service.h"
 #include "features/developer/support_service.h"
+#include "features/legal/legal_consent_gate.h"
 #include "features/image/image_service.h"
 #include "features/marketplace/marketplace_service.h"
 #include "features/referral/referral_service.h"
@@ -184,8 +185,8 @@ void VantleApp::compose(Platform platform)
 
 QWidget *VantleApp::buildView()
 {
-    // Outside in: theme, window chrome, strings, keyboard boundary, text scale, task
-    // notifications, content reporting, AI sharing, viewport, popovers, the root navigator.
+    // Outside in: theme, window chrome, strings, keyboard boundary, text scale, the legal
+    // consent gate, task notifications, content reporting, AI sharing, viewport, popovers, the root navigator.
     m_themeScope = new ThemeScope;
     m_chrome = new DesktopWindowChrome(m_messenger);
     m_themeScope->setChild(m_chrome);
@@ -195,8 +196,11 @@ QWidget *VantleApp::buildView()
     m_stringsScope->setChild(keyboard);
     auto *textScale = new VantleTextScaleBoundary;
     keyboard->setChild(textScale);
+    // Until the signed-in user accepted the outstanding agreements, nothing below is on stage.
+    auto *consentGate = new LegalConsentGate(*m_authSession, *m_apiClient);
+    textScale->setChild(consentGate);
     auto *notifications = new TaskNotificationsScope;
-    textScale->setChild(notifications);
+    consentGate->setChild(notifications);
     auto *reporting = new ContentReportScope(m_contentReportService.get(), m_reportedContent.get());
     notifications->setChild(reporting);
     auto *sharing = new AiSharingScope(m_aiSharing.get());

@@ -13,6 +13,7 @@
 #include "core/detached_task.h"
 #include "features/auth/login_page.h"
 #include "features/auth/register_page.h"
+#include "features/legal/legal_document_page.h"
 #include "platform/settings/desktop_organization_menu.h"
 #include "platform/appearance/appearance_preference_section.h"
 #include "platform/settings/drawer_settings_page.h"
@@ -180,6 +181,10 @@ DrawerSettingsInputs VantleApp::drawerSettingsInputs()
     };
     inputs.appearance = m_appearance.get();
     inputs.versionInfo = m_versionInfo;
+    inputs.legalDocumentPage = [](AuthSessionController &session,
+                                  const QString &documentKey) -> QWidget * {
+        return new LegalDocumentPage(session, documentKey);
+    };
     return inputs;
 }
 

@@ -11,6 +11,7 @@
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "features/legal/legal_consent_gate.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/desktop/desktop_popover_scope.h"
 #include "platform/desktop/desktop_rail_destination.h"
@@ -162,6 +163,7 @@ void TestVantleApp::pagesOnBothNavigatorsFindTheScopes()
     QCOMPARE(app.app->findChildren<AiSharingScope *>().size(), 1);
     QCOMPARE(app.app->findChildren<ContentReportScope *>().size(), 1);
     QCOMPARE(app.app->findChildren<DesktopPopoverScope *>().size(), 1);
+    QCOMPARE(app.app->findChildren<LegalConsentGate *>().size(), 1);
 }
 
 void TestVantleApp::navigatorRule()

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class DesktopPortalSetting;
 class QDBusConnection;
 class QDBusVariant;
 
@@ -40,12 +41,13 @@ Q_SIGNALS:
     void changed(bool reduced);
 
 private Q_SLOTS:
+    // A change from the portal, handed on to the setting (the bus delivers it there directly).
     void handleSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
-    void read(const QDBusConnection &bus, const QString &method);
     void applyDesktop(bool reduced);
 
+    DesktopPortalSetting *m_animations;
     std::optional<bool> m_override;
     bool m_desktopReduced = false;
 };

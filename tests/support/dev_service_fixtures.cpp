@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <stdexcept>
@@ -267,6 +269,54 @@ void DevServiceFixtures::applyTo(FakeService &service) const
                           }
                           return response;
                       });
+    }
+
+    // Legal consent as the service keeps it: the consent fixture answers until the user
+    // accepts, then the user is compliant for as long as the service runs.
+    const auto consentFixture = std::find_if(m_routes.cbegin(), m_routes.cend(), [](const Route &r) {
+        return r.method == u"GET" && r.path == u"/api/legal/consent";
+    });
+    if (consentFixture != m_routes.cend()) {
+        struct Accepted
+        {
+            QMutex mutex;
+            QSet<QByteArray> users;
+        };
+        // The user the bearer token names (its "sub" claim), so a refreshed token still counts.
+        const auto userOf = [](const RecordedRequest &request) {
+            const QList<QByteArray> parts = request.header("authorization").split('.');
+            if (parts.size() != 3)
+                return QByteArray();
+            const Json claims = Json::parse(
+                QByteArray::fromBase64(parts.at(1), QByteArray::Base64UrlEncoding).toStdString(),
+                nullptr,
+                false);
+            const auto sub = claims.is_object() ? claims.find("sub") : claims.end();
+            return claims.is_object() && sub != claims.end() && sub->is_string()
+                       ? QByteArray::fromStdString(sub->get<std::string>())
+                       : QByteArray();
+        };
+        const auto accepted = std::make_shared<Accepted>();
+        service.route("GET",
+                      "/api/legal/consent",
+                      [pending = consentFixture->response, accepted, userOf](
+                          const RecordedRequest &request) {
+                          const QMutexLocker lock(&accepted->mutex);
+                          if (accepted->users.contains(userOf(request)))
+                              return FakeResponse::json(
+                                  {{"compliant", true}, {"outstandingDocuments", Json::array()}});
+                          return pending;
+                      });
+        service.route("POST", "/api/legal/consent", [accepted, userOf](const RecordedRequest &request) {
+            const Json body = request.json();
+            if (!body.is_object() || body.value("accepted", Json()) != Json(true))
+                return FakeResponse::error(400,
+                                           QStringLiteral("invalid_request"),
+                                           QStringLiteral("accepted must be true"));
+            const QMutexLocker lock(&accepted->mutex);
+            accepted->users.insert(userOf(request));
+            return FakeResponse::json({{"compliant", true}});
+        });
     }
 
     // The profile of whoever the bearer token names (the hosted-auth fake's tokens carry the

@@ -73,6 +73,7 @@ public:
     QCoro::Task<QString> uploadAvatar(QByteArray bytes, QString contentType, QString fileName);
     void dispose();
 
+    const AppConfig &config() const { return m_config; }
     const std::optional<AuthUser> &user() const { return m_user; }
     const std::optional<QString> &accessTokenValue() const { return m_accessToken; }
     const std::optional<QString> &personalOrgIdValue() const { return m_personalOrgId; }

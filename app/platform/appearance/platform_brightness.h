@@ -7,8 +7,8 @@
 
 #include <optional>
 
+class DesktopPortalSetting;
 class QDBusConnection;
-class QDBusVariant;
 
 // The desktop's light or dark preference, which the "system" theme follows. Starts from
 // the value given (the palette the window opened with) and follows the desktop portal's
@@ -35,11 +35,7 @@ public:
 Q_SIGNALS:
     void changed(VantleBrightness brightness);
 
-private Q_SLOTS:
-    void handleSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-
 private:
-    void read(const QDBusConnection &bus, const QString &method);
-
     VantleBrightness m_brightness;
+    DesktopPortalSetting *m_colorScheme;
 };

@@ -1,40 +1,18 @@
 #include "platform/appearance/settings_glyphs.h"
 
+#include "platform/controls/glyph_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cmath>
-#include <initializer_list>
 
 namespace {
 
-QPointF at(const QRectF &box, qreal x, qreal y)
-{
-    return {box.left() + box.width() * x / 24.0, box.top() + box.height() * y / 24.0};
-}
-
-qreal unit(const QRectF &box)
-{
-    return box.width() / 24.0;
-}
-
-QRectF rect(const QRectF &box, qreal x, qreal y, qreal w, qreal h)
-{
-    return {at(box, x, y), QSizeF(w * unit(box), h * unit(box))};
-}
-
-QRectF circle(const QRectF &box, qreal cx, qreal cy, qreal r)
-{
-    return rect(box, cx - r, cy - r, 2 * r, 2 * r);
-}
-
-void polyline(QPainter &painter, const QRectF &box, std::initializer_list<QPointF> grid)
-{
-    QPolygonF points;
-    for (const QPointF &point : grid)
-        points << at(box, point.x(), point.y());
-    painter.drawPolyline(points);
-}
+using GlyphIcon::at;
+using GlyphIcon::circle;
+using GlyphIcon::polyline;
+using GlyphIcon::rect;
+using GlyphIcon::unit;
 
 // Two arcs chasing each other, with their heads.
 void paintArrows(QPainter &painter, const QRectF &box)
@@ -53,12 +31,7 @@ namespace SettingsGlyphs {
 void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &color)
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 2 * unit(box));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
+    GlyphIcon::setUpStroke(painter, box, color);
     switch (glyph) {
     case Glyph::theme: {
         // A disc, half filled.

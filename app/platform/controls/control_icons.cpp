@@ -1,34 +1,14 @@
 #include "platform/controls/control_icons.h"
 
+#include "platform/controls/glyph_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-
-#include <functional>
 
 namespace {
 
-QPen glyphPen(const QRectF &box, const QColor &color)
-{
-    QPen pen(color, box.width() / 12.0);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
-
-// A point of the 24 x 24 design grid inside box.
-QPointF at(const QRectF &box, qreal x, qreal y)
-{
-    return {box.left() + box.width() * x / 24.0, box.top() + box.height() * y / 24.0};
-}
-
-void polyline(QPainter &painter, const QRectF &box, std::initializer_list<QPointF> grid)
-{
-    QPolygonF points;
-    for (const QPointF &point : grid)
-        points << at(box, point.x(), point.y());
-    painter.drawPolyline(points);
-}
+using GlyphIcon::at;
+using GlyphIcon::polyline;
 
 // A clock face with an arrow wound back round it.
 void paintHistory(QPainter &painter, const QRectF &box)
@@ -42,23 +22,6 @@ void paintHistory(QPainter &painter, const QRectF &box)
     polyline(painter, box, {{12, 7.5}, {12, 12}, {15, 14}});
 }
 
-QIcon paintedIcon(int size,
-                  qreal devicePixelRatio,
-                  const std::function<void(QPainter &, bool)> &draw)
-{
-    QIcon result;
-    for (const bool disabled : {false, true}) {
-        QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-        pixmap.setDevicePixelRatio(devicePixelRatio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        draw(painter, disabled);
-        painter.end();
-        result.addPixmap(pixmap, disabled ? QIcon::Disabled : QIcon::Normal);
-    }
-    return result;
-}
-
 } // namespace
 
 namespace ControlIcons {
@@ -66,9 +29,7 @@ namespace ControlIcons {
 void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &color)
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(glyphPen(box, color));
-    painter.setBrush(Qt::NoBrush);
+    GlyphIcon::setUpStroke(painter, box, color);
     switch (glyph) {
     case Glyph::chevronLeft:
         polyline(painter, box, {{15, 6}, {9, 12}, {15, 18}});
@@ -101,9 +62,12 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
 QIcon icon(
     Glyph glyph, int size, const QColor &color, const QColor &disabledColor, qreal devicePixelRatio)
 {
-    return paintedIcon(size, devicePixelRatio, [&](QPainter &painter, bool disabled) {
-        paint(painter, glyph, QRectF(0, 0, size, size), disabled ? disabledColor : color);
-    });
+    return GlyphIcon::icon(size,
+                           devicePixelRatio,
+                           {{color, QIcon::Normal}, {disabledColor, QIcon::Disabled}},
+                           [&](QPainter &painter, const QColor &modeColor) {
+                               paint(painter, glyph, QRectF(0, 0, size, size), modeColor);
+                           });
 }
 
 void paintSpinner(
@@ -129,9 +93,12 @@ QIcon spinnerIcon(int size,
 {
     const qreal offset = (size - indicatorSize) / 2.0;
     const QRectF box(offset, offset, indicatorSize, indicatorSize);
-    return paintedIcon(size, devicePixelRatio, [&](QPainter &painter, bool) {
-        paintSpinner(painter, box, color, strokeWidth, angleDegrees);
-    });
+    return GlyphIcon::icon(size,
+                           devicePixelRatio,
+                           {{color, QIcon::Normal}, {color, QIcon::Disabled}},
+                           [&](QPainter &painter, const QColor &modeColor) {
+                               paintSpinner(painter, box, modeColor, strokeWidth, angleDegrees);
+                           });
 }
 
 } // namespace ControlIcons

@@ -78,6 +78,9 @@ bool PageScaffold::event(QEvent *event)
     // window is looked up again when the page is shown.
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         followWindow();
+    // A page hidden with what holds it (behind a blocking screen, say) takes its bar along.
+    if (event->type() == QEvent::Hide)
+        scheduleRefresh();
     return QWidget::event(event);
 }
 
@@ -137,7 +140,7 @@ void PageScaffold::refresh()
         m_appBar->setLifted(true);
         chrome->titleStrip()->addPageBar(m_appBar);
     }
-    const bool current = isCurrentPage();
+    const bool current = isCurrentPage() && isVisible();
     chrome->reportPageBar(this, current);
     m_reported = true;
     m_appBar->setVisible(current);

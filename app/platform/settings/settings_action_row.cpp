@@ -3,17 +3,16 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/control_icons.h"
+#include "platform/controls/list_row_chrome.h"
 #include "platform/reduced_motion.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 using namespace VantleToken;
 
 namespace {
 
 constexpr int kRowHeight = kControlHeight + kPaddingS;
-constexpr int kSpinPeriodMs = 1000;
 constexpr qreal kProgressStroke = 2;
 constexpr int kSubtitleFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
@@ -31,11 +30,7 @@ SettingsActionRow::SettingsActionRow(std::optional<SettingsRowGlyphs::Glyph> lea
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_spin.setStartValue(0);
-    m_spin.setEndValue(360);
-    m_spin.setDuration(kSpinPeriodMs);
-    m_spin.setLoopCount(-1);
-    connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    ListRowChrome::setUpSpin(m_spin, this);
 }
 
 void SettingsActionRow::setTitle(const QString &title)
@@ -136,15 +131,7 @@ void SettingsActionRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
 
-    if (isEnabled() && (m_hovered || isDown())) {
-        QPainterPath shape;
-        shape.addRoundedRect(bounds, row.radius, row.radius);
-        painter.fillPath(shape, isDown() ? theme.colors.pressedOverlay : theme.colors.hoverOverlay);
-    }
-    if (hasFocus()) {
-        painter.setPen(QPen(theme.colors.accent, 1));
-        painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), row.radius, row.radius);
-    }
+    ListRowChrome::paintBackground(painter, *this, m_hovered);
 
     const bool danger = m_tone == Tone::danger;
     const QColor iconColor = danger ? theme.scheme.error : row.iconColor;

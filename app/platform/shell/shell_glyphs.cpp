@@ -1,48 +1,20 @@
 #include "platform/shell/shell_glyphs.h"
 
-#include "core/theme/theme_scope.h"
+#include "platform/controls/glyph_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <cmath>
-#include <initializer_list>
 
 namespace {
 
-QPointF at(const QRectF &box, qreal x, qreal y)
-{
-    return {box.left() + box.width() * x / 24.0, box.top() + box.height() * y / 24.0};
-}
-
-qreal unit(const QRectF &box)
-{
-    return box.width() / 24.0;
-}
-
-QRectF rect(const QRectF &box, qreal x, qreal y, qreal w, qreal h)
-{
-    return {at(box, x, y), QSizeF(w * unit(box), h * unit(box))};
-}
-
-QRectF circle(const QRectF &box, qreal cx, qreal cy, qreal r)
-{
-    return rect(box, cx - r, cy - r, 2 * r, 2 * r);
-}
-
-void polyline(QPainter &painter, const QRectF &box, std::initializer_list<QPointF> grid)
-{
-    QPolygonF points;
-    for (const QPointF &point : grid)
-        points << at(box, point.x(), point.y());
-    painter.drawPolyline(points);
-}
-
-void roundedRect(QPainter &painter, const QRectF &box, qreal x, qreal y, qreal w, qreal h, qreal r)
-{
-    painter.drawRoundedRect(rect(box, x, y, w, h), r * unit(box), r * unit(box));
-}
+using GlyphIcon::at;
+using GlyphIcon::circle;
+using GlyphIcon::polyline;
+using GlyphIcon::rect;
+using GlyphIcon::roundedRect;
+using GlyphIcon::unit;
 
 void paintGear(QPainter &painter, const QRectF &box)
 {
@@ -75,12 +47,7 @@ namespace ShellGlyphs {
 void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &color)
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 2 * unit(box));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
+    GlyphIcon::setUpStroke(painter, box, color);
     switch (glyph) {
     case Glyph::newChat: {
         // A speech bubble with a plus.
@@ -174,25 +141,9 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
 
 QIcon railIcon(Glyph glyph, int size, const QWidget *widget)
 {
-    const VantleAppTheme &theme = ThemeScope::of(widget);
-    const VantleColorScheme &scheme = theme.scheme;
-    const QColor onSelected =
-        scheme.onSecondaryContainer.isValid() ? scheme.onSecondaryContainer : scheme.onSecondary;
-    const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
-    QIcon icon;
-    const auto add = [&](const QColor &color, QIcon::Mode mode, QIcon::State state) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
+    return GlyphIcon::railIcon(size, widget, [&](QPainter &painter, const QColor &color) {
         paint(painter, glyph, QRectF(0, 0, size, size), color);
-        painter.end();
-        icon.addPixmap(pixmap, mode, state);
-    };
-    add(scheme.onSurface, QIcon::Normal, QIcon::Off);
-    add(onSelected, QIcon::Normal, QIcon::On);
-    add(theme.colors.textDisabled, QIcon::Disabled, QIcon::Off);
-    return icon;
+    });
 }
 
 } // namespace ShellGlyphs

@@ -308,6 +308,12 @@ void TestDesktopWindowChrome::liftedPageBarHidesStripBackButton()
     QTRY_VERIFY(bar->isVisible());
     QTRY_VERIFY(!stripBack->isVisible());
 
+    // Everything under the chrome hidden (a blocking screen in front): the bar goes too.
+    window.root->hide();
+    QTRY_VERIFY(!bar->isVisible());
+    window.root->show();
+    QTRY_VERIFY(bar->isVisible());
+
     window.content->pop();
     QTRY_VERIFY(stripBack->isVisible());
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class LegalMarkdownView;
+class QButtonGroup;
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+// The blocking screen of the legal consent gate: the outstanding documents behind a
+// segmented selector, the agreement box and "Agree and continue". It only shows what the
+// gate tells it and reports what the user does.
+class LegalConsentScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct View
+    {
+        QStringList outstanding;
+        QString selected;
+        // The selected document in each language.
+        QString markdownEn;
+        QString markdownZh;
+        bool allOpened = false;
+        bool agreed = false;
+        bool saving = false;
+        bool saveFailed = false;
+    };
+
+    explicit LegalConsentScreen(QWidget *parent = nullptr);
+
+    void setView(const View &view);
+    const View &view() const { return m_view; }
+
+    // "Terms of Service" for "terms", "Privacy Policy" for any other key.
+    static QString documentName(const QString &key, bool chinese);
+
+Q_SIGNALS:
+    void documentChosen(const QString &key);
+    void agreementToggled(bool agreed);
+    void acceptRequested();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void refresh();
+    void rebuildSegments();
+    void applyTheme();
+
+    View m_view;
+    QStringList m_segmentKeys;
+    bool m_segmentsChinese = false;
+    bool m_connected = false;
+    QLabel *m_title = nullptr;
+    QLabel *m_intro = nullptr;
+    QWidget *m_segments = nullptr;
+    QHBoxLayout *m_segmentLayout = nullptr;
+    QButtonGroup *m_segmentGroup = nullptr;
+    LegalMarkdownView *m_document = nullptr;
+    QLabel *m_hint = nullptr;
+    QCheckBox *m_agree = nullptr;
+    QLabel *m_failed = nullptr;
+    QPushButton *m_accept = nullptr;
+};

@@ -1,0 +1,169 @@
+#include "features/legal/legal_markdown_view.h"
+
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_text_scale_boundary.h"
+#include "core/theme/vantle_tokens.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextBlock>
+
+using namespace VantleToken;
+
+namespace {
+
+constexpr int kQuoteBorderWidth = 3;
+
+// Not a null image: for a null one the image handler opens the named file by itself.
+QVariant placeholderImage()
+{
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+bool isQuote(const QTextBlock &block)
+{
+    return block.blockFormat().intProperty(QTextFormat::BlockQuoteLevel) > 0;
+}
+
+QColor quoteFill(const VantleColorScheme &scheme)
+{
+    return scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest
+                                                    : scheme.surface;
+}
+
+} // namespace
+
+LegalMarkdownView::LegalMarkdownView(int padding, QWidget *parent) : QTextBrowser(parent)
+{
+    setObjectName(QStringLiteral("legal-markdown"));
+    setFrameShape(QFrame::NoFrame);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    // Text selection and keyboard scrolling only: a link is an underlined word, nothing more.
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(padding);
+    // Consulted before loadResource(): nothing from Markdown images is ever read.
+    document()->setResourceProvider([](const QUrl &) { return placeholderImage(); });
+    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; "
+                                 "padding: 0; }"));
+    viewport()->setAutoFillBackground(false);
+}
+
+void LegalMarkdownView::setMarkdownText(const QString &markdown)
+{
+    m_markdown = markdown;
+    document()->setMarkdown(markdown);
+    applyTheme();
+    verticalScrollBar()->setValue(0);
+}
+
+QVariant LegalMarkdownView::loadResource(int, const QUrl &)
+{
+    // Not null, so that QTextDocument does not fall back to opening a local file itself.
+    return placeholderImage();
+}
+
+void LegalMarkdownView::doSetSource(const QUrl &, QTextDocument::ResourceType)
+{
+    // Links are not followed.
+}
+
+bool LegalMarkdownView::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show && !m_connected) {
+        m_connected = true;
+        ThemeScope::onThemeChanged(this, [this] { applyTheme(); });
+        applyTheme();
+    }
+    return QTextBrowser::event(event);
+}
+
+void LegalMarkdownView::applyTheme()
+{
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    QFont font = theme.textTheme.bodyMedium.font(VantleTextScaleBoundary::of(this));
+    document()->setDefaultFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, theme.scheme.onSurface);
+    palette.setColor(QPalette::Link, theme.scheme.primary);
+    setPalette(palette);
+    // Room for the quote's border and its padding inside the panel.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (!isQuote(block))
+            continue;
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        const int level = format.intProperty(QTextFormat::BlockQuoteLevel);
+        format.setLeftMargin(level * (kQuoteBorderWidth + kPaddingM));
+        format.setRightMargin(kPaddingM);
+        format.setTopMargin(kPaddingM);
+        format.setBottomMargin(kPaddingM);
+        cursor.setBlockFormat(format);
+        QTextCharFormat text;
+        text.setForeground(theme.scheme.onSurface);
+        cursor.select(QTextCursor::BlockUnderCursor);
+        cursor.mergeCharFormat(text);
+    }
+    // The document's own colours: the style sheet hides the palette's link colour from it.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment part = fragment.fragment();
+            if (!part.isValid() || !part.charFormat().isAnchor())
+                continue;
+            QTextCursor cursor(document());
+            cursor.setPosition(part.position());
+            cursor.setPosition(part.position() + part.length(), QTextCursor::KeepAnchor);
+            QTextCharFormat link;
+            link.setForeground(theme.scheme.primary);
+            link.setFontUnderline(true);
+            cursor.mergeCharFormat(link);
+        }
+    }
+    viewport()->update();
+}
+
+// Each run of quoted blocks becomes one panel:
+//   |<3>|<padding M>| text ............ |<padding M>|   padding S above and below
+// a rounded rectangle (radius 8) on the highest surface container, its left edge in primary.
+void LegalMarkdownView::paintEvent(QPaintEvent *event)
+{
+    const VantleColorScheme &scheme = ThemeScope::of(this).scheme;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(0, -verticalScrollBar()->value());
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const qreal margin = document()->documentMargin();
+    const qreal width = document()->size().width() - 2 * margin;
+    QRectF panel;
+    const auto flush = [&] {
+        if (panel.isNull())
+            return;
+        QPainterPath shape;
+        shape.addRoundedRect(panel, kRadiusM, kRadiusM);
+        painter.fillPath(shape, quoteFill(scheme));
+        painter.save();
+        painter.setClipPath(shape);
+        painter.fillRect(QRectF(panel.left(), panel.top(), kQuoteBorderWidth, panel.height()),
+                         scheme.primary);
+        painter.restore();
+        panel = QRectF();
+    };
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (!isQuote(block)) {
+            flush();
+            continue;
+        }
+        const QRectF bounds = layout->blockBoundingRect(block);
+        const QRectF area(margin, bounds.top() - kPaddingS, width, bounds.height() + 2 * kPaddingS);
+        panel = panel.isNull() ? area : panel.united(area);
+    }
+    flush();
+    painter.end();
+    QTextBrowser::paintEvent(event);
+}

@@ -1,0 +1,81 @@
+#include "platform/controls/glyph_icon.h"
+
+#include "core/theme/theme_scope.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
+namespace GlyphIcon {
+
+QIcon icon(int size, qreal devicePixelRatio, const QList<Variant> &variants, const Draw &draw)
+{
+    QIcon result;
+    for (const Variant &variant : variants) {
+        QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+        pixmap.setDevicePixelRatio(devicePixelRatio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        draw(painter, variant.color);
+        painter.end();
+        result.addPixmap(pixmap, variant.mode, variant.state);
+    }
+    return result;
+}
+
+QIcon railIcon(int size, const QWidget *widget, const Draw &draw)
+{
+    const VantleAppTheme &theme = ThemeScope::of(widget);
+    const VantleColorScheme &scheme = theme.scheme;
+    const QColor onSelected =
+        scheme.onSecondaryContainer.isValid() ? scheme.onSecondaryContainer : scheme.onSecondary;
+    const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+    return icon(size,
+                ratio,
+                {{scheme.onSurface, QIcon::Normal, QIcon::Off},
+                 {onSelected, QIcon::Normal, QIcon::On},
+                 {theme.colors.textDisabled, QIcon::Disabled, QIcon::Off}},
+                draw);
+}
+
+void setUpStroke(QPainter &painter, const QRectF &box, const QColor &color)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 2 * unit(box), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+}
+
+qreal unit(const QRectF &box)
+{
+    return box.width() / 24.0;
+}
+
+QPointF at(const QRectF &box, qreal x, qreal y)
+{
+    return {box.left() + box.width() * x / 24.0, box.top() + box.height() * y / 24.0};
+}
+
+QRectF rect(const QRectF &box, qreal x, qreal y, qreal w, qreal h)
+{
+    return {at(box, x, y), QSizeF(w * unit(box), h * unit(box))};
+}
+
+QRectF circle(const QRectF &box, qreal cx, qreal cy, qreal r)
+{
+    return rect(box, cx - r, cy - r, 2 * r, 2 * r);
+}
+
+void polyline(QPainter &painter, const QRectF &box, std::initializer_list<QPointF> grid)
+{
+    QPolygonF points;
+    for (const QPointF &point : grid)
+        points << at(box, point.x(), point.y());
+    painter.drawPolyline(points);
+}
+
+void roundedRect(QPainter &painter, const QRectF &box, qreal x, qreal y, qreal w, qreal h, qreal r)
+{
+    painter.drawRoundedRect(rect(box, x, y, w, h), r * unit(box), r * unit(box));
+}
+
+} // namespace GlyphIcon
