@@ -31,6 +31,7 @@
 #include "features/developer/developer_docs_guide_service.h"
 #include "features/developer/developer_docs_service.h"
 #include "features/developer/developer_service.h"
+#include "features/auth/captcha/webview_captcha_token_provider.h"
 #include "features/developer/support_service.h"
 #include "features/legal/legal_consent_gate.h"
 #include "features/image/image_service.h"
@@ -213,6 +214,9 @@ QWidget *VantleApp::buildView()
     m_rootNavigator->setObjectName(QStringLiteral("root-navigator"));
     popovers->setChild(m_rootNavigator);
     m_chrome->setRootNavigator(m_rootNavigator);
+    // The captcha challenge opens as a full-window page over the root navigator.
+    m_captchaTokenProvider = WebViewCaptchaTokenProvider(
+        m_config, m_rootNavigator, WebViewCaptchaTokenProvider::kDefaultTimeout);
     // The consent dialog opens over the root navigator's routes.
     m_aiSharing->setOverlayHost(m_rootNavigator);
 

@@ -153,7 +153,7 @@ private:
     std::unique_ptr<MethodChannelSystemSettingsLauncher> m_systemSettingsLauncher;
     std::unique_ptr<PermissionStatusReader> m_permissionStatusReader;
     std::unique_ptr<VantleAppearanceController> m_appearance;
-    // Gives no token until the captcha page exists.
+    // The captcha challenge in a web view over the root navigator.
     CaptchaTokenProvider m_captchaTokenProvider;
     SharedTask<AppVersionInfo> m_versionInfo;
     SharedTask<void> m_startup;

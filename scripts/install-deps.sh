@@ -28,6 +28,9 @@ packages=(
     pocketsphinx-en-us
     espeak-ng
     sox
+    qt6-webengine-dev
+    libqt6webenginecore6-bin
+    xdg-utils
 )
 
 missing=()
