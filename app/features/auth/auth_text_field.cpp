@@ -1,6 +1,8 @@
 #include "features/auth/auth_text_field.h"
 
+#include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "features/auth/auth_field_validators.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 
@@ -26,6 +28,29 @@ void repolish(QWidget *widget)
 }
 
 } // namespace
+
+AuthTextField *AuthTextField::requiredEmail(const QString &form, QWidget *parent)
+{
+    auto *field = new AuthTextField(Kind::email, AuthGlyphs::Glyph::mail, parent);
+    field->setObjectName(form + QStringLiteral(".email"));
+    field->lineEdit()->setObjectName(form + QStringLiteral(".email.input"));
+    field->setValidator([field](const QString &value) {
+        return AuthFieldValidators::requiredEmail(strings(field), value);
+    });
+    return field;
+}
+
+AuthTextField *AuthTextField::requiredPassword(const QString &form, QWidget *parent)
+{
+    auto *field = new AuthTextField(Kind::secret, AuthGlyphs::Glyph::lock, parent);
+    field->setObjectName(form + QStringLiteral(".password"));
+    field->lineEdit()->setObjectName(form + QStringLiteral(".password.input"));
+    field->visibilityAction()->setObjectName(form + QStringLiteral(".password.visibility"));
+    field->setValidator([field](const QString &value) {
+        return AuthFieldValidators::requiredPassword(strings(field), value);
+    });
+    return field;
+}
 
 AuthTextField::AuthTextField(Kind kind, AuthGlyphs::Glyph leading, QWidget *parent)
     : QWidget(parent), m_kind(kind), m_leadingGlyph(leading)

@@ -26,6 +26,11 @@ public:
 
     AuthTextField(Kind kind, AuthGlyphs::Glyph leading, QWidget *parent = nullptr);
 
+    // The required e-mail and password fields of a form, named "<form>.email" and
+    // "<form>.password" (their inputs "….input", the password's toggle "….visibility").
+    static AuthTextField *requiredEmail(const QString &form, QWidget *parent);
+    static AuthTextField *requiredPassword(const QString &form, QWidget *parent);
+
     QLineEdit *lineEdit() const { return m_edit; }
     QString text() const;
     void setLabel(const QString &label);

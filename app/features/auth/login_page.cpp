@@ -174,21 +174,10 @@ QWidget *LoginPage::buildForm()
     m_orDivider = divider;
     layout->addWidget(divider);
 
-    m_email = new AuthTextField(AuthTextField::Kind::email, AuthGlyphs::Glyph::mail, form);
-    m_email->setObjectName(u"login.email"_s);
-    m_email->lineEdit()->setObjectName(u"login.email.input"_s);
-    m_email->setValidator([this](const QString &value) {
-        return AuthFieldValidators::requiredEmail(strings(this), value);
-    });
+    m_email = AuthTextField::requiredEmail(u"login"_s, form);
     layout->addWidget(m_email);
 
-    m_password = new AuthTextField(AuthTextField::Kind::secret, AuthGlyphs::Glyph::lock, form);
-    m_password->setObjectName(u"login.password"_s);
-    m_password->lineEdit()->setObjectName(u"login.password.input"_s);
-    m_password->visibilityAction()->setObjectName(u"login.password.visibility"_s);
-    m_password->setValidator([this](const QString &value) {
-        return AuthFieldValidators::requiredPassword(strings(this), value);
-    });
+    m_password = AuthTextField::requiredPassword(u"login"_s, form);
     layout->addWidget(m_password);
 
     for (AuthTextField *field : {m_email, m_password}) {

@@ -93,21 +93,10 @@ QWidget *RegisterPage::buildForm()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kPaddingM);
 
-    m_email = new AuthTextField(AuthTextField::Kind::email, AuthGlyphs::Glyph::mail, form);
-    m_email->setObjectName(u"register.email"_s);
-    m_email->lineEdit()->setObjectName(u"register.email.input"_s);
-    m_email->setValidator([this](const QString &value) {
-        return AuthFieldValidators::requiredEmail(strings(this), value);
-    });
+    m_email = AuthTextField::requiredEmail(u"register"_s, form);
     layout->addWidget(m_email);
 
-    m_password = new AuthTextField(AuthTextField::Kind::secret, AuthGlyphs::Glyph::lock, form);
-    m_password->setObjectName(u"register.password"_s);
-    m_password->lineEdit()->setObjectName(u"register.password.input"_s);
-    m_password->visibilityAction()->setObjectName(u"register.password.visibility"_s);
-    m_password->setValidator([this](const QString &value) {
-        return AuthFieldValidators::requiredPassword(strings(this), value);
-    });
+    m_password = AuthTextField::requiredPassword(u"register"_s, form);
     layout->addWidget(m_password);
 
     m_confirm = new AuthTextField(AuthTextField::Kind::secret, AuthGlyphs::Glyph::lock, form);
