@@ -6,6 +6,7 @@
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/control_icons.h"
+#include "platform/controls/window_fitted_scroll_area.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QHBoxLayout>
@@ -24,32 +25,6 @@ namespace {
 
 // The window height the dialog leaves free around its content before the content scrolls.
 constexpr int kWindowMargin = 200;
-
-// A scroll view as tall as its content up to what the window leaves free.
-class ContentScroll : public QScrollArea
-{
-public:
-    explicit ContentScroll(QWidget *content, QWidget *parent = nullptr) : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        setWidget(content);
-        // setWidget() turns the content's own background on.
-        content->setAutoFillBackground(false);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QWidget *content = widget();
-        const int width = std::max(1, viewport()->width());
-        const int natural = content->hasHeightForWidth() ? content->heightForWidth(width)
-                                                         : content->sizeHint().height();
-        const int room = std::max(kControlHeight, window()->height() - kWindowMargin);
-        return {content->sizeHint().width(), std::min(natural, room)};
-    }
-};
 
 } // namespace
 
@@ -93,7 +68,7 @@ AiSharingDialog::AiSharingDialog(Json state, QWidget *parent)
     m_title->setObjectName(u"ai-sharing-title"_s);
     m_title->setWordWrap(true);
     outer->addWidget(m_title);
-    m_scroll = new ContentScroll(content);
+    m_scroll = new WindowFittedScrollArea(content, kWindowMargin, kControlHeight);
     outer->addWidget(m_scroll, 1);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(kPaddingS);

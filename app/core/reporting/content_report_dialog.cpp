@@ -6,6 +6,7 @@
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/control_icons.h"
+#include "platform/controls/window_fitted_scroll_area.h"
 #include "platform/desktop/desktop_popover_route.h"
 #include "platform/navigation/app_navigator.h"
 
@@ -72,32 +73,6 @@ QString limited(const QString &text, qsizetype limit)
         --cut;
     return text.left(cut);
 }
-
-// A scroll view as tall as its content up to what the window leaves free.
-class DialogScrollArea : public QScrollArea
-{
-public:
-    explicit DialogScrollArea(QWidget *content, QWidget *parent = nullptr) : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        setWidget(content);
-        // setWidget() turns the content's own background on.
-        content->setAutoFillBackground(false);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QWidget *content = widget();
-        const int natural = content->hasHeightForWidth()
-                                ? content->heightForWidth(viewport()->width())
-                                : content->sizeHint().height();
-        const int room = window() ? std::max(0, window()->height() - kWindowMargin) : natural;
-        return {content->sizeHint().width(), std::min(natural, room)};
-    }
-};
 
 class ContentReportDialog : public QWidget
 {
@@ -167,7 +142,7 @@ public:
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(kPaddingXl, kPaddingXl, kPaddingXl, kPaddingL);
         outer->setSpacing(kPaddingL);
-        m_scroll = new DialogScrollArea(body);
+        m_scroll = new WindowFittedScrollArea(body, kWindowMargin);
         outer->addWidget(m_scroll, 1);
 
         auto *actions = new QHBoxLayout;
