@@ -4,7 +4,7 @@
 #include "core/debug_printer.h"
 #include "core/preferences.h"
 #include "platform/appearance/vantle_appearance_controller.h"
-#include "vantle_app.h"
+#include "shell/vantle_app.h"
 
 QWidget *appMain(BinaryMessenger &messenger, QWidget *parent)
 {

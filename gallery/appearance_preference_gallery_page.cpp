@@ -1,7 +1,7 @@
 #include "gallery_registry.h"
 
 #include "core/theme/vantle_tokens.h"
-#include "platform/appearance/appearance_preference_section.h"
+#include "features/appearance/appearance_preference_section.h"
 #include "platform/version/app_version_check_scope.h"
 
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
-#include "platform/launch/brand_logo_painter.h"
-#include "platform/launch/launch_animation_page.h"
+#include "shell/launch/brand_logo_painter.h"
+#include "shell/launch/launch_animation_page.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -4,9 +4,9 @@
 #include "core/method_channel.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/navigation/app_navigator.h"
-#include "platform/permissions/method_channel_system_settings_launcher.h"
-#include "platform/permissions/permission_management_page.h"
-#include "platform/permissions/permission_status_reader.h"
+#include "features/permissions/method_channel_system_settings_launcher.h"
+#include "features/permissions/permission_management_page.h"
+#include "features/permissions/permission_status_reader.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

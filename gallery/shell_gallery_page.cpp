@@ -6,9 +6,9 @@
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/desktop/desktop_navigation_rail.h"
 #include "platform/desktop/desktop_rail_button.h"
-#include "platform/shell/session_history_panel.h"
-#include "platform/shell/shell_glyphs.h"
-#include "platform/shell/signed_out_settings_page.h"
+#include "shell/session_history_panel.h"
+#include "shell/shell_glyphs.h"
+#include "shell/signed_out_settings_page.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -3,15 +3,13 @@
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"
 #include "core/api/api_session.h"
-#include "core/consent/ai_sharing_dialog.h"
-#include "platform/desktop/app_dialogs.h"
-#include "platform/navigation/app_navigator.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kPath = u"/api/legal/ai-sharing"_s;
+const QString kUnavailable = u"AI sharing permission is unavailable."_s;
 const QString kNotAllowed = u"AI data sharing was not allowed. Nothing was sent."_s;
 
 bool isTrue(const Json &state, std::string_view key)
@@ -22,8 +20,9 @@ bool isTrue(const Json &state, std::string_view key)
 
 } // namespace
 
-AiSharingController::AiSharingController(ApiClient &api, ApiSession &session, QWidget *overlayHost)
-    : m_api(api), m_session(session), m_overlayHost(overlayHost)
+AiSharingController::AiSharingController(ApiClient &api, ApiSession &session,
+                                         AiSharingPrompt prompt)
+    : m_api(api), m_session(session), m_prompt(std::move(prompt))
 {}
 
 AiSharingController::~AiSharingController() = default;
@@ -60,14 +59,9 @@ QCoro::Task<> AiSharingController::runAuthorize()
     if (isTrue(state, "accepted"))
         co_return;
 
-    QWidget *host = m_overlayHost;
-    if (!host || !AppNavigator::rootOf(host))
-        throw ApiRequestException(u"AI sharing permission is unavailable."_s);
-    AppDialogOptions options;
-    options.anchorToWindow = true;
-    options.name = u"ai-sharing-dialog"_s;
-    QCoro::Task<std::optional<bool>> asking =
-        showAppDialog<bool>(host, new AiSharingDialog(state), std::move(options));
+    if (!m_prompt)
+        throw ApiRequestException(kUnavailable);
+    QCoro::Task<std::optional<bool>> asking = m_prompt(state);
     const std::optional<bool> allowed = co_await std::move(asking);
     if (alive.expired() || allowed != true || m_session.userId() != userId)
         throw ApiRequestException(kNotAllowed);

@@ -4,24 +4,27 @@
 #include "core/shared_task.h"
 
 #include <QCoroTask>
-#include <QPointer>
-#include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class ApiClient;
 class ApiSession;
 
+// Asks the user for consent given the server's consent state: true allows, false or none
+// refuses. It throws when it cannot ask at all. The consent dialog is one; tests use others.
+using AiSharingPrompt = std::function<QCoro::Task<std::optional<bool>>(const Json &state)>;
+
 // The user's consent to share AI request data with the service's listed recipients. The
 // consent lives on the server and nothing of it is cached: every authorisation fetches it and
 // asks in a dialog only while it is missing. Concurrent authorisations share one fetch and one
-// dialog. A controller made without an overlay host can load and withdraw but cannot ask.
+// dialog. A controller made without a prompt can load and withdraw but cannot ask.
 class AiSharingController
 {
 public:
-    // overlayHost is a widget inside the window's root navigator (the window's content); the
-    // consent dialog opens over that navigator. The client and the session outlive this.
-    AiSharingController(ApiClient &api, ApiSession &session, QWidget *overlayHost = nullptr);
+    // The client and the session outlive this.
+    AiSharingController(ApiClient &api, ApiSession &session, AiSharingPrompt prompt = {});
     ~AiSharingController();
 
     AiSharingController(const AiSharingController &) = delete;
@@ -29,7 +32,7 @@ public:
 
     ApiClient &api() const { return m_api; }
     ApiSession &session() const { return m_session; }
-    void setOverlayHost(QWidget *overlayHost) { m_overlayHost = overlayHost; }
+    void setPrompt(AiSharingPrompt prompt) { m_prompt = std::move(prompt); }
 
     // GET "/api/legal/ai-sharing"; an answer without a body fails.
     QCoro::Task<Json> load();
@@ -44,7 +47,7 @@ private:
 
     ApiClient &m_api;
     ApiSession &m_session;
-    QPointer<QWidget> m_overlayHost;
+    AiSharingPrompt m_prompt;
     SharedTask<void> m_inFlight;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

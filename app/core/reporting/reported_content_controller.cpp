@@ -5,7 +5,7 @@
 #include "core/detached_task.h"
 #include "core/json.h"
 #include "core/preferences.h"
-#include "platform/app_lifecycle.h"
+#include "core/app_lifecycle.h"
 
 #include <QCryptographicHash>
 

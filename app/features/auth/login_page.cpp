@@ -5,7 +5,7 @@
 #include "core/auth/auth_session_controller.h"
 #include "core/auth/hosted_auth_exception.h"
 #include "core/consent/ai_sharing_controller.h"
-#include "core/consent/ai_sharing_page.h"
+#include "features/consent/ai_sharing_page.h"
 #include "core/consent/ai_sharing_scope.h"
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"

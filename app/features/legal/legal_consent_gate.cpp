@@ -6,8 +6,8 @@
 #include "core/format_exception.h"
 #include "core/strings/app_strings_scope.h"
 #include "features/legal/legal_consent_screen.h"
-#include "platform/app_lifecycle.h"
-#include "platform/launch/launch_clock.h"
+#include "core/app_lifecycle.h"
+#include "core/launch_clock.h"
 
 #include <QStackedLayout>
 

@@ -1,7 +1,7 @@
 #include "platform/version/app_version_check_tile.h"
 
 #include "core/strings/app_strings_scope.h"
-#include "platform/appearance/settings_list_row.h"
+#include "platform/controls/settings_list_row.h"
 #include "platform/version/app_version_check_scope.h"
 
 #include <QEvent>

@@ -4,7 +4,8 @@
 #include "core/api/api_request_exception.h"
 #include "core/api/requires_ai_sharing_consent.h"
 #include "core/consent/ai_sharing_controller.h"
-#include "core/consent/ai_sharing_dialog.h"
+#include "features/consent/ai_sharing_dialog_prompt.h"
+#include "features/consent/ai_sharing_dialog.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "platform/navigation/app_navigator.h"
@@ -45,7 +46,7 @@ struct Fixture
         window.resize(900, 800);
         window.show();
         controller = std::make_unique<AiSharingController>(
-            *client, session, withHost ? host.data() : nullptr);
+            *client, session, withHost ? aiSharingDialogPrompt(host) : AiSharingPrompt());
         installAiSharingAuthorizer(*client, *controller);
         service.route("POST", "/api/chat/rooms/r1/turns", FakeResponse::json({{"ok", true}}));
     }

@@ -2,7 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/consent/ai_sharing_controller.h"
-#include "core/consent/ai_sharing_page.h"
+#include "features/consent/ai_sharing_page.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "features/legal/external_link.h"

@@ -1,8 +1,8 @@
 #include "signed_in_session.h"
 
-#include "core/reporting/content_report_button.h"
-#include "core/reporting/content_report_dialog.h"
-#include "core/reporting/content_report_flow.h"
+#include "features/reporting/content_report_button.h"
+#include "features/reporting/content_report_dialog.h"
+#include "features/reporting/content_report_flow.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/content_report_service.h"
 #include "core/reporting/reported_content_controller.h"

@@ -2,7 +2,7 @@
 
 #include "core/api/api_request_exception.h"
 #include "core/reporting/reported_content_controller.h"
-#include "platform/app_lifecycle.h"
+#include "core/app_lifecycle.h"
 
 #include "support/debug_print_capture.h"
 

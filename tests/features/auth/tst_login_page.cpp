@@ -1,7 +1,7 @@
 #include "auth_page_harness.h"
 
 #include "core/api/api_request_exception.h"
-#include "core/consent/ai_sharing_page.h"
+#include "features/consent/ai_sharing_page.h"
 #include "core/method_channel.h"
 #include "features/auth/auth_text_field.h"
 #include "features/auth/login_page.h"

@@ -3,11 +3,11 @@
 #include "features/legal/legal_consent_gate.h"
 #include "features/legal/legal_consent_screen.h"
 #include "features/legal/legal_markdown_view.h"
-#include "platform/app_lifecycle.h"
+#include "core/app_lifecycle.h"
 #include "platform/desktop/desktop_window_chrome.h"
 #include "platform/navigation/app_navigator.h"
 
-#include "platform/launch/manual_launch_clock.h"
+#include "shell/launch/manual_launch_clock.h"
 #include "support/await_task.h"
 #include "support/dev_service_fixtures.h"
 #include "support/json_compare.h"

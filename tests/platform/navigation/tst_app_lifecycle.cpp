@@ -1,4 +1,4 @@
-#include "platform/app_lifecycle.h"
+#include "core/app_lifecycle.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -6,7 +6,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "platform/desktop/page_app_bar.h"
-#include "platform/launch/launch_clock.h"
+#include "core/launch_clock.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "captcha_web_view_page.h"
 #include "web_engine_captcha_view.h"
 
-#include "platform/launch/launch_clock.h"
+#include "core/launch_clock.h"
 #include "platform/navigation/app_navigator.h"
 
 WebViewCaptchaTokenProvider::WebViewCaptchaTokenProvider(AppConfig config,

@@ -7,7 +7,7 @@
 #include "features/auth/captcha/captcha_web_view_page.h"
 #include "features/auth/captcha/webview_captcha_token_provider.h"
 #include "features/auth/captcha_token_provider.h"
-#include "platform/launch/manual_launch_clock.h"
+#include "shell/launch/manual_launch_clock.h"
 #include "platform/navigation/app_navigator.h"
 #include "support/await_task.h"
 

@@ -1,0 +1,132 @@
+#include "shell/launch/launch_gate.h"
+
+#include "core/debug_printer.h"
+#include "core/detached_task.h"
+#include "shell/launch/launch_animation_page.h"
+#include "core/launch_clock.h"
+#include "platform/reduced_motion.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcLaunch, "kestrin.launch")
+
+namespace {
+
+QCoro::Task<>
+watchStartup(QPointer<LaunchGate> gate, QCoro::Task<> startup, std::function<void()> complete)
+{
+    try {
+        co_await std::move(startup);
+    } catch (const std::exception &error) {
+        qCWarning(lcLaunch).noquote()
+            << "Exception while running startup work:" << QString::fromUtf8(error.what());
+    } catch (...) {
+        qCWarning(lcLaunch) << "Exception while running startup work: unknown error";
+    }
+    if (gate)
+        complete();
+}
+
+} // namespace
+
+LaunchGate::LaunchGate(QCoro::Task<> startup,
+                       ChildBuilder child,
+                       BinaryMessenger *messenger,
+                       QWidget *parent,
+                       Timing timing,
+                       LaunchClock *clock)
+    : SingleChildWidget(parent)
+    , m_child(std::move(child))
+    , m_timing(timing)
+    , m_clock(clock ? clock : &LaunchClock::system())
+{
+    setObjectName(QStringLiteral("launch-gate"));
+    m_page = new LaunchAnimationPage(messenger);
+    setChild(m_page);
+    startTimers();
+    QPointer<LaunchGate> self(this);
+    std::function<void()> complete = [self] {
+        if (self)
+            self->markStartupComplete();
+    };
+    runDetached(watchStartup(self, std::move(startup), std::move(complete)),
+                QStringLiteral("[launch] startup"));
+}
+
+LaunchGate::~LaunchGate() = default;
+
+LaunchAnimationPage *LaunchGate::animationPage() const
+{
+    return m_launching ? m_page.data() : nullptr;
+}
+
+void LaunchGate::startTimers()
+{
+    if (m_timersStarted)
+        return;
+    m_timersStarted = true;
+    const auto minimum =
+        ReducedMotion::instance().isReduced() ? m_timing.reducedMotionMinimum : m_timing.minimum;
+    // The handles belong to this gate: they go, unfired, when it goes.
+    QPointer<LaunchGate> self(this);
+    m_minimumTimer = m_clock->startTimer(minimum, [self] {
+        if (self)
+            self->runTimer(self->m_minimumTimer.get(), &LaunchGate::markMinimumDurationElapsed);
+    });
+    m_maximumTimer = m_clock->startTimer(m_timing.maximum, [self] {
+        if (self)
+            self->runTimer(self->m_maximumTimer.get(), &LaunchGate::finishLaunchAfterTimeout);
+    });
+}
+
+void LaunchGate::runTimer(QObject *timer, void (LaunchGate::*action)())
+{
+    QPointer<LaunchGate> self(this);
+    m_firingTimer = timer;
+    (this->*action)();
+    if (self)
+        m_firingTimer = nullptr;
+}
+
+void LaunchGate::markStartupComplete()
+{
+    m_startupComplete = true;
+    finishLaunchIfReady();
+}
+
+void LaunchGate::markMinimumDurationElapsed()
+{
+    m_minimumElapsed = true;
+    finishLaunchIfReady();
+}
+
+void LaunchGate::finishLaunchIfReady()
+{
+    if (m_launching && m_startupComplete && m_minimumElapsed)
+        finishLaunch();
+}
+
+void LaunchGate::finishLaunchAfterTimeout()
+{
+    if (!m_launching)
+        return;
+    debugPrint(QStringLiteral("Startup exceeded %1ms; continuing to the app.")
+                   .arg(m_timing.maximum.count()));
+    finishLaunch();
+}
+
+void LaunchGate::finishLaunch()
+{
+    // The timer whose callback runs now is deleted once it has returned, not under it.
+    for (std::unique_ptr<QObject> *timer : {&m_minimumTimer, &m_maximumTimer}) {
+        if (timer->get() && timer->get() == m_firingTimer)
+            timer->release()->deleteLater();
+        else
+            timer->reset();
+    }
+    m_launching = false;
+    setChild(m_child ? m_child() : new QWidget);
+    Q_EMIT launched();
+}

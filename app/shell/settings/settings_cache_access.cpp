@@ -1,0 +1,23 @@
+#include "shell/settings/settings_cache_access.h"
+
+#include "core/images/image_file_cache.h"
+#include "core/media_file_cache.h"
+
+SettingsCacheAccess SettingsCacheAccess::of(ImageFileCache &images, MediaFileCache &media)
+{
+    SettingsCacheAccess access;
+    access.sizes = {[&images] { return images.sizeInBytes(); },
+                    [&media] {
+                        return media.sizeInBytes();
+                    }};
+    access.clears = {[&images] { return images.clear(); },
+                     [&media] {
+                         return media.clear();
+                     }};
+    return access;
+}
+
+SettingsCacheAccess SettingsCacheAccess::shared()
+{
+    return of(ImageFileCache::shared(), MediaFileCache::shared());
+}

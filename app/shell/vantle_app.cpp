@@ -1,0 +1,266 @@
+#include "shell/vantle_app.h"
+
+#include "core/api/api_client.h"
+#include "core/app_version_service.h"
+#include "core/auth/auth_session_controller.h"
+#include "core/auth/keychain_secure_store.h"
+#include "core/auth/supabase_auth_service.h"
+#include "core/consent/ai_sharing_controller.h"
+#include "features/consent/ai_sharing_dialog_prompt.h"
+#include "core/consent/ai_sharing_scope.h"
+#include "core/debug_printer.h"
+#include "core/detached_task.h"
+#include "core/http/api_transport.h"
+#include "core/http/http_client.h"
+#include "core/images/image_file_cache.h"
+#include "core/notifications/task_notifications_scope.h"
+#include "core/preferences.h"
+#include "core/reporting/content_report_scope.h"
+#include "core/reporting/content_report_service.h"
+#include "core/reporting/reported_content_controller.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_text_scale_boundary.h"
+#include "features/account/account_deletion_service.h"
+#include "features/account/org_management_service.h"
+#include "features/billing/billing_service.h"
+#include "features/billing/dashboard_service.h"
+#include "features/billing/usage_service.h"
+#include "features/chat/chat_service.h"
+#include "features/chat/live_kit_session_service.h"
+#include "features/developer/api_key_service.h"
+#include "features/developer/developer_docs_guide_service.h"
+#include "features/developer/developer_docs_service.h"
+#include "features/developer/developer_service.h"
+#include "features/auth/captcha/webview_captcha_token_provider.h"
+#include "features/developer/support_service.h"
+#include "features/legal/legal_consent_gate.h"
+#include "features/image/image_service.h"
+#include "features/marketplace/marketplace_service.h"
+#include "features/referral/referral_service.h"
+#include "features/storage/storage_service.h"
+#include "features/studio/studio_service.h"
+#include "features/video/video_service.h"
+#include "platform/appearance/appearance_binding.h"
+#include "platform/appearance/platform_brightness.h"
+#include "platform/appearance/vantle_appearance_controller.h"
+#include "platform/controls/app_viewport.h"
+#include "platform/controls/keyboard_dismiss_boundary.h"
+#include "platform/desktop/desktop_popover_scope.h"
+#include "platform/desktop/desktop_window_chrome.h"
+#include "shell/launch/launch_gate.h"
+#include "platform/navigation/app_navigator.h"
+#include "features/permissions/method_channel_system_settings_launcher.h"
+#include "features/permissions/permission_status_reader.h"
+#include "shell/chat_shell_page.h"
+#include "shell/app_version_gate.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<> awaitShared(SharedTask<void> task)
+{
+    co_await task;
+}
+
+QCoro::Task<> startSession(AuthSessionController *session)
+{
+    co_await session->initialize();
+}
+
+QCoro::Task<AppVersionInfo> readVersionInfo(AppEnvironment environment)
+{
+    co_return AppVersionInfo::fromPlatform(environment);
+}
+
+} // namespace
+
+VantleApp::VantleApp(AppConfig config, BinaryMessenger &messenger, Platform platform,
+                     QWidget *parent)
+    : QWidget(parent), m_config(std::move(config)), m_messenger(messenger)
+{
+    setObjectName(QStringLiteral("app-root"));
+    setWindowTitle(m_config.appName);
+    compose(std::move(platform));
+    auto *fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(buildView());
+    followAppearance();
+}
+
+VantleApp::~VantleApp()
+{
+    m_apiClient->setAiSharingAuthorizer({});
+    m_reportedContent->dispose();
+    // The pages borrow the services below: they go first.
+    delete layout();
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    m_authSession->attachApiClient(nullptr);
+}
+
+AppNavigator *VantleApp::rootNavigator() const
+{
+    return m_rootNavigator;
+}
+
+AppNavigator *VantleApp::contentNavigator() const
+{
+    return m_contentNavigator;
+}
+
+ChatShellPage *VantleApp::chatShell() const
+{
+    return m_chatShell;
+}
+
+void VantleApp::compose(Platform platform)
+{
+    m_preferences = platform.preferences ? std::move(platform.preferences)
+                                         : Preferences::open(Preferences::defaultFilePath());
+    m_secureStore = platform.secureStore ? std::move(platform.secureStore)
+                                         : std::make_unique<KeychainSecureStore>();
+    m_authTransport = createApiTransport();
+
+    // The order matters: each object is made from those before it, and nothing is awaited.
+    m_authSession = std::make_unique<AuthSessionController>(
+        m_config,
+        std::make_unique<SupabaseAuthService>(
+            *m_secureStore, *m_preferences, m_messenger, *m_authTransport),
+        *m_preferences);
+    m_apiTransport = createApiTransport();
+    m_apiClient = std::make_unique<ApiClient>(*m_authSession, m_config, *m_apiTransport);
+    m_aiSharing = std::make_unique<AiSharingController>(*m_apiClient, *m_authSession);
+    installAiSharingAuthorizer(*m_apiClient, *m_aiSharing);
+
+    ApiClient &api = *m_apiClient;
+    m_chatService = std::make_unique<ChatService>(api);
+    m_liveKitSessionService = std::make_unique<LiveKitSessionService>(api);
+    m_supportService = std::make_unique<SupportService>(api, m_config);
+    m_billingService = std::make_unique<BillingService>(api);
+    m_referralService = std::make_unique<ReferralService>(api);
+    m_dashboardService = std::make_unique<DashboardService>(api);
+    m_usageService = std::make_unique<UsageService>(api);
+    m_apiKeyService = std::make_unique<ApiKeyService>(api);
+    m_developerDocsService = std::make_unique<DeveloperDocsService>(api);
+    m_developerDocsGuideService = std::make_unique<DeveloperDocsGuideService>(api);
+    m_developerService = std::make_unique<DeveloperService>(api);
+    m_orgManagementService = std::make_unique<OrgManagementService>(api);
+    m_marketplaceService = std::make_unique<MarketplaceService>(api);
+    m_studioRepository = std::make_unique<StudioService>(api);
+    m_imageService = std::make_unique<ImageService>(api, ImageFileCache::shared());
+    m_storageService = std::make_unique<StorageService>(api);
+    m_videoService = std::make_unique<VideoService>(api);
+    m_accountDeletionRepository = std::make_unique<AccountDeletionService>(api);
+    m_systemSettingsLauncher = std::make_unique<MethodChannelSystemSettingsLauncher>(m_messenger);
+    m_permissionStatusReader = std::make_unique<PermissionStatusReader>(m_messenger);
+
+    m_appearance = std::move(platform.appearance);
+    if (!m_appearance)
+        m_appearance = std::make_unique<VantleAppearanceController>(*m_preferences);
+    if (!m_appearance->isLoaded()) {
+        try {
+            m_appearance->load();
+        } catch (const std::exception &error) {
+            DebugPrinter::instance().print(
+                QStringLiteral("Could not load desktop appearance preferences: ")
+                + QString::fromUtf8(error.what()));
+        }
+    }
+    m_versionInfo = SharedTask<AppVersionInfo>(readVersionInfo(m_config.environment));
+
+    // The client needs the controller for tokens and the controller needs the client for
+    // its profile calls: attached here, before the session starts.
+    m_authSession->attachApiClient(m_apiClient.get());
+    m_startup = SharedTask<void>(startSession(m_authSession.get()));
+    m_appVersionService = std::make_unique<AppVersionService>(m_config, createApiTransport());
+    m_contentReportService = std::make_unique<ContentReportService>(api);
+    ContentReportService *reports = m_contentReportService.get();
+    m_reportedContent = std::make_unique<ReportedContentController>(
+        *m_authSession, m_config.apiBaseUrl, *m_preferences,
+        [reports] { return reports->loadHiddenKeys(); });
+}
+
+QWidget *VantleApp::buildView()
+{
+    // Outside in: theme, window chrome, strings, keyboard boundary, text scale, the legal
+    // consent gate, task notifications, content reporting, AI sharing, viewport, popovers, the root navigator.
+    m_themeScope = new ThemeScope;
+    m_chrome = new DesktopWindowChrome(m_messenger);
+    m_themeScope->setChild(m_chrome);
+    m_stringsScope = new AppStringsScope;
+    m_chrome->setChild(m_stringsScope);
+    auto *keyboard = new KeyboardDismissBoundary;
+    m_stringsScope->setChild(keyboard);
+    auto *textScale = new VantleTextScaleBoundary;
+    keyboard->setChild(textScale);
+    // Until the signed-in user accepted the outstanding agreements, nothing below is on stage.
+    auto *consentGate = new LegalConsentGate(*m_authSession, *m_apiClient);
+    textScale->setChild(consentGate);
+    auto *notifications = new TaskNotificationsScope;
+    consentGate->setChild(notifications);
+    auto *reporting = new ContentReportScope(m_contentReportService.get(), m_reportedContent.get());
+    notifications->setChild(reporting);
+    auto *sharing = new AiSharingScope(m_aiSharing.get());
+    reporting->setChild(sharing);
+    auto *viewport = new AppViewport;
+    sharing->setChild(viewport);
+    auto *popovers = new DesktopPopoverScope;
+    viewport->setChild(popovers);
+    m_rootNavigator = new AppNavigator;
+    m_rootNavigator->setObjectName(QStringLiteral("root-navigator"));
+    popovers->setChild(m_rootNavigator);
+    m_chrome->setRootNavigator(m_rootNavigator);
+    // The captcha challenge opens as a full-window page over the root navigator.
+    m_captchaTokenProvider = WebViewCaptchaTokenProvider(
+        m_config, m_rootNavigator, WebViewCaptchaTokenProvider::kDefaultTimeout);
+    // The consent dialog opens over the root navigator's routes.
+    m_aiSharing->setPrompt(aiSharingDialogPrompt(m_rootNavigator));
+
+    const QPointer<VantleApp> self = this;
+    auto *gate = new LaunchGate(
+        awaitShared(m_startup),
+        [self]() -> QWidget * {
+            if (!self)
+                return new QWidget;
+            AppVersionService *versions = self->m_appVersionService.get();
+            return new AppVersionGate(
+                [versions] { return versions->check(); },
+                [self]() -> QWidget * { return self ? self->buildShell() : new QWidget; },
+                true);
+        },
+        &m_messenger);
+    m_rootNavigator->push(AppRoute::page(gate, QStringLiteral("home")));
+    return m_themeScope;
+}
+
+void VantleApp::followAppearance()
+{
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    m_platformBrightness = std::make_unique<PlatformBrightness>(dark ? VantleBrightness::Dark
+                                                                     : VantleBrightness::Light);
+    m_platformBrightness->followDesktop(QDBusConnection::sessionBus());
+    m_appearanceBinding = std::make_unique<AppearanceBinding>(
+        *m_appearance, *m_platformBrightness, m_themeScope, m_stringsScope);
+    m_appearanceBinding->setAppliesToApplication(true);
+    connect(m_appearance.get(), &VantleAppearanceController::changed, this,
+            &VantleApp::followLanguage);
+    followLanguage();
+}
+
+void VantleApp::followLanguage()
+{
+    const QLocale locale = AppLocalePreferences::resolve(m_appearance->localePreference());
+    QLocale::setDefault(locale);
+    // Qt's own dialogs and context menus follow the language too.
+    if (m_qtTranslator)
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+    m_qtTranslator = std::make_unique<QTranslator>();
+    if (m_qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTranslator.get());
+}

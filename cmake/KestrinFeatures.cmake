@@ -1,0 +1,10 @@
+# kestrin_add_feature(area SOURCES a.cpp a.h ...)
+# One area's files, listed in its own folder, compiled into the application library.
+function(kestrin_add_feature area)
+    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    if(NOT ARG_SOURCES)
+        message(FATAL_ERROR "kestrin_add_feature(${area}): no SOURCES")
+    endif()
+    target_sources(kestrin_app PRIVATE ${ARG_SOURCES})
+    source_group("features/${area}" FILES ${ARG_SOURCES})
+endfunction()

@@ -1,0 +1,304 @@
+#include "shell/vantle_app.h"
+
+#include "core/auth/auth_session_controller.h"
+#include "core/auth/in_memory_secure_store.h"
+#include "core/auth/supabase_auth_service.h"
+#include "core/binary_messenger.h"
+#include "core/http/http_client.h"
+#include "core/consent/ai_sharing_scope.h"
+#include "core/preferences.h"
+#include "core/reporting/content_report_scope.h"
+#include "core/reporting/reported_content_controller.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "features/legal/legal_consent_gate.h"
+#include "platform/appearance/vantle_appearance_controller.h"
+#include "platform/desktop/desktop_popover_scope.h"
+#include "platform/desktop/desktop_rail_destination.h"
+#include "platform/desktop/page_app_bar.h"
+#include "platform/navigation/app_navigator.h"
+#include "shell/chat_page_stand_in.h"
+#include "shell/chat_shell_page.h"
+#include "shell/chat_shell_state.h"
+
+#include "shell/session_history_panel.h"
+
+#include "support/await_task.h"
+#include "support/fake_auth_service.h"
+#include "support/fake_service.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QToolButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The whole application over one fake service, with stores in memory.
+struct App
+{
+    FakeService service;
+    FakeAuthService auth{service, u"anon-key"_s};
+    BinaryMessenger messenger;
+    std::unique_ptr<VantleApp> app;
+
+    AppConfig config;
+    std::unique_ptr<Preferences> preferences = Preferences::inMemory();
+    std::unique_ptr<InMemorySecureStore> secureStore = std::make_unique<InMemorySecureStore>();
+
+    explicit App(std::function<void(App &)> prepare = {})
+    {
+        config = envDevConfig();
+        config.apiBaseUrl = service.baseUrl();
+        config.supabaseUrl = service.baseUrl().toString();
+        config.supabaseAnonKey = u"anon-key"_s;
+        if (prepare)
+            prepare(*this);
+        VantleApp::Platform platform;
+        platform.preferences = std::move(preferences);
+        platform.secureStore = std::move(secureStore);
+        app = std::make_unique<VantleApp>(config, messenger, std::move(platform));
+        app->resize(1000, 700);
+        app->show();
+    }
+
+    // Leaves a signed-in session in the stores, as an earlier run would have.
+    void storeSession()
+    {
+        auth.addAccount(u"ada@example.com"_s, u"secret-pass"_s, QString(), {});
+        HttpClient transport;
+        AuthSessionController earlier(
+            config,
+            std::make_unique<SupabaseAuthService>(*secureStore, *preferences, messenger, transport),
+            *preferences);
+        awaitTask(earlier.initialize());
+        awaitTask(earlier.signInWithPassword(u"ada@example.com"_s, u"secret-pass"_s, std::nullopt));
+    }
+
+    void waitForShell() { QTRY_VERIFY_WITH_TIMEOUT(app->chatShell() != nullptr, 9000); }
+};
+
+QWidget *pushPage(AppNavigator *navigator)
+{
+    auto *page = new QWidget;
+    navigator->push(AppRoute::page(page, u"probe"_s));
+    return page;
+}
+
+std::optional<DesktopRailDestination> topDestination(AppNavigator *navigator)
+{
+    return DesktopRail::fromRouteArgument(navigator->currentRoute()->argument);
+}
+
+} // namespace
+
+class TestVantleApp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void launchWaitsForStartupAndMinimumTime();
+    void launchWaitsForASlowFirstProfile();
+    void pagesOnBothNavigatorsFindTheScopes();
+    void navigatorRule();
+    void openersTagTheirAreas();
+    void settingsBuildersInOrder();
+    void appearanceReachesTheOpenView();
+    void signedInShellShowsTheHistory();
+};
+
+void TestVantleApp::launchWaitsForStartupAndMinimumTime()
+{
+    QElapsedTimer clock;
+    clock.start();
+    App app;
+    // Pages opened before the shell exists land on the root navigator.
+    QVERIFY(!app.app->contentNavigator());
+    QCOMPARE(app.app->contentNavigatorFor(nullptr), app.app->rootNavigator());
+    app.waitForShell();
+    QVERIFY(clock.elapsed() >= 1100);
+    QVERIFY(app.app->contentNavigator());
+    QCOMPARE(app.app->contentNavigatorFor(nullptr), app.app->contentNavigator());
+    QVERIFY(app.app->startup().isFinished());
+}
+
+// A stored session: the start waits for the first profile, so the launch lasts as long.
+void TestVantleApp::launchWaitsForASlowFirstProfile()
+{
+    QElapsedTimer clock;
+    App app([&clock](App &app) {
+        app.storeSession();
+        FakeResponse profile = FakeResponse::json(
+            {{"user", {{"id", "u1"}, {"email", "ada@example.com"}}},
+             {"organizations", Json::array({{{"org_id", "org-a"}, {"role", "owner"},
+                                             {"organization", {{"account_type", "personal"}}}}})}});
+        profile.delayMs = 2500;
+        app.service.route("GET", "/api/auth/profile", profile);
+        clock.start();
+    });
+    QTest::qWait(2000);
+    QVERIFY(!app.app->chatShell());
+    app.waitForShell();
+    QVERIFY(clock.elapsed() >= 2400);
+    QVERIFY(clock.elapsed() < 4500);
+    QVERIFY(app.app->session().user().has_value());
+    QCOMPARE(app.app->session().currentOrgIdValue(), std::optional(u"org-a"_s));
+}
+
+void TestVantleApp::pagesOnBothNavigatorsFindTheScopes()
+{
+    App app;
+    app.waitForShell();
+    for (AppNavigator *navigator : {app.app->rootNavigator(), app.app->contentNavigator()}) {
+        QWidget *page = pushPage(navigator);
+        QVERIFY(AppStringsScope::scopeOf(page));
+        QVERIFY(DesktopPopoverScope::of(page));
+        QCOMPARE(AiSharingScope::of(page), &app.app->aiSharing());
+        QVERIFY(ContentReportScope::maybeOf(page));
+        QVERIFY(ContentReportScope::controllerOf(page));
+    }
+    // One chain of scopes around the root navigator, not one per route.
+    QCOMPARE(app.app->findChildren<AiSharingScope *>().size(), 1);
+    QCOMPARE(app.app->findChildren<ContentReportScope *>().size(), 1);
+    QCOMPARE(app.app->findChildren<DesktopPopoverScope *>().size(), 1);
+    QCOMPARE(app.app->findChildren<LegalConsentGate *>().size(), 1);
+}
+
+void TestVantleApp::navigatorRule()
+{
+    App app;
+    app.waitForShell();
+    AppNavigator *root = app.app->rootNavigator();
+    AppNavigator *content = app.app->contentNavigator();
+    // From the root level (a root dialog, the rail) into the content area.
+    QWidget *rootDialog = new QWidget;
+    root->push(AppRoute::dialog(rootDialog, u"dialog"_s));
+    QCOMPARE(app.app->contentNavigatorFor(rootDialog), content);
+    root->pop();
+    // From inside a content page: that page's navigator.
+    QWidget *contentPage = pushPage(content);
+    QCOMPARE(app.app->contentNavigatorFor(contentPage), content);
+    // From inside a navigator nested in a page: the nested one.
+    auto *nested = new AppNavigator;
+    content->push(AppRoute::page(nested, u"nested"_s));
+    QWidget *inner = pushPage(nested);
+    QCOMPARE(app.app->contentNavigatorFor(inner), nested);
+    app.app->openStorage(inner);
+    QCOMPARE(nested->depth(), 2);
+}
+
+void TestVantleApp::openersTagTheirAreas()
+{
+    App app;
+    app.waitForShell();
+    AppNavigator *content = app.app->contentNavigator();
+    app.app->openStorage(app.app->chatShell());
+    QCOMPARE(topDestination(content), DesktopRailDestination::storage);
+    QTRY_COMPARE(app.app->chatShell()->state().currentRailDestination(),
+                 std::optional(DesktopRailDestination::storage));
+    app.app->openLogin(nullptr, false);
+    QCOMPARE(topDestination(content), std::nullopt);
+    app.app->openLogin(nullptr, true);
+    QCOMPARE(topDestination(content), DesktopRailDestination::login);
+    QCOMPARE(content->currentRoute()->widget->metaObject()->className(), "LoginPage");
+    app.app->openRegister(nullptr);
+    QCOMPARE(topDestination(content), DesktopRailDestination::register_);
+    app.app->openBilling(nullptr, true, u"Top up"_s);
+    QCOMPARE(topDestination(content), std::nullopt);
+}
+
+void TestVantleApp::settingsBuildersInOrder()
+{
+    App app;
+    const QList<SettingsDestination> expected{
+        SettingsDestination::help,      SettingsDestination::billing,
+        SettingsDestination::accountDeletion, SettingsDestination::permissions,
+        SettingsDestination::dashboard, SettingsDestination::usage,
+        SettingsDestination::developer, SettingsDestination::developerDocs,
+        SettingsDestination::memberQuotas, SettingsDestination::auditLog,
+        SettingsDestination::referral};
+    const SettingsPageBuilders builders = app.app->settingsPageBuilders();
+    QCOMPARE(builders.destinations(), expected);
+    std::unique_ptr<QWidget> permissions(builders.builder(SettingsDestination::permissions)());
+    QCOMPARE(permissions->metaObject()->className(), "PermissionManagementPage");
+}
+
+void TestVantleApp::appearanceReachesTheOpenView()
+{
+    App app([](App &app) {
+        app.preferences->setString(VantleAppearanceController::kThemeKey, u"dark"_s);
+        app.preferences->setString(VantleAppearanceController::kLocaleKey, u"zh"_s);
+    });
+    app.waitForShell();
+    QWidget *page = pushPage(app.app->contentNavigator());
+    QCOMPARE(ThemeScope::of(page).brightness, VantleBrightness::Dark);
+    QVERIFY(strings(page).isChinese());
+
+    app.app->appearance().setThemePreference(AppThemePreference::light);
+    app.app->appearance().setLocalePreference(AppLocalePreference::english);
+    QCOMPARE(ThemeScope::of(page).brightness, VantleBrightness::Light);
+    QVERIFY(!strings(page).isChinese());
+}
+
+void TestVantleApp::signedInShellShowsTheHistory()
+{
+    App app;
+    app.auth.addAccount(u"ada@example.com"_s, u"secret-pass"_s, QString(), {});
+    app.service.route(
+        "GET", "/api/auth/profile",
+        FakeResponse::json({{"user", {{"id", "u1"}, {"email", "ada@example.com"}}},
+                            {"organizations",
+                             Json::array({{{"org_id", "org-a"},
+                                           {"role", "owner"},
+                                           {"organization", {{"name", "Ada"},
+                                                             {"account_type", "personal"}}}}})}}));
+    app.service.route("GET", "/api/chat/agentic-access", FakeResponse::json({{"enabled", false}}));
+    app.service.route(
+        "GET", "/api/assistant/sessions",
+        FakeResponse::json(
+            {{"sessions",
+              Json::array({{{"id", "s1"}, {"title", "Trip to Lisbon"}, {"updated_at", "2026-12-20T09:00:00Z"}},
+                           {{"id", "s2"}, {"title", "Quarterly report"}, {"updated_at", "2026-12-01T09:00:00Z"}}})}}));
+    app.waitForShell();
+    ChatShellPage *shell = app.app->chatShell();
+    QVERIFY(!shell->findChild<QWidget *>(u"chat-shell-history"_s));
+    QCOMPARE(shell->chatPage()->objectName(), u"chat-page"_s);
+
+    awaitTask(app.app->session().signInWithPassword(u"ada@example.com"_s, u"secret-pass"_s,
+                                                   std::nullopt));
+    // As the sign-in page does: the profile follows the sign-in.
+    awaitTask(app.app->session().loadProfile());
+    QTRY_VERIFY(app.app->session().user().has_value());
+    QTRY_VERIFY(shell->findChild<QToolButton *>(u"chat-shell-history"_s));
+    auto *toggle = shell->findChild<QToolButton *>(u"chat-shell-history"_s);
+    QTRY_VERIFY(toggle->isVisible());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    auto *panel = shell->findChild<SessionHistoryPanel *>();
+    QTRY_COMPARE(panel->sessions().size(), 2);
+    QVERIFY(panel->isVisible());
+
+    const QString before = shell->state().chatPageKey();
+    shell->state().selectSession(panel->sessions().first());
+    QVERIFY(shell->state().chatPageKey().startsWith(u"s1:"_s));
+    QVERIFY(shell->state().chatPageKey() != before);
+    QCOMPARE(static_cast<ChatPageStandIn *>(shell->chatPage())->key(), shell->state().chatPageKey());
+    QTest::qWait(50);
+    const QString path = QDir::temp().filePath(u"kestrin-shell-signed-in.png"_s);
+    QVERIFY(app.app->grab().save(path));
+    qInfo("screenshot: %s", qPrintable(path));
+
+    // Signing out leaves nothing of the account on screen.
+    awaitTask(shell->state().signOut());
+    QTRY_VERIFY(!shell->findChild<QToolButton *>(u"chat-shell-history"_s));
+    QVERIFY(!panel->isVisible());
+    QVERIFY(panel->sessions().isEmpty());
+    QVERIFY(shell->state().chatPageKey().startsWith(u"new-chat:"_s));
+    QCOMPARE(static_cast<ChatPageStandIn *>(shell->chatPage())->key(), shell->state().chatPageKey());
+    const auto *bar = shell->findChild<PageAppBar *>();
+    QCOMPARE(bar->title(), u"Create Chat"_s);
+}
+
+QTEST_MAIN(TestVantleApp)
+#include "tst_vantle_app.moc"
