@@ -6,6 +6,7 @@
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/desktop/desktop_navigation_rail.h"
 #include "platform/desktop/desktop_rail_button.h"
+#include "platform/navigation/app_area_registry.h"
 #include "platform/navigation/app_navigator.h"
 #include "shell/drawer_settings_route_page.h"
 #include "shell/signed_out_settings_page.h"
@@ -22,6 +23,7 @@ const QString kSettingsKey = u"app-drawer-settings"_s;
 
 AppDrawer::AppDrawer(AuthSessionController &session,
                      VantleAppearanceController &appearance,
+                     const AppAreaRegistry &areas,
                      Actions actions,
                      SettingsInputs settings,
                      OrganizationMenuFactory organizationMenu,
@@ -29,6 +31,7 @@ AppDrawer::AppDrawer(AuthSessionController &session,
     : QWidget(parent)
     , m_session(&session)
     , m_appearance(&appearance)
+    , m_areas(areas)
     , m_actions(std::move(actions))
     , m_settings(std::move(settings))
     , m_organizationMenuFactory(std::move(organizationMenu))
@@ -66,66 +69,34 @@ void AppDrawer::setCurrentDestination(std::optional<DesktopRailDestination> dest
 
 QList<AppDrawer::Entry> AppDrawer::navigation() const
 {
-    using Glyph = ShellGlyphs::Glyph;
-    using Destination = DesktopRailDestination;
     const AppStrings &texts = strings(this);
-    const auto at = [this](Destination destination) {
-        return m_destination == destination;
-    };
-    if (!currentShape().signedIn) {
-        return {
-            {u"app-drawer-login"_s,
-             Glyph::login,
-             texts.loginLabel(),
-             m_actions.login,
-             at(Destination::login)},
-            {u"app-drawer-register"_s,
-             Glyph::registerAccount,
-             texts.registerLabel(),
-             m_actions.registerAccount,
-             at(Destination::register_)},
-        };
+    const bool signedIn = currentShape().signedIn;
+    QList<Entry> entries;
+    if (signedIn) {
+        entries.append({u"app-drawer-new-chat"_s,
+                        ShellGlyphs::Glyph::newChat,
+                        texts.createChatLabel(),
+                        m_actions.newChat,
+                        m_chatHighlighted});
     }
-    QList<Entry> entries{
-        {u"app-drawer-new-chat"_s,
-         Glyph::newChat,
-         texts.createChatLabel(),
-         m_actions.newChat,
-         m_chatHighlighted},
-        {u"app-drawer-image"_s,
-         Glyph::image,
-         texts.generateImagesLabel(),
-         m_actions.image,
-         at(Destination::image)},
-        {u"app-drawer-video"_s,
-         Glyph::video,
-         texts.createVideosLabel(),
-         m_actions.video,
-         at(Destination::video)},
-        {u"app-drawer-studio"_s,
-         Glyph::studio,
-         texts.dramaStudioLabel(),
-         m_actions.studio,
-         at(Destination::studio)},
-        {u"app-drawer-storage"_s,
-         Glyph::storage,
-         texts.storageTitle(),
-         m_actions.storage,
-         at(Destination::storage)},
-        {u"app-drawer-marketplace"_s,
-         Glyph::marketplace,
-         texts.marketplaceRailLabel(),
-         m_actions.marketplace,
-         at(Destination::marketplace)},
-    };
-    if (m_actions.aiDevelopment) {
-        entries.append({u"app-drawer-ai-development"_s,
-                        Glyph::aiDevelopment,
-                        texts.aiDevelopmentLabel(),
-                        m_actions.aiDevelopment,
-                        at(Destination::aiDevelopment)});
+    if (!m_session)
+        return entries;
+    for (const AppArea *area : m_areas.railAreas(signedIn, *m_session)) {
+        entries.append({u"app-drawer-"_s + area->rail->key,
+                        area->rail->glyph,
+                        area->railLabel(texts),
+                        areaAction(area->id),
+                        area->railDestination && m_destination == area->railDestination});
     }
     return entries;
+}
+
+AppDrawer::Action AppDrawer::areaAction(const QString &areaId) const
+{
+    return [open = m_actions.openArea, areaId] {
+        if (open)
+            open(areaId);
+    };
 }
 
 void AppDrawer::openSettings()
@@ -133,8 +104,8 @@ void AppDrawer::openSettings()
     if (!m_session)
         return;
     // The route's page may outlive this drawer, so it keeps copies of what it needs.
-    const Action login = m_actions.login;
-    const Action registerAccount = m_actions.registerAccount;
+    const Action login = areaAction(u"login"_s);
+    const Action registerAccount = areaAction(u"register"_s);
     const QPointer<VantleAppearanceController> appearance = m_appearance;
     const SharedTask<AppVersionInfo> versionInfo = m_settings.versionInfo;
     auto signedOut =

@@ -4,7 +4,7 @@
 #include "core/shared_task.h"
 #include "platform/desktop/desktop_rail_destination.h"
 #include "platform/navigation/app_route.h"
-#include "shell/shell_glyphs.h"
+#include "platform/desktop/shell_glyphs.h"
 
 #include <QList>
 #include <QPointer>
@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class AppAreaRegistry;
 class AuthSessionController;
 class DesktopNavigationRail;
 class DesktopRailButton;
@@ -38,18 +39,13 @@ public:
     // The settings page of a signed-in user, made under parent.
     using SettingsPageBuilder = std::function<QWidget *(QWidget *parent)>;
 
+    // Opens an area's page from the rail, by area id.
+    using OpenArea = std::function<void(const QString &areaId)>;
+
     struct Actions
     {
         Action newChat;
-        Action login;
-        Action registerAccount;
-        Action image;
-        Action video;
-        Action studio;
-        Action storage;
-        Action marketplace;
-        // Without it there is no AI-development button.
-        Action aiDevelopment;
+        OpenArea openArea;
         // Without it the settings route goes on the nearest navigator.
         OpenSettings openSettings;
         ReturnToChat returnToChat;
@@ -72,10 +68,11 @@ public:
         bool selected = false;
     };
 
-    // session and appearance must outlive the drawer and its settings pages. Without a
-    // factory the rail has no organisation menu.
+    // session, appearance and areas must outlive the drawer and its settings pages; the rail's
+    // entries are the areas' rail places. Without a factory the rail has no organisation menu.
     AppDrawer(AuthSessionController &session,
               VantleAppearanceController &appearance,
+              const AppAreaRegistry &areas,
               Actions actions,
               SettingsInputs settings,
               OrganizationMenuFactory organizationMenu = {},
@@ -117,9 +114,11 @@ private:
     bool followScopes();
     void rebuild();
     void refreshSelection();
+    Action areaAction(const QString &areaId) const;
 
     QPointer<AuthSessionController> m_session;
     QPointer<VantleAppearanceController> m_appearance;
+    const AppAreaRegistry &m_areas;
     Actions m_actions;
     SettingsInputs m_settings;
     OrganizationMenuFactory m_organizationMenuFactory;

@@ -1,5 +1,7 @@
 #include "shell/chat_shell_page.h"
 
+#include "platform/navigation/app_router.h"
+
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
@@ -89,14 +91,16 @@ AppDrawer *ChatShellPage::buildDrawer()
         if (state)
             state->startNewChat();
     };
-    actions.login = m_state->desktopDestination(m_inputs.openLogin);
-    actions.registerAccount = m_state->desktopDestination(m_inputs.openRegister);
-    actions.image = m_state->desktopDestination(m_inputs.openImage);
-    actions.video = m_state->desktopDestination(m_inputs.openVideo);
-    actions.studio = m_state->desktopDestination(m_inputs.openStudio);
-    actions.storage = m_state->desktopDestination(m_inputs.openStorage);
-    actions.marketplace = m_state->desktopDestination(m_inputs.openMarketplace);
-    actions.aiDevelopment = m_state->desktopDestination([this] { openAiDevelopment(); });
+    const QPointer<AppRouter> router = m_inputs.router;
+    actions.openArea = [state, router](const QString &areaId) {
+        if (!state || !router)
+            return;
+        // Areas open from the chat home: leaving a page that refuses to close opens nothing.
+        state->desktopDestination([router, areaId] {
+            if (router)
+                router->open(areaId, {}, nullptr, AppRouter::Origin::rail);
+        })();
+    };
     actions.openSettings = [state](AppRoute route) {
         if (state)
             state->openDesktopSettings(std::move(route));
@@ -108,14 +112,8 @@ AppDrawer *ChatShellPage::buildDrawer()
     AppDrawer::SettingsInputs settings;
     settings.signedInPage = m_inputs.signedInSettingsPage;
     settings.versionInfo = m_inputs.versionInfo;
-    return new AppDrawer(*m_inputs.session, *m_inputs.appearance, std::move(actions),
+    return new AppDrawer(*m_inputs.session, *m_inputs.appearance, *m_inputs.areas, std::move(actions),
                          std::move(settings), m_inputs.organizationMenu);
-}
-
-void ChatShellPage::openAiDevelopment()
-{
-    if (m_inputs.openAiDevelopment)
-        m_inputs.openAiDevelopment();
 }
 
 void ChatShellPage::refresh()

@@ -36,7 +36,6 @@ protected:
 private:
     QWidget *buildHome();
     AppDrawer *buildDrawer();
-    void openAiDevelopment();
     void refresh();
     void refreshHistoryToggle(bool signedIn);
 

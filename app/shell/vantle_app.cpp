@@ -21,26 +21,13 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
-#include "features/account/account_deletion_service.h"
-#include "features/account/org_management_service.h"
-#include "features/billing/billing_service.h"
-#include "features/billing/dashboard_service.h"
-#include "features/billing/usage_service.h"
-#include "features/chat/chat_service.h"
-#include "features/chat/live_kit_session_service.h"
-#include "features/developer/api_key_service.h"
-#include "features/developer/developer_docs_guide_service.h"
-#include "features/developer/developer_docs_service.h"
-#include "features/developer/developer_service.h"
-#include "features/auth/captcha/webview_captcha_token_provider.h"
-#include "features/developer/support_service.h"
+#include "core/app_services.h"
+#include "core/media_file_cache.h"
+#include "features/chat/chat_module.h"
+#include "platform/navigation/app_module.h"
+#include "platform/navigation/app_router.h"
+#include "platform/navigation/app_router_scope.h"
 #include "features/legal/legal_consent_gate.h"
-#include "features/image/image_service.h"
-#include "features/marketplace/marketplace_service.h"
-#include "features/referral/referral_service.h"
-#include "features/storage/storage_service.h"
-#include "features/studio/studio_service.h"
-#include "features/video/video_service.h"
 #include "platform/appearance/appearance_binding.h"
 #include "platform/appearance/platform_brightness.h"
 #include "platform/appearance/vantle_appearance_controller.h"
@@ -50,8 +37,6 @@
 #include "platform/desktop/desktop_window_chrome.h"
 #include "shell/launch/launch_gate.h"
 #include "platform/navigation/app_navigator.h"
-#include "features/permissions/method_channel_system_settings_launcher.h"
-#include "features/permissions/permission_status_reader.h"
 #include "shell/chat_shell_page.h"
 #include "shell/app_version_gate.h"
 
@@ -137,28 +122,6 @@ void VantleApp::compose(Platform platform)
     m_aiSharing = std::make_unique<AiSharingController>(*m_apiClient, *m_authSession);
     installAiSharingAuthorizer(*m_apiClient, *m_aiSharing);
 
-    ApiClient &api = *m_apiClient;
-    m_chatService = std::make_unique<ChatService>(api);
-    m_liveKitSessionService = std::make_unique<LiveKitSessionService>(api);
-    m_supportService = std::make_unique<SupportService>(api, m_config);
-    m_billingService = std::make_unique<BillingService>(api);
-    m_referralService = std::make_unique<ReferralService>(api);
-    m_dashboardService = std::make_unique<DashboardService>(api);
-    m_usageService = std::make_unique<UsageService>(api);
-    m_apiKeyService = std::make_unique<ApiKeyService>(api);
-    m_developerDocsService = std::make_unique<DeveloperDocsService>(api);
-    m_developerDocsGuideService = std::make_unique<DeveloperDocsGuideService>(api);
-    m_developerService = std::make_unique<DeveloperService>(api);
-    m_orgManagementService = std::make_unique<OrgManagementService>(api);
-    m_marketplaceService = std::make_unique<MarketplaceService>(api);
-    m_studioRepository = std::make_unique<StudioService>(api);
-    m_imageService = std::make_unique<ImageService>(api, ImageFileCache::shared());
-    m_storageService = std::make_unique<StorageService>(api);
-    m_videoService = std::make_unique<VideoService>(api);
-    m_accountDeletionRepository = std::make_unique<AccountDeletionService>(api);
-    m_systemSettingsLauncher = std::make_unique<MethodChannelSystemSettingsLauncher>(m_messenger);
-    m_permissionStatusReader = std::make_unique<PermissionStatusReader>(m_messenger);
-
     m_appearance = std::move(platform.appearance);
     if (!m_appearance)
         m_appearance = std::make_unique<VantleAppearanceController>(*m_preferences);
@@ -172,13 +135,29 @@ void VantleApp::compose(Platform platform)
         }
     }
     m_versionInfo = SharedTask<AppVersionInfo>(readVersionInfo(m_config.environment));
+    m_services = std::make_unique<AppServices>(AppServices{
+        .config = m_config,
+        .messenger = m_messenger,
+        .preferences = *m_preferences,
+        .session = *m_authSession,
+        .api = *m_apiClient,
+        .aiSharing = *m_aiSharing,
+        .imageCache = ImageFileCache::shared(),
+        .mediaCache = MediaFileCache::shared(),
+        .versionInfo = m_versionInfo,
+    });
+    registerAreas(*m_services);
+    const QPointer<VantleApp> self = this;
+    m_router = std::make_unique<AppRouter>(m_areas, [self](const QWidget *context) {
+        return self ? self->contentNavigatorFor(context) : nullptr;
+    });
 
     // The client needs the controller for tokens and the controller needs the client for
     // its profile calls: attached here, before the session starts.
     m_authSession->attachApiClient(m_apiClient.get());
     m_startup = SharedTask<void>(startSession(m_authSession.get()));
     m_appVersionService = std::make_unique<AppVersionService>(m_config, createApiTransport());
-    m_contentReportService = std::make_unique<ContentReportService>(api);
+    m_contentReportService = std::make_unique<ContentReportService>(*m_apiClient);
     ContentReportService *reports = m_contentReportService.get();
     m_reportedContent = std::make_unique<ReportedContentController>(
         *m_authSession, m_config.apiBaseUrl, *m_preferences,
@@ -188,7 +167,8 @@ void VantleApp::compose(Platform platform)
 QWidget *VantleApp::buildView()
 {
     // Outside in: theme, window chrome, strings, keyboard boundary, text scale, the legal
-    // consent gate, task notifications, content reporting, AI sharing, viewport, popovers, the root navigator.
+    // consent gate, task notifications, content reporting, AI sharing, viewport, popovers, the
+    // router, the root navigator.
     m_themeScope = new ThemeScope;
     m_chrome = new DesktopWindowChrome(m_messenger);
     m_themeScope->setChild(m_chrome);
@@ -211,13 +191,12 @@ QWidget *VantleApp::buildView()
     sharing->setChild(viewport);
     auto *popovers = new DesktopPopoverScope;
     viewport->setChild(popovers);
+    auto *routerScope = new AppRouterScope(m_router.get());
+    popovers->setChild(routerScope);
     m_rootNavigator = new AppNavigator;
     m_rootNavigator->setObjectName(QStringLiteral("root-navigator"));
-    popovers->setChild(m_rootNavigator);
+    routerScope->setChild(m_rootNavigator);
     m_chrome->setRootNavigator(m_rootNavigator);
-    // The captcha challenge opens as a full-window page over the root navigator.
-    m_captchaTokenProvider = WebViewCaptchaTokenProvider(
-        m_config, m_rootNavigator, WebViewCaptchaTokenProvider::kDefaultTimeout);
     // The consent dialog opens over the root navigator's routes.
     m_aiSharing->setPrompt(aiSharingDialogPrompt(m_rootNavigator));
 

@@ -7,7 +7,7 @@
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "core/shared_task.h"
 #include "platform/desktop/desktop_rail_destination.h"
-#include "features/auth/captcha_token_provider.h"
+#include "platform/navigation/app_area_registry.h"
 #include "platform/navigation/settings_page_builders.h"
 #include "shell/settings/drawer_settings_inputs.h"
 
@@ -17,45 +17,31 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
-class AccountDeletionService;
 class AiSharingController;
 class ApiClient;
 class AppearanceBinding;
-class ApiKeyService;
+class AppModule;
+struct AppServices;
 class AppNavigator;
+class AppRouter;
+class ChatModule;
+class ChatService;
 class AppStringsScope;
 class AppVersionService;
 class AuthSessionController;
-class BillingService;
 class BinaryMessenger;
-class ChatService;
 class ChatShellPage;
 class ContentReportService;
-class DashboardService;
 class DesktopWindowChrome;
-class DeveloperDocsGuideService;
-class DeveloperDocsService;
-class DeveloperService;
 class HttpClient;
-class ImageService;
-class LiveKitSessionService;
-class MarketplaceService;
-class MethodChannelSystemSettingsLauncher;
-class OrgManagementService;
 class PlatformBrightness;
-class PermissionStatusReader;
 class QTranslator;
-class ReferralService;
 class ReportedContentController;
-class StorageService;
-class StudioService;
 class SupabaseAuthService;
-class SupportService;
 class ThemeScope;
-class UsageService;
-class VideoService;
 
 // The root of the application: creates every long-lived service and controller once, in a
 // fixed order, owns them for the life of the window, and builds the window's content: the
@@ -84,7 +70,9 @@ public:
     AuthSessionController &session() const { return *m_authSession; }
     ApiClient &apiClient() const { return *m_apiClient; }
     AiSharingController &aiSharing() const { return *m_aiSharing; }
-    ChatService &chatService() const { return *m_chatService; }
+    ChatService &chatService() const;
+    const AppAreaRegistry &areas() const { return m_areas; }
+    AppRouter &router() const { return *m_router; }
     VantleAppearanceController &appearance() const { return *m_appearance; }
     AppNavigator *rootNavigator() const;
     // The shell's nested navigator once the shell exists, else null.
@@ -116,6 +104,9 @@ private:
     QWidget *buildView();
     QWidget *buildShell();
     DrawerSettingsInputs drawerSettingsInputs();
+    // One line per area: each module builds its services and registers its pages.
+    void registerAreas(AppServices &services);
+    template <class Module> Module *addModule(AppServices &services);
     // Theme and language follow the user's choice (and the desktop's brightness for the
     // system theme) in every open view at once.
     void followAppearance();
@@ -132,29 +123,12 @@ private:
     std::unique_ptr<AuthSessionController> m_authSession;
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<AiSharingController> m_aiSharing;
-    std::unique_ptr<ChatService> m_chatService;
-    std::unique_ptr<LiveKitSessionService> m_liveKitSessionService;
-    std::unique_ptr<SupportService> m_supportService;
-    std::unique_ptr<BillingService> m_billingService;
-    std::unique_ptr<ReferralService> m_referralService;
-    std::unique_ptr<DashboardService> m_dashboardService;
-    std::unique_ptr<UsageService> m_usageService;
-    std::unique_ptr<ApiKeyService> m_apiKeyService;
-    std::unique_ptr<DeveloperDocsService> m_developerDocsService;
-    std::unique_ptr<DeveloperDocsGuideService> m_developerDocsGuideService;
-    std::unique_ptr<DeveloperService> m_developerService;
-    std::unique_ptr<OrgManagementService> m_orgManagementService;
-    std::unique_ptr<MarketplaceService> m_marketplaceService;
-    std::unique_ptr<StudioService> m_studioRepository;
-    std::unique_ptr<ImageService> m_imageService;
-    std::unique_ptr<StorageService> m_storageService;
-    std::unique_ptr<VideoService> m_videoService;
-    std::unique_ptr<AccountDeletionService> m_accountDeletionRepository;
-    std::unique_ptr<MethodChannelSystemSettingsLauncher> m_systemSettingsLauncher;
-    std::unique_ptr<PermissionStatusReader> m_permissionStatusReader;
+    std::unique_ptr<AppServices> m_services;
+    AppAreaRegistry m_areas;
+    std::vector<std::unique_ptr<AppModule>> m_modules;
+    ChatModule *m_chat = nullptr;
+    std::unique_ptr<AppRouter> m_router;
     std::unique_ptr<VantleAppearanceController> m_appearance;
-    // The captcha challenge in a web view over the root navigator.
-    CaptchaTokenProvider m_captchaTokenProvider;
     SharedTask<AppVersionInfo> m_versionInfo;
     SharedTask<void> m_startup;
     std::unique_ptr<AppVersionService> m_appVersionService;

@@ -1,40 +1,31 @@
-// How pages reach the root's services: the content navigator rule, the openers of the areas
-// and the settings page builders.
+// How pages reach the areas: the content navigator rule, the openers of the areas through the
+// router, and what the chat shell and the settings panel are handed.
 #include "shell/vantle_app.h"
 
-#include "core/strings/app_strings_scope.h"
-#include "platform/appearance/vantle_appearance_controller.h"
-#include "platform/desktop/desktop_window_chrome.h"
-#include "platform/desktop/unavailable_area_page.h"
-#include "platform/navigation/app_navigator.h"
-#include "features/permissions/method_channel_system_settings_launcher.h"
-#include "features/permissions/permission_management_page.h"
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
-#include "features/auth/login_page.h"
-#include "features/auth/register_page.h"
-#include "features/legal/legal_document_page.h"
+#include "core/strings/app_strings_scope.h"
 #include "features/account/desktop_organization_menu.h"
-#include "features/appearance/appearance_preference_section.h"
-#include "shell/settings/drawer_settings_page.h"
-#include "platform/controls/settings_action_row.h"
-#include "shell/desktop_settings_layout.h"
-
-#include <QAbstractButton>
+#include "features/chat/chat_module.h"
+#include "platform/appearance/vantle_appearance_controller.h"
+#include "platform/desktop/desktop_window_chrome.h"
+#include "platform/navigation/app_navigator.h"
+#include "platform/navigation/app_router.h"
 #include "shell/chat_shell_page.h"
 #include "shell/chat_shell_state.h"
+#include "features/appearance/appearance_preference_section.h"
+#include "platform/controls/settings_action_row.h"
+#include "shell/desktop_settings_layout.h"
+#include "shell/settings/drawer_settings_page.h"
 
-namespace {
+#include <QAbstractButton>
 
-using Title = UnavailableAreaPage::Title;
+using namespace Qt::StringLiterals;
 
-// Works for the shared table's texts and for the extension texts alike.
-template <typename Text> Title title(Text text)
+ChatService &VantleApp::chatService() const
 {
-    return [text](const AppStrings &strings) { return QString((strings.*text)()); };
+    return m_chat->chat();
 }
-
-} // namespace
 
 AppNavigator *VantleApp::contentNavigatorFor(const QWidget *context) const
 {
@@ -46,144 +37,106 @@ AppNavigator *VantleApp::contentNavigatorFor(const QWidget *context) const
     return nearest;
 }
 
-void VantleApp::push(const QWidget *context, QWidget *page,
-                     std::optional<DesktopRailDestination> place)
+void VantleApp::openPage(const QWidget *context, const PageBuilder &builder)
 {
+    if (!builder)
+        return;
+    QWidget *page = builder();
     AppNavigator *navigator = contentNavigatorFor(context);
     if (!navigator) {
         delete page;
         return;
     }
-    navigator->push(AppRoute::page(page, page->objectName(),
-                                   place ? DesktopRail::routeArgument(*place) : QVariant()));
-}
-
-void VantleApp::openPage(const QWidget *context, const PageBuilder &builder)
-{
-    if (builder)
-        push(context, builder(), std::nullopt);
+    navigator->push(AppRoute::page(page, page->objectName()));
 }
 
 void VantleApp::openStorage(const QWidget *context)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::storageTitle)),
-         DesktopRailDestination::storage);
+    m_router->open(u"storage"_s, {}, context);
 }
 
 void VantleApp::openVideoCreation(const QWidget *context)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::createVideosLabel)),
-         DesktopRailDestination::video);
+    m_router->open(u"video"_s, {}, context);
 }
 
 void VantleApp::openImageCreation(const QWidget *context)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::generateImagesLabel)),
-         DesktopRailDestination::image);
+    m_router->open(u"image"_s, {}, context);
 }
 
 void VantleApp::openStudio(const QWidget *context)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::dramaStudioLabel)),
-         DesktopRailDestination::studio);
+    m_router->open(u"studio"_s, {}, context);
 }
 
 void VantleApp::openMarketplace(const QWidget *context)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::marketplaceTitle)),
-         DesktopRailDestination::marketplace);
+    m_router->open(u"marketplace"_s, {}, context);
 }
 
 void VantleApp::openLogin(const QWidget *context, bool tagged)
 {
-    // The shell's opener tags the route for the rail; a page's sign-in opener does not.
-    push(context,
-         new LoginPage(*m_authSession, *m_apiClient, m_captchaTokenProvider, m_versionInfo),
-         tagged ? std::optional(DesktopRailDestination::login) : std::nullopt);
+    m_router->open(u"login"_s, {}, context,
+                   tagged ? AppRouter::Origin::rail : AppRouter::Origin::page);
 }
 
 void VantleApp::openRegister(const QWidget *context)
 {
-    push(context, new RegisterPage(*m_authSession, *m_apiClient, m_captchaTokenProvider),
-         DesktopRailDestination::register_);
+    m_router->open(u"register"_s, {}, context);
 }
 
-void VantleApp::openDeveloperDocs(const QWidget *context, std::optional<QString>)
+void VantleApp::openDeveloperDocs(const QWidget *context, std::optional<QString> initialSlug)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::developerDocsTitle)), std::nullopt);
+    QVariantMap arguments;
+    if (initialSlug)
+        arguments.insert(u"slug"_s, *initialSlug);
+    m_router->open(u"developer-docs"_s, arguments, context);
 }
 
-void VantleApp::openBilling(const QWidget *context, bool, std::optional<QString>)
+void VantleApp::openBilling(const QWidget *context, bool balanceRequired,
+                            std::optional<QString> balanceRequiredMessage)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::billingCenterTitle)), std::nullopt);
+    QVariantMap arguments{{u"balanceRequired"_s, balanceRequired}};
+    if (balanceRequiredMessage)
+        arguments.insert(u"balanceRequiredMessage"_s, *balanceRequiredMessage);
+    m_router->open(u"billing"_s, arguments, context);
 }
 
 SettingsPageBuilders VantleApp::settingsPageBuilders()
 {
-    const auto unavailable = [](Title name) {
-        return [name] { return static_cast<QWidget *>(new UnavailableAreaPage(name)); };
-    };
-    SettingsPageBuilders builders;
-    builders.insert(SettingsDestination::help, unavailable(title(&AppStrings::settingsHelpLabel)));
-    builders.insert(SettingsDestination::billing,
-                    unavailable(title(&AppStrings::billingCenterTitle)));
-    builders.insert(SettingsDestination::accountDeletion,
-                    unavailable(title(&AppStrings::deleteAccountLabel)));
     const QPointer<VantleApp> self = this;
-    builders.insert(SettingsDestination::permissions, [self]() -> QWidget * {
-        if (!self)
-            return new QWidget;
-        return new PermissionManagementPage(*self->m_permissionStatusReader,
-                                            *self->m_systemSettingsLauncher);
+    return m_areas.settingsPageBuilders([self](const AppArea &area) -> QWidget * {
+        QWidget *page = self ? self->m_router->build(area, {}, nullptr) : nullptr;
+        return page ? page : new QWidget;
     });
-    builders.insert(SettingsDestination::dashboard,
-                    unavailable(title(&AppStrings::settingsDashboardLabel)));
-    builders.insert(SettingsDestination::usage,
-                    unavailable(title(&AppStrings::settingsUsageLabel)));
-    builders.insert(SettingsDestination::developer,
-                    unavailable(title(&AppStrings::settingsDeveloperLabel)));
-    builders.insert(SettingsDestination::developerDocs,
-                    unavailable(title(&AppStrings::developerDocsTitle)));
-    builders.insert(SettingsDestination::memberQuotas,
-                    unavailable(title(&AppStrings::settingsQuotasLabel)));
-    builders.insert(SettingsDestination::auditLog,
-                    unavailable(title(&AppStrings::settingsAuditLogLabel)));
-    builders.insert(SettingsDestination::referral,
-                    unavailable(title(&AppStrings::referralRewardsTitle)));
-    return builders;
 }
 
 DrawerSettingsInputs VantleApp::drawerSettingsInputs()
 {
     const QPointer<VantleApp> self = this;
-    const auto settingsOpener = [self](SettingsDestination destination) {
-        return [self, destination] {
-            if (self)
-                self->openPage(nullptr, self->settingsPageBuilders().builder(destination));
-        };
-    };
     DrawerSettingsInputs inputs;
     inputs.builders = settingsPageBuilders();
-    inputs.openers.billing = [self] {
-        if (self)
-            self->openBilling(nullptr);
+    inputs.open = [self](SettingsDestination destination) {
+        if (!self)
+            return;
+        if (const AppArea *area = self->m_areas.findSettings(destination))
+            self->m_router->open(area->id);
     };
-    inputs.openers.referral = settingsOpener(SettingsDestination::referral);
-    inputs.openers.dashboard = settingsOpener(SettingsDestination::dashboard);
-    inputs.openers.usage = settingsOpener(SettingsDestination::usage);
-    inputs.openers.developer = settingsOpener(SettingsDestination::developer);
-    inputs.openers.memberQuotas = settingsOpener(SettingsDestination::memberQuotas);
-    inputs.openers.auditLog = settingsOpener(SettingsDestination::auditLog);
-    inputs.openers.accountDeletion = settingsOpener(SettingsDestination::accountDeletion);
+    inputs.allows = [self](SettingsDestination destination) {
+        return self && self->m_areas.settingsAllowed(destination, *self->m_authSession);
+    };
     inputs.signOut = [self] {
         if (self && self->m_chatShell)
-            runDetached(self->m_chatShell->state().signOut(), QStringLiteral("sign-out"));
+            runDetached(self->m_chatShell->state().signOut(), u"sign-out"_s);
     };
     inputs.appearance = m_appearance.get();
     inputs.versionInfo = m_versionInfo;
-    inputs.legalDocumentPage = [](AuthSessionController &session,
-                                  const QString &documentKey) -> QWidget * {
-        return new LegalDocumentPage(session, documentKey);
+    inputs.legalDocumentPage = [self](AuthSessionController &,
+                                      const QString &documentKey) -> QWidget * {
+        return self ? self->m_router->build(u"legal-document"_s,
+                                            {{u"documentKey"_s, documentKey}})
+                    : nullptr;
     };
     return inputs;
 }
@@ -191,60 +144,12 @@ DrawerSettingsInputs VantleApp::drawerSettingsInputs()
 QWidget *VantleApp::buildShell()
 {
     const QPointer<VantleApp> self = this;
-    // Root-level openers: their pages land in the content navigator.
-    const auto opener = [self](void (VantleApp::*open)(const QWidget *)) {
-        return [self, open] {
-            if (self)
-                (self.data()->*open)(nullptr);
-        };
-    };
-    const auto settingsOpener = [self](SettingsDestination destination) {
-        return [self, destination] {
-            if (self)
-                self->openPage(nullptr, self->settingsPageBuilders().builder(destination));
-        };
-    };
-
     ChatShellInputs inputs;
     inputs.session = m_authSession.get();
-    inputs.chatService = m_chatService.get();
-    inputs.liveKitSessionService = m_liveKitSessionService.get();
-    inputs.openLogin = [self] {
-        if (self)
-            self->openLogin(nullptr, true);
-    };
-    inputs.openRegister = opener(&VantleApp::openRegister);
-    inputs.openMarketplace = opener(&VantleApp::openMarketplace);
-    inputs.openStudio = opener(&VantleApp::openStudio);
-    inputs.openImage = opener(&VantleApp::openImageCreation);
-    inputs.openVideo = opener(&VantleApp::openVideoCreation);
-    inputs.openStorage = opener(&VantleApp::openStorage);
-    inputs.openAiDevelopment = [self] {
-        if (self && self->m_contentNavigator)
-            self->push(nullptr, new UnavailableAreaPage(title(&AppStrings::aiDevelopmentLabel)),
-                       DesktopRailDestination::aiDevelopment);
-    };
-    inputs.openBilling = [self] {
-        if (self)
-            self->openBilling(nullptr);
-    };
-    inputs.openBalanceRequired = [self] {
-        if (self)
-            self->openBilling(nullptr, true, strings(self).rechargePromptMessage());
-    };
-    inputs.openReferral = settingsOpener(SettingsDestination::referral);
-    inputs.openDashboard = settingsOpener(SettingsDestination::dashboard);
-    inputs.openUsage = settingsOpener(SettingsDestination::usage);
-    inputs.openDeveloper = settingsOpener(SettingsDestination::developer);
-    inputs.openDeveloperDocs = [self] {
-        if (self)
-            self->openDeveloperDocs(nullptr);
-    };
-    inputs.openMemberQuotas = settingsOpener(SettingsDestination::memberQuotas);
-    inputs.openAuditLog = settingsOpener(SettingsDestination::auditLog);
-    inputs.openPermissions = settingsOpener(SettingsDestination::permissions);
-    inputs.openAccountDeletion = settingsOpener(SettingsDestination::accountDeletion);
-    inputs.settingsBuilders = settingsPageBuilders();
+    inputs.chatService = &m_chat->chat();
+    inputs.liveKitSessionService = &m_chat->liveKit();
+    inputs.areas = &m_areas;
+    inputs.router = m_router.get();
     inputs.appearance = m_appearance.get();
     inputs.signedInSettingsPage = [self](QWidget *parent) -> QWidget * {
         if (!self)

@@ -6,6 +6,7 @@
 #include "platform/controls/app_version_label.h"
 #include "platform/desktop/desktop_navigation_rail.h"
 #include "platform/desktop/desktop_rail_button.h"
+#include "platform/navigation/app_area_registry.h"
 #include "platform/navigation/app_navigator.h"
 #include "shell/app_drawer.h"
 #include "shell/desktop_settings_layout.h"
@@ -31,6 +32,56 @@ namespace {
 
 using Destination = DesktopRailDestination;
 using OptionalDestination = std::optional<DesktopRailDestination>;
+
+// The rail places the shell's areas register, added out of order: the rail sorts them.
+AppAreaRegistry railAreas(bool withAiDevelopment)
+{
+    using Glyph = ShellGlyphs::Glyph;
+    struct Place
+    {
+        const char16_t *id;
+        Glyph glyph;
+        int order;
+        bool signedOut;
+        Destination destination;
+        QString (*title)(const AppStrings &);
+    };
+    const Place places[] = {
+        {u"storage", Glyph::storage, 40, false, Destination::storage,
+         [](const AppStrings &s) { return s.storageTitle(); }},
+        {u"image", Glyph::image, 10, false, Destination::image,
+         [](const AppStrings &s) { return s.generateImagesLabel(); }},
+        {u"video", Glyph::video, 20, false, Destination::video,
+         [](const AppStrings &s) { return s.createVideosLabel(); }},
+        {u"studio", Glyph::studio, 30, false, Destination::studio,
+         [](const AppStrings &s) { return s.dramaStudioLabel(); }},
+        {u"marketplace", Glyph::marketplace, 50, false, Destination::marketplace,
+         [](const AppStrings &s) { return s.marketplaceRailLabel(); }},
+        {u"ai-development", Glyph::aiDevelopment, 60, false, Destination::aiDevelopment,
+         [](const AppStrings &s) { return s.aiDevelopmentLabel(); }},
+        {u"register", Glyph::registerAccount, 20, true, Destination::register_,
+         [](const AppStrings &s) { return s.registerLabel(); }},
+        {u"login", Glyph::login, 10, true, Destination::login,
+         [](const AppStrings &s) { return s.loginLabel(); }},
+    };
+    AppAreaRegistry registry;
+    for (const Place &place : places) {
+        const QString id = QString::fromUtf16(place.id);
+        if (id == u"ai-development"_s && !withAiDevelopment)
+            continue;
+        AppArea area;
+        area.id = id;
+        area.title = place.title;
+        area.railDestination = place.destination;
+        area.rail = AppArea::Rail{.key = id,
+                                  .glyph = place.glyph,
+                                  .order = place.order,
+                                  .signedIn = !place.signedOut,
+                                  .signedOut = place.signedOut};
+        registry.add(std::move(area));
+    }
+    return registry;
+}
 
 QCoro::Task<AppVersionInfo> knownVersion()
 {
@@ -61,15 +112,8 @@ struct Shell
             };
         };
         actions.newChat = record(u"new-chat"_s);
-        actions.login = record(u"login"_s);
-        actions.registerAccount = record(u"register"_s);
-        actions.image = record(u"image"_s);
-        actions.video = record(u"video"_s);
-        actions.studio = record(u"studio"_s);
-        actions.storage = record(u"storage"_s);
-        actions.marketplace = record(u"marketplace"_s);
-        if (withAiDevelopment)
-            actions.aiDevelopment = record(u"ai-development"_s);
+        actions.openArea = [this](const QString &areaId) { ran << areaId; };
+        areas = railAreas(withAiDevelopment);
         actions.returnToChat = [] {
             return true;
         };
@@ -104,6 +148,7 @@ struct Shell
         }
         drawer = new AppDrawer(*session.controller,
                                appearance,
+                               areas,
                                std::move(actions),
                                std::move(settings),
                                std::move(factory),
@@ -149,6 +194,7 @@ struct Shell
     }
 
     SessionFixture session;
+    AppAreaRegistry areas;
     std::unique_ptr<Preferences> appearancePreferences = Preferences::inMemory();
     VantleAppearanceController appearance{*appearancePreferences};
     AppStringsScope stringsScope;

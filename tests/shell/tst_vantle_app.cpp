@@ -17,6 +17,7 @@
 #include "platform/desktop/desktop_rail_destination.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/navigation/app_navigator.h"
+#include "platform/navigation/app_router.h"
 #include "shell/chat_page_stand_in.h"
 #include "shell/chat_shell_page.h"
 #include "shell/chat_shell_state.h"
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void navigatorRule();
     void openersTagTheirAreas();
     void settingsBuildersInOrder();
+    void railOrderFromTheAreas();
+    void routerOpensFromThePaneWhereTheNavigatorRuleSays();
     void appearanceReachesTheOpenView();
     void signedInShellShowsTheHistory();
 };
@@ -223,6 +226,53 @@ void TestVantleApp::settingsBuildersInOrder()
     QCOMPARE(builders.destinations(), expected);
     std::unique_ptr<QWidget> permissions(builders.builder(SettingsDestination::permissions)());
     QCOMPARE(permissions->metaObject()->className(), "PermissionManagementPage");
+}
+
+void TestVantleApp::railOrderFromTheAreas()
+{
+    App app;
+    const AuthSessionController &session = app.app->session();
+    const auto ids = [](const QList<const AppArea *> &areas) {
+        QStringList list;
+        for (const AppArea *area : areas)
+            list << area->id;
+        return list;
+    };
+    QCOMPARE(ids(app.app->areas().railAreas(false, session)),
+             QStringList({u"login"_s, u"register"_s}));
+    QCOMPARE(ids(app.app->areas().railAreas(true, session)),
+             QStringList({u"image"_s, u"video"_s, u"studio"_s, u"storage"_s, u"marketplace"_s,
+                          u"ai-development"_s}));
+    const QList<std::pair<QString, DesktopRailDestination>> highlights{
+        {u"login"_s, DesktopRailDestination::login},
+        {u"register"_s, DesktopRailDestination::register_},
+        {u"image"_s, DesktopRailDestination::image},
+        {u"video"_s, DesktopRailDestination::video},
+        {u"studio"_s, DesktopRailDestination::studio},
+        {u"storage"_s, DesktopRailDestination::storage},
+        {u"marketplace"_s, DesktopRailDestination::marketplace},
+        {u"ai-development"_s, DesktopRailDestination::aiDevelopment}};
+    for (const auto &[id, destination] : highlights)
+        QCOMPARE(app.app->areas().find(id)->railDestination, std::optional(destination));
+}
+
+// A page inside a navigator of its own (the settings pane) opens areas on that navigator; the
+// root level opens them in the content area.
+void TestVantleApp::routerOpensFromThePaneWhereTheNavigatorRuleSays()
+{
+    App app;
+    app.waitForShell();
+    AppNavigator *content = app.app->contentNavigator();
+    auto *pane = new AppNavigator;
+    content->push(AppRoute::page(pane, u"settings"_s));
+    QWidget *inPane = pushPage(pane);
+    AppRouter *router = AppRouter::of(inPane);
+    QCOMPARE(router, &app.app->router());
+    QVERIFY(router->open(u"storage"_s, {}, inPane));
+    QCOMPARE(pane->depth(), 2);
+    const int depth = content->depth();
+    QVERIFY(router->open(u"storage"_s));
+    QCOMPARE(content->depth(), depth + 1);
 }
 
 void TestVantleApp::appearanceReachesTheOpenView()

@@ -8,7 +8,6 @@ class AccountDeletionService
 public:
     explicit AccountDeletionService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

@@ -8,7 +8,6 @@ class OrgManagementService
 public:
     explicit OrgManagementService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

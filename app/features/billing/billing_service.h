@@ -8,7 +8,6 @@ class BillingService
 public:
     explicit BillingService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

@@ -8,7 +8,6 @@ class DashboardService
 public:
     explicit DashboardService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

@@ -8,7 +8,6 @@ class UsageService
 public:
     explicit UsageService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

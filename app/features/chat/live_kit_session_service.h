@@ -8,7 +8,6 @@ class LiveKitSessionService
 public:
     explicit LiveKitSessionService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

@@ -8,7 +8,6 @@ class ApiKeyService
 public:
     explicit ApiKeyService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

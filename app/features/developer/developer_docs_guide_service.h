@@ -8,7 +8,6 @@ class DeveloperDocsGuideService
 public:
     explicit DeveloperDocsGuideService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

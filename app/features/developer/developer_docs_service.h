@@ -8,7 +8,6 @@ class DeveloperDocsService
 public:
     explicit DeveloperDocsService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

@@ -8,7 +8,6 @@ class DeveloperService
 public:
     explicit DeveloperService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

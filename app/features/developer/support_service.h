@@ -10,7 +10,6 @@ class SupportService
 public:
     SupportService(ApiClient &apiClient, AppConfig config);
 
-    ApiClient &apiClient() const { return m_apiClient; }
     const AppConfig &config() const { return m_config; }
 
 private:

@@ -9,7 +9,6 @@ class ImageService
 public:
     ImageService(ApiClient &apiClient, ImageFileCache &imageCache);
 
-    ApiClient &apiClient() const { return m_apiClient; }
     ImageFileCache &imageCache() const { return m_imageCache; }
 
 private:

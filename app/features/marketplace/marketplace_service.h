@@ -8,7 +8,6 @@ class MarketplaceService
 public:
     explicit MarketplaceService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

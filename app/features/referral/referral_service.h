@@ -8,7 +8,6 @@ class ReferralService
 public:
     explicit ReferralService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

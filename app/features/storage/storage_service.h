@@ -8,7 +8,6 @@ class StorageService
 public:
     explicit StorageService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

@@ -8,7 +8,6 @@ class StudioService
 public:
     explicit StudioService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

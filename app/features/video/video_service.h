@@ -8,7 +8,6 @@ class VideoService
 public:
     explicit VideoService(ApiClient &apiClient);
 
-    ApiClient &apiClient() const { return m_apiClient; }
 
 private:
     ApiClient &m_apiClient;

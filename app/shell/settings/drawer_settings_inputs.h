@@ -24,23 +24,13 @@ struct DrawerSettingsInputs
     using LegalDocumentBuilder =
         std::function<QWidget *(AuthSessionController &session, const QString &documentKey)>;
 
-    // The openers of the single list; each opens its page through the root.
-    struct Openers
-    {
-        Opener billing;
-        Opener referral;
-        Opener dashboard;
-        Opener usage;
-        Opener developer;
-        Opener memberQuotas;
-        Opener auditLog;
-        Opener accountDeletion;
-    };
-
     // The details of the two-pane form (help, billing, dashboard, usage, developer, member
     // quotas, audit log, referral, account deletion).
     SettingsPageBuilders builders;
-    Openers openers;
+    // Opens a destination's page from the single list, through the root.
+    std::function<void(SettingsDestination destination)> open;
+    // Whether the signed-in user may see a destination's row; the roles' rules when empty.
+    std::function<bool(SettingsDestination destination)> allows;
     // The shell's sign-out; the settings page closes first.
     Opener signOut;
     // Theme and language: the values shown and the setters. Must outlive the page.

@@ -1,5 +1,7 @@
 #include "shell/settings/drawer_settings_page.h"
 
+#include "platform/navigation/app_area.h"
+
 #include "core/auth/auth_session_controller.h"
 #include "features/consent/ai_sharing_page.h"
 #include "core/consent/ai_sharing_scope.h"
@@ -75,12 +77,6 @@ QString destinationKey(Destination destination)
     return {};
 }
 
-QString normalizedRole(const AuthSessionController &session)
-{
-    const std::optional<AuthOrgMembership> current = session.currentOrg();
-    return current ? current->role.trimmed().toLower() : QString();
-}
-
 } // namespace
 
 DrawerSettingsPage::DrawerSettingsPage(AuthSessionController &session,
@@ -124,16 +120,23 @@ DrawerSettingsPage::~DrawerSettingsPage() = default;
 
 bool DrawerSettingsPage::canManageCurrentOrganization(const AuthSessionController &session)
 {
-    const std::optional<AuthOrgMembership> current = session.currentOrg();
-    if (!current || current->organization.accountType != u"organization"_s)
-        return false;
-    const QString role = normalizedRole(session);
-    return role == u"admin"_s || role == u"owner"_s;
+    return appAreaRightsAllow(AppAreaRights::organizationManager, session);
 }
 
 bool DrawerSettingsPage::canManageMemberQuotas(const AuthSessionController &session)
 {
-    return normalizedRole(session) == u"admin"_s;
+    return appAreaRightsAllow(AppAreaRights::memberQuotaManager, session);
+}
+
+bool DrawerSettingsPage::allows(SettingsDestination destination) const
+{
+    if (m_inputs.allows)
+        return m_inputs.allows(destination);
+    if (destination == Destination::memberQuotas)
+        return canManageMemberQuotas(*m_session);
+    if (destination == Destination::auditLog)
+        return canManageCurrentOrganization(*m_session);
+    return true;
 }
 
 QString DrawerSettingsPage::menuLabel(const AppStrings &strings, SettingsDestination destination)
@@ -292,7 +295,12 @@ void DrawerSettingsPage::rebuildMenu()
     layout->setSpacing(split ? kRowSpacing : 0);
     // Built inside the page, so that the rows find its scopes from the start.
     column->setParent(m_menu);
-    const DrawerSettingsInputs::Openers &open = m_inputs.openers;
+    const auto open = [this](Destination destination) -> std::function<void()> {
+        return [this, destination] {
+            if (m_inputs.open)
+                m_inputs.open(destination);
+        };
+    };
     const auto builderDetail = [this](Destination destination) -> DetailBuilder {
         return [this, destination] {
             return builderPage(destination);
@@ -323,12 +331,12 @@ void DrawerSettingsPage::rebuildMenu()
         });
     }
     addDestinationRow(
-        layout, Destination::billing, builderDetail(Destination::billing), open.billing);
+        layout, Destination::billing, builderDetail(Destination::billing), open(Destination::billing));
     addDestinationRow(
-        layout, Destination::dashboard, builderDetail(Destination::dashboard), open.dashboard);
-    addDestinationRow(layout, Destination::usage, builderDetail(Destination::usage), open.usage);
+        layout, Destination::dashboard, builderDetail(Destination::dashboard), open(Destination::dashboard));
+    addDestinationRow(layout, Destination::usage, builderDetail(Destination::usage), open(Destination::usage));
     addDestinationRow(
-        layout, Destination::developer, builderDetail(Destination::developer), open.developer);
+        layout, Destination::developer, builderDetail(Destination::developer), open(Destination::developer));
     addDestinationRow(
         layout,
         Destination::account,
@@ -343,22 +351,22 @@ void DrawerSettingsPage::rebuildMenu()
         },
         [this] { runDetached(openAccountSettings(), u"account settings"_s); });
 
-    const bool quotas = canManageMemberQuotas(*m_session);
-    const bool audit = canManageCurrentOrganization(*m_session);
+    const bool quotas = allows(Destination::memberQuotas);
+    const bool audit = allows(Destination::auditLog);
     if (quotas || audit)
         addDivider(layout);
     if (quotas) {
         addDestinationRow(layout,
                           Destination::memberQuotas,
                           builderDetail(Destination::memberQuotas),
-                          open.memberQuotas);
+                          open(Destination::memberQuotas));
     }
     if (audit) {
         addDestinationRow(
-            layout, Destination::auditLog, builderDetail(Destination::auditLog), open.auditLog);
+            layout, Destination::auditLog, builderDetail(Destination::auditLog), open(Destination::auditLog));
     }
     addDestinationRow(
-        layout, Destination::referral, builderDetail(Destination::referral), open.referral);
+        layout, Destination::referral, builderDetail(Destination::referral), open(Destination::referral));
     addDivider(layout);
 
     if (split) {
@@ -558,7 +566,10 @@ QCoro::Task<> DrawerSettingsPage::openAccountSettings()
     const AppNavigator::Result answer = co_await std::move(pushed);
     if (!self || !answer || !answer->toBool())
         co_return;
-    popThen(m_inputs.openers.accountDeletion);
+    popThen([open = m_inputs.open] {
+        if (open)
+            open(SettingsDestination::accountDeletion);
+    });
 }
 
 void DrawerSettingsPage::refreshCacheRow()

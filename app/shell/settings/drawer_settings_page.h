@@ -48,6 +48,8 @@ public:
     // An admin of the current organisation, whatever its account type.
     static bool canManageMemberQuotas(const AuthSessionController &session);
     static QString menuLabel(const AppStrings &strings, SettingsDestination destination);
+    // Whether the user may see destination's row, by the inputs' rule or the roles' rules.
+    bool allows(SettingsDestination destination) const;
 
     Form form() const { return m_form; }
     SettingsDestination selectedDestination() const { return m_selected; }

@@ -71,14 +71,19 @@ struct Fixture : SettingsHarness
                 depthWhenRun << content->depth();
             };
         };
-        inputs.openers.billing = record(u"billing"_s);
-        inputs.openers.referral = record(u"referral"_s);
-        inputs.openers.dashboard = record(u"dashboard"_s);
-        inputs.openers.usage = record(u"usage"_s);
-        inputs.openers.developer = record(u"developer"_s);
-        inputs.openers.memberQuotas = record(u"member-quotas"_s);
-        inputs.openers.auditLog = record(u"audit-log"_s);
-        inputs.openers.accountDeletion = record(u"account-deletion"_s);
+        inputs.open = [record](SettingsDestination destination) {
+            static const QHash<SettingsDestination, QString> names{
+                {SettingsDestination::billing, u"billing"_s},
+                {SettingsDestination::referral, u"referral"_s},
+                {SettingsDestination::dashboard, u"dashboard"_s},
+                {SettingsDestination::usage, u"usage"_s},
+                {SettingsDestination::developer, u"developer"_s},
+                {SettingsDestination::memberQuotas, u"member-quotas"_s},
+                {SettingsDestination::auditLog, u"audit-log"_s},
+                {SettingsDestination::accountDeletion, u"account-deletion"_s},
+            };
+            record(names.value(destination, u"unknown"_s))();
+        };
         inputs.signOut = record(u"sign-out"_s);
         inputs.appearance = &appearance;
         SettingsCacheAccess cache;

@@ -1,4 +1,4 @@
-#include "shell/shell_glyphs.h"
+#include "platform/desktop/shell_glyphs.h"
 
 #include "platform/controls/glyph_icon.h"
 

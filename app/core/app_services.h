@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/app_version_info.h"
+#include "core/shared_task.h"
+
+class AiSharingController;
+class ApiClient;
+class AuthSessionController;
+class BinaryMessenger;
+class ImageFileCache;
+class MediaFileCache;
+class Preferences;
+struct AppConfig;
+
+// The core services the composition root makes once and lends to the areas' modules. All of
+// them outlive every module and page.
+struct AppServices
+{
+    const AppConfig &config;
+    BinaryMessenger &messenger;
+    Preferences &preferences;
+    AuthSessionController &session;
+    ApiClient &api;
+    AiSharingController &aiSharing;
+    ImageFileCache &imageCache;
+    MediaFileCache &mediaCache;
+    SharedTask<AppVersionInfo> versionInfo;
+};

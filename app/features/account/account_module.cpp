@@ -1,0 +1,25 @@
+#include "features/account/account_module.h"
+
+#include "core/app_services.h"
+#include "core/strings/app_strings.h"
+#include "features/account/account_deletion_service.h"
+#include "features/account/org_management_service.h"
+
+using namespace Qt::StringLiterals;
+
+AccountModule::AccountModule(AppServices &services, AppAreaRegistry &registry)
+    : m_organizations(std::make_unique<OrgManagementService>(services.api))
+    , m_deletion(std::make_unique<AccountDeletionService>(services.api))
+{
+    registry.add(unavailableSettingsArea(
+        u"account-deletion"_s, [](const AppStrings &strings) { return strings.deleteAccountLabel(); },
+        SettingsDestination::accountDeletion, 30));
+    registry.add(unavailableSettingsArea(
+        u"member-quotas"_s, [](const AppStrings &strings) { return strings.settingsQuotasLabel(); },
+        SettingsDestination::memberQuotas, 90, AppAreaRights::memberQuotaManager));
+    registry.add(unavailableSettingsArea(
+        u"audit-log"_s, [](const AppStrings &strings) { return strings.settingsAuditLogLabel(); },
+        SettingsDestination::auditLog, 100, AppAreaRights::organizationManager));
+}
+
+AccountModule::~AccountModule() = default;

@@ -1,0 +1,32 @@
+#include "features/developer/developer_module.h"
+
+#include "core/app_config.h"
+#include "core/app_services.h"
+#include "core/strings/app_strings.h"
+#include "features/developer/api_key_service.h"
+#include "features/developer/developer_docs_guide_service.h"
+#include "features/developer/developer_docs_service.h"
+#include "features/developer/developer_service.h"
+#include "features/developer/support_service.h"
+
+using namespace Qt::StringLiterals;
+
+DeveloperModule::DeveloperModule(AppServices &services, AppAreaRegistry &registry)
+    : m_support(std::make_unique<SupportService>(services.api, services.config))
+    , m_apiKeys(std::make_unique<ApiKeyService>(services.api))
+    , m_docs(std::make_unique<DeveloperDocsService>(services.api))
+    , m_docsGuide(std::make_unique<DeveloperDocsGuideService>(services.api))
+    , m_developer(std::make_unique<DeveloperService>(services.api))
+{
+    registry.add(unavailableSettingsArea(
+        u"help"_s, [](const AppStrings &strings) { return strings.settingsHelpLabel(); },
+        SettingsDestination::help, 10));
+    registry.add(unavailableSettingsArea(
+        u"developer"_s, [](const AppStrings &strings) { return strings.settingsDeveloperLabel(); },
+        SettingsDestination::developer, 70));
+    registry.add(unavailableSettingsArea(
+        u"developer-docs"_s, [](const AppStrings &strings) { return strings.developerDocsTitle(); },
+        SettingsDestination::developerDocs, 80));
+}
+
+DeveloperModule::~DeveloperModule() = default;

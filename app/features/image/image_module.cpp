@@ -1,0 +1,21 @@
+#include "features/image/image_module.h"
+
+#include "core/app_services.h"
+#include "core/strings/app_strings.h"
+#include "features/image/image_service.h"
+
+using namespace Qt::StringLiterals;
+
+ImageModule::ImageModule(AppServices &services, AppAreaRegistry &registry)
+    : m_images(std::make_unique<ImageService>(services.api, services.imageCache))
+{
+    AppArea area;
+    area.id = u"image"_s;
+    area.title = [](const AppStrings &strings) { return strings.generateImagesLabel(); };
+    area.page = unavailableAreaPage(area.title);
+    area.railDestination = DesktopRailDestination::image;
+    area.rail = AppArea::Rail{.key = u"image"_s, .glyph = ShellGlyphs::Glyph::image, .order = 10};
+    registry.add(std::move(area));
+}
+
+ImageModule::~ImageModule() = default;

@@ -1,0 +1,17 @@
+#include "features/referral/referral_module.h"
+
+#include "core/app_services.h"
+#include "core/strings/app_strings.h"
+#include "features/referral/referral_service.h"
+
+using namespace Qt::StringLiterals;
+
+ReferralModule::ReferralModule(AppServices &services, AppAreaRegistry &registry)
+    : m_referrals(std::make_unique<ReferralService>(services.api))
+{
+    registry.add(unavailableSettingsArea(
+        u"referral"_s, [](const AppStrings &strings) { return strings.referralRewardsTitle(); },
+        SettingsDestination::referral, 110));
+}
+
+ReferralModule::~ReferralModule() = default;

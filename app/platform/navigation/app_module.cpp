@@ -1,0 +1,3 @@
+#include "platform/navigation/app_module.h"
+
+AppModule::~AppModule() = default;
