@@ -31,6 +31,8 @@ packages=(
     qt6-webengine-dev
     libqt6webenginecore6-bin
     xdg-utils
+    python3
+    clang-format
 )
 
 missing=()
