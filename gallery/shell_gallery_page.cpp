@@ -7,7 +7,7 @@
 #include "platform/desktop/desktop_navigation_rail.h"
 #include "platform/desktop/desktop_rail_button.h"
 #include "shell/session_history_panel.h"
-#include "platform/desktop/shell_glyphs.h"
+#include "platform/controls/shell_glyphs.h"
 #include "shell/signed_out_settings_page.h"
 
 #include <QHBoxLayout>

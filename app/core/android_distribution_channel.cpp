@@ -1,4 +1,4 @@
-#include "android_distribution_channel.h"
+#include "core/android_distribution_channel.h"
 
 QString channelName(AndroidDistributionChannel channel)
 {

@@ -1,7 +1,7 @@
-#include "app_config.h"
+#include "core/app_config.h"
 
-#include "build_settings.h"
-#include "format_exception.h"
+#include "core/build_settings.h"
+#include "core/format_exception.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "android_distribution_channel.h"
-#include "app_environment.h"
+#include "core/android_distribution_channel.h"
+#include "core/app_environment.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app_environment.h"
+#include "core/app_environment.h"
 
 QString environmentName(AppEnvironment environment)
 {

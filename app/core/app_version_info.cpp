@@ -1,6 +1,6 @@
-#include "app_version_info.h"
+#include "core/app_version_info.h"
 
-#include "build_settings.h"
+#include "core/build_settings.h"
 
 AppVersionInfo AppVersionInfo::fromPackageInfo(AppEnvironment environment,
                                                const PackageInfo &package)

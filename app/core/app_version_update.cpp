@@ -1,4 +1,4 @@
-#include "app_version_update.h"
+#include "core/app_version_update.h"
 
 #include <optional>
 #include <string_view>

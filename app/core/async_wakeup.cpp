@@ -1,4 +1,4 @@
-#include "async_wakeup.h"
+#include "core/async_wakeup.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
-#include "binary_messenger.h"
+#include "core/binary_messenger.h"
 
-#include "debug_printer.h"
+#include "core/debug_printer.h"
 
 #include <QCoroFuture>
 #include <QFuture>

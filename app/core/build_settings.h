@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_environment.h"
+#include "core/app_environment.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "credit_units.h"
+#include "core/credit_units.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "debug_printer.h"
+#include "core/debug_printer.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "detached_task.h"
+#include "core/detached_task.h"
 
-#include "debug_printer.h"
+#include "core/debug_printer.h"
 
 #include <exception>
 

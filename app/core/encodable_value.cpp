@@ -1,4 +1,4 @@
-#include "encodable_value.h"
+#include "core/encodable_value.h"
 
 #include <algorithm>
 

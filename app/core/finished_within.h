@@ -1,7 +1,7 @@
 #pragma once
 
-#include "async_wakeup.h"
-#include "shared_task.h"
+#include "core/async_wakeup.h"
+#include "core/shared_task.h"
 
 #include <QTimer>
 

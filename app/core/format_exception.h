@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_exception.h"
+#include "core/app_exception.h"
 
 // Input that breaks a format rule: a configuration value, a malformed channel message.
 class FormatException : public AppException

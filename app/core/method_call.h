@@ -1,6 +1,6 @@
 #pragma once
 
-#include "encodable_value.h"
+#include "core/encodable_value.h"
 
 struct MethodCall
 {

@@ -1,8 +1,8 @@
-#include "method_channel.h"
+#include "core/method_channel.h"
 
-#include "debug_printer.h"
-#include "format_exception.h"
-#include "missing_handler_exception.h"
+#include "core/debug_printer.h"
+#include "core/format_exception.h"
+#include "core/missing_handler_exception.h"
 
 MethodChannel::MethodChannel(BinaryMessenger &messenger,
                              QString name,

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "binary_messenger.h"
-#include "method_call.h"
-#include "method_result.h"
-#include "standard_method_codec.h"
+#include "core/binary_messenger.h"
+#include "core/method_call.h"
+#include "core/method_result.h"
+#include "core/standard_method_codec.h"
 
 #include <QCoroTask>
 

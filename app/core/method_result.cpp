@@ -1,7 +1,7 @@
-#include "method_result.h"
+#include "core/method_result.h"
 
-#include "debug_printer.h"
-#include "standard_method_codec.h"
+#include "core/debug_printer.h"
+#include "core/standard_method_codec.h"
 
 MethodResult::MethodResult(BinaryMessenger::Reply reply, const StandardMethodCodec &codec)
     : m_state(std::make_shared<State>(State{std::move(reply), &codec}))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "binary_messenger.h"
-#include "encodable_value.h"
+#include "core/binary_messenger.h"
+#include "core/encodable_value.h"
 
 #include <memory>
 

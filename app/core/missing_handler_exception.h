@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_exception.h"
+#include "core/app_exception.h"
 
 // No handler answered a method call: nobody listens on the channel, or the handler
 // does not implement the method. Callers that treat a feature as absent catch this.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_exception.h"
-#include "encodable_value.h"
+#include "core/app_exception.h"
+#include "core/encodable_value.h"
 
 // The error envelope of a method-channel reply: the peer ran the call and failed it.
 class PlatformChannelException : public AppException

@@ -1,7 +1,7 @@
-#include "preferences.h"
+#include "core/preferences.h"
 
-#include "atomic_file.h"
-#include "debug_printer.h"
+#include "core/atomic_file.h"
+#include "core/debug_printer.h"
 
 #include <QDir>
 #include <QFile>

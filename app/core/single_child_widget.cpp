@@ -1,4 +1,4 @@
-#include "single_child_widget.h"
+#include "core/single_child_widget.h"
 
 #include <QVBoxLayout>
 

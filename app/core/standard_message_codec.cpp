@@ -1,6 +1,6 @@
-#include "standard_message_codec.h"
+#include "core/standard_message_codec.h"
 
-#include "format_exception.h"
+#include "core/format_exception.h"
 
 #include <QtEndian>
 

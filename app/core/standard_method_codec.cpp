@@ -1,7 +1,7 @@
-#include "standard_method_codec.h"
+#include "core/standard_method_codec.h"
 
-#include "format_exception.h"
-#include "platform_channel_exception.h"
+#include "core/format_exception.h"
+#include "core/platform_channel_exception.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "method_call.h"
-#include "standard_message_codec.h"
+#include "core/method_call.h"
+#include "core/standard_message_codec.h"
 
 // Method calls and their reply envelopes over the standard message format:
 // a call is the method name followed by the arguments; a success envelope is 0 and the

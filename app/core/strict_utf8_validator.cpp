@@ -1,4 +1,4 @@
-#include "strict_utf8_validator.h"
+#include "core/strict_utf8_validator.h"
 
 #include <cstdint>
 #include <cstring>

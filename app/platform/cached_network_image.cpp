@@ -1,4 +1,4 @@
-#include "cached_network_image.h"
+#include "platform/cached_network_image.h"
 
 #include "core/app_exception.h"
 #include "core/detached_task.h"

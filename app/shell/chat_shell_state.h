@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/chat/assistant_session_summary.h"
-#include "platform/desktop/desktop_rail_destination.h"
+#include "platform/navigation/desktop_rail_destination.h"
 #include "platform/navigation/app_route.h"
 
 #include <QCoroTask>

@@ -3,7 +3,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
-#include "platform/desktop/shell_glyphs.h"
+#include "platform/controls/shell_glyphs.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

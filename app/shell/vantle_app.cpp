@@ -1,7 +1,7 @@
 #include "shell/vantle_app.h"
 
 #include "core/api/api_client.h"
-#include "core/app_version_service.h"
+#include "core/version/app_version_service.h"
 #include "core/auth/auth_session_controller.h"
 #include "core/auth/keychain_secure_store.h"
 #include "core/auth/supabase_auth_service.h"
@@ -22,7 +22,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/app_services.h"
-#include "core/media_file_cache.h"
+#include "core/media/media_file_cache.h"
 #include "features/chat/chat_module.h"
 #include "platform/navigation/app_module.h"
 #include "platform/navigation/app_router.h"

@@ -6,10 +6,10 @@
 #include "core/preferences.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "core/shared_task.h"
-#include "platform/desktop/desktop_rail_destination.h"
+#include "platform/navigation/desktop_rail_destination.h"
 #include "platform/navigation/app_area_registry.h"
 #include "platform/navigation/settings_page_builders.h"
-#include "shell/settings/drawer_settings_inputs.h"
+#include "shell/drawer_settings_inputs.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -16,7 +16,7 @@
 #include "features/appearance/appearance_preference_section.h"
 #include "platform/controls/settings_action_row.h"
 #include "shell/desktop_settings_layout.h"
-#include "shell/settings/drawer_settings_page.h"
+#include "shell/drawer_settings_page.h"
 
 #include <QAbstractButton>
 

@@ -1,5 +1,5 @@
 #include "core/app_version_info.h"
-#include "core/app_version_service.h"
+#include "core/version/app_version_service.h"
 #include "core/http/api_transport.h"
 #include "core/http/http_exception.h"
 

@@ -2,7 +2,7 @@
 #include "core/http/http_client.h"
 #include "core/http/http_exception.h"
 #include "core/json.h"
-#include "core/media_file_cache.h"
+#include "core/media/media_file_cache.h"
 
 #include "support/await_task.h"
 #include "support/fake_service.h"

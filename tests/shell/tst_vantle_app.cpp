@@ -14,7 +14,7 @@
 #include "features/legal/legal_consent_gate.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/desktop/desktop_popover_scope.h"
-#include "platform/desktop/desktop_rail_destination.h"
+#include "platform/navigation/desktop_rail_destination.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_router.h"

@@ -1,8 +1,8 @@
-#include "api_client.h"
+#include "core/api/api_client.h"
 
-#include "api_error_payload.h"
-#include "api_request_exception.h"
-#include "requires_ai_sharing_consent.h"
+#include "core/api/api_error_payload.h"
+#include "core/api/api_request_exception.h"
+#include "core/api/requires_ai_sharing_consent.h"
 
 #include "core/app_exception.h"
 #include "core/http/http_stream.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api_session.h"
+#include "core/api/api_session.h"
 
 #include "core/app_config.h"
 #include "core/http/api_request_log.h"

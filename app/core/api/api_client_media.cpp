@@ -1,11 +1,11 @@
 // The API client's downloads through the media cache.
-#include "api_client.h"
+#include "core/api/api_client.h"
 
-#include "api_request_exception.h"
+#include "core/api/api_request_exception.h"
 
 #include "core/app_exception.h"
 #include "core/http/http_stream.h"
-#include "core/media_file_cache.h"
+#include "core/media/media_file_cache.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "api_error_payload.h"
+#include "core/api/api_error_payload.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "api_request_exception.h"
+#include "core/api/api_request_exception.h"
 
 ApiRequestException::ApiRequestException(QString message,
                                          std::optional<int> statusCode,

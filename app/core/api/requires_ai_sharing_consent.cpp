@@ -1,4 +1,4 @@
-#include "requires_ai_sharing_consent.h"
+#include "core/api/requires_ai_sharing_consent.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "auth_org_membership.h"
+#include "core/auth/auth_org_membership.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "auth_session_controller.h"
+#include "core/auth/auth_session_controller.h"
 
-#include "supabase_auth_service.h"
+#include "core/auth/supabase_auth_service.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"

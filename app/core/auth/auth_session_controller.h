@@ -1,9 +1,9 @@
 #pragma once
 
-#include "auth_org_membership.h"
-#include "auth_session_snapshot.h"
-#include "quick_login_provider.h"
-#include "shared_preferences_auth_org_store.h"
+#include "core/auth/auth_org_membership.h"
+#include "core/auth/auth_session_snapshot.h"
+#include "core/auth/quick_login_provider.h"
+#include "core/auth/shared_preferences_auth_org_store.h"
 
 #include "core/api/api_session.h"
 #include "core/app_config.h"

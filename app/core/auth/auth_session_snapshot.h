@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth_user.h"
+#include "core/auth/auth_user.h"
 
 #include <QString>
 

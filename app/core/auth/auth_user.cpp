@@ -1,4 +1,4 @@
-#include "auth_user.h"
+#include "core/auth/auth_user.h"
 
 namespace {
 

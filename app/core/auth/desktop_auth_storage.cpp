@@ -1,6 +1,6 @@
-#include "desktop_auth_storage.h"
+#include "core/auth/desktop_auth_storage.h"
 
-#include "secure_store.h"
+#include "core/auth/secure_store.h"
 
 #include "core/debug_printer.h"
 #include "core/preferences.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth_session_store.h"
+#include "core/auth/auth_session_store.h"
 
 #include "core/shared_task.h"
 

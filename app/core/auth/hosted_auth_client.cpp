@@ -1,8 +1,8 @@
-#include "hosted_auth_client.h"
+#include "core/auth/hosted_auth_client.h"
 
-#include "auth_session_store.h"
-#include "hosted_auth_exception.h"
-#include "hosted_auth_pkce.h"
+#include "core/auth/auth_session_store.h"
+#include "core/auth/hosted_auth_exception.h"
+#include "core/auth/hosted_auth_pkce.h"
 
 #include "core/debug_printer.h"
 #include "core/detached_task.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hosted_auth_event.h"
-#include "hosted_auth_session.h"
+#include "core/auth/hosted_auth_event.h"
+#include "core/auth/hosted_auth_session.h"
 
 #include "core/http/http_request_options.h"
 #include "core/json.h"

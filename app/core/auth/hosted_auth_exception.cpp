@@ -1,4 +1,4 @@
-#include "hosted_auth_exception.h"
+#include "core/auth/hosted_auth_exception.h"
 
 #include "core/http/http_exception.h"
 #include "core/json.h"

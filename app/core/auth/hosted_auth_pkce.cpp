@@ -1,4 +1,4 @@
-#include "hosted_auth_pkce.h"
+#include "core/auth/hosted_auth_pkce.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

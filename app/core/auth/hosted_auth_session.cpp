@@ -1,4 +1,4 @@
-#include "hosted_auth_session.h"
+#include "core/auth/hosted_auth_session.h"
 
 HostedAuthUser HostedAuthUser::fromJson(const Json &json)
 {

@@ -1,4 +1,4 @@
-#include "in_memory_secure_store.h"
+#include "core/auth/in_memory_secure_store.h"
 
 #include "core/async_wakeup.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "secure_store.h"
+#include "core/auth/secure_store.h"
 
 #include <QHash>
 #include <QStringList>

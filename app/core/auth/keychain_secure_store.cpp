@@ -1,4 +1,4 @@
-#include "keychain_secure_store.h"
+#include "core/auth/keychain_secure_store.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

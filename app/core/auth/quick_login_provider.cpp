@@ -1,4 +1,4 @@
-#include "quick_login_provider.h"
+#include "core/auth/quick_login_provider.h"
 
 QString quickLoginProviderId(QuickLoginProvider provider)
 {

@@ -1,4 +1,4 @@
-#include "shared_preferences_auth_org_store.h"
+#include "core/auth/shared_preferences_auth_org_store.h"
 
 #include "core/preferences.h"
 

@@ -1,8 +1,8 @@
-#include "supabase_auth_service.h"
+#include "core/auth/supabase_auth_service.h"
 
-#include "desktop_auth_storage.h"
-#include "hosted_auth_client.h"
-#include "hosted_auth_exception.h"
+#include "core/auth/desktop_auth_storage.h"
+#include "core/auth/hosted_auth_client.h"
+#include "core/auth/hosted_auth_exception.h"
 
 #include "core/binary_messenger.h"
 #include "core/method_channel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "auth_session_snapshot.h"
-#include "quick_login_provider.h"
+#include "core/auth/auth_session_snapshot.h"
+#include "core/auth/quick_login_provider.h"
 
 #include "core/app_config.h"
 #include "core/json.h"

@@ -1,9 +1,9 @@
-#include "api_request_log.h"
+#include "core/http/api_request_log.h"
 
 using namespace Qt::StringLiterals;
 
-#include "http_client.h"
-#include "multipart_form.h"
+#include "core/http/http_client.h"
+#include "core/http/multipart_form.h"
 
 #include "core/debug_printer.h"
 

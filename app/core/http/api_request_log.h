@@ -1,8 +1,8 @@
 #pragma once
 
-#include "http_exception.h"
-#include "http_request_options.h"
-#include "http_response.h"
+#include "core/http/http_exception.h"
+#include "core/http/http_request_options.h"
+#include "core/http/http_response.h"
 
 #include "core/json.h"
 

@@ -1,4 +1,4 @@
-#include "api_transport.h"
+#include "core/http/api_transport.h"
 
 #include "core/debug_printer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_client.h"
+#include "core/http/http_client.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "http_client.h"
+#include "core/http/http_client.h"
 
 using namespace Qt::StringLiterals;
 
-#include "http_stream.h"
-#include "network_adapter.h"
+#include "core/http/http_stream.h"
+#include "core/http/network_adapter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "http_exception.h"
+#include "core/http/http_exception.h"
 
 QString httpFailureKindName(HttpFailureKind kind)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_response.h"
+#include "core/http/http_response.h"
 
 #include "core/app_exception.h"
 

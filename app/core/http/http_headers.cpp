@@ -1,4 +1,4 @@
-#include "http_headers.h"
+#include "core/http/http_headers.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "http_request_options.h"
+#include "core/http/http_request_options.h"
 
 #include <QUrlQuery>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cancel_token.h"
-#include "http_headers.h"
-#include "multipart_form.h"
+#include "core/http/cancel_token.h"
+#include "core/http/http_headers.h"
+#include "core/http/multipart_form.h"
 
 #include "core/json.h"
 

@@ -1,4 +1,4 @@
-#include "http_response.h"
+#include "core/http/http_response.h"
 
 const Json &HttpResponse::json() const
 {

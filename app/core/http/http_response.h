@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http_headers.h"
-#include "http_request_options.h"
+#include "core/http/http_headers.h"
+#include "core/http/http_request_options.h"
 
 #include "core/json.h"
 

@@ -1,6 +1,6 @@
-#include "http_stream.h"
+#include "core/http/http_stream.h"
 
-#include "reply_watcher.h"
+#include "core/http/reply_watcher.h"
 
 HttpStream::HttpStream(std::unique_ptr<ReplyWatcher> watcher) : m_watcher(std::move(watcher))
 {}

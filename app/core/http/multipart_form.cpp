@@ -1,4 +1,4 @@
-#include "multipart_form.h"
+#include "core/http/multipart_form.h"
 
 #include "core/app_exception.h"
 

@@ -1,7 +1,7 @@
-#include "network_adapter.h"
+#include "core/http/network_adapter.h"
 
-#include "http_stream.h"
-#include "reply_watcher.h"
+#include "core/http/http_stream.h"
+#include "core/http/reply_watcher.h"
 
 #include "core/app_exception.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http_request_options.h"
-#include "http_response.h"
+#include "core/http/http_request_options.h"
+#include "core/http/http_response.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>

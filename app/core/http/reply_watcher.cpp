@@ -1,4 +1,4 @@
-#include "reply_watcher.h"
+#include "core/http/reply_watcher.h"
 
 #include <QMetaEnum>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http_exception.h"
-#include "http_request_options.h"
+#include "core/http/http_exception.h"
+#include "core/http/http_request_options.h"
 
 #include "core/async_wakeup.h"
 

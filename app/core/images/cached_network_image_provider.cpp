@@ -1,8 +1,8 @@
-#include "cached_network_image_provider.h"
+#include "core/images/cached_network_image_provider.h"
 
-#include "image_cache_exception.h"
-#include "image_decoder.h"
-#include "image_file_cache.h"
+#include "core/images/image_cache_exception.h"
+#include "core/images/image_decoder.h"
+#include "core/images/image_file_cache.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image_disk_cache_key.h"
+#include "core/images/image_disk_cache_key.h"
 
 #include "core/http/http_headers.h"
 

@@ -1,7 +1,7 @@
-#include "cached_svg_network_loader.h"
+#include "core/images/cached_svg_network_loader.h"
 
-#include "image_cache_exception.h"
-#include "image_file_cache.h"
+#include "core/images/image_cache_exception.h"
+#include "core/images/image_file_cache.h"
 
 #include <QFile>
 

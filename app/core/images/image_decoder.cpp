@@ -1,6 +1,6 @@
-#include "image_decoder.h"
+#include "core/images/image_decoder.h"
 
-#include "image_cache_exception.h"
+#include "core/images/image_cache_exception.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "image_disk_cache_key.h"
+#include "core/images/image_disk_cache_key.h"
 
 #include <QCryptographicHash>
 #include <QList>

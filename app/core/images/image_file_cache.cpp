@@ -1,6 +1,6 @@
-#include "image_file_cache.h"
+#include "core/images/image_file_cache.h"
 
-#include "image_cache_exception.h"
+#include "core/images/image_cache_exception.h"
 
 #include "core/async_wakeup.h"
 #include "core/http/http_client.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "image_disk_cache_key.h"
-#include "image_memory_cache.h"
+#include "core/images/image_disk_cache_key.h"
+#include "core/images/image_memory_cache.h"
 
 #include "core/http/http_headers.h"
 

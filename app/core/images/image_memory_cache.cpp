@@ -1,4 +1,4 @@
-#include "image_memory_cache.h"
+#include "core/images/image_memory_cache.h"
 
 ImageMemoryCache::ImageMemoryCache(qsizetype maximumBytes) : m_images(maximumBytes)
 {}

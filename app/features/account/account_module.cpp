@@ -1,6 +1,7 @@
 #include "features/account/account_module.h"
 
 #include "core/app_services.h"
+#include "platform/desktop/unavailable_area_page.h"
 #include "core/strings/app_strings.h"
 #include "features/account/account_deletion_service.h"
 #include "features/account/org_management_service.h"

@@ -1,6 +1,7 @@
 #include "features/billing/billing_module.h"
 
 #include "core/app_services.h"
+#include "platform/desktop/unavailable_area_page.h"
 #include "core/strings/app_strings.h"
 #include "features/billing/billing_service.h"
 #include "features/billing/dashboard_service.h"

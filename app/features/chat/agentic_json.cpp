@@ -1,6 +1,6 @@
-#include "agentic_json.h"
+#include "features/chat/agentic_json.h"
 
-#include "chat_type_error.h"
+#include "features/chat/chat_type_error.h"
 
 #include "core/api/api_request_exception.h"
 #include "core/format_exception.h"

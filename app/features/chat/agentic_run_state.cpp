@@ -1,6 +1,6 @@
-#include "agentic_run_state.h"
+#include "features/chat/agentic_run_state.h"
 
-#include "agentic_json.h"
+#include "features/chat/agentic_json.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
-#include "agentic_run_watcher.h"
+#include "features/chat/agentic_run_watcher.h"
 
-#include "agentic_json.h"
-#include "agentic_run_state.h"
-#include "agentic_session_id.h"
-#include "chat_type_error.h"
-#include "sse_frame_reader.h"
+#include "features/chat/agentic_json.h"
+#include "features/chat/agentic_run_state.h"
+#include "features/chat/agentic_session_id.h"
+#include "features/chat/chat_type_error.h"
+#include "features/chat/sse_frame_reader.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"

@@ -1,4 +1,4 @@
-#include "agentic_session_id.h"
+#include "features/chat/agentic_session_id.h"
 
 #include <QStringList>
 #include <QUrl>

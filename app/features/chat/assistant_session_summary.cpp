@@ -1,6 +1,6 @@
-#include "assistant_session_summary.h"
+#include "features/chat/assistant_session_summary.h"
 
-#include "agentic_json.h"
+#include "features/chat/agentic_json.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "chat_message.h"
+#include "features/chat/chat_message.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "chat_model_info.h"
+#include "features/chat/chat_model_info.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "chat_service.h"
+#include "features/chat/chat_service.h"
 
-#include "agentic_json.h"
+#include "features/chat/agentic_json.h"
 
 #include "core/api/api_request_exception.h"
 #include "core/http/cancel_token.h"

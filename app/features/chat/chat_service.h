@@ -1,12 +1,12 @@
 #pragma once
 
-#include "agentic_run_watcher.h"
-#include "agentic_session_id.h"
-#include "assistant_session_summary.h"
-#include "chat_configuration.h"
-#include "chat_message.h"
-#include "chat_model_info.h"
-#include "chat_watch_item.h"
+#include "features/chat/agentic_run_watcher.h"
+#include "features/chat/agentic_session_id.h"
+#include "features/chat/assistant_session_summary.h"
+#include "features/chat/chat_configuration.h"
+#include "features/chat/chat_message.h"
+#include "features/chat/chat_model_info.h"
+#include "features/chat/chat_watch_item.h"
 
 #include "core/api/api_client.h"
 #include "core/json.h"

@@ -1,7 +1,7 @@
-#include "chat_service.h"
+#include "features/chat/chat_service.h"
 
-#include "agentic_json.h"
-#include "stream_slots.h"
+#include "features/chat/agentic_json.h"
+#include "features/chat/stream_slots.h"
 
 #include "core/api/api_request_exception.h"
 #include "core/http/cancel_token.h"

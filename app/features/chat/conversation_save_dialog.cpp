@@ -1,4 +1,4 @@
-#include "conversation_save_dialog.h"
+#include "features/chat/conversation_save_dialog.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "markdown_message_style.h"
+#include "features/chat/markdown_message_style.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "model_group.h"
+#include "features/chat/model_group.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat_model_info.h"
+#include "features/chat/chat_model_info.h"
 
 #include <QList>
 #include <QString>

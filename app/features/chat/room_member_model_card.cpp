@@ -1,6 +1,6 @@
-#include "room_member_model_card.h"
+#include "features/chat/room_member_model_card.h"
 
-#include "agentic_json.h"
+#include "features/chat/agentic_json.h"
 
 #include "core/strings/app_strings.h"
 #include "core/theme/theme_scope.h"

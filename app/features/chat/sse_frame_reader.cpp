@@ -1,4 +1,4 @@
-#include "sse_frame_reader.h"
+#include "features/chat/sse_frame_reader.h"
 
 #include "core/async_wakeup.h"
 #include "core/detached_task.h"

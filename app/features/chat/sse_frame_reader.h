@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sse_frame.h"
+#include "features/chat/sse_frame.h"
 
 #include "core/strict_utf8_validator.h"
 

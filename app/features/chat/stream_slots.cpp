@@ -1,4 +1,4 @@
-#include "stream_slots.h"
+#include "features/chat/stream_slots.h"
 
 #include "core/async_wakeup.h"
 

@@ -1,6 +1,7 @@
 #include "features/dev_agent/dev_agent_module.h"
 
 #include "core/strings/app_strings.h"
+#include "platform/desktop/unavailable_area_page.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/app_services.h"
+#include "platform/desktop/unavailable_area_page.h"
 #include "core/strings/app_strings.h"
 #include "features/developer/api_key_service.h"
 #include "features/developer/developer_docs_guide_service.h"

@@ -1,6 +1,7 @@
 #include "features/referral/referral_module.h"
 
 #include "core/app_services.h"
+#include "platform/desktop/unavailable_area_page.h"
 #include "core/strings/app_strings.h"
 #include "features/referral/referral_service.h"
 

@@ -1,6 +1,7 @@
 #include "features/storage/storage_module.h"
 
 #include "core/app_services.h"
+#include "platform/desktop/unavailable_area_page.h"
 #include "core/strings/app_strings.h"
 #include "features/storage/storage_service.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop/desktop_rail_destination.h"
+#include "platform/navigation/desktop_rail_destination.h"
 #include "platform/navigation/app_route.h"
 
 #include <QList>

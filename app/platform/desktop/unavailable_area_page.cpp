@@ -33,3 +33,21 @@ void UnavailableAreaPage::refreshTexts()
     appBar()->setTitle(m_title ? m_title(texts) : QString());
     m_notice->setText(texts.areaNotAvailableYet());
 }
+
+AppArea::PageFactory unavailableAreaPage(AppArea::Title title)
+{
+    return [title = std::move(title)](const AppAreaContext &) -> QWidget * {
+        return new UnavailableAreaPage(title);
+    };
+}
+
+AppArea unavailableSettingsArea(QString id, AppArea::Title title, SettingsDestination destination,
+                                int order, AppAreaRights rights)
+{
+    AppArea area;
+    area.id = std::move(id);
+    area.title = std::move(title);
+    area.page = unavailableAreaPage(area.title);
+    area.settings = AppArea::Settings{.destination = destination, .order = order, .rights = rights};
+    return area;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/page_scaffold.h"
+#include "platform/navigation/app_area.h"
 
 #include <functional>
 
@@ -27,3 +28,10 @@ private:
     class QLabel *m_notice = nullptr;
     QMetaObject::Connection m_stringsConnection;
 };
+
+// The page factory of an area this build does not have yet.
+AppArea::PageFactory unavailableAreaPage(AppArea::Title title);
+
+// An area of the settings panel whose page this build does not have yet.
+AppArea unavailableSettingsArea(QString id, AppArea::Title title, SettingsDestination destination,
+                                int order, AppAreaRights rights = AppAreaRights::anyone);

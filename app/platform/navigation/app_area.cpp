@@ -1,7 +1,6 @@
 #include "platform/navigation/app_area.h"
 
 #include "core/auth/auth_session_controller.h"
-#include "platform/desktop/unavailable_area_page.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,22 +42,4 @@ QString AppArea::railLabel(const AppStrings &strings) const
 bool AppArea::visibleTo(const AuthSessionController &session) const
 {
     return !visible || visible(session);
-}
-
-AppArea::PageFactory unavailableAreaPage(AppArea::Title title)
-{
-    return [title = std::move(title)](const AppAreaContext &) -> QWidget * {
-        return new UnavailableAreaPage(title);
-    };
-}
-
-AppArea unavailableSettingsArea(QString id, AppArea::Title title, SettingsDestination destination,
-                                int order, AppAreaRights rights)
-{
-    AppArea area;
-    area.id = std::move(id);
-    area.title = std::move(title);
-    area.page = unavailableAreaPage(area.title);
-    area.settings = AppArea::Settings{.destination = destination, .order = order, .rights = rights};
-    return area;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/desktop/desktop_rail_destination.h"
-#include "platform/desktop/shell_glyphs.h"
+#include "platform/navigation/desktop_rail_destination.h"
+#include "platform/controls/shell_glyphs.h"
 #include "platform/navigation/settings_destination.h"
 
 #include <QString>
@@ -78,10 +78,3 @@ struct AppArea
     QString railLabel(const AppStrings &strings) const;
     bool visibleTo(const AuthSessionController &session) const;
 };
-
-// The page of an area this build does not have yet.
-AppArea::PageFactory unavailableAreaPage(AppArea::Title title);
-
-// An area of the settings panel whose page this build does not have yet.
-AppArea unavailableSettingsArea(QString id, AppArea::Title title, SettingsDestination destination,
-                                int order, AppAreaRights rights = AppAreaRights::anyone);

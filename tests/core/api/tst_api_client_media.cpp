@@ -2,7 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"
-#include "core/media_file_cache.h"
+#include "core/media/media_file_cache.h"
 
 #include "support/await_task.h"
 #include "support/fake_service.h"

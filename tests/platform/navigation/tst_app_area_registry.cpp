@@ -1,5 +1,6 @@
 #include "core/auth/auth_session_controller.h"
 #include "core/strings/app_strings.h"
+#include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_area_registry.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_router.h"

@@ -1,5 +1,5 @@
 #include "core/strings/app_strings.h"
-#include "shell/settings/settings_cache_state.h"
+#include "shell/settings_cache_state.h"
 
 #include "cache_gate.h"
 #include "support/await_task.h"

@@ -1,4 +1,4 @@
-#include "captcha_callback_result.h"
+#include "features/auth/captcha/captcha_callback_result.h"
 
 #include <QStringList>
 

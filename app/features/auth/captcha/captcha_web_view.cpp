@@ -1,4 +1,4 @@
-#include "captcha_web_view.h"
+#include "features/auth/captcha/captcha_web_view.h"
 
 CaptchaWebView::CaptchaWebView(QWidget *parent) : QWidget(parent)
 {}

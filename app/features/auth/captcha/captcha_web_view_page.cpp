@@ -1,7 +1,7 @@
-#include "captcha_web_view_page.h"
+#include "features/auth/captcha/captcha_web_view_page.h"
 
-#include "captcha_callback_result.h"
-#include "captcha_web_view.h"
+#include "features/auth/captcha/captcha_callback_result.h"
+#include "features/auth/captcha/captcha_web_view.h"
 
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"

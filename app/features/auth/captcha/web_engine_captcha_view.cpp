@@ -1,4 +1,4 @@
-#include "web_engine_captcha_view.h"
+#include "features/auth/captcha/web_engine_captcha_view.h"
 
 #include <QVBoxLayout>
 #include <QWebEnginePage>

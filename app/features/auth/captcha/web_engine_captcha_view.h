@@ -1,6 +1,6 @@
 #pragma once
 
-#include "captcha_web_view.h"
+#include "features/auth/captcha/captcha_web_view.h"
 
 class QWebEnginePage;
 class QWebEngineProfile;

@@ -1,4 +1,4 @@
-#include "web_engine_process.h"
+#include "features/auth/captcha/web_engine_process.h"
 
 #include "core/app_config.h"
 

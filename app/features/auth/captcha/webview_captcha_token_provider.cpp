@@ -1,7 +1,7 @@
-#include "webview_captcha_token_provider.h"
+#include "features/auth/captcha/webview_captcha_token_provider.h"
 
-#include "captcha_web_view_page.h"
-#include "web_engine_captcha_view.h"
+#include "features/auth/captcha/captcha_web_view_page.h"
+#include "features/auth/captcha/web_engine_captcha_view.h"
 
 #include "core/launch_clock.h"
 #include "platform/navigation/app_navigator.h"

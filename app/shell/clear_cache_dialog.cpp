@@ -1,4 +1,4 @@
-#include "shell/settings/clear_cache_dialog.h"
+#include "shell/clear_cache_dialog.h"
 
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"

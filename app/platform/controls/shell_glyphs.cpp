@@ -1,4 +1,4 @@
-#include "platform/desktop/shell_glyphs.h"
+#include "platform/controls/shell_glyphs.h"
 
 #include "platform/controls/glyph_icon.h"
 

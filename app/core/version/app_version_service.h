@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_config.h"
-#include "app_version_update.h"
+#include "core/app_config.h"
+#include "core/app_version_update.h"
 
 #include <QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/desktop_rail_destination.h"
+#include "platform/navigation/desktop_rail_destination.h"
 
 namespace DesktopRail {
 

@@ -1,7 +1,7 @@
-#include "app_version_service.h"
+#include "core/version/app_version_service.h"
 
-#include "app_version_info.h"
-#include "http/http_client.h"
+#include "core/app_version_info.h"
+#include "core/http/http_client.h"
 
 #include <QTimer>
 

@@ -4,7 +4,7 @@
 #include "platform/appearance/app_theme_preference.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/settings_destination.h"
-#include "shell/settings/drawer_settings_inputs.h"
+#include "shell/drawer_settings_inputs.h"
 
 #include <QCoroTask>
 #include <QPointer>

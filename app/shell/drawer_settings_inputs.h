@@ -4,7 +4,7 @@
 #include "core/shared_task.h"
 #include "platform/controls/select_gallery_image.h"
 #include "platform/navigation/settings_page_builders.h"
-#include "shell/settings/settings_cache_access.h"
+#include "shell/settings_cache_access.h"
 
 #include <QPointer>
 #include <QString>

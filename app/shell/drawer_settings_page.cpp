@@ -1,4 +1,4 @@
-#include "shell/settings/drawer_settings_page.h"
+#include "shell/drawer_settings_page.h"
 
 #include "platform/navigation/app_area.h"
 
@@ -19,10 +19,10 @@
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_navigator.h"
-#include "shell/settings/clear_cache_dialog.h"
+#include "shell/clear_cache_dialog.h"
 #include "features/account/drawer_account_settings_page.h"
 #include "platform/controls/settings_action_row.h"
-#include "shell/settings/settings_cache_state.h"
+#include "shell/settings_cache_state.h"
 #include "shell/desktop_settings_layout.h"
 #include "shell/settings_detail.h"
 #include "shell/settings_menu_row.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/settings/settings_cache_access.h"
+#include "shell/settings_cache_access.h"
 
 #include <QCoroTask>
 #include <QObject>

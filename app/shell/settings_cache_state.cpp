@@ -1,4 +1,4 @@
-#include "shell/settings/settings_cache_state.h"
+#include "shell/settings_cache_state.h"
 
 #include "core/strings/app_strings.h"
 

@@ -1,4 +1,4 @@
-#include "media_file_cache.h"
+#include "core/media/media_file_cache.h"
 
 #include "core/app_exception.h"
 #include "core/format_exception.h"

@@ -1,7 +1,7 @@
-#include "shell/settings/settings_cache_access.h"
+#include "shell/settings_cache_access.h"
 
 #include "core/images/image_file_cache.h"
-#include "core/media_file_cache.h"
+#include "core/media/media_file_cache.h"
 
 SettingsCacheAccess SettingsCacheAccess::of(ImageFileCache &images, MediaFileCache &media)
 {
