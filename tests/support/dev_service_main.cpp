@@ -1,6 +1,7 @@
 // The local development service: the fake service with the fixture routes, on a fixed
 // loopback port, until SIGINT or SIGTERM.
 
+#include "dev_service/auth.h"
 #include "dev_service_fixtures.h"
 #include "fake_auth_service.h"
 #include "fake_service.h"
@@ -15,11 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The account `make run` signs in with; README.md names it too.
-const QString kDemoEmail = u"demo@kestrin.dev"_s;
-const QString kDemoPassword = u"kestrin-demo"_s;
-const QString kDemoUserId = u"7d2c1f4e-9a3b-4c5d-8e6f-0a1b2c3d4e5f"_s;
 
 void printLine(std::FILE *stream, const QString &line)
 {
@@ -61,7 +57,7 @@ int main(int argc, char *argv[])
                                         u"N"_s,
                                         QString::number(KESTRIN_DEV_SERVICE_DEFAULT_PORT));
     const QCommandLineOption fixturesOption(u"fixtures"_s,
-                                            u"Folder of *.json route fixtures."_s,
+                                            u"Folder of route fixtures, one subfolder per area."_s,
                                             u"DIR"_s,
                                             QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES));
     parser.addOption(portOption);
@@ -90,13 +86,16 @@ int main(int argc, char *argv[])
         // Any public key is accepted: the dev build's key is a build setting this program
         // does not see.
         FakeAuthService auth(service, QString());
-        auth.addAccount(kDemoEmail, kDemoPassword, kDemoUserId, {{"full_name", "Kestrin Demo"}});
+        auth.addAccount(DevServiceDemo::kEmail,
+                        DevServiceDemo::kPassword,
+                        DevServiceDemo::kUserId,
+                        {{"full_name", "Kestrin Demo"}});
         printLine(stdout,
                   u"kestrin-dev-service: %1 routes from %2 files in %3"_s.arg(
                       QString::number(fixtures.routes().size()),
                       QString::number(fixtures.files().size()),
                       parser.value(fixturesOption)));
-        printLine(stdout, u"kestrin-dev-service: demo account %1"_s.arg(kDemoEmail));
+        printLine(stdout, u"kestrin-dev-service: demo account %1"_s.arg(DevServiceDemo::kEmail));
         printLine(stdout,
                   u"kestrin-dev-service listening on %1"_s.arg(service.baseUrl().toString()));
 

@@ -102,3 +102,10 @@ FakeResponse FakeResponse::withStatus(int newStatus) const
     copy.status = newStatus;
     return copy;
 }
+
+FakeResponse FakeResponse::withByteRanges() const
+{
+    FakeResponse copy = *this;
+    copy.byteRanges = true;
+    return copy;
+}

@@ -26,6 +26,8 @@ struct FakeResponse
     // Extra response headers; Content-Type comes from contentType.
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // When true, a request's Range header is answered from body (see answerByteRange()).
+    bool byteRanges = false;
     // When true, chunks are sent with chunked transfer encoding instead of body.
     bool streamed = false;
     QList<QByteArray> chunks;
@@ -56,4 +58,6 @@ struct FakeResponse
     FakeResponse withHeader(const QByteArray &name, const QByteArray &value) const;
     FakeResponse withDelay(int ms) const;
     FakeResponse withStatus(int newStatus) const;
+    // Answers Range requests with 206 and the part asked for, as a media host does.
+    FakeResponse withByteRanges() const;
 };

@@ -1,5 +1,6 @@
 #include "fake_service.h"
 
+#include "fake_byte_range.h"
 #include "fake_response_writer.h"
 #include "loopback_sockets.h"
 
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -31,19 +33,25 @@ struct Route
     // Without the trailing "*" for prefix routes.
     QString path;
     bool prefix = false;
+    FakeRouteMatch match;
     FakeService::Handler handler;
     QList<FakeResponse> sequence;
     qsizetype next = 0;
 
-    bool sameKey(const Route &other) const
+    bool samePath(const Route &other) const
     {
         return method == other.method && path == other.path && prefix == other.prefix;
     }
+    bool sameKey(const Route &other) const
+    {
+        return samePath(other) && match.sameConditions(other.match);
+    }
 };
 
-Route routeFor(QAnyStringView method, QAnyStringView path)
+Route routeFor(QAnyStringView method, QAnyStringView path, const FakeRouteMatch &match = {})
 {
     Route route;
+    route.match = match;
     route.method = method.toString().toUpper();
     route.path = path.toString();
     route.prefix = route.path.endsWith(u'*');
@@ -62,6 +70,8 @@ RecordedRequest recordOf(const httplib::Request &request)
 {
     RecordedRequest recorded;
     recorded.method = QString::fromStdString(request.method);
+    // httplib keeps the request line's target as it came and decodes only path and params.
+    recorded.target = QByteArray::fromStdString(request.target);
     recorded.path = QString::fromStdString(request.path);
     const auto queryStart = request.target.find('?');
     if (queryStart != std::string::npos) {
@@ -121,18 +131,23 @@ public:
             lock, std::chrono::milliseconds(ms), [this] { return stopping; });
     }
 
-    Route *findRoute(const QString &method, const QString &path)
+    // The path decides first (exact, then the longest prefix), then the route whose match
+    // has the most conditions, all holding; among equals the first added.
+    Route *findRoute(const QString &method, const RecordedRequest &request)
     {
         Route *best = nullptr;
+        const auto rank = [](const Route &route) {
+            return std::tuple(!route.prefix, route.path.size(), route.match.specificity());
+        };
         for (Route &route : routes) {
             if (route.method != method)
                 continue;
-            if (!route.prefix && route.path == path)
-                return &route;
-            if (route.prefix && path.startsWith(route.path) &&
-                (!best || route.path.size() > best->path.size())) {
+            const bool onPath =
+                route.prefix ? request.path.startsWith(route.path) : route.path == request.path;
+            if (!onPath || !route.match.matches(request))
+                continue;
+            if (!best || rank(route) > rank(*best))
                 best = &route;
-            }
         }
         return best;
     }
@@ -154,10 +169,10 @@ public:
         Handler handler;
         {
             std::lock_guard lock(mutex);
-            Route *route = findRoute(request.method, request.path);
+            Route *route = findRoute(request.method, request);
             // As on most servers, HEAD is answered by the GET route.
             if (!route && request.method == u"HEAD")
-                route = findRoute(QStringLiteral("GET"), request.path);
+                route = findRoute(QStringLiteral("GET"), request);
             if (!route) {
                 return FakeResponse::json(
                     {{"error", "not_found"}, {"message", notFoundMessage(request).toStdString()}},
@@ -193,7 +208,9 @@ public:
         }
         requestRecorded.notify_all();
 
-        const FakeResponse canned = answer(recorded);
+        FakeResponse canned = answer(recorded);
+        if (canned.byteRanges)
+            canned = answerByteRange(canned, recorded.header("range"));
         if (!sleepUnlessStopping(canned.delayMs)) {
             response.status = 503;
             return;
@@ -313,12 +330,28 @@ QUrl FakeService::url(QAnyStringView pathAndQuery) const
 
 void FakeService::route(QAnyStringView method, QAnyStringView path, const FakeResponse &response)
 {
-    routeSequence(method, path, {response});
+    routeSequence(method, path, FakeRouteMatch(), {response});
 }
 
 void FakeService::route(QAnyStringView method, QAnyStringView path, Handler handler)
 {
-    Route route = routeFor(method, path);
+    route(method, path, FakeRouteMatch(), std::move(handler));
+}
+
+void FakeService::route(QAnyStringView method,
+                        QAnyStringView path,
+                        const FakeRouteMatch &match,
+                        const FakeResponse &response)
+{
+    routeSequence(method, path, match, {response});
+}
+
+void FakeService::route(QAnyStringView method,
+                        QAnyStringView path,
+                        const FakeRouteMatch &match,
+                        Handler handler)
+{
+    Route route = routeFor(method, path, match);
     route.handler = std::move(handler);
     m_d->addRoute(std::move(route));
 }
@@ -327,8 +360,16 @@ void FakeService::routeSequence(QAnyStringView method,
                                 QAnyStringView path,
                                 const QList<FakeResponse> &responses)
 {
+    routeSequence(method, path, FakeRouteMatch(), responses);
+}
+
+void FakeService::routeSequence(QAnyStringView method,
+                                QAnyStringView path,
+                                const FakeRouteMatch &match,
+                                const QList<FakeResponse> &responses)
+{
     Q_ASSERT(!responses.isEmpty());
-    Route route = routeFor(method, path);
+    Route route = routeFor(method, path, match);
     route.sequence = responses;
     m_d->addRoute(std::move(route));
 }
@@ -337,7 +378,7 @@ void FakeService::removeRoute(QAnyStringView method, QAnyStringView path)
 {
     const Route removed = routeFor(method, path);
     std::lock_guard lock(m_d->mutex);
-    std::erase_if(m_d->routes, [&](const Route &route) { return route.sameKey(removed); });
+    std::erase_if(m_d->routes, [&](const Route &route) { return route.samePath(removed); });
 }
 
 void FakeService::clearRoutes()

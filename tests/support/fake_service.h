@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_response.h"
+#include "fake_route_match.h"
 #include "recorded_request.h"
 
 #include <QAnyStringView>
@@ -15,8 +16,10 @@
 //
 // The server runs on its own threads from construction to destruction; every request is
 // recorded in order. Routes are looked up by method and exact path, then by the longest
-// prefix route (a path ending in "*"); unmatched requests answer 404 with
-// {"error":"not_found","message":"No fake route for METHOD PATH"}.
+// prefix route (a path ending in "*"); among the routes of that path, the one whose match
+// (query items, JSON body keys) has the most conditions that all hold answers, so a request
+// the specific routes do not match falls through to the general one. Unmatched requests
+// answer 404 with {"error":"not_found","message":"No fake route for METHOD PATH"}.
 //
 // Thread safety: every member may be called from any thread. Dynamic route handlers and the
 // request observer run on a server thread, never on the thread that created the service.
@@ -49,12 +52,23 @@ public:
     // baseUrl() with the path (and query) appended, for building requests in tests.
     QUrl url(QAnyStringView pathAndQuery) const;
 
-    // A later route for the same method and path replaces the earlier one.
+    // A later route for the same method, path and match conditions replaces the earlier one.
     void route(QAnyStringView method, QAnyStringView path, const FakeResponse &response);
     void route(QAnyStringView method, QAnyStringView path, Handler handler);
+    void route(QAnyStringView method,
+               QAnyStringView path,
+               const FakeRouteMatch &match,
+               const FakeResponse &response);
+    void
+    route(QAnyStringView method, QAnyStringView path, const FakeRouteMatch &match, Handler handler);
     // Answers the responses in turn; the last one keeps answering once the others are used.
     void
     routeSequence(QAnyStringView method, QAnyStringView path, const QList<FakeResponse> &responses);
+    void routeSequence(QAnyStringView method,
+                       QAnyStringView path,
+                       const FakeRouteMatch &match,
+                       const QList<FakeResponse> &responses);
+    // Removes the method's routes for the path, whatever their match conditions.
     void removeRoute(QAnyStringView method, QAnyStringView path);
     void clearRoutes();
 

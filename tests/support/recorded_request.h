@@ -12,6 +12,8 @@
 struct RecordedRequest
 {
     QString method;
+    // The request line's target as sent: path and query with their percent-encoding kept.
+    QByteArray target;
     // Percent-decoded path without the query.
     QString path;
     // Query items in the order sent, percent-decoded; "+" stays a plus sign.

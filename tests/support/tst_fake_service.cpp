@@ -1,13 +1,11 @@
-#include "dev_service_fixtures.h"
+#include "client_exchange.h"
 #include "fake_service.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
+#include <QTcpSocket>
 #include <QThread>
 #include <QtTest>
 
@@ -18,55 +16,23 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int kTimeoutMs = 5000;
+constexpr int kTimeoutMs = ClientExchange::kTimeoutMs;
 
-// What a client saw of one exchange, with the body as it arrived read by read.
-struct Exchange
+using QueryItems = QList<std::pair<QString, QString>>;
+
+// The answer to a GET written byte for byte, so that its target reaches the server exactly as
+// given (a QUrl would normalise its encoding).
+QByteArray rawGet(quint16 port, const QByteArray &target)
 {
-    bool finished = false;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QVariant status;
-    QByteArray contentType;
-    QList<QByteArray> reads;
-
-    QByteArray body() const { return reads.join(); }
-    Json json() const { return Json::parse(body().toStdString(), nullptr, false); }
-};
-
-Exchange exchange(QNetworkAccessManager &manager,
-                  const QNetworkRequest &request,
-                  const QByteArray &verb = "GET",
-                  const QByteArray &body = {})
-{
-    std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, verb, body));
-    Exchange result;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&result, &reply] {
-        const QByteArray bytes = reply->readAll();
-        if (!bytes.isEmpty())
-            result.reads.append(bytes);
-    });
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    if (!reply->isFinished() && !finished.wait(kTimeoutMs))
-        return result;
-    if (const QByteArray rest = reply->readAll(); !rest.isEmpty())
-        result.reads.append(rest);
-    result.finished = true;
-    result.error = reply->error();
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    result.contentType = reply->rawHeader("Content-Type");
-    return result;
-}
-
-Exchange get(QNetworkAccessManager &manager, const QUrl &url)
-{
-    return exchange(manager, QNetworkRequest(url));
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(kTimeoutMs))
+        return {};
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(kTimeoutMs))
+        answer += socket.readAll();
+    return answer + socket.readAll();
 }
 
 } // namespace
@@ -99,13 +65,14 @@ private Q_SLOTS:
     void stopsPromptlyWhileAnswering();
     void clientHangingUpMidStreamIsHarmless();
     void fixedPortInUseThrows();
-
-    void fixturesLoadAndServe();
-    void malformedFixtureIsReported_data();
-    void malformedFixtureIsReported();
-    void shippedFixturesAreValid();
-    void devServiceProcessServesFixtures();
-    void devServiceProcessRejectsTakenPort();
+    void rawTargetIsRecordedAsSent_data();
+    void rawTargetIsRecordedAsSent();
+    void routeMatchChoosesAmongRoutesOfAPath_data();
+    void routeMatchChoosesAmongRoutesOfAPath();
+    void sameConditionsInAnyOrderReplaceARoute();
+    void sequenceOfAMatchedRouteCountsItsOwnRequests();
+    void byteRangesAnswerThePartAskedFor_data();
+    void byteRangesAnswerThePartAskedFor();
 
 private:
     QNetworkAccessManager m_manager;
@@ -136,7 +103,7 @@ void TestFakeService::jsonRouteRecordsRequest()
     request.setRawHeader("Authorization", "Bearer secret");
     if (!body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
-    const Exchange reply = exchange(m_manager, request, verb, body);
+    const ClientExchange reply = exchange(m_manager, request, verb, body);
 
     QVERIFY(reply.finished);
     QCOMPARE(reply.error, QNetworkReply::NoError);
@@ -181,7 +148,7 @@ void TestFakeService::unmatchedRequestAnswers404()
     FakeService service;
     service.route("GET", "/api/health", FakeResponse::json({{"status", "ok"}}));
 
-    const Exchange reply = exchange(m_manager, QNetworkRequest(service.url(path)), verb);
+    const ClientExchange reply = exchange(m_manager, QNetworkRequest(service.url(path)), verb);
 
     QVERIFY(reply.finished);
     QCOMPARE(reply.status.toInt(), 404);
@@ -216,7 +183,7 @@ void TestFakeService::routesMatchExactlyThenByLongestPrefix()
     service.route("GET", "/api/items/*", FakeResponse::text(u"items"_s));
     service.route("GET", "/api/items", FakeResponse::text(u"exact"_s));
 
-    const Exchange reply = get(m_manager, service.url(path));
+    const ClientExchange reply = get(m_manager, service.url(path));
 
     QVERIFY(reply.finished);
     QCOMPARE(reply.status.toInt(), status);
@@ -230,7 +197,7 @@ void TestFakeService::laterRouteReplacesEarlier()
     service.route("GET", "/api/me", FakeResponse::text(u"first"_s));
     service.route("get", "/api/me", FakeResponse::text(u"second"_s, 202));
 
-    const Exchange reply = get(m_manager, service.url("/api/me"));
+    const ClientExchange reply = get(m_manager, service.url("/api/me"));
     QCOMPARE(reply.status.toInt(), 202);
     QCOMPARE(reply.body(), "second"_ba);
 
@@ -258,7 +225,7 @@ void TestFakeService::rangeRequestGetsCannedBodyWhole()
     QNetworkRequest request(service.url("/api/file"));
     request.setRawHeader("Range", "bytes=4-");
 
-    const Exchange reply = exchange(m_manager, request);
+    const ClientExchange reply = exchange(m_manager, request);
 
     QCOMPARE(reply.status.toInt(), 200);
     QCOMPARE(reply.body(), "0123456789"_ba);
@@ -301,7 +268,7 @@ void TestFakeService::dynamicRouteRunsOnServerThread()
     QCOMPARE(exchange(m_manager, request).json(), Json({{"q", "hello"}, {"auth", "Bearer t"}}));
     QVERIFY(!onTestThread);
 
-    const Exchange failed = get(m_manager, service.url("/api/throws"));
+    const ClientExchange failed = get(m_manager, service.url("/api/throws"));
     QCOMPARE(failed.status.toInt(), 500);
     QCOMPARE(failed.json()["error"]["message"], Json("handler broke"));
 }
@@ -326,7 +293,7 @@ void TestFakeService::errorStatus()
     FakeService service;
     service.route("GET", "/api/fails", FakeResponse::error(status, u"quota"_s, u"额度已用完"_s));
 
-    const Exchange reply = get(m_manager, service.url("/api/fails"));
+    const ClientExchange reply = get(m_manager, service.url("/api/fails"));
 
     QVERIFY(reply.finished);
     QCOMPARE(reply.status.toInt(), status);
@@ -342,7 +309,7 @@ void TestFakeService::eventStreamArrivesChunkByChunk()
                                       FakeResponse::sseEvent("done", "[DONE]", "3")};
     service.route("POST", "/api/chat/stream", FakeResponse::eventStream(chunks, 80));
 
-    const Exchange reply = exchange(
+    const ClientExchange reply = exchange(
         m_manager, QNetworkRequest(service.url("/api/chat/stream")), "POST", R"({"prompt":"hi"})");
 
     QVERIFY(reply.finished);
@@ -404,7 +371,7 @@ void TestFakeService::droppedConnectionHasNoStatus()
     FakeService service;
     service.route("GET", "/api/gone", FakeResponse::dropped());
 
-    const Exchange reply = get(m_manager, service.url("/api/gone"));
+    const ClientExchange reply = get(m_manager, service.url("/api/gone"));
 
     QVERIFY(reply.finished);
     QCOMPARE(reply.error, QNetworkReply::RemoteHostClosedError);
@@ -421,7 +388,7 @@ void TestFakeService::droppedAfterChunksFailsMidBody()
                                       FakeResponse::sseEvent("delta", "tial")};
     service.route("GET", "/api/stream", FakeResponse::droppedAfter(chunks, 50));
 
-    const Exchange reply = get(m_manager, service.url("/api/stream"));
+    const ClientExchange reply = get(m_manager, service.url("/api/stream"));
 
     QVERIFY(reply.finished);
     QCOMPARE(reply.error, QNetworkReply::RemoteHostClosedError);
@@ -482,182 +449,229 @@ void TestFakeService::fixedPortInUseThrows()
     QVERIFY(again.port() != taken.port());
 }
 
-void TestFakeService::fixturesLoadAndServe()
+void TestFakeService::rawTargetIsRecordedAsSent_data()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    writeFile(dir.filePath(u"10_base.json"_s), R"([
-        {"method": "GET", "path": "/api/me", "body": {"name": "old"}},
-        {"method": "get", "path": "/api/notes", "status": 202, "bodyText": "note",
-         "headers": {"X-Demo": "1", "Content-Type": "text/markdown"}},
-        {"method": "POST", "path": "/api/chat/*", "chunkDelayMs": 10, "events": [
-            {"event": "delta", "data": "hi", "id": "1"},
-            {"event": "done", "data": {"finished": true}}
-        ]},
-        {"method": "DELETE", "path": "/api/notes/1", "status": 204, "delayMs": 1}
-    ])");
-    writeFile(dir.filePath(u"20_override.json"_s),
-              R"([{"method": "GET", "path": "/api/me", "body": {"name": "demo"}}])");
-    writeFile(dir.filePath(u"readme.txt"_s), "not a fixture");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QueryItems>("query");
 
-    DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(dir.path()), qPrintable(fixtures.error()));
-    QCOMPARE(fixtures.files(), QStringList({u"10_base.json"_s, u"20_override.json"_s}));
-    QCOMPARE(fixtures.routes().size(), 5);
+    QTest::newRow("plain") << "/api/files/readme"_ba << u"/api/files/readme"_s << QueryItems();
+    QTest::newRow("space and slash")
+        << "/api/files/a%20b?x=1%2F2"_ba << u"/api/files/a b"_s << QueryItems{{u"x"_s, u"1/2"_s}};
+    QTest::newRow("encoded slash in the path")
+        << "/api/files/a%2Fb%3F"_ba << u"/api/files/a/b?"_s << QueryItems();
+    QTest::newRow("lower-case escapes")
+        << "/api/files/a%2fb?x=%7e"_ba << u"/api/files/a/b"_s << QueryItems{{u"x"_s, u"~"_s}};
+    QTest::newRow("plus and UTF-8") << "/api/files/caf%C3%A9?q=a+b&q=%2B"_ba << u"/api/files/café"_s
+                                    << QueryItems{{u"q"_s, u"a+b"_s}, {u"q"_s, u"+"_s}};
+}
 
+void TestFakeService::rawTargetIsRecordedAsSent()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QString, path);
+    QFETCH(QueryItems, query);
     FakeService service;
-    fixtures.applyTo(service);
-    QCOMPARE(get(m_manager, service.url("/api/me")).json(), Json({{"name", "demo"}}));
+    service.route("GET", "/api/files/*", FakeResponse::text(u"found"_s));
 
-    std::unique_ptr<QNetworkReply> notes(m_manager.get(QNetworkRequest(service.url("/api/notes"))));
-    QTRY_VERIFY_WITH_TIMEOUT(notes->isFinished(), kTimeoutMs);
-    QCOMPARE(notes->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 202);
-    QCOMPARE(notes->rawHeader("X-Demo"), "1"_ba);
-    QCOMPARE(notes->rawHeader("Content-Type"), "text/markdown"_ba);
-    QCOMPARE(notes->readAll(), "note"_ba);
+    const QByteArray answer = rawGet(service.port(), target);
 
-    const Exchange stream =
-        exchange(m_manager, QNetworkRequest(service.url("/api/chat/c1")), "POST");
-    QCOMPARE(stream.contentType, "text/event-stream"_ba);
-    QCOMPARE(stream.body(),
-             "id: 1\nevent: delta\ndata: hi\n\nevent: done\ndata: {\"finished\":true}\n\n"_ba);
-
-    const Exchange deleted =
-        exchange(m_manager, QNetworkRequest(service.url("/api/notes/1")), "DELETE");
-    QCOMPARE(deleted.status.toInt(), 204);
-    QVERIFY(deleted.body().isEmpty());
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+    QVERIFY(answer.endsWith("found"));
+    const RecordedRequest recorded = service.lastRequest();
+    QCOMPARE(recorded.target, target);
+    QCOMPARE(recorded.path, path);
+    QCOMPARE(recorded.query, query);
 }
 
-void TestFakeService::malformedFixtureIsReported_data()
+void TestFakeService::routeMatchChoosesAmongRoutesOfAPath_data()
 {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("pathAndQuery");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("answer");
 
-    const QByteArray ok = R"({"method": "GET", "path": "/ok", "body": 1})";
-    QTest::newRow("not JSON") << "[{"_ba << u"bad.json: not valid JSON"_s;
-    QTest::newRow("not an array") << "{}"_ba << u"bad.json: must hold a JSON array"_s;
-    QTest::newRow("entry not object") << "[" + ok + ", 3]" << u"bad.json: entry 2: must be"_s;
-    QTest::newRow("missing method")
-        << R"([{"path": "/x"}])"_ba << u"bad.json: entry 1: \"method\" must be"_s;
-    QTest::newRow("unknown method") << R"([{"method": "FETCH", "path": "/x"}])"_ba
-                                    << u"entry 1 (FETCH /x): \"method\" must be one of"_s;
-    QTest::newRow("relative path") << "[" + ok + R"(, {"method": "GET", "path": "x"}])"
-                                   << u"entry 2 (GET x): \"path\" must start with"_s;
-    QTest::newRow("status as text") << R"([{"method": "GET", "path": "/x", "status": "200"}])"_ba
-                                    << u"entry 1 (GET /x): \"status\" must be an integer"_s;
-    QTest::newRow("status out of range") << R"([{"method": "GET", "path": "/x", "status": 99}])"_ba
-                                         << u"\"status\" must be an integer from 100 to 599"_s;
-    QTest::newRow("two bodies")
-        << R"([{"method": "GET", "path": "/x", "body": 1, "bodyText": "1"}])"_ba
-        << u"give at most one of"_s;
-    QTest::newRow("chunk delay alone")
-        << R"([{"method": "GET", "path": "/x", "chunkDelayMs": 5}])"_ba
-        << u"\"chunkDelayMs\" needs \"events\""_s;
-    QTest::newRow("typo") << R"([{"method": "GET", "path": "/x", "staus": 200}])"_ba
-                          << u"unknown key \"staus\""_s;
-    QTest::newRow("event not object")
-        << R"([{"method": "GET", "path": "/x", "events": ["data: 1"]}])"_ba
-        << u"every item of \"events\" must be an object"_s;
-    QTest::newRow("header not string")
-        << R"([{"method": "GET", "path": "/x", "headers": {"X-N": 1}}])"_ba
-        << u"header \"X-N\" must be a string"_s;
-    QTest::newRow("negative delay") << R"([{"method": "GET", "path": "/x", "delayMs": -1}])"_ba
-                                    << u"\"delayMs\" must be an integer from 0"_s;
+    const QByteArray post = "POST";
+    QTest::newRow("no conditions") << post << u"/api/jobs"_s << QByteArray() << "plain"_ba;
+    QTest::newRow("query value") << post << u"/api/jobs?kind=image"_s << QByteArray() << "image"_ba;
+    QTest::newRow("other query value falls through")
+        << post << u"/api/jobs?kind=audio"_s << QByteArray() << "plain"_ba;
+    QTest::newRow("most conditions win")
+        << post << u"/api/jobs?size=large&kind=image"_s << QByteArray() << "image-large"_ba;
+    QTest::newRow("other query items are ignored")
+        << post << u"/api/jobs?kind=image&page=2"_s << QByteArray() << "image"_ba;
+    QTest::newRow("body key present") << post << u"/api/jobs"_s << R"({"prompt":"hi"})"_ba
+                                      << "prompt"_ba;
+    QTest::newRow("present when null") << post << u"/api/jobs"_s << R"({"prompt":null})"_ba
+                                       << "prompt"_ba;
+    QTest::newRow("body value") << post << u"/api/jobs"_s << R"({"mode":"fast"})"_ba
+                                << "fast"_ba;
+    QTest::newRow("other body value falls through")
+        << post << u"/api/jobs"_s << R"({"mode":"slow"})"_ba
+        << "plain"_ba;
+    QTest::newRow("value of another type") << post << u"/api/jobs"_s << R"({"mode":["fast"]})"_ba
+                                           << "plain"_ba;
+    QTest::newRow("value and key")
+        << post << u"/api/jobs"_s << R"({"prompt":"hi","mode":"fast"})"_ba
+        << "fast-prompt"_ba;
+    QTest::newRow("object value in any key order")
+        << post << u"/api/jobs"_s << R"({"options":{"seed":2,"n":1}})"_ba
+        << "options"_ba;
+    QTest::newRow("body not an object") << post << u"/api/jobs"_s << R"([{"prompt":"hi"}])"_ba
+                                        << "plain"_ba;
+    QTest::newRow("equal conditions: the first added")
+        << post << u"/api/jobs?kind=image"_s << R"({"prompt":"hi"})"_ba
+        << "image"_ba;
+    QTest::newRow("exact path before a matching prefix")
+        << post << u"/api/jobs?kind=video"_s << QByteArray() << "plain"_ba;
+    QTest::newRow("prefix with conditions")
+        << post << u"/api/other?kind=video"_s << QByteArray() << "prefix-video"_ba;
+    QTest::newRow("prefix conditions unmet")
+        << post << u"/api/other?kind=image"_s << QByteArray() << "404"_ba;
+    QTest::newRow("method decides first")
+        << "GET"_ba << u"/api/jobs?kind=image"_s << QByteArray() << "get-image"_ba;
+    QTest::newRow("no general route for the method")
+        << "GET"_ba << u"/api/jobs"_s << QByteArray() << "404"_ba;
 }
 
-void TestFakeService::malformedFixtureIsReported()
+void TestFakeService::routeMatchChoosesAmongRoutesOfAPath()
 {
-    QFETCH(QByteArray, content);
-    QFETCH(QString, expected);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    writeFile(dir.filePath(u"a_good.json"_s), R"([{"method": "GET", "path": "/a"}])");
-    writeFile(dir.filePath(u"bad.json"_s), content);
-
-    DevServiceFixtures fixtures;
-    QVERIFY(!fixtures.load(dir.path()));
-    QVERIFY2(fixtures.error().contains(expected), qPrintable(fixtures.error()));
-    QVERIFY2(fixtures.error().contains(dir.filePath(u"bad.json"_s)), qPrintable(fixtures.error()));
-    QVERIFY(fixtures.routes().isEmpty());
-}
-
-void TestFakeService::shippedFixturesAreValid()
-{
-    DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
-             qPrintable(fixtures.error()));
-    QVERIFY(fixtures.files().contains(u"health.json"_s));
-
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, pathAndQuery);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, answer);
     FakeService service;
-    fixtures.applyTo(service);
-    QCOMPARE(get(m_manager, service.url("/api/health")).json(),
-             Json({{"status", "ok"}, {"service", "kestrin-dev-service"}}));
+    const auto text = [](const char *name) {
+        return FakeResponse::text(QString::fromLatin1(name));
+    };
+    service.route("POST", "/api/jobs", text("plain"));
+    service.route("POST", "/api/jobs", {.query = {{u"kind"_s, u"image"_s}}}, text("image"));
+    service.route("POST",
+                  "/api/jobs",
+                  {.query = {{u"kind"_s, u"image"_s}, {u"size"_s, u"large"_s}}},
+                  text("image-large"));
+    service.route("POST", "/api/jobs", {.bodyKeys = {u"prompt"_s}}, text("prompt"));
+    service.route("POST", "/api/jobs", {.body = {{u"mode"_s, "fast"}}}, text("fast"));
+    service.route("POST",
+                  "/api/jobs",
+                  {.body = {{u"mode"_s, "fast"}}, .bodyKeys = {u"prompt"_s}},
+                  text("fast-prompt"));
+    service.route("POST",
+                  "/api/jobs",
+                  {.body = {{u"options"_s, Json{{"n", 1}, {"seed", 2}}}}},
+                  text("options"));
+    service.route("POST", "/api/*", {.query = {{u"kind"_s, u"video"_s}}}, text("prefix-video"));
+    service.route("GET", "/api/jobs", {.query = {{u"kind"_s, u"image"_s}}}, text("get-image"));
+
+    QNetworkRequest request(service.url(pathAndQuery));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
+    const ClientExchange reply = exchange(m_manager, request, verb, body);
+
+    QVERIFY(reply.finished);
+    if (answer == "404") {
+        QCOMPARE(reply.status.toInt(), 404);
+    } else {
+        QCOMPARE(reply.status.toInt(), 200);
+        QCOMPARE(reply.body(), answer);
+    }
 }
 
-void TestFakeService::devServiceProcessServesFixtures()
+void TestFakeService::sameConditionsInAnyOrderReplaceARoute()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    writeFile(dir.filePath(u"health.json"_s), R"([
-        {"method": "GET", "path": "/api/health", "body": {"status": "ok"}},
-        {"method": "GET", "path": "/api/stream", "chunkDelayMs": 10,
-         "events": [{"data": "1"}, {"data": "2"}, {"data": "3"}, {"data": "4"}, {"data": "5"}]}
-    ])");
-    QProcess process;
-    process.start(QStringLiteral(KESTRIN_DEV_SERVICE_BINARY),
-                  {u"--port"_s, u"0"_s, u"--fixtures"_s, dir.path()});
-    QVERIFY(process.waitForStarted(kTimeoutMs));
+    FakeService service;
+    service.route("GET", "/api/me", FakeResponse::text(u"general"_s));
+    service.route("GET",
+                  "/api/me",
+                  {.query = {{u"a"_s, u"1"_s}, {u"b"_s, u"2"_s}}},
+                  FakeResponse::text(u"first"_s));
+    service.route("GET",
+                  "/api/me",
+                  {.query = {{u"b"_s, u"2"_s}, {u"a"_s, u"1"_s}}},
+                  FakeResponse::text(u"second"_s));
 
-    const QRegularExpression listening(
-        u"kestrin-dev-service listening on (http://127\\.0\\.0\\.1:\\d+)\n"_s);
-    QByteArray output;
-    QRegularExpressionMatch match;
-    QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput(),
-                              match = listening.match(QString::fromUtf8(output)),
-                              match.hasMatch()),
-                             kTimeoutMs);
-    const QUrl base(match.captured(1));
+    QCOMPARE(get(m_manager, service.url("/api/me?a=1&b=2")).body(), "second"_ba);
+    QCOMPARE(get(m_manager, service.url("/api/me?a=1")).body(), "general"_ba);
 
-    QNetworkRequest request(base.resolved(QUrl(u"/api/health?token=q"_s)));
-    request.setRawHeader("Authorization", "Bearer do-not-print");
-    QCOMPARE(exchange(m_manager, request).json(), Json({{"status", "ok"}}));
-    QCOMPARE(get(m_manager, base.resolved(QUrl(u"/api/none"_s))).status.toInt(), 404);
-
-    // A client hanging up mid-stream leaves the service serving.
-    std::unique_ptr<QNetworkReply> stream(
-        m_manager.get(QNetworkRequest(base.resolved(QUrl(u"/api/stream"_s)))));
-    QSignalSpy readyRead(stream.get(), &QNetworkReply::readyRead);
-    QVERIFY(readyRead.wait(kTimeoutMs));
-    stream->abort();
-    QTest::qWait(100);
-    QCOMPARE(process.state(), QProcess::Running);
-    QCOMPARE(exchange(m_manager, request).status.toInt(), 200);
-
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (output += process.readAllStandardOutput(), output.count("GET /api/health -> 200\n") == 2),
-        kTimeoutMs);
-    QVERIFY(output.contains("GET /api/none -> 404\n"));
-    QVERIFY(output.contains("GET /api/stream -> 200\n"));
-    QVERIFY(!output.contains("do-not-print"));
-    QVERIFY(!output.contains("token"));
-
-    process.terminate();
-    QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, kTimeoutMs);
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+    // Removing a path removes its routes of every match.
+    service.removeRoute("GET", "/api/me");
+    QCOMPARE(get(m_manager, service.url("/api/me?a=1&b=2")).status.toInt(), 404);
+    QCOMPARE(get(m_manager, service.url("/api/me")).status.toInt(), 404);
 }
 
-void TestFakeService::devServiceProcessRejectsTakenPort()
+void TestFakeService::sequenceOfAMatchedRouteCountsItsOwnRequests()
 {
-    FakeService taken;
-    QProcess process;
-    process.start(QStringLiteral(KESTRIN_DEV_SERVICE_BINARY),
-                  {u"--port"_s, QString::number(taken.port())});
-    QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, kTimeoutMs);
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    const QByteArray error = process.readAllStandardError();
-    QVERIFY2(error.contains("port is in use"), error.constData());
+    FakeService service;
+    service.routeSequence("POST",
+                          "/api/uploads",
+                          {.body = {{u"part"_s, 1}}},
+                          {FakeResponse::error(500, u"storage"_s, u"Try again"_s),
+                           FakeResponse::json({{"stored", 1}})});
+    service.route("POST", "/api/uploads", FakeResponse::json({{"stored", "other"}}));
+    QNetworkRequest request(service.url("/api/uploads"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
+    const auto post = [this, &request](const QByteArray &body) {
+        return exchange(m_manager, request, "POST", body);
+    };
+
+    QCOMPARE(post(R"({"part":1})").status.toInt(), 500);
+    QCOMPARE(post(R"({"part":2})").json(), Json({{"stored", "other"}}));
+    QCOMPARE(post(R"({"part":1})").json(), Json({{"stored", 1}}));
+    // The last answer repeats once the list is used up.
+    QCOMPARE(post(R"({"part":1})").json(), Json({{"stored", 1}}));
+    QCOMPARE(post(R"({"part":1})").status.toInt(), 200);
+}
+
+void TestFakeService::byteRangesAnswerThePartAskedFor_data()
+{
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentRange");
+
+    const QByteArray whole = "0123456789";
+    QTest::newRow("full") << QByteArray() << 200 << whole << QByteArray();
+    QTest::newRow("closed") << "bytes=2-5"_ba << 206 << "2345"_ba
+                            << "bytes 2-5/10"_ba;
+    QTest::newRow("closed past the end") << "bytes=7-99"_ba << 206 << "789"_ba
+                                         << "bytes 7-9/10"_ba;
+    QTest::newRow("one byte") << "bytes=0-0"_ba << 206 << "0"_ba
+                              << "bytes 0-0/10"_ba;
+    QTest::newRow("open") << "bytes=4-"_ba << 206 << "456789"_ba
+                          << "bytes 4-9/10"_ba;
+    QTest::newRow("suffix") << "bytes=-3"_ba << 206 << "789"_ba
+                            << "bytes 7-9/10"_ba;
+    QTest::newRow("suffix longer than the body")
+        << "bytes=-30"_ba << 206 << whole << "bytes 0-9/10"_ba;
+    QTest::newRow("unsatisfiable open") << "bytes=10-"_ba << 416 << QByteArray() << "bytes */10"_ba;
+    QTest::newRow("unsatisfiable closed")
+        << "bytes=12-15"_ba << 416 << QByteArray() << "bytes */10"_ba;
+    QTest::newRow("empty suffix") << "bytes=-0"_ba << 416 << QByteArray() << "bytes */10"_ba;
+    QTest::newRow("several ranges") << "bytes=0-1,4-5"_ba << 200 << whole << QByteArray();
+}
+
+void TestFakeService::byteRangesAnswerThePartAskedFor()
+{
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentRange);
+    FakeService service;
+    service.route(
+        "GET", "/media/clip", FakeResponse::bytes("0123456789"_ba, "video/mp4").withByteRanges());
+    QNetworkRequest request(service.url("/media/clip"));
+    if (!range.isEmpty())
+        request.setRawHeader("Range", range);
+
+    const ClientExchange reply = exchange(m_manager, request);
+
+    QVERIFY(reply.finished);
+    QCOMPARE(reply.status.toInt(), status);
+    QCOMPARE(reply.body(), body);
+    QCOMPARE(reply.header("Content-Range"), contentRange);
+    QCOMPARE(reply.header("Accept-Ranges"), "bytes"_ba);
+    if (status != 416)
+        QCOMPARE(reply.contentType, "video/mp4"_ba);
+    QCOMPARE(service.lastRequest().header("range"), range);
 }
 
 QTEST_GUILESS_MAIN(TestFakeService)

@@ -15,6 +15,8 @@ class TestAuthDevService : public QObject
 
 private Q_SLOTS:
     void demoAccountSignsInAndNewAccountsRegister();
+    void accountsSeeTheirOrganisations_data();
+    void accountsSeeTheirOrganisations();
 };
 
 void TestAuthDevService::demoAccountSignsInAndNewAccountsRegister()
@@ -54,6 +56,54 @@ void TestAuthDevService::demoAccountSignsInAndNewAccountsRegister()
     QVERIFY(setup.session.controller->user()->id != demoId);
     QVERIFY(setup.session.controller->personalOrgIdValue().has_value());
     QCOMPARE(setup.captchaCalls, 0);
+}
+
+void TestAuthDevService::accountsSeeTheirOrganisations_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    // "name | role | account type", in the profile's order.
+    QTest::addColumn<QStringList>("organisations");
+
+    QTest::newRow("demo account") << u"demo@kestrin.dev"_s << u"kestrin-demo"_s
+                                  << QStringList{u"Personal workspace | owner | personal"_s,
+                                                 u"Kestrel Team | admin | organization"_s,
+                                                 u"Harbor Studio | member | organization"_s};
+    QTest::newRow("other account") << SessionFixture::kEmail << SessionFixture::kPassword
+                                   << QStringList{u"Personal workspace | owner | personal"_s};
+}
+
+void TestAuthDevService::accountsSeeTheirOrganisations()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QStringList, organisations);
+    SessionFixture session;
+    DevServiceFixtures fixtures;
+    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+             qPrintable(fixtures.error()));
+    fixtures.applyTo(session.service);
+    if (!session.auth.hasAccount(email))
+        session.auth.addAccount(email, password);
+
+    session.initialize();
+    awaitTask(session.controller->signInWithPassword(email, password, std::nullopt));
+    awaitTask(session.controller->loadProfile());
+
+    QStringList seen;
+    for (const AuthOrgMembership &membership : session.controller->organizations()) {
+        seen.append(u"%1 | %2 | %3"_s.arg(
+            membership.organization.name, membership.role, membership.organization.accountType));
+    }
+    QCOMPARE(seen, organisations);
+    // Signing in chooses the personal workspace, whatever else the account belongs to.
+    const QString personal = u"personal-"_s + session.controller->user()->id;
+    QCOMPARE(session.controller->personalOrgIdValue(), std::optional(personal));
+    QCOMPARE(session.controller->currentOrgIdValue(), std::optional(personal));
+
+    const AuthOrgMembership last = session.controller->organizations().constLast();
+    awaitTask(session.controller->switchOrg(last.orgId));
+    QCOMPARE(session.controller->currentOrg()->organization.name, last.organization.name);
 }
 
 QTEST_MAIN(TestAuthDevService)

@@ -1,0 +1,8 @@
+#pragma once
+
+class DevServiceFixtures;
+class FakeService;
+
+// Models, histories and agent rooms; the run event streams answer by their "after" query, and
+// each run's first stream from the start is cut halfway so that resuming can be tried.
+void registerChatDevService(FakeService &service, const DevServiceFixtures &fixtures);

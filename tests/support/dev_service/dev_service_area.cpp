@@ -1,0 +1,36 @@
+#include "dev_service/dev_service_area.h"
+
+#include "dev_service/auth.h"
+#include "dev_service/chat.h"
+#include "dev_service/consent.h"
+#include "dev_service/legal.h"
+#include "dev_service/media.h"
+#include "dev_service/version.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+const QList<DevServiceArea> &DevServiceArea::all()
+{
+    // One line per area.
+    static const QList<DevServiceArea> areas = {
+        {u"auth"_s, registerAuthDevService},
+        {u"chat"_s, registerChatDevService},
+        {u"consent"_s, registerConsentDevService},
+        {u"legal"_s, registerLegalDevService},
+        {u"media"_s, registerMediaDevService},
+        {u"version"_s, registerVersionDevService},
+    };
+    return areas;
+}
+
+const DevServiceArea *DevServiceArea::find(QStringView name)
+{
+    const QList<DevServiceArea> &areas = all();
+    const auto found =
+        std::find_if(areas.cbegin(), areas.cend(), [name](const DevServiceArea &area) {
+            return area.name == name;
+        });
+    return found == areas.cend() ? nullptr : &*found;
+}
