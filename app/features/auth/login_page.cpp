@@ -1,12 +1,6 @@
 #include "features/auth/login_page.h"
 
-#include "core/api/api_client.h"
-#include "core/api/api_request_exception.h"
 #include "core/auth/auth_session_controller.h"
-#include "core/auth/hosted_auth_exception.h"
-#include "core/consent/ai_sharing_controller.h"
-#include "features/consent/ai_sharing_page.h"
-#include "core/consent/ai_sharing_scope.h"
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
@@ -14,7 +8,7 @@
 #include "core/theme/vantle_tokens.h"
 #include "features/auth/auth_action_button.h"
 #include "features/auth/auth_chrome.h"
-#include "features/auth/auth_field_validators.h"
+#include "features/auth/auth_form_state.h"
 #include "features/auth/auth_notice.h"
 #include "features/auth/auth_text_field.h"
 #include "features/auth/quick_login_button.h"
@@ -23,6 +17,7 @@
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/app_navigator.h"
+#include "platform/navigation/app_router.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -37,13 +32,6 @@ namespace {
 
 constexpr std::array kProviders = {
     QuickLoginProvider::google, QuickLoginProvider::apple, QuickLoginProvider::github};
-
-// Raised when the service wants a captcha and none was obtained.
-class CaptchaVerificationRequired : public AppException
-{
-public:
-    CaptchaVerificationRequired() : AppException(u"captcha_verification_required"_s) {}
-};
 
 // A line, the word "or", a line; painted in the outline colour.
 class OrDivider : public QWidget
@@ -103,19 +91,6 @@ QColor outlineOr(const VantleAppTheme &theme)
     return theme.scheme.outline.isValid() ? theme.scheme.outline : theme.scheme.onSurface;
 }
 
-// Owns the data-sharing controller that the page was made with when no scope had one; a
-// child of the page created after its content, so it goes after everything that uses it.
-class ControllerHolder : public QObject
-{
-public:
-    explicit ControllerHolder(std::unique_ptr<AiSharingController> controller)
-        : m_controller(std::move(controller))
-    {}
-
-private:
-    std::unique_ptr<AiSharingController> m_controller;
-};
-
 } // namespace
 
 LoginPage::LoginPage(AuthSessionController &authSession,
@@ -129,6 +104,14 @@ LoginPage::LoginPage(AuthSessionController &authSession,
     , m_captchaTokenProvider(std::move(captchaTokenProvider))
 {
     setObjectName(u"login-page"_s);
+    m_state = new AuthFormState(
+        authSession,
+        apiClient,
+        m_captchaTokenProvider,
+        [this]() -> const AppStrings & { return strings(this); },
+        this);
+    connect(m_state, &AuthFormState::changed, this, &LoginPage::refresh);
+    connect(m_state, &AuthFormState::authenticated, this, &LoginPage::completeAuthenticatedFlow);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     AuthChrome::Options options;
@@ -164,7 +147,7 @@ QWidget *LoginPage::buildForm()
         const QuickLoginProvider provider = kProviders[index];
         auto *button = new QuickLoginButton(provider, form);
         connect(button, &QPushButton::clicked, this, [this, provider] {
-            runDetached(startQuickLogin(provider), u"quick login"_s);
+            runDetached(m_state->startQuickLogin(provider), u"quick login"_s);
         });
         m_quickButtons[index] = button;
         layout->addWidget(button);
@@ -180,12 +163,17 @@ QWidget *LoginPage::buildForm()
     m_password = AuthTextField::requiredPassword(u"login"_s, form);
     layout->addWidget(m_password);
 
-    for (AuthTextField *field : {m_email, m_password}) {
-        connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-            runDetached(submit(), u"password sign-in"_s);
-        });
-        connect(field->lineEdit(), &QLineEdit::textChanged, this, [this] { clearError(); });
-    }
+    // Any edit clears the error, not the warning.
+    connect(m_email->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_state->setEmail(text);
+        m_state->clearError();
+    });
+    connect(m_password->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_state->setPassword(text);
+        m_state->clearError();
+    });
+    for (AuthTextField *field : {m_email, m_password})
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, &LoginPage::submit);
 
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_errorNotice = new AuthNotice({}, AuthGlyphs::Glyph::error, theme.scheme.error, form);
@@ -199,9 +187,7 @@ QWidget *LoginPage::buildForm()
     layout->addSpacing(kPaddingXs);
     m_submit = new AuthActionButton(AuthGlyphs::Glyph::login, form);
     m_submit->setObjectName(u"login.submit"_s);
-    connect(m_submit, &QPushButton::clicked, this, [this] {
-        runDetached(submit(), u"password sign-in"_s);
-    });
+    connect(m_submit, &QPushButton::clicked, this, &LoginPage::submit);
     layout->addWidget(m_submit);
 
     m_register = new QPushButton(form);
@@ -268,8 +254,9 @@ void LoginPage::refreshTexts()
     for (size_t index = 0; index < kProviders.size(); ++index) {
         const QString name = QuickLoginButton::displayName(kProviders[index]);
         auto *button = static_cast<QuickLoginButton *>(m_quickButtons[index]);
-        button->setLabel(m_activeQuickLogin == kProviders[index] ? texts.openingProvider(name)
-                                                                 : texts.continueWith(name));
+        button->setLabel(m_state->activeQuickLogin() == kProviders[index]
+                             ? texts.openingProvider(name)
+                             : texts.continueWith(name));
     }
 }
 
@@ -288,28 +275,42 @@ void LoginPage::refreshStyle()
                                          devicePixelRatioF()));
 }
 
+bool LoginPage::isBusy() const
+{
+    return m_state->isBusy();
+}
+
+std::optional<QuickLoginProvider> LoginPage::activeQuickLogin() const
+{
+    return m_state->activeQuickLogin();
+}
+
+std::optional<QString> LoginPage::errorMessage() const
+{
+    return m_state->errorMessage();
+}
+
+std::optional<QString> LoginPage::warningMessage() const
+{
+    return m_state->warningMessage();
+}
+
 void LoginPage::refresh()
 {
-    m_errorNotice->setMessage(m_error.value_or(QString()));
-    m_errorNotice->setVisible(m_error.has_value());
-    m_warningNotice->setMessage(m_warning.value_or(QString()));
-    m_warningNotice->setVisible(m_warning.has_value());
-    const bool enabled = !m_busy && !m_activeQuickLogin;
-    m_submit->setBusy(m_busy);
+    const std::optional<QString> &error = m_state->errorMessage();
+    const std::optional<QString> &warning = m_state->warningMessage();
+    m_errorNotice->setMessage(error.value_or(QString()));
+    m_errorNotice->setVisible(error.has_value());
+    m_warningNotice->setMessage(warning.value_or(QString()));
+    m_warningNotice->setVisible(warning.has_value());
+    const bool enabled = m_state->actionsEnabled();
+    m_submit->setBusy(m_state->isBusy());
     m_submit->setEnabled(enabled);
     m_register->setEnabled(enabled);
     m_sharing->setEnabled(enabled);
     for (QPushButton *button : m_quickButtons)
         button->setEnabled(enabled);
     refreshTexts();
-}
-
-void LoginPage::clearError()
-{
-    if (!m_error)
-        return;
-    m_error.reset();
-    refresh();
 }
 
 bool LoginPage::validateForm()
@@ -320,234 +321,16 @@ bool LoginPage::validateForm()
     return emailValid && passwordValid;
 }
 
-bool LoginPage::isTurnstileLoginEnabled(const Json &authConfig)
+void LoginPage::submit()
 {
-    const Json *captcha = JsonRead::find(authConfig, "captcha");
-    if (!captcha || !captcha->is_object())
-        return false;
-    const Json *enabled = JsonRead::find(*captcha, "enabled");
-    const Json *provider = JsonRead::find(*captcha, "provider");
-    return enabled && enabled->is_boolean() && enabled->get<bool>() && provider &&
-           provider->is_string() && provider->get<std::string>() == "turnstile";
-}
-
-bool LoginPage::isCaptchaAuthError(const AppException &failure)
-{
-    if (!dynamic_cast<const HostedAuthException *>(&failure))
-        return false;
-    const QString message = failure.message().toLower();
-    return message.contains(u"captcha"_s) || message.contains(u"turnstile"_s) ||
-           message.contains(u"invalid-input-response"_s);
-}
-
-QString LoginPage::profileWarningMessage(const AppStrings &texts,
-                                         const ApiRequestException &failure)
-{
-    if (dynamic_cast<const ApiLoginRequiredException *>(&failure)) {
-        if (failure.message() == u"Login required"_s)
-            return texts.apiRejectedSessionWith();
-        return texts.apiRejectedSessionWith(failure.message());
-    }
-    return texts.accountDetailsLoadFailedWith(failure.message());
-}
-
-QCoro::Task<bool> LoginPage::captchaRequired()
-{
-    try {
-        QCoro::Task<HttpResponse> request = m_apiClient.get(kAuthConfigPath);
-        const HttpResponse response = co_await std::move(request);
-        co_return isTurnstileLoginEnabled(response.json());
-    } catch (const AppException &) {
-        // Without the configuration the sign-in goes ahead without a captcha.
-        co_return false;
-    }
-}
-
-QCoro::Task<std::optional<QString>> LoginPage::requiredCaptchaToken()
-{
-    const CaptchaTokenProvider provider = m_captchaTokenProvider;
-    std::optional<QString> token;
-    if (provider) {
-        QCoro::Task<std::optional<QString>> obtain = provider();
-        token = co_await std::move(obtain);
-    }
-    const QString trimmed = token.value_or(QString()).trimmed();
-    if (trimmed.isEmpty())
-        throw CaptchaVerificationRequired();
-    co_return trimmed;
-}
-
-QCoro::Task<> LoginPage::signInAndLoadProfile(std::optional<QString> captchaToken)
-{
-    const QPointer<LoginPage> self(this);
-    const QString email = m_email->text();
-    const QString password = m_password->text();
-    QCoro::Task<> signIn = m_authSession.signInWithPassword(email, password, captchaToken);
-    co_await std::move(signIn);
-    if (!self)
-        co_return;
-    std::optional<QString> warning;
-    try {
-        QCoro::Task<> load = m_authSession.loadProfile();
-        co_await std::move(load);
-    } catch (const ApiLoginRequiredException &) {
-        throw;
-    } catch (const ApiRequestException &failure) {
-        warning = profileWarningMessage(strings(self), failure);
-    }
-    if (self && warning)
-        m_warning = warning;
-}
-
-QCoro::Task<> LoginPage::submit()
-{
-    if (!validateForm() || m_busy || m_activeQuickLogin)
-        co_return;
-    const QPointer<LoginPage> self(this);
-    m_error.reset();
-    m_warning.reset();
-    m_busy = true;
-    refresh();
-
-    std::optional<QString> error;
-    std::exception_ptr programError;
-    try {
-        QCoro::Task<bool> decide = captchaRequired();
-        const bool withCaptcha = co_await std::move(decide);
-        if (!self)
-            co_return;
-        bool retryWithNewToken = false;
-        try {
-            std::optional<QString> token;
-            if (withCaptcha) {
-                QCoro::Task<std::optional<QString>> obtain = requiredCaptchaToken();
-                token = co_await std::move(obtain);
-                if (!self)
-                    co_return;
-            }
-            QCoro::Task<> attempt = signInAndLoadProfile(token);
-            co_await std::move(attempt);
-        } catch (const AppException &failure) {
-            if (!withCaptcha || !isCaptchaAuthError(failure))
-                throw;
-            retryWithNewToken = true;
-        }
-        if (!self)
-            co_return;
-        if (retryWithNewToken) {
-            // The service refused the token: one more challenge, one more attempt.
-            QCoro::Task<std::optional<QString>> obtain = requiredCaptchaToken();
-            const std::optional<QString> token = co_await std::move(obtain);
-            if (!self)
-                co_return;
-            QCoro::Task<> attempt = signInAndLoadProfile(token);
-            co_await std::move(attempt);
-            if (!self)
-                co_return;
-        }
-        completeAuthenticatedFlow();
-    } catch (const CaptchaVerificationRequired &) {
-        error = strings(self).loginCaptchaRequired();
-    } catch (const ApiLoginRequiredException &failure) {
-        error = profileWarningMessage(strings(self), failure);
-    } catch (const HostedAuthException &failure) {
-        error = failure.message();
-    } catch (const ApiRequestException &failure) {
-        error = failure.message();
-    } catch (const AppException &) {
-        error = strings(self).loginFailed();
-    } catch (...) {
-        programError = std::current_exception();
-    }
-    if (self) {
-        if (error)
-            m_error = error;
-        m_busy = false;
-        refresh();
-    }
-    if (programError)
-        std::rethrow_exception(programError);
-}
-
-QCoro::Task<> LoginPage::startQuickLogin(QuickLoginProvider provider)
-{
-    if (m_busy || m_activeQuickLogin)
-        co_return;
-    const QPointer<LoginPage> self(this);
-    m_error.reset();
-    m_warning.reset();
-    m_activeQuickLogin = provider;
-    refresh();
-
-    std::optional<QString> error;
-    std::exception_ptr programError;
-    try {
-        QCoro::Task<bool> signIn = m_authSession.signInWithOAuth(provider);
-        const bool signedIn = co_await std::move(signIn);
-        if (!self)
-            co_return;
-        // False: the user cancelled the web sign-in, which needs no message.
-        if (signedIn) {
-            QCoro::Task<> finish = finishQuickLoginReturn();
-            co_await std::move(finish);
-        }
-    } catch (const HostedAuthException &failure) {
-        error = failure.message();
-    } catch (const ApiRequestException &failure) {
-        error = failure.message();
-    } catch (const AppException &) {
-        // The host's web-authentication session failing arrives here.
-        error = strings(self).loginFailed();
-    } catch (...) {
-        programError = std::current_exception();
-    }
-    if (self) {
-        if (error)
-            m_error = error;
-        m_activeQuickLogin.reset();
-        refresh();
-    }
-    if (programError)
-        std::rethrow_exception(programError);
-}
-
-QCoro::Task<> LoginPage::finishQuickLoginReturn()
-{
-    const QPointer<LoginPage> self(this);
-    m_error.reset();
-    m_warning.reset();
-    m_busy = true;
-    refresh();
-    std::exception_ptr failure;
-    bool complete = true;
-    try {
-        QCoro::Task<> load = m_authSession.loadProfile();
-        co_await std::move(load);
-    } catch (const ApiLoginRequiredException &loginRequired) {
-        if (self)
-            m_error = profileWarningMessage(strings(self), loginRequired);
-        complete = false;
-    } catch (const ApiRequestException &other) {
-        if (self)
-            m_warning = profileWarningMessage(strings(self), other);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && complete && !failure)
-        completeAuthenticatedFlow();
-    if (self) {
-        m_busy = false;
-        refresh();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    // The fields show their messages even while an attempt runs; the state ignores the call.
+    if (!validateForm())
+        return;
+    runDetached(m_state->signIn(), u"password sign-in"_s);
 }
 
 void LoginPage::completeAuthenticatedFlow()
 {
-    if (m_completed)
-        return;
-    m_completed = true;
     if (AppNavigator *navigator = AppNavigator::of(this))
         navigator->popToFirst();
 }
@@ -566,20 +349,16 @@ void LoginPage::openSharingDetails()
     AppNavigator *navigator = AppNavigator::of(this);
     if (!navigator)
         return;
-    AiSharingController *controller = AiSharingScope::of(this);
-    std::unique_ptr<AiSharingController> owned;
-    if (!controller) {
-        owned = std::make_unique<AiSharingController>(m_apiClient, m_authSession);
-        controller = owned.get();
-    }
+    AppRouter *router = AppRouter::of(this);
+    QWidget *sharing = router ? router->build(u"ai-sharing"_s, {}, this) : nullptr;
+    if (!sharing)
+        return;
     const QString title = strings(this).thirdPartySharingListLabel();
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AiSharingPage(*controller, body));
+    layout->addWidget(sharing);
     auto *page = new PageScaffold(new PageAppBar(title), body);
     page->setObjectName(u"login.sso-sharing-page"_s);
-    if (owned)
-        (new ControllerHolder(std::move(owned)))->setParent(page);
     navigator->push(AppRoute::page(page));
 }

@@ -2,22 +2,17 @@
 
 #include "core/app_version_info.h"
 #include "core/auth/quick_login_provider.h"
-#include "core/json.h"
 #include "core/shared_task.h"
 #include "features/auth/captcha_token_provider.h"
 
-#include <QCoroTask>
 #include <QWidget>
 
 #include <array>
-#include <exception>
 #include <optional>
 
 class ApiClient;
-class AppException;
-class AppStrings;
-class ApiRequestException;
 class AuthActionButton;
+class AuthFormState;
 class AuthChrome;
 class AuthNotice;
 class AuthSessionController;
@@ -28,14 +23,12 @@ class QPushButton;
 // The sign-in screen: password sign-in (with a captcha when the service's authentication
 // configuration enables one), quick login through an OAuth provider, the way to registration,
 // the data-sharing list and the version. Once signed in it returns its navigator to the
-// first route.
+// first route. A view over its AuthFormState, which makes the calls.
 class LoginPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    static inline const QString kAuthConfigPath = QStringLiteral("/api/platform/auth-config");
-
     // The session controller and the client outlive the page.
     LoginPage(AuthSessionController &authSession,
               ApiClient &apiClient,
@@ -44,18 +37,10 @@ public:
               QWidget *parent = nullptr);
     ~LoginPage() override;
 
-    bool isBusy() const { return m_busy; }
-    std::optional<QuickLoginProvider> activeQuickLogin() const { return m_activeQuickLogin; }
-    std::optional<QString> errorMessage() const { return m_error; }
-    std::optional<QString> warningMessage() const { return m_warning; }
-
-    // Whether the service asks for the captcha before a password sign-in, from the decoded
-    // answer of the authentication configuration.
-    static bool isTurnstileLoginEnabled(const Json &authConfig);
-    // Only failures of the hosted authentication service that name the captcha count.
-    static bool isCaptchaAuthError(const AppException &failure);
-    static QString profileWarningMessage(const AppStrings &texts,
-                                         const ApiRequestException &failure);
+    bool isBusy() const;
+    std::optional<QuickLoginProvider> activeQuickLogin() const;
+    std::optional<QString> errorMessage() const;
+    std::optional<QString> warningMessage() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -67,14 +52,8 @@ private:
     void refreshTexts();
     void refreshStyle();
     bool validateForm();
-    void clearError();
 
-    QCoro::Task<> submit();
-    QCoro::Task<bool> captchaRequired();
-    QCoro::Task<std::optional<QString>> requiredCaptchaToken();
-    QCoro::Task<> signInAndLoadProfile(std::optional<QString> captchaToken);
-    QCoro::Task<> startQuickLogin(QuickLoginProvider provider);
-    QCoro::Task<> finishQuickLoginReturn();
+    void submit();
     void completeAuthenticatedFlow();
     void openRegister();
     void openSharingDetails();
@@ -82,6 +61,7 @@ private:
     AuthSessionController &m_authSession;
     ApiClient &m_apiClient;
     CaptchaTokenProvider m_captchaTokenProvider;
+    AuthFormState *m_state = nullptr;
 
     AuthChrome *m_chrome = nullptr;
     QLabel *m_disclosure = nullptr;
@@ -96,10 +76,5 @@ private:
     QPushButton *m_sharing = nullptr;
     QWidget *m_version = nullptr;
 
-    std::optional<QString> m_error;
-    std::optional<QString> m_warning;
-    std::optional<QuickLoginProvider> m_activeQuickLogin;
-    bool m_completed = false;
-    bool m_busy = false;
     QList<QMetaObject::Connection> m_scopeConnections;
 };

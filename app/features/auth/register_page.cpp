@@ -1,8 +1,5 @@
 #include "features/auth/register_page.h"
 
-#include "core/api/api_client.h"
-#include "core/api/api_request_exception.h"
-#include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
@@ -16,62 +13,26 @@
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace VantleToken;
-
-namespace {
-
-QString localPart(const QString &email)
-{
-    const QString trimmed = email.trimmed();
-    const qsizetype at = trimmed.indexOf(u'@');
-    return at < 0 ? trimmed : trimmed.left(at);
-}
-
-} // namespace
-
-QString derivedNameFromEmail(const QString &email)
-{
-    static const QRegularExpression separators(u"[._-]+"_s);
-    static const QRegularExpression spaces(u"\\s+"_s,
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    QString name = localPart(email);
-    name.replace(separators, u" "_s);
-    name.replace(spaces, u" "_s);
-    name = name.trimmed();
-    return name.isEmpty() ? u"Personal workspace"_s : name;
-}
-
-QString generatedPersonalSlug(const QString &email)
-{
-    static const QRegularExpression others(u"[^a-z0-9]+"_s);
-    static const QRegularExpression edges(u"^-+|-+$"_s);
-    QString slug = localPart(email).toLower();
-    slug.replace(others, u"-"_s);
-    slug.remove(edges);
-    return slug.isEmpty() ? u"personal"_s : slug;
-}
-
-Json personalRegistrationMetadata(const QString &email)
-{
-    return {{"account_type", "personal"},
-            {"pending_org_name", derivedNameFromEmail(email).toStdString()},
-            {"pending_org_slug", generatedPersonalSlug(email).toStdString()}};
-}
 
 RegisterPage::RegisterPage(AuthSessionController &authSession,
                            ApiClient &apiClient,
                            CaptchaTokenProvider captchaTokenProvider,
                            QWidget *parent)
     : QWidget(parent)
-    , m_authSession(authSession)
-    , m_apiClient(apiClient)
-    , m_captchaTokenProvider(std::move(captchaTokenProvider))
 {
     setObjectName(u"register-page"_s);
+    m_state = new AuthFormState(
+        authSession,
+        apiClient,
+        std::move(captchaTokenProvider),
+        [this]() -> const AppStrings & { return strings(this); },
+        this);
+    connect(m_state, &AuthFormState::changed, this, &RegisterPage::refresh);
+    connect(m_state, &AuthFormState::authenticated, this, &RegisterPage::completeAuthenticatedFlow);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_chrome = new AuthChrome({}, {}, buildForm(), nullptr, AuthChrome::Options{}, this);
@@ -94,9 +55,15 @@ QWidget *RegisterPage::buildForm()
     layout->setSpacing(kPaddingM);
 
     m_email = AuthTextField::requiredEmail(u"register"_s, form);
+    connect(m_email->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_state->setEmail(text);
+    });
     layout->addWidget(m_email);
 
     m_password = AuthTextField::requiredPassword(u"register"_s, form);
+    connect(m_password->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_state->setPassword(text);
+    });
     layout->addWidget(m_password);
 
     m_confirm = new AuthTextField(AuthTextField::Kind::secret, AuthGlyphs::Glyph::lock, form);
@@ -118,9 +85,7 @@ QWidget *RegisterPage::buildForm()
     layout->addSpacing(kPaddingXs);
     m_submit = new AuthActionButton(AuthGlyphs::Glyph::personAdd, form);
     m_submit->setObjectName(u"register.submit"_s);
-    connect(m_submit, &QPushButton::clicked, this, [this] {
-        runDetached(submit(), u"registration"_s);
-    });
+    connect(m_submit, &QPushButton::clicked, this, &RegisterPage::submit);
     layout->addWidget(m_submit);
     return form;
 }
@@ -150,7 +115,7 @@ bool RegisterPage::event(QEvent *event)
 void RegisterPage::refreshTexts()
 {
     const AppStrings &texts = strings(this);
-    if (m_verificationPending) {
+    if (m_state->isVerificationPending()) {
         m_chrome->setTitle(texts.verifyEmailTitle());
         m_chrome->setSubtitle(texts.verifyEmailSubtitle());
         if (m_verifyNotice)
@@ -171,7 +136,7 @@ void RegisterPage::refreshTexts()
 void RegisterPage::refresh()
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
-    if (m_verificationPending) {
+    if (m_state->isVerificationPending()) {
         if (!m_verifyNotice) {
             // The form goes with its fields; the notice is all that is left to read.
             m_email = nullptr;
@@ -180,16 +145,20 @@ void RegisterPage::refresh()
             m_errorNotice = nullptr;
             m_submit = nullptr;
             m_chrome->setContent(buildVerification());
+            // A widget added under a shown one appears only on the next pass of the event
+            // loop; the notice shows together with the state that asks for it.
+            m_verifyNotice->show();
         }
         m_verifyNotice->setColor(theme.scheme.primary);
         refreshTexts();
         return;
     }
     m_errorNotice->setColor(theme.scheme.error);
-    m_errorNotice->setMessage(m_error.value_or(QString()));
-    m_errorNotice->setVisible(m_error.has_value());
-    m_submit->setBusy(m_submitting);
-    m_submit->setEnabled(!m_submitting);
+    const std::optional<QString> &error = m_state->errorMessage();
+    m_errorNotice->setMessage(error.value_or(QString()));
+    m_errorNotice->setVisible(error.has_value());
+    m_submit->setBusy(m_state->isBusy());
+    m_submit->setEnabled(!m_state->isBusy());
     refreshTexts();
 }
 
@@ -201,127 +170,16 @@ bool RegisterPage::validateForm()
     return email && password && confirm;
 }
 
-bool RegisterPage::isCaptchaPayload(const std::optional<Json> &body)
+void RegisterPage::submit()
 {
-    if (!body || !body->is_object())
-        return false;
-    const Json *error = JsonRead::find(*body, "error");
-    return error && error->is_string() && error->get<std::string>() == "captcha_token_required";
+    // Once the verification notice shows there are no fields left to validate.
+    if (m_state->isVerificationPending() || !validateForm())
+        return;
+    runDetached(m_state->registerAccount(), u"registration"_s);
 }
 
-QString RegisterPage::registrationErrorMessage(const AppStrings &texts,
-                                               const ApiRequestException &failure)
+void RegisterPage::completeAuthenticatedFlow()
 {
-    const std::optional<Json> &body = failure.body();
-    if (!body || !body->is_object())
-        return failure.message();
-    if (isCaptchaPayload(body))
-        return texts.registrationCaptchaRequired();
-    const Json *reason = JsonRead::find(*body, "reason");
-    if (reason && reason->is_string() && !reason->get<std::string>().empty())
-        return QString::fromStdString(reason->get<std::string>());
-    return failure.message();
-}
-
-QCoro::Task<> RegisterPage::postEmailCheck(std::optional<QString> captchaToken, QString email)
-{
-    Json body = {{"email", email.toStdString()}};
-    if (captchaToken && !captchaToken->isEmpty())
-        body["captchaToken"] = captchaToken->toStdString();
-    ApiCallOptions options;
-    options.data = std::move(body);
-    QCoro::Task<HttpResponse> request = m_apiClient.post(kCheckEmailPath, std::move(options));
-    co_await std::move(request);
-}
-
-QCoro::Task<std::optional<QString>> RegisterPage::checkEmailAvailability(QString email)
-{
-    const QPointer<RegisterPage> self(this);
-    const std::optional<QString> kept = m_captchaToken;
-    try {
-        QCoro::Task<> check = postEmailCheck(kept, email);
-        co_await std::move(check);
-        co_return kept;
-    } catch (const ApiRequestException &failure) {
-        if (!isCaptchaPayload(failure.body()))
-            throw;
-    }
-    if (!self)
-        co_return std::nullopt;
-    const CaptchaTokenProvider provider = m_captchaTokenProvider;
-    std::optional<QString> obtained;
-    if (provider) {
-        QCoro::Task<std::optional<QString>> obtain = provider();
-        obtained = co_await std::move(obtain);
-    }
-    if (!self)
-        co_return std::nullopt;
-    const QString token = obtained.value_or(QString()).trimmed();
-    if (token.isEmpty()) {
-        m_error = strings(this).registrationCaptchaRequired();
-        co_return std::nullopt;
-    }
-    m_captchaToken = token;
-    QCoro::Task<> again = postEmailCheck(token, email);
-    co_await std::move(again);
-    co_return token;
-}
-
-QCoro::Task<> RegisterPage::submit()
-{
-    if (m_verificationPending || !validateForm() || m_submitting)
-        co_return;
-    const QPointer<RegisterPage> self(this);
-    const QString email = m_email->text().trimmed();
-    const QString password = m_password->text();
-    m_error.reset();
-    m_submitting = true;
-    refresh();
-
-    std::optional<QString> error;
-    std::exception_ptr programError;
-    try {
-        QCoro::Task<std::optional<QString>> check = checkEmailAvailability(email);
-        const std::optional<QString> token = co_await std::move(check);
-        if (!self)
-            co_return;
-        if (!token && m_error) {
-            m_submitting = false;
-            refresh();
-            co_return;
-        }
-        const Json metadata = personalRegistrationMetadata(email);
-        QCoro::Task<AuthSignUpResult> signUp =
-            m_authSession.signUpPersonal(email, password, metadata, token);
-        const AuthSignUpResult result = co_await std::move(signUp);
-        if (!self)
-            co_return;
-        if (!result.session) {
-            m_verificationPending = true;
-        } else {
-            QCoro::Task<> load = m_authSession.loadProfile();
-            co_await std::move(load);
-            if (!self)
-                co_return;
-            if (AppNavigator *navigator = AppNavigator::of(this))
-                navigator->popToFirst();
-        }
-    } catch (const ApiRequestException &failure) {
-        if (self)
-            error = registrationErrorMessage(strings(self), failure);
-    } catch (const AppException &) {
-        // The hosted service's own refusal is not shown.
-        if (self)
-            error = strings(self).registrationFailed();
-    } catch (...) {
-        programError = std::current_exception();
-    }
-    if (self) {
-        if (error)
-            m_error = error;
-        m_submitting = false;
-        refresh();
-    }
-    if (programError)
-        std::rethrow_exception(programError);
+    if (AppNavigator *navigator = AppNavigator::of(this))
+        navigator->popToFirst();
 }

@@ -1,36 +1,27 @@
 #pragma once
 
-#include "core/json.h"
-
-#include <QCoroTask>
 #include <QPointer>
-#include <QSet>
-#include <QStringList>
 #include <QWidget>
-
-#include <chrono>
-#include <memory>
-#include <optional>
 
 class ApiClient;
 class AppLifecycle;
 class AuthSessionController;
 class LaunchClock;
 class LegalConsentScreen;
+class LegalConsentState;
 class QStackedLayout;
 
 // Holds the whole signed-in application until the user has accepted the outstanding legal
 // documents. Consent is checked for every new user and on every return to the foreground;
 // while a check runs or after it failed (retried silently after 30 s) the gate is
 // transparent. While it blocks, the wrapped content stays in place but hidden: not painted,
-// not reachable by mouse, Tab or its shortcuts, and no back navigation reaches it.
+// not reachable by mouse, Tab or its shortcuts, and no back navigation reaches it. A view over
+// its LegalConsentState, which makes the calls.
 class LegalConsentGate : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::seconds kRetryDelay{30};
-
     // The session, the client, the clock and the lifecycle outlive the gate.
     LegalConsentGate(AuthSessionController &session, ApiClient &api, QWidget *parent = nullptr);
     LegalConsentGate(AuthSessionController &session,
@@ -48,31 +39,10 @@ public:
     LegalConsentScreen *screen() const { return m_screen; }
 
 private:
-    void authChanged();
-    QCoro::Task<> load();
-    QCoro::Task<> accept();
-    void startRetry();
-    void chooseDocument(const QString &key);
-    void setAgreed(bool agreed);
-    bool allOpened() const;
     void rebuild();
 
-    AuthSessionController &m_session;
-    ApiClient &m_api;
-    LaunchClock &m_clock;
+    LegalConsentState *m_state = nullptr;
     QPointer<QWidget> m_child;
     LegalConsentScreen *m_screen = nullptr;
     QStackedLayout *m_stack = nullptr;
-
-    std::optional<QString> m_userId;
-    int m_loadGeneration = 0;
-    std::unique_ptr<QObject> m_retryTimer;
-    bool m_compliant = true;
-    bool m_agreed = false;
-    bool m_saving = false;
-    bool m_saveFailed = false;
-    std::optional<Json> m_documents;
-    QStringList m_outstanding;
-    QSet<QString> m_opened;
-    QString m_selected = QStringLiteral("terms");
 };

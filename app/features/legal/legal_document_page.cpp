@@ -1,17 +1,14 @@
 #include "features/legal/legal_document_page.h"
 
-#include "core/api/api_client.h"
-#include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
-#include "core/http/api_transport.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/legal/legal_document_state.h"
 #include "features/legal/legal_markdown_view.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -44,10 +41,7 @@ QString pageTitle(const QString &documentKey, const AppStrings &texts)
 LegalDocumentPage::LegalDocumentPage(AuthSessionController &session,
                                      const QString &documentKey,
                                      QWidget *parent)
-    : QWidget(parent)
-    , m_documentKey(documentKey)
-    , m_transport(createApiTransport())
-    , m_api(std::make_unique<ApiClient>(session, session.config(), *m_transport))
+    : QWidget(parent), m_state(std::make_unique<LegalDocumentState>(session, documentKey))
 {
     setObjectName(u"legal-document-page"_s);
     auto *body = new QWidget;
@@ -68,25 +62,24 @@ LegalDocumentPage::LegalDocumentPage(AuthSessionController &session,
     m_retry = new QPushButton;
     m_retry->setObjectName(u"legal-document-retry"_s);
     m_retry->setProperty("variant", u"text"_s);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        runDetached(load(), u"legal document load"_s);
-    });
+    connect(m_retry, &QPushButton::clicked, this, &LegalDocumentPage::load);
     m_failedPane = centred(m_retry);
     m_stack->addWidget(m_failedPane);
 
-    m_scaffold = new PageScaffold(new PageAppBar(pageTitle(m_documentKey, strings(this))), body);
+    m_scaffold = new PageScaffold(new PageAppBar(pageTitle(documentKey, strings(this))), body);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scaffold);
 
-    runDetached(load(), u"legal document load"_s);
+    connect(m_state.get(), &LegalDocumentState::changed, this, &LegalDocumentPage::refresh);
+    load();
 }
 
-LegalDocumentPage::~LegalDocumentPage()
+LegalDocumentPage::~LegalDocumentPage() = default;
+
+QString LegalDocumentPage::documentKey() const
 {
-    // Cancels a request still running; the client goes before its transport.
-    m_transport->close(true);
-    m_api.reset();
+    return m_state->documentKey();
 }
 
 bool LegalDocumentPage::event(QEvent *event)
@@ -99,51 +92,21 @@ bool LegalDocumentPage::event(QEvent *event)
     return QWidget::event(event);
 }
 
-QCoro::Task<> LegalDocumentPage::load()
+void LegalDocumentPage::load()
 {
-    const int generation = ++m_generation;
-    m_loading = true;
-    m_documents.reset();
-    refresh();
-
-    const QPointer<LegalDocumentPage> self(this);
-    ApiClient &api = *m_api;
-    std::optional<Json> documents;
-    try {
-        const QString path = u"/api/legal/consent/documents"_s;
-        QCoro::Task<HttpResponse> call = api.get(path);
-        const HttpResponse reply = co_await std::move(call);
-        if (reply.json().is_object())
-            documents = reply.json();
-    } catch (const std::exception &) {
-        documents.reset();
-    }
-    if (!self || generation != self->m_generation)
-        co_return;
-    m_loading = false;
-    m_documents = std::move(documents);
-    refresh();
+    runDetached(m_state->load(), u"legal document load"_s);
 }
 
 void LegalDocumentPage::refresh()
 {
     const AppStrings &texts = strings(this);
-    m_scaffold->appBar()->setTitle(pageTitle(m_documentKey, texts));
+    m_scaffold->appBar()->setTitle(pageTitle(m_state->documentKey(), texts));
     m_retry->setText(texts.legalDocumentLoadFailed());
-    if (m_loading) {
+    if (m_state->isLoading()) {
         m_stack->setCurrentWidget(m_progressPane);
         return;
     }
-    // The wanted language only: a missing Chinese text does not fall back to English.
-    std::optional<QString> text;
-    if (m_documents) {
-        const auto document = m_documents->find(m_documentKey.toStdString());
-        if (document != m_documents->end() && document->is_object()) {
-            const auto value = document->find(texts.isChinese() ? "zh" : "en");
-            if (value != document->end() && value->is_string())
-                text = QString::fromStdString(value->get<std::string>());
-        }
-    }
+    const std::optional<QString> text = m_state->documentText(texts.isChinese());
     if (!text) {
         m_stack->setCurrentWidget(m_failedPane);
         return;

@@ -1,16 +1,11 @@
 #pragma once
 
-#include "core/json.h"
-
-#include <QCoroTask>
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 
-class ApiClient;
 class AuthSessionController;
-class HttpClient;
+class LegalDocumentState;
 class LegalMarkdownView;
 class PageScaffold;
 class QProgressBar;
@@ -18,8 +13,8 @@ class QPushButton;
 class QStackedLayout;
 
 // The terms of service or the privacy policy in the user's language, as the account settings
-// open it. It loads the documents with a client of its own (no AI-sharing hook; its
-// transport is closed with the page) and does not follow session changes.
+// open it. A view over its LegalDocumentState, which loads the documents with a client of its
+// own (its transport is closed with the page) and does not follow session changes.
 class LegalDocumentPage : public QWidget
 {
     Q_OBJECT
@@ -31,22 +26,17 @@ public:
                       QWidget *parent = nullptr);
     ~LegalDocumentPage() override;
 
-    QString documentKey() const { return m_documentKey; }
+    QString documentKey() const;
 
 protected:
     bool event(QEvent *event) override;
 
 private:
-    QCoro::Task<> load();
+    void load();
     void refresh();
 
-    QString m_documentKey;
-    std::unique_ptr<HttpClient> m_transport;
-    std::unique_ptr<ApiClient> m_api;
-    // The documents reply; none while loading or after a failure.
-    std::optional<Json> m_documents;
-    bool m_loading = false;
-    int m_generation = 0;
+    // Goes with the page, not after it: closing the page closes the transport.
+    std::unique_ptr<LegalDocumentState> m_state;
     bool m_connected = false;
     PageScaffold *m_scaffold = nullptr;
     QStackedLayout *m_stack = nullptr;

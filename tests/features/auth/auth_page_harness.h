@@ -5,6 +5,13 @@
 #include "features/auth/auth_notice.h"
 #include "features/auth/captcha_token_provider.h"
 #include "platform/navigation/app_navigator.h"
+#include "platform/navigation/app_router.h"
+#include "platform/navigation/app_router_scope.h"
+#include "core/app_services.h"
+#include "core/consent/ai_sharing_controller.h"
+#include "core/images/image_file_cache.h"
+#include "core/media/media_file_cache.h"
+#include "features/consent/consent_module.h"
 
 #include "support/await_task.h"
 #include "support/session_fixture.h"
@@ -26,8 +33,10 @@ public:
     {
         theme = new ThemeScope(VantleAppTheme::standard(VantleBrightness::Light));
         window.setChild(theme);
+        auto *routerScope = new AppRouterScope(&router);
+        theme->setChild(routerScope);
         navigator = new AppNavigator;
-        theme->setChild(navigator);
+        routerScope->setChild(navigator);
         window.resize(720, 1100);
         awaitTask(session.controller->initialize());
     }
@@ -86,6 +95,20 @@ public:
     }
 
     SessionFixture session;
+    // The pages of other areas a sign-in page opens, as the application registers them.
+    AiSharingController sharing{*session.client, *session.controller};
+    AppServices services{.config = session.config,
+                         .messenger = session.appMessenger,
+                         .preferences = *session.preferences,
+                         .session = *session.controller,
+                         .api = *session.client,
+                         .aiSharing = sharing,
+                         .imageCache = ImageFileCache::shared(),
+                         .mediaCache = MediaFileCache::shared(),
+                         .versionInfo = {}};
+    AppAreaRegistry areas;
+    ConsentModule consent{services, areas};
+    AppRouter router{areas, [this](const QWidget *) { return navigator; }};
     AppStringsScope window;
     ThemeScope *theme = nullptr;
     AppNavigator *navigator = nullptr;

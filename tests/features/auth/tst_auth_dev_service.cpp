@@ -1,5 +1,6 @@
 #include "auth_page_harness.h"
 
+#include "features/auth/auth_form_state.h"
 #include "features/auth/login_page.h"
 #include "features/auth/register_page.h"
 
@@ -40,7 +41,7 @@ void TestAuthDevService::demoAccountSignsInAndNewAccountsRegister()
     QTRY_COMPARE(setup.navigator->depth(), 1);
     QCOMPARE(setup.session.controller->user()->id, demoId);
     QCOMPARE(setup.session.controller->currentOrgIdValue(), std::optional(u"personal-"_s + demoId));
-    QCOMPARE(setup.session.service.requests("GET", LoginPage::kAuthConfigPath).size(), 1);
+    QCOMPARE(setup.session.service.requests("GET", AuthFormState::kAuthConfigPath).size(), 1);
     QCOMPARE(setup.captchaCalls, 0);
 
     auto *signUp =

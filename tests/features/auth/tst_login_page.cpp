@@ -3,6 +3,7 @@
 #include "core/api/api_request_exception.h"
 #include "features/consent/ai_sharing_page.h"
 #include "core/method_channel.h"
+#include "features/auth/auth_form_state.h"
 #include "features/auth/auth_text_field.h"
 #include "features/auth/login_page.h"
 #include "features/auth/quick_login_button.h"
@@ -215,7 +216,7 @@ void TestLoginPage::captchaDecision()
     LoginSetup setup;
     setup.session.auth.setRequiredCaptchaToken(u"good-token"_s);
     setup.session.service.route(
-        "GET", LoginPage::kAuthConfigPath, FakeResponse::json(authConfig, status));
+        "GET", AuthFormState::kAuthConfigPath, FakeResponse::json(authConfig, status));
     setup.captchaTokens = {u"good-token"_s};
     setup.open();
 
@@ -314,7 +315,7 @@ void TestLoginPage::profileWarningMessages()
     QFETCH(bool, chinese);
     QFETCH(QString, expected);
 
-    QCOMPARE(LoginPage::profileWarningMessage(
+    QCOMPARE(AuthFormState::profileWarningMessage(
                  chinese ? AppStrings::chinese() : AppStrings::english(), *failure),
              expected);
 }

@@ -2,6 +2,7 @@
 
 #include "core/api/api_request_exception.h"
 #include "features/auth/auth_chrome.h"
+#include "features/auth/auth_form_state.h"
 #include "features/auth/auth_text_field.h"
 #include "features/auth/register_page.h"
 
@@ -46,7 +47,7 @@ struct RegisterSetup : AuthPageHarness
 
     QList<RecordedRequest> emailChecks() const
     {
-        return session.service.requests("POST", RegisterPage::kCheckEmailPath);
+        return session.service.requests("POST", AuthFormState::kCheckEmailPath);
     }
     QList<RecordedRequest> signUps() const
     {
@@ -137,7 +138,7 @@ void TestRegisterPage::errorMessageOfApiFailures()
     QFETCH(QString, expected);
 
     const ApiRequestException failure(u"Request failed"_s, 400, body);
-    QCOMPARE(RegisterPage::registrationErrorMessage(AppStrings::english(), failure), expected);
+    QCOMPARE(AuthFormState::registrationErrorMessage(AppStrings::english(), failure), expected);
 }
 
 void TestRegisterPage::fieldsValidateOnSubmit_data()
