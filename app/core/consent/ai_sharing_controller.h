@@ -2,12 +2,11 @@
 
 #include "core/json.h"
 #include "core/shared_task.h"
+#include "core/task_owner.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
-
-#include <memory>
 
 class ApiClient;
 class ApiSession;
@@ -46,7 +45,7 @@ private:
     ApiSession &m_session;
     QPointer<QWidget> m_overlayHost;
     SharedTask<void> m_inFlight;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    TaskOwner m_tasks;
 };
 
 // Makes client wait for controller's authorisation before every request that needs consent.
