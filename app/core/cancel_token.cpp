@@ -1,4 +1,4 @@
-#include "core/http/cancel_token.h"
+#include "core/cancel_token.h"
 
 std::shared_ptr<CancelToken> CancelToken::create()
 {

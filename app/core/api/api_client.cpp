@@ -78,10 +78,7 @@ ApiClient::ApiClient(ApiSession &session,
     m_log.installHooks(m_transport);
 }
 
-ApiClient::~ApiClient()
-{
-    m_lifetime.reset();
-}
+ApiClient::~ApiClient() = default;
 
 QCoro::Task<HttpResponse> ApiClient::get(const QString &path)
 {
@@ -250,10 +247,10 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method,
                                           std::optional<Json> logQuery,
                                           std::optional<WorkspaceIdentity> boundTo)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     if (requiresAiSharingConsent(method, path) && m_aiSharingAuthorizer) {
         co_await m_aiSharingAuthorizer();
-        if (alive.expired())
+        if (!alive)
             throw ApiRequestException(QStringLiteral("Network request failed"));
     }
     co_return co_await sendAttempt(std::move(method),
@@ -275,7 +272,7 @@ QCoro::Task<HttpResponse> ApiClient::sendAttempt(QByteArray method,
                                                  bool authRetry,
                                                  bool connectionRetry)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     if (boundTo && workspaceIdentity() != *boundTo)
         throw ApiRequestException(QStringLiteral("request_scope_changed"));
 
@@ -288,14 +285,14 @@ QCoro::Task<HttpResponse> ApiClient::sendAttempt(QByteArray method,
     std::optional<HttpException> failure;
     try {
         HttpResponse response = co_await m_transport.request(attempt());
-        if (!alive.expired())
+        if (alive)
             m_log.logRequestLifecycle(
                 ApiRequestLog::answerLine(method, path, response.statusCode, clock.elapsed()));
         co_return response;
     } catch (const HttpException &error) {
         failure = error;
     }
-    if (alive.expired())
+    if (!alive)
         throw ApiRequestException(QStringLiteral("Network request failed"), {}, {}, {}, failure);
     const qint64 elapsed = clock.elapsed();
 
@@ -310,7 +307,7 @@ QCoro::Task<HttpResponse> ApiClient::sendAttempt(QByteArray method,
         if (repeatable) {
             m_log.logRequestLifecycle(ApiRequestLog::connectionRetryLine(method, path));
             co_await QCoro::sleepFor(kConnectionRetryDelay);
-            if (alive.expired())
+            if (!alive)
                 throw ApiRequestException(
                     QStringLiteral("Network request failed"), {}, {}, {}, failure);
             co_return co_await sendAttempt(
@@ -337,7 +334,7 @@ QCoro::Task<HttpResponse> ApiClient::sendAttempt(QByteArray method,
                 } catch (const std::exception &) {
                     repeat = false;
                 }
-                if (alive.expired())
+                if (!alive)
                     throw ApiLoginRequiredException(
                         QStringLiteral("Login required"), body, rawBody, failure);
             }

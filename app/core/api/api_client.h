@@ -5,6 +5,7 @@
 #include "core/app_config.h"
 #include "core/http/api_request_log.h"
 #include "core/http/http_client.h"
+#include "core/task_owner.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -164,5 +165,5 @@ private:
     MediaFileCache *m_mediaCache;
     ApiRequestLog m_log;
     ConsentHook m_aiSharingAuthorizer;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    TaskOwner m_tasks;
 };

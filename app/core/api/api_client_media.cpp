@@ -39,14 +39,14 @@ QCoro::Task<> ApiClient::downloadCachedToFile(const QString &urlOrPath,
                                               HttpHeaders headers,
                                               ProgressOperation onReceiveProgress)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     const QString scope = mediaScope();
     const QString key = cacheKeyText(urlOrPath, headers, cacheKey, scope);
     MediaFileCache::RequestOperation request =
         [this, alive, scope, urlOrPath, headers](
             const HttpHeaders &rangeHeaders,
             std::shared_ptr<CancelToken> token) -> QCoro::Task<HttpResponse> {
-        if (alive.expired() || mediaScope() != scope)
+        if (!alive || mediaScope() != scope)
             throw scopeChanged();
         ApiCallOptions options{.receiveTimeout = kMediaReceiveTimeout,
                                .cancelToken = std::move(token),
@@ -57,7 +57,7 @@ QCoro::Task<> ApiClient::downloadCachedToFile(const QString &urlOrPath,
     };
     const QString cached =
         co_await mediaCache().getFile(key, std::move(request), std::move(onReceiveProgress));
-    if (alive.expired() || mediaScope() != scope)
+    if (!alive || mediaScope() != scope)
         throw scopeChanged();
 
     QDir().mkpath(QFileInfo(destination).absolutePath());
@@ -71,11 +71,11 @@ QCoro::Task<> ApiClient::downloadCachedToFile(const QString &urlOrPath,
 QCoro::Task<ApiClient::MediaPlayback>
 ApiClient::mediaPlayback(const QString &urlOrPath, const QString &cacheKey, HttpHeaders headers)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     const QString scope = mediaScope();
     const QString key = cacheKeyText(urlOrPath, headers, cacheKey, scope);
     const std::optional<QString> cached = co_await mediaCache().cachedFile(key);
-    if (alive.expired() || mediaScope() != scope)
+    if (!alive || mediaScope() != scope)
         throw scopeChanged();
 
     if (!cached) {
@@ -87,7 +87,7 @@ ApiClient::mediaPlayback(const QString &urlOrPath, const QString &cacheKey, Http
             co_await call(kGet, urlOrPath, std::move(probe), HttpResponseType::stream);
         if (const std::shared_ptr<HttpStream> stream = response.stream())
             stream->cancel();
-        if (alive.expired() || mediaScope() != scope)
+        if (!alive || mediaScope() != scope)
             throw scopeChanged();
     }
     co_return MediaPlayback{

@@ -108,22 +108,21 @@ AuthSessionController::AuthSessionController(AppConfig config,
 
 AuthSessionController::~AuthSessionController()
 {
-    m_lifetime.reset();
     dispose();
 }
 
 QCoro::Task<> AuthSessionController::initialize()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     notify();
     try {
         co_await m_auth->initialize(m_config);
     } catch (...) {
-        if (!alive.expired())
+        if (alive)
             notify();
         throw;
     }
-    if (alive.expired())
+    if (!alive)
         co_return;
     applySession(m_auth->currentSession());
     if (m_user && m_apiClient) {
@@ -131,7 +130,7 @@ QCoro::Task<> AuthSessionController::initialize()
         // The start goes on after the limit; the load applies its result when it arrives.
         const SharedTask<void> initial(loadInitialProfile());
         const bool finished = co_await finishedWithin(initial, m_settings.initialProfileWait);
-        if (alive.expired())
+        if (!alive)
             co_return;
         if (!finished) {
             debugPrint(QStringLiteral("Initial profile load exceeded %1ms; continuing startup "
@@ -152,7 +151,7 @@ QCoro::Task<bool> AuthSessionController::refreshSession()
 
 QCoro::Task<bool> AuthSessionController::runRefresh()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     const bool hasToken = m_accessToken && !m_accessToken->isEmpty();
     if (!hasToken && !m_user)
         co_return false;
@@ -162,7 +161,7 @@ QCoro::Task<bool> AuthSessionController::runRefresh()
             throw AppException(QStringLiteral("the refresh took longer than %1 ms")
                                    .arg(m_settings.refreshLimit.count()));
         const std::optional<AuthSessionSnapshot> snapshot = co_await refresh;
-        if (alive.expired())
+        if (!alive)
             co_return false;
         if (!snapshot || snapshot->accessToken.isEmpty() || snapshot->user.id.isEmpty())
             co_return false;
@@ -188,7 +187,7 @@ QCoro::Task<> AuthSessionController::loadProfile()
 
 QCoro::Task<> AuthSessionController::runLoadProfile(bool allowProvisioning)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     const std::optional<QString> userId = currentUserId();
     if (!m_apiClient)
         throw StateError(QStringLiteral("ApiClient must be attached before loading profile."));
@@ -202,7 +201,7 @@ QCoro::Task<> AuthSessionController::runLoadProfile(bool allowProvisioning)
             options.headers.set(QStringLiteral("x-org-id"), *stored);
         const HttpResponse response =
             co_await m_apiClient->get(QStringLiteral("/api/auth/profile"), std::move(options));
-        if (alive.expired())
+        if (!alive)
             co_return;
         if (m_disposed || currentUserId() != userId) {
             m_profileLoading = false;
@@ -214,16 +213,16 @@ QCoro::Task<> AuthSessionController::runLoadProfile(bool allowProvisioning)
             ApiCallOptions provision{.receiveTimeout = m_settings.requestTimeout};
             co_await m_apiClient->post(QStringLiteral("/api/organizations/provision-personal"),
                                        std::move(provision));
-            if (alive.expired())
+            if (!alive)
                 co_return;
             co_await runLoadProfile(false);
-            if (alive.expired())
+            if (!alive)
                 co_return;
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired())
+    if (!alive)
         co_return;
     if (failure) {
         scheduleProfileRetry(failure, userId);
@@ -240,11 +239,11 @@ QCoro::Task<> AuthSessionController::runLoadProfile(bool allowProvisioning)
 
 QCoro::Task<> AuthSessionController::loadInitialProfile()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     try {
         co_await loadProfile();
     } catch (...) {
-        if (alive.expired() || m_disposed)
+        if (!alive || m_disposed)
             co_return;
         const QString error = describe(std::current_exception());
         m_lastError = error;
@@ -341,19 +340,19 @@ QCoro::Task<> AuthSessionController::signInWithPassword(QString email,
                                                         QString password,
                                                         std::optional<QString> captchaToken)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     m_lastError.reset();
     notify();
     std::exception_ptr failure;
     try {
         const AuthSignInResult result = co_await m_auth->signInWithPassword(
             email.trimmed(), std::move(password), std::move(captchaToken));
-        if (!alive.expired())
+        if (alive)
             applySession(result.session);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive.expired())
+    if (alive)
         notify();
     if (failure)
         std::rethrow_exception(failure);
@@ -362,7 +361,7 @@ QCoro::Task<> AuthSessionController::signInWithPassword(QString email,
 QCoro::Task<AuthSignUpResult> AuthSessionController::signUpPersonal(
     QString email, QString password, Json metadata, std::optional<QString> captchaToken)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     m_lastError.reset();
     notify();
     std::exception_ptr failure;
@@ -370,12 +369,12 @@ QCoro::Task<AuthSignUpResult> AuthSessionController::signUpPersonal(
     try {
         result = co_await m_auth->signUp(
             email.trimmed(), std::move(password), std::move(metadata), std::move(captchaToken));
-        if (!alive.expired())
+        if (alive)
             applySession(result.session);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive.expired())
+    if (alive)
         notify();
     if (failure)
         std::rethrow_exception(failure);
@@ -384,19 +383,19 @@ QCoro::Task<AuthSignUpResult> AuthSessionController::signUpPersonal(
 
 QCoro::Task<bool> AuthSessionController::signInWithOAuth(QuickLoginProvider provider)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     m_lastError.reset();
     notify();
     std::exception_ptr failure;
     bool signedIn = false;
     try {
         signedIn = co_await m_auth->signInWithOAuth(provider, oauthRedirectTo());
-        if (signedIn && !alive.expired())
+        if (signedIn && alive)
             applySession(m_auth->currentSession());
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive.expired())
+    if (alive)
         notify();
     if (failure)
         std::rethrow_exception(failure);
@@ -405,14 +404,14 @@ QCoro::Task<bool> AuthSessionController::signInWithOAuth(QuickLoginProvider prov
 
 QCoro::Task<> AuthSessionController::signOut()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     try {
         co_await m_auth->signOut();
     } catch (...) {
         // Signing out must never leave the user signed in without knowing it.
         debugPrint(u"Auth sign-out failed remotely: "_s + describe(std::current_exception()));
     }
-    if (alive.expired())
+    if (!alive)
         co_return;
     cancelRetry();
     m_retryAttempts = 0;
@@ -425,7 +424,7 @@ QCoro::Task<> AuthSessionController::signOut()
 QCoro::Task<QString>
 AuthSessionController::uploadAvatar(QByteArray bytes, QString contentType, QString fileName)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     if (!m_apiClient)
         throw StateError(QStringLiteral("ApiClient must be attached before uploading an avatar."));
     if (!m_user)
@@ -443,7 +442,7 @@ AuthSessionController::uploadAvatar(QByteArray bytes, QString contentType, QStri
             QStringLiteral("account_avatar_upload_failed"), {}, response.json());
     }
     const QString url = JsonRead::toString(*avatar);
-    if (!alive.expired() && m_user && m_user->id == noted.id) {
+    if (alive && m_user && m_user->id == noted.id) {
         m_user = noted.copyWith(std::nullopt, url);
         notify();
     }

@@ -9,6 +9,7 @@
 #include "core/app_config.h"
 #include "core/json.h"
 #include "core/shared_task.h"
+#include "core/task_owner.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -129,5 +130,5 @@ private:
     QTimer m_retryTimer;
     int m_retryAttempts = 0;
     bool m_disposed = false;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    TaskOwner m_tasks;
 };

@@ -48,13 +48,13 @@ QCoro::Task<> AiSharingController::authorize()
 
 QCoro::Task<> AiSharingController::runAuthorize()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     const QString userId = m_session.userId();
     if (userId.isEmpty())
         throw ApiLoginRequiredException(u"Login required"_s);
     QCoro::Task<Json> loading = load();
     const Json state = co_await std::move(loading);
-    if (alive.expired() || m_session.userId() != userId)
+    if (!alive || m_session.userId() != userId)
         throw ApiLoginRequiredException(u"Login required"_s);
     if (isTrue(state, "accepted"))
         co_return;
@@ -63,7 +63,7 @@ QCoro::Task<> AiSharingController::runAuthorize()
         throw ApiRequestException(kUnavailable);
     QCoro::Task<std::optional<bool>> asking = m_prompt(state);
     const std::optional<bool> allowed = co_await std::move(asking);
-    if (alive.expired() || allowed != true || m_session.userId() != userId)
+    if (!alive || allowed != true || m_session.userId() != userId)
         throw ApiRequestException(kNotAllowed);
 
     ApiClient::Options recording;
@@ -71,7 +71,7 @@ QCoro::Task<> AiSharingController::runAuthorize()
     recording.data = Json{{"accepted", true}, {"version", version ? *version : Json()}};
     QCoro::Task<HttpResponse> request = m_api.post(kPath, std::move(recording));
     const HttpResponse response = co_await std::move(request);
-    if (alive.expired() || !isTrue(response.json(), "accepted") || m_session.userId() != userId)
+    if (!alive || !isTrue(response.json(), "accepted") || m_session.userId() != userId)
         throw ApiRequestException(u"Could not record AI sharing permission."_s);
 }
 

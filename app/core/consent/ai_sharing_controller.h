@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/shared_task.h"
+#include "core/task_owner.h"
 
 #include <QCoroTask>
 
@@ -49,7 +50,7 @@ private:
     ApiSession &m_session;
     AiSharingPrompt m_prompt;
     SharedTask<void> m_inFlight;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    TaskOwner m_tasks;
 };
 
 // Makes client wait for controller's authorisation before every request that needs consent.

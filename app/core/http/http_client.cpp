@@ -91,10 +91,7 @@ HttpClient::HttpClient(QObject *parent)
     : QObject(parent), m_adapter(std::make_unique<NetworkAdapter>())
 {}
 
-HttpClient::~HttpClient()
-{
-    m_lifetime.reset();
-}
+HttpClient::~HttpClient() = default;
 
 void HttpClient::addHooks(Hooks hooks)
 {
@@ -139,7 +136,7 @@ QCoro::Task<HttpResponse> HttpClient::request(HttpRequestOptions given)
         if (hooks.onRequest)
             hooks.onRequest(options);
     }
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     std::optional<HttpException> failure;
     std::optional<HttpResponse> response;
     try {
@@ -147,7 +144,7 @@ QCoro::Task<HttpResponse> HttpClient::request(HttpRequestOptions given)
     } catch (const HttpException &error) {
         failure = error;
     }
-    if (alive.expired()) {
+    if (!alive) {
         throw HttpException(HttpFailureKind::cancel,
                             options.method,
                             options.uri(),
@@ -166,11 +163,11 @@ QCoro::Task<HttpResponse> HttpClient::request(HttpRequestOptions given)
 
 QCoro::Task<HttpResponse> HttpClient::follow(const HttpRequestOptions &options)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     HttpRequestOptions hop = options;
     for (int hops = 0;; ++hops) {
         HttpResponse response = co_await m_adapter->fetch(hop);
-        if (alive.expired())
+        if (!alive)
             co_return response;
         const bool redirect = isRedirect(response.statusCode) &&
                               response.headers.contains(QStringLiteral("location"));

@@ -4,6 +4,8 @@
 #include "core/http/http_request_options.h"
 #include "core/http/http_response.h"
 
+#include "core/task_owner.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -70,5 +72,6 @@ private:
     BaseOptions m_baseOptions;
     QList<Hooks> m_hooks;
     std::unique_ptr<NetworkAdapter> m_adapter;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    // Last: its guards fail before the adapter goes and ends the running requests.
+    TaskOwner m_tasks;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/http/cancel_token.h"
+#include "core/cancel_token.h"
 #include "core/http/http_headers.h"
 #include "core/http/multipart_form.h"
 

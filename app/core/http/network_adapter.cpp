@@ -86,6 +86,13 @@ QNetworkReply *send(QNetworkAccessManager &manager,
     return manager.sendCustomRequest(request, verb);
 }
 
+void cancelWith(ReplyWatcher *watcher, CancelToken *token)
+{
+    QObject::connect(token, &CancelToken::cancelled, watcher, [watcher, token] {
+        watcher->cancel(token->reason());
+    });
+}
+
 } // namespace
 
 NetworkAdapter::NetworkAdapter(QObject *parent) : QObject(parent)
@@ -95,11 +102,7 @@ NetworkAdapter::NetworkAdapter(QObject *parent) : QObject(parent)
     m_manager.setAutoDeleteReplies(false);
 }
 
-NetworkAdapter::~NetworkAdapter()
-{
-    m_lifetime.reset();
-    close(true);
-}
+NetworkAdapter::~NetworkAdapter() = default;
 
 QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
 {
@@ -129,18 +132,14 @@ QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
     }
     auto watcher = std::make_unique<ReplyWatcher>(reply, options);
     ReplyWatcher *const raw = watcher.get();
-    m_active.insert(raw);
-    if (options.cancelToken) {
-        CancelToken *token = options.cancelToken.get();
-        connect(
-            token, &CancelToken::cancelled, raw, [raw, token] { raw->cancel(token->reason()); });
-    }
-    const std::weak_ptr<int> alive = m_lifetime;
+    if (options.cancelToken)
+        cancelWith(raw, options.cancelToken.get());
+    // The caller's token covers the whole request, the adapter's only the wait below.
+    const std::shared_ptr<CancelToken> owned = m_tasks.token();
+    cancelWith(raw, owned.get());
     const bool streamed = options.responseType == HttpResponseType::stream;
     while (!(streamed ? raw->hasHeaders() || raw->isFinished() : raw->isFinished()))
         co_await raw->progressed();
-    if (!alive.expired())
-        m_active.remove(raw);
 
     if (raw->failure())
         throw *raw->failure();
@@ -167,9 +166,6 @@ void NetworkAdapter::setSslConfiguration(const QSslConfiguration &configuration)
 void NetworkAdapter::close(bool force)
 {
     m_closed = true;
-    if (!force)
-        return;
-    const QSet<ReplyWatcher *> active = std::exchange(m_active, {});
-    for (ReplyWatcher *watcher : active)
-        watcher->cancel();
+    if (force)
+        m_tasks.cancelAll({});
 }

@@ -3,17 +3,14 @@
 #include "core/http/http_request_options.h"
 #include "core/http/http_response.h"
 
+#include "core/task_owner.h"
+
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
-#include <QSet>
 #include <QSslConfiguration>
 
 #include <optional>
-
-#include <memory>
-
-class ReplyWatcher;
 
 // The connection layer under HttpClient, over Qt Network. Keeps nothing between requests:
 // no cookies (Qt's default jar would keep and send them), no cache, no credentials, and it
@@ -38,7 +35,9 @@ public:
     // HttpException of their kind.
     QCoro::Task<HttpResponse> fetch(HttpRequestOptions options);
 
-    // Refuses new requests; force also cancels the running ones.
+    // Refuses new requests; force also cancels the running ones (not a streamed answer
+    // already handed out). Destroying the adapter cancels them with
+    // TaskOwner::kDestroyedReason, and its streams end with its manager.
     void close(bool force);
 
     // Applied to every https request (tests trust their own certificate this way).
@@ -49,7 +48,7 @@ public:
 private:
     QNetworkAccessManager m_manager;
     std::optional<QSslConfiguration> m_sslConfiguration;
-    QSet<ReplyWatcher *> m_active;
     bool m_closed = false;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    // Holds the requests until their answers (or headers) are in.
+    TaskOwner m_tasks;
 };

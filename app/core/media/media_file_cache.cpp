@@ -403,7 +403,7 @@ MediaFileCache::~MediaFileCache() = default;
 QCoro::Task<QString>
 MediaFileCache::getFile(const QString &key, RequestOperation request, ProgressOperation progress)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     const QString hash = entryHash(key);
     // The clearing forgets itself before it wakes its waiters, so this loop ends.
     while (m_clearing.isValid()) {
@@ -413,7 +413,7 @@ MediaFileCache::getFile(const QString &key, RequestOperation request, ProgressOp
         } catch (...) {
             // The caller of clear() gets that failure; a download just goes ahead.
         }
-        if (alive.expired())
+        if (!alive)
             throw AppException(u"The media cache was closed"_s);
     }
 
@@ -421,7 +421,7 @@ MediaFileCache::getFile(const QString &key, RequestOperation request, ProgressOp
         const SharedTask<QString> task = running->task;
         co_return co_await task;
     }
-    const std::shared_ptr<CancelToken> token = CancelToken::create();
+    const std::shared_ptr<CancelToken> token = m_tasks.token();
     const SharedTask<QString> task(runLoad(hash, std::move(request), token, std::move(progress)));
     // A load that ended without waiting (a complete entry) has already forgotten itself.
     if (!task.isFinished())
@@ -434,10 +434,10 @@ QCoro::Task<QString> MediaFileCache::runLoad(QString hash,
                                              std::shared_ptr<CancelToken> token,
                                              ProgressOperation progress)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     // Runs before the waiters resume, so none of them finds the finished load.
     const auto forget = [this, &alive, &hash, &token] {
-        if (alive.expired())
+        if (!alive)
             return;
         const auto load = m_loads.constFind(hash);
         if (load != m_loads.cend() && load->token == token)
@@ -490,7 +490,7 @@ QCoro::Task<> MediaFileCache::clear()
 
 QCoro::Task<> MediaFileCache::runClear()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     std::exception_ptr failure;
     try {
         // Loads that start from now on wait for this clearing, so the map only shrinks.
@@ -506,7 +506,7 @@ QCoro::Task<> MediaFileCache::runClear()
             } catch (...) {
                 // Its caller sees the failure; here it only had to end.
             }
-            if (alive.expired())
+            if (!alive)
                 co_return;
         }
         QDir directory(m_directory);

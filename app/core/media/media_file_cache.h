@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/http/cancel_token.h"
+#include "core/cancel_token.h"
 #include "core/http/http_headers.h"
 #include "core/http/http_response.h"
 #include "core/shared_task.h"
+#include "core/task_owner.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -23,9 +24,10 @@
 //
 // Failures: FormatException "media_download_empty", "media_download_failed",
 // "media_download_range_invalid" or "media_download_incomplete"; an HttpException of kind
-// cancel with the message "cache_cleared" when clear() stops a download; anything the
-// request operation or the file system throws, unchanged. A failed download keeps its part
-// file for the next getFile() of the key.
+// cancel with the message "cache_cleared" when clear() stops a download, or
+// TaskOwner::kDestroyedReason when the cache is destroyed under it; anything the request
+// operation or the file system throws, unchanged. A failed download keeps its part file for
+// the next getFile() of the key.
 //
 // Single event-loop thread. One download per entry however many callers ask for it.
 class MediaFileCache
@@ -73,6 +75,6 @@ private:
     QString m_directory;
     QHash<QString, Load> m_loads;
     SharedTask<void> m_clearing;
-    // Coroutines that outlive the cache check this before touching it.
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    // Coroutines that outlive the cache check its guard before touching it.
+    TaskOwner m_tasks;
 };

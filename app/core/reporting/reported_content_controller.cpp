@@ -19,6 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A new account scope or a refresh supersedes the running load.
+constexpr QStringView kLoad = u"load";
+
 QCoro::Task<> finished()
 {
     co_return;
@@ -101,11 +104,6 @@ bool ReportedContentController::signedIn() const
     return !m_session.userId().isEmpty();
 }
 
-bool ReportedContentController::isCurrent(quint64 generation) const
-{
-    return !m_disposed && m_generation == generation;
-}
-
 bool ReportedContentController::isHidden(const QStringList &keys) const
 {
     return !m_loaded || isKnownHidden(keys);
@@ -136,9 +134,9 @@ void ReportedContentController::scopeChanged()
 
 void ReportedContentController::startLoad()
 {
-    ++m_generation;
+    const TaskOwner::Ticket ticket = m_tasks.supersede(kLoad);
     m_loading = true;
-    m_currentLoad = SharedTask<void>(load(*m_scopeKey, m_generation));
+    m_currentLoad = SharedTask<void>(load(*m_scopeKey, ticket));
     Q_EMIT changed();
 }
 
@@ -152,37 +150,35 @@ QCoro::Task<> ReportedContentController::refresh()
     co_await current;
 }
 
-QCoro::Task<> ReportedContentController::load(QString scopeKey, quint64 generation)
+QCoro::Task<> ReportedContentController::load(QString scopeKey, TaskOwner::Ticket ticket)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    // The ticket is checked first: it also fails once this object is gone.
     try {
         const QStringList stored =
             m_preferences.stringList(storageKey(scopeKey)).value_or(QStringList());
-        if (!isCurrent(generation))
+        if (!ticket.isCurrent() || m_disposed)
             co_return;
         addKeys(stored);
     } catch (...) {
         debugPrint(u"[content_report] load cache: "_s + currentExceptionTypeName());
     }
-    if (!isCurrent(generation))
+    if (!ticket.isCurrent() || m_disposed)
         co_return;
     if (m_loadRemote && signedIn()) {
         try {
             QCoro::Task<QStringList> remote = m_loadRemote();
             const QStringList keys = co_await std::move(remote);
-            if (alive.expired() || !isCurrent(generation))
+            if (!ticket.isCurrent() || m_disposed)
                 co_return;
             addKeys(keys);
             m_loaded = true;
         } catch (...) {
             debugPrint(u"[content_report] sync failed: "_s + currentExceptionTypeName());
-            if (alive.expired())
-                co_return;
         }
     } else {
         m_loaded = true;
     }
-    if (isCurrent(generation)) {
+    if (ticket.isCurrent() && !m_disposed) {
         m_loading = false;
         Q_EMIT changed();
     }
@@ -203,10 +199,10 @@ QCoro::Task<> ReportedContentController::hide(QStringList keys)
     if (m_disposed || !m_scopeKey)
         co_return;
     const QString scopeKey = *m_scopeKey;
-    const std::weak_ptr<int> alive = m_lifetime;
+    const TaskOwner::Guard alive = m_tasks.guard();
     const SharedTask<void> current = m_currentLoad;
     co_await current;
-    if (alive.expired() || m_disposed || m_scopeKey != scopeKey)
+    if (!alive || m_disposed || m_scopeKey != scopeKey)
         co_return;
     addKeys(keys);
     Q_EMIT changed();

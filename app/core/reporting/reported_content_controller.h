@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/shared_task.h"
+#include "core/task_owner.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -67,10 +68,9 @@ Q_SIGNALS:
 private:
     QString currentScopeKey() const;
     bool signedIn() const;
-    bool isCurrent(quint64 generation) const;
     void scopeChanged();
     void startLoad();
-    QCoro::Task<> load(QString scopeKey, quint64 generation);
+    QCoro::Task<> load(QString scopeKey, TaskOwner::Ticket ticket);
     void addKeys(const QStringList &keys);
     void save(const QString &scopeKey, const QStringList &keys);
 
@@ -81,12 +81,11 @@ private:
     QStringList m_hidden;
     QSet<QString> m_hiddenSet;
     std::optional<QString> m_scopeKey;
-    quint64 m_generation = 0;
     bool m_loading = false;
     bool m_loaded = false;
     bool m_disposed = false;
     SharedTask<void> m_currentLoad;
     QMetaObject::Connection m_lifecycleConnection;
     QMetaObject::Connection m_sessionConnection;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    TaskOwner m_tasks;
 };

@@ -8,7 +8,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"
-#include "core/http/cancel_token.h"
+#include "core/cancel_token.h"
 #include "core/http/http_stream.h"
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,7 @@
 #include "features/chat/agentic_json.h"
 
 #include "core/api/api_request_exception.h"
-#include "core/http/cancel_token.h"
+#include "core/cancel_token.h"
 
 #include <QCoroTimer>
 

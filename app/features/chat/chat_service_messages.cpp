@@ -4,7 +4,7 @@
 #include "features/chat/stream_slots.h"
 
 #include "core/api/api_request_exception.h"
-#include "core/http/cancel_token.h"
+#include "core/cancel_token.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "core/http/cancel_token.h"
+#include "core/cancel_token.h"
 #include "core/http/http_client.h"
 #include "core/http/http_stream.h"
 #include "core/http/network_adapter.h"

@@ -3,7 +3,7 @@
 #include "features/chat/chat_type_error.h"
 #include "features/chat/stream_slots.h"
 
-#include "core/http/cancel_token.h"
+#include "core/cancel_token.h"
 
 #include "support/json_compare.h"
 

@@ -1,6 +1,6 @@
 #include "chat_service_fixture.h"
 
-#include "core/http/cancel_token.h"
+#include "core/cancel_token.h"
 
 #include "support/dev_service_fixtures.h"
 
