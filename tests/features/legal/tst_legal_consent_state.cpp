@@ -1,7 +1,7 @@
 #include "features/legal/legal_consent_state.h"
 #include "core/app_lifecycle.h"
 
-#include "platform/launch/manual_launch_clock.h"
+#include "shell/launch/manual_launch_clock.h"
 #include "support/await_task.h"
 #include "support/session_fixture.h"
 
