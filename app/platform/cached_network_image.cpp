@@ -1,5 +1,7 @@
 #include "platform/cached_network_image.h"
 
+#include "core/images/image_cache_scope.h"
+
 #include "core/app_exception.h"
 #include "core/detached_task.h"
 #include "core/images/cached_network_image_provider.h"
@@ -86,12 +88,18 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
 
 } // namespace
 
-CachedNetworkImage::CachedNetworkImage(QWidget *parent)
-    : CachedNetworkImage(ImageFileCache::shared(), parent)
-{}
+CachedNetworkImage::CachedNetworkImage(QWidget *parent) : QWidget(parent), m_cacheFromScope(true)
+{
+    installAccessibility();
+}
 
 CachedNetworkImage::CachedNetworkImage(ImageFileCache &cache, QWidget *parent)
     : QWidget(parent), m_cache(&cache)
+{
+    installAccessibility();
+}
+
+void CachedNetworkImage::installAccessibility()
 {
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(accessibleFor);
@@ -102,11 +110,21 @@ CachedNetworkImage::CachedNetworkImage(ImageFileCache &cache, QWidget *parent)
 
 CachedNetworkImage::~CachedNetworkImage() = default;
 
+void CachedNetworkImage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Given its URL before it was placed under the window's scopes.
+    if (m_cacheFromScope && !m_cache && m_state == State::empty && !m_url.trimmed().isEmpty())
+        setUrl(m_url);
+}
+
 void CachedNetworkImage::setUrl(const QString &url)
 {
     m_url = url;
     const quint64 generation = ++m_generation;
     m_synchronous = false;
+    if (m_cacheFromScope)
+        m_cache = ImageCacheScope::of(this);
     if (url.trimmed().isEmpty() || !m_cache) {
         apply(State::empty);
         return;

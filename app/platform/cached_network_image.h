@@ -42,7 +42,8 @@ public:
     using FramePainter =
         std::function<void(QPainter &painter, const QRect &imageRect, bool synchronous)>;
 
-    // Over ImageFileCache::shared().
+    // Over the cache of the nearest ImageCacheScope, found when the URL is set or, if the view
+    // is not in a scope yet then, when it is shown.
     explicit CachedNetworkImage(QWidget *parent = nullptr);
     explicit CachedNetworkImage(ImageFileCache &cache, QWidget *parent = nullptr);
     ~CachedNetworkImage() override;
@@ -73,13 +74,17 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<> load(CachedNetworkImageProvider provider, quint64 generation);
     void apply(State state, QImage image = {}, QString message = {});
     void rebuildOverlay();
+    static void installAccessibility();
 
     QPointer<ImageFileCache> m_cache;
+    // Made over a scope's cache rather than one given.
+    bool m_cacheFromScope = false;
     QString m_url;
     Fit m_fit = Fit::scaleDown;
     LoadingBuilder m_loadingBuilder;

@@ -37,7 +37,7 @@ struct DrawerSettingsInputs
     QPointer<VantleAppearanceController> appearance;
     // The version label shows nothing without a task.
     SharedTask<AppVersionInfo> versionInfo;
-    // The shared image and media caches when unset.
+    // No cache figures when unset.
     std::optional<SettingsCacheAccess> cache;
     // The avatar picker; the platform's file dialog when empty.
     ImageSelector imageSelector;

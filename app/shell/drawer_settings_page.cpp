@@ -87,7 +87,7 @@ DrawerSettingsPage::DrawerSettingsPage(AuthSessionController &session,
     , m_inputs(std::move(inputs))
 {
     setObjectName(u"drawer-settings-page"_s);
-    m_cache = new SettingsCacheState(m_inputs.cache.value_or(SettingsCacheAccess::shared()), this);
+    m_cache = new SettingsCacheState(m_inputs.cache.value_or(SettingsCacheAccess()), this);
     if (m_inputs.appearance) {
         m_theme = m_inputTheme = m_inputs.appearance->themePreference();
         m_locale = m_inputLocale = m_inputs.appearance->localePreference();

@@ -16,8 +16,3 @@ SettingsCacheAccess SettingsCacheAccess::of(ImageFileCache &images, MediaFileCac
                      }};
     return access;
 }
-
-SettingsCacheAccess SettingsCacheAccess::shared()
-{
-    return of(ImageFileCache::shared(), MediaFileCache::shared());
-}

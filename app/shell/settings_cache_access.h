@@ -18,7 +18,6 @@ struct SettingsCacheAccess
     QList<SizeOperation> sizes;
     QList<ClearOperation> clears;
 
-    // The caches must outlive every operation (the shared ones live as long as the process).
+    // The caches must outlive every operation.
     static SettingsCacheAccess of(ImageFileCache &images, MediaFileCache &media);
-    static SettingsCacheAccess shared();
 };

@@ -12,6 +12,7 @@
 #include "core/detached_task.h"
 #include "core/http/api_transport.h"
 #include "core/http/http_client.h"
+#include "core/images/image_cache_scope.h"
 #include "core/images/image_file_cache.h"
 #include "core/notifications/task_notifications_scope.h"
 #include "core/preferences.h"
@@ -118,7 +119,10 @@ void VantleApp::compose(Platform platform)
             *m_secureStore, *m_preferences, m_messenger, *m_authTransport),
         *m_preferences);
     m_apiTransport = createApiTransport();
-    m_apiClient = std::make_unique<ApiClient>(*m_authSession, m_config, *m_apiTransport);
+    m_imageCache = std::make_unique<ImageFileCache>(ImageFileCache::defaultDirectory());
+    m_mediaCache = std::make_unique<MediaFileCache>(MediaFileCache::defaultDirectory());
+    m_apiClient = std::make_unique<ApiClient>(*m_authSession, m_config, *m_apiTransport,
+                                              m_mediaCache.get());
     m_aiSharing = std::make_unique<AiSharingController>(*m_apiClient, *m_authSession);
     installAiSharingAuthorizer(*m_apiClient, *m_aiSharing);
 
@@ -142,8 +146,8 @@ void VantleApp::compose(Platform platform)
         .session = *m_authSession,
         .api = *m_apiClient,
         .aiSharing = *m_aiSharing,
-        .imageCache = ImageFileCache::shared(),
-        .mediaCache = MediaFileCache::shared(),
+        .imageCache = *m_imageCache,
+        .mediaCache = *m_mediaCache,
         .versionInfo = m_versionInfo,
     });
     registerAreas(*m_services);
@@ -167,8 +171,8 @@ void VantleApp::compose(Platform platform)
 QWidget *VantleApp::buildView()
 {
     // Outside in: theme, window chrome, strings, keyboard boundary, text scale, the legal
-    // consent gate, task notifications, content reporting, AI sharing, viewport, popovers, the
-    // router, the root navigator.
+    // consent gate, task notifications, content reporting, AI sharing, the image cache, viewport,
+    // popovers, the router, the root navigator.
     m_themeScope = new ThemeScope;
     m_chrome = new DesktopWindowChrome(m_messenger);
     m_themeScope->setChild(m_chrome);
@@ -187,8 +191,10 @@ QWidget *VantleApp::buildView()
     notifications->setChild(reporting);
     auto *sharing = new AiSharingScope(m_aiSharing.get());
     reporting->setChild(sharing);
+    auto *images = new ImageCacheScope(m_imageCache.get());
+    sharing->setChild(images);
     auto *viewport = new AppViewport;
-    sharing->setChild(viewport);
+    images->setChild(viewport);
     auto *popovers = new DesktopPopoverScope;
     viewport->setChild(popovers);
     auto *routerScope = new AppRouterScope(m_router.get());

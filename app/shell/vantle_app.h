@@ -37,6 +37,8 @@ class ChatShellPage;
 class ContentReportService;
 class DesktopWindowChrome;
 class HttpClient;
+class ImageFileCache;
+class MediaFileCache;
 class PlatformBrightness;
 class QTranslator;
 class ReportedContentController;
@@ -119,6 +121,9 @@ private:
     std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<HttpClient> m_authTransport;
     std::unique_ptr<HttpClient> m_apiTransport;
+    // The one image cache and the one download cache of the application.
+    std::unique_ptr<ImageFileCache> m_imageCache;
+    std::unique_ptr<MediaFileCache> m_mediaCache;
 
     std::unique_ptr<AuthSessionController> m_authSession;
     std::unique_ptr<ApiClient> m_apiClient;

@@ -4,6 +4,8 @@
 
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
+#include "core/images/image_file_cache.h"
+#include "core/media/media_file_cache.h"
 #include "core/strings/app_strings_scope.h"
 #include "features/account/desktop_organization_menu.h"
 #include "features/chat/chat_module.h"
@@ -132,6 +134,7 @@ DrawerSettingsInputs VantleApp::drawerSettingsInputs()
     };
     inputs.appearance = m_appearance.get();
     inputs.versionInfo = m_versionInfo;
+    inputs.cache = SettingsCacheAccess::of(*m_imageCache, *m_mediaCache);
     inputs.legalDocumentPage = [self](AuthSessionController &,
                                       const QString &documentKey) -> QWidget * {
         return self ? self->m_router->build(u"legal-document"_s,

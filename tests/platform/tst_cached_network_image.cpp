@@ -1,6 +1,7 @@
 #include "platform/cached_network_image.h"
 
 #include "core/images/image_disk_cache_key.h"
+#include "core/images/image_cache_scope.h"
 #include "core/images/image_file_cache.h"
 
 #include "core/images/test_images.h"
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void fits();
     void twoViewsOneRequest();
     void memoryHitShowsAtOnce();
+    void viewWithoutACacheUsesItsScope();
     void laterUrlWins();
     void destroyedWhileLoading();
     void decorativeImageIsHiddenFromScreenReaders();
@@ -238,6 +240,27 @@ void TestCachedNetworkImage::twoViewsOneRequest()
 
     QTRY_COMPARE(first->state(), CachedNetworkImage::State::loaded);
     QTRY_COMPARE(second->state(), CachedNetworkImage::State::loaded);
+    QCOMPARE(m_service->requestCount(), 1);
+}
+
+// A view made without a cache takes the one of the scope it ends up in, even when its URL was
+// set before it was placed there; outside any scope it stays empty and asks for nothing.
+void TestCachedNetworkImage::viewWithoutACacheUsesItsScope()
+{
+    const QString url = m_service->url(u"/img/red.png").toString();
+    QWidget alone;
+    auto *orphan = new CachedNetworkImage(&alone);
+    orphan->setUrl(url);
+    alone.show();
+    QCOMPARE(orphan->state(), CachedNetworkImage::State::empty);
+
+    ImageCacheScope scope(&*m_cache);
+    auto *view = new CachedNetworkImage;
+    view->setUrl(url);
+    QCOMPARE(view->state(), CachedNetworkImage::State::empty);
+    scope.setChild(view);
+    scope.show();
+    QTRY_COMPARE(view->state(), CachedNetworkImage::State::loaded);
     QCOMPARE(m_service->requestCount(), 1);
 }
 

@@ -30,7 +30,9 @@ ApiRequestException scopeChanged()
 
 MediaFileCache &ApiClient::mediaCache() const
 {
-    return m_mediaCache ? *m_mediaCache : MediaFileCache::shared();
+    if (!m_mediaCache)
+        throw ApiRequestException(QStringLiteral("media_cache_unavailable"));
+    return *m_mediaCache;
 }
 
 QCoro::Task<> ApiClient::downloadCachedToFile(const QString &urlOrPath,

@@ -17,10 +17,6 @@ namespace {
 
 } // namespace
 
-CachedNetworkImageProvider::CachedNetworkImageProvider(QString url, HttpHeaders headers)
-    : CachedNetworkImageProvider(ImageFileCache::shared(), std::move(url), std::move(headers))
-{}
-
 CachedNetworkImageProvider::CachedNetworkImageProvider(ImageFileCache &cache,
                                                        QString url,
                                                        HttpHeaders headers)

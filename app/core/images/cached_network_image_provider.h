@@ -20,8 +20,6 @@ class ImageFileCache;
 class CachedNetworkImageProvider
 {
 public:
-    // Over ImageFileCache::shared().
-    explicit CachedNetworkImageProvider(QString url, HttpHeaders headers = {});
     CachedNetworkImageProvider(ImageFileCache &cache, QString url, HttpHeaders headers = {});
 
     const QString &url() const { return m_url; }

@@ -7,10 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-CachedSvgNetworkLoader::CachedSvgNetworkLoader(QString url)
-    : CachedSvgNetworkLoader(ImageFileCache::shared(), std::move(url))
-{}
-
 CachedSvgNetworkLoader::CachedSvgNetworkLoader(ImageFileCache &cache, QString url)
     : m_url(std::move(url)), m_cache(&cache), m_key(ImageDiskCacheKey::fromUrl(m_url))
 {}

@@ -14,8 +14,6 @@ class ImageFileCache;
 class CachedSvgNetworkLoader
 {
 public:
-    // Over ImageFileCache::shared().
-    explicit CachedSvgNetworkLoader(QString url);
     CachedSvgNetworkLoader(ImageFileCache &cache, QString url);
 
     const QString &url() const { return m_url; }

@@ -109,11 +109,9 @@ QString storeEntry(const QString &directory, const ImageDiskCacheKey &key, const
 
 } // namespace
 
-ImageFileCache &ImageFileCache::shared()
+QString ImageFileCache::defaultDirectory()
 {
-    static ImageFileCache *const instance = new ImageFileCache(
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u'/' + kFolderName);
-    return *instance;
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u'/' + kFolderName;
 }
 
 ImageFileCache::ImageFileCache(QString directory, QObject *parent)

@@ -28,8 +28,9 @@ class ImageFileCache : public QObject
 public:
     static inline const QString kFolderName = QStringLiteral("vantle-images");
 
-    // The process-wide cache under the application cache directory; never destroyed.
-    static ImageFileCache &shared();
+    // The images' folder under the application's cache folder, where the composition root
+    // makes the one cache of the application.
+    static QString defaultDirectory();
 
     // With its own plain client: no session headers, no time-outs.
     explicit ImageFileCache(QString directory, QObject *parent = nullptr);

@@ -386,13 +386,10 @@ std::optional<QString> completeFile(const EntryFiles &files)
 
 } // namespace
 
-MediaFileCache &MediaFileCache::shared()
+QString MediaFileCache::defaultDirectory()
 {
-    // Never destroyed: downloads may still run while the process exits.
-    static MediaFileCache *const cache =
-        new MediaFileCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                           u"/vantle-downloads-v1"_s);
-    return *cache;
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+           + u"/vantle-downloads-v1"_s;
 }
 
 MediaFileCache::MediaFileCache(QString directory) : m_directory(std::move(directory))

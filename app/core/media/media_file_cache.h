@@ -38,8 +38,9 @@ public:
     // total is -1 while the full size is unknown.
     using ProgressOperation = std::function<void(qint64 received, qint64 total)>;
 
-    // The process-wide cache in "vantle-downloads-v1" under the application's cache folder.
-    static MediaFileCache &shared();
+    // "vantle-downloads-v1" under the application's cache folder, where the composition root
+    // makes the one cache of the application.
+    static QString defaultDirectory();
 
     explicit MediaFileCache(QString directory);
     ~MediaFileCache();

@@ -56,7 +56,7 @@ class TestImageFileCache : public QObject
 
 private Q_SLOTS:
     void init();
-    void sharedCacheLivesInTheApplicationCacheFolder();
+    void defaultDirectoryIsInTheApplicationCacheFolder();
     void downloadsOnceAndKeepsTheBytes();
     void entryOnDiskIsUsedWithoutRequest();
     void emptyEntryIsFetchedAgain();
@@ -84,14 +84,13 @@ void TestImageFileCache::init()
     QVERIFY(m_root->isValid());
 }
 
-void TestImageFileCache::sharedCacheLivesInTheApplicationCacheFolder()
+void TestImageFileCache::defaultDirectoryIsInTheApplicationCacheFolder()
 {
     QStandardPaths::setTestModeEnabled(true);
     const QString expected =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/vantle-images"_s;
 
-    QCOMPARE(ImageFileCache::shared().directory(), expected);
-    QCOMPARE(&ImageFileCache::shared(), &ImageFileCache::shared());
+    QCOMPARE(ImageFileCache::defaultDirectory(), expected);
 }
 
 void TestImageFileCache::downloadsOnceAndKeepsTheBytes()

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -97,14 +98,17 @@ public:
     SessionFixture session;
     // The pages of other areas a sign-in page opens, as the application registers them.
     AiSharingController sharing{*session.client, *session.controller};
+    QTemporaryDir cacheFolder;
+    ImageFileCache imageCache{cacheFolder.filePath(QStringLiteral("images"))};
+    MediaFileCache mediaCache{cacheFolder.filePath(QStringLiteral("media"))};
     AppServices services{.config = session.config,
                          .messenger = session.appMessenger,
                          .preferences = *session.preferences,
                          .session = *session.controller,
                          .api = *session.client,
                          .aiSharing = sharing,
-                         .imageCache = ImageFileCache::shared(),
-                         .mediaCache = MediaFileCache::shared(),
+                         .imageCache = imageCache,
+                         .mediaCache = mediaCache,
                          .versionInfo = {}};
     AppAreaRegistry areas;
     ConsentModule consent{services, areas};
