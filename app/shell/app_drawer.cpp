@@ -8,6 +8,7 @@
 #include "platform/desktop/desktop_rail_button.h"
 #include "platform/navigation/app_navigator.h"
 #include "shell/drawer_settings_route_page.h"
+#include "shell/shell_texts.h"
 #include "shell/signed_out_settings_page.h"
 
 #include <QVBoxLayout>
@@ -69,6 +70,7 @@ QList<AppDrawer::Entry> AppDrawer::navigation() const
     using Glyph = ShellGlyphs::Glyph;
     using Destination = DesktopRailDestination;
     const AppStrings &texts = strings(this);
+    const ShellTexts shellTexts(texts);
     const auto at = [this](Destination destination) {
         return m_destination == destination;
     };
@@ -94,17 +96,17 @@ QList<AppDrawer::Entry> AppDrawer::navigation() const
          m_chatHighlighted},
         {u"app-drawer-image"_s,
          Glyph::image,
-         texts.generateImagesLabel(),
+         shellTexts.generateImagesLabel(),
          m_actions.image,
          at(Destination::image)},
         {u"app-drawer-video"_s,
          Glyph::video,
-         texts.createVideosLabel(),
+         shellTexts.createVideosLabel(),
          m_actions.video,
          at(Destination::video)},
         {u"app-drawer-studio"_s,
          Glyph::studio,
-         texts.dramaStudioLabel(),
+         shellTexts.dramaStudioLabel(),
          m_actions.studio,
          at(Destination::studio)},
         {u"app-drawer-storage"_s,
@@ -114,14 +116,14 @@ QList<AppDrawer::Entry> AppDrawer::navigation() const
          at(Destination::storage)},
         {u"app-drawer-marketplace"_s,
          Glyph::marketplace,
-         texts.marketplaceRailLabel(),
+         shellTexts.marketplaceRailLabel(),
          m_actions.marketplace,
          at(Destination::marketplace)},
     };
     if (m_actions.aiDevelopment) {
         entries.append({u"app-drawer-ai-development"_s,
                         Glyph::aiDevelopment,
-                        texts.aiDevelopmentLabel(),
+                        shellTexts.aiDevelopmentLabel(),
                         m_actions.aiDevelopment,
                         at(Destination::aiDevelopment)});
     }

@@ -3,6 +3,7 @@
 #include "shell/vantle_app.h"
 
 #include "core/strings/app_strings_scope.h"
+#include "features/account/account_texts.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/desktop/desktop_window_chrome.h"
 #include "platform/desktop/unavailable_area_page.h"
@@ -23,15 +24,22 @@
 #include <QAbstractButton>
 #include "shell/chat_shell_page.h"
 #include "shell/chat_shell_state.h"
+#include "shell/shell_texts.h"
 
 namespace {
 
 using Title = UnavailableAreaPage::Title;
 
-// Works for the shared table's texts and for the extension texts alike.
-template <typename Text> Title title(Text text)
+// A text of the shared table.
+Title title(const QString &(AppStrings::*text)() const)
 {
-    return [text](const AppStrings &strings) { return QString((strings.*text)()); };
+    return [text](const AppStrings &strings) { return (strings.*text)(); };
+}
+
+// An area's text, read through its accessor in the language of the table in force.
+template <typename Texts> Title title(QString (Texts::*text)() const)
+{
+    return [text](const AppStrings &strings) { return (Texts(strings).*text)(); };
 }
 
 } // namespace
@@ -72,19 +80,19 @@ void VantleApp::openStorage(const QWidget *context)
 
 void VantleApp::openVideoCreation(const QWidget *context)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::createVideosLabel)),
+    push(context, new UnavailableAreaPage(title(&ShellTexts::createVideosLabel)),
          DesktopRailDestination::video);
 }
 
 void VantleApp::openImageCreation(const QWidget *context)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::generateImagesLabel)),
+    push(context, new UnavailableAreaPage(title(&ShellTexts::generateImagesLabel)),
          DesktopRailDestination::image);
 }
 
 void VantleApp::openStudio(const QWidget *context)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::dramaStudioLabel)),
+    push(context, new UnavailableAreaPage(title(&ShellTexts::dramaStudioLabel)),
          DesktopRailDestination::studio);
 }
 
@@ -110,7 +118,7 @@ void VantleApp::openRegister(const QWidget *context)
 
 void VantleApp::openDeveloperDocs(const QWidget *context, std::optional<QString>)
 {
-    push(context, new UnavailableAreaPage(title(&AppStrings::developerDocsTitle)), std::nullopt);
+    push(context, new UnavailableAreaPage(title(&ShellTexts::developerDocsTitle)), std::nullopt);
 }
 
 void VantleApp::openBilling(const QWidget *context, bool, std::optional<QString>)
@@ -124,11 +132,11 @@ SettingsPageBuilders VantleApp::settingsPageBuilders()
         return [name] { return static_cast<QWidget *>(new UnavailableAreaPage(name)); };
     };
     SettingsPageBuilders builders;
-    builders.insert(SettingsDestination::help, unavailable(title(&AppStrings::settingsHelpLabel)));
+    builders.insert(SettingsDestination::help, unavailable(title(&ShellTexts::settingsHelpLabel)));
     builders.insert(SettingsDestination::billing,
                     unavailable(title(&AppStrings::billingCenterTitle)));
     builders.insert(SettingsDestination::accountDeletion,
-                    unavailable(title(&AppStrings::deleteAccountLabel)));
+                    unavailable(title(&AccountTexts::deleteAccountLabel)));
     const QPointer<VantleApp> self = this;
     builders.insert(SettingsDestination::permissions, [self]() -> QWidget * {
         if (!self)
@@ -137,17 +145,17 @@ SettingsPageBuilders VantleApp::settingsPageBuilders()
                                             *self->m_systemSettingsLauncher);
     });
     builders.insert(SettingsDestination::dashboard,
-                    unavailable(title(&AppStrings::settingsDashboardLabel)));
+                    unavailable(title(&ShellTexts::settingsDashboardLabel)));
     builders.insert(SettingsDestination::usage,
-                    unavailable(title(&AppStrings::settingsUsageLabel)));
+                    unavailable(title(&ShellTexts::settingsUsageLabel)));
     builders.insert(SettingsDestination::developer,
-                    unavailable(title(&AppStrings::settingsDeveloperLabel)));
+                    unavailable(title(&ShellTexts::settingsDeveloperLabel)));
     builders.insert(SettingsDestination::developerDocs,
-                    unavailable(title(&AppStrings::developerDocsTitle)));
+                    unavailable(title(&ShellTexts::developerDocsTitle)));
     builders.insert(SettingsDestination::memberQuotas,
-                    unavailable(title(&AppStrings::settingsQuotasLabel)));
+                    unavailable(title(&ShellTexts::settingsQuotasLabel)));
     builders.insert(SettingsDestination::auditLog,
-                    unavailable(title(&AppStrings::settingsAuditLogLabel)));
+                    unavailable(title(&ShellTexts::settingsAuditLogLabel)));
     builders.insert(SettingsDestination::referral,
                     unavailable(title(&AppStrings::referralRewardsTitle)));
     return builders;
@@ -221,7 +229,7 @@ QWidget *VantleApp::buildShell()
     inputs.openStorage = opener(&VantleApp::openStorage);
     inputs.openAiDevelopment = [self] {
         if (self && self->m_contentNavigator)
-            self->push(nullptr, new UnavailableAreaPage(title(&AppStrings::aiDevelopmentLabel)),
+            self->push(nullptr, new UnavailableAreaPage(title(&ShellTexts::aiDevelopmentLabel)),
                        DesktopRailDestination::aiDevelopment);
     };
     inputs.openBilling = [self] {
