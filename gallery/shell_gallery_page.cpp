@@ -8,6 +8,7 @@
 #include "platform/desktop/desktop_rail_button.h"
 #include "shell/session_history_panel.h"
 #include "platform/controls/shell_glyphs.h"
+#include "shell/shell_texts.h"
 #include "shell/signed_out_settings_page.h"
 
 #include <QHBoxLayout>
@@ -103,14 +104,15 @@ QWidget *buildRailPage(QWidget *parent)
 {
     using Glyph = ShellGlyphs::Glyph;
     const AppStrings &texts = strings(parent);
+    const ShellTexts shellTexts(texts);
     const QList<std::pair<Glyph, QString>> areas{
         {Glyph::newChat, texts.createChatLabel()},
-        {Glyph::image, texts.generateImagesLabel()},
-        {Glyph::video, texts.createVideosLabel()},
-        {Glyph::studio, texts.dramaStudioLabel()},
+        {Glyph::image, shellTexts.generateImagesLabel()},
+        {Glyph::video, shellTexts.createVideosLabel()},
+        {Glyph::studio, shellTexts.dramaStudioLabel()},
         {Glyph::storage, texts.storageTitle()},
-        {Glyph::marketplace, texts.marketplaceRailLabel()},
-        {Glyph::aiDevelopment, texts.aiDevelopmentLabel()},
+        {Glyph::marketplace, shellTexts.marketplaceRailLabel()},
+        {Glyph::aiDevelopment, shellTexts.aiDevelopmentLabel()},
         {Glyph::login, texts.loginLabel()},
         {Glyph::registerAccount, texts.registerLabel()},
     };

@@ -1,5 +1,7 @@
 #include "browser_wait_dialog.h"
 
+#include "host_texts.h"
+
 #include "core/strings/app_strings.h"
 #include "core/theme/vantle_app_theme.h"
 #include "core/theme/vantle_tokens.h"
@@ -53,15 +55,16 @@ BrowserWaitDialog::BrowserWaitDialog(const AppStrings &strings, QWidget *parent)
                                VantleToken::kPaddingXl,
                                VantleToken::kPaddingXl);
     column->setSpacing(VantleToken::kPaddingM);
-    auto *title = new QLabel(strings.browserSignInWaitingTitle(), m_panel);
+    const HostTexts texts(strings);
+    auto *title = new QLabel(texts.browserSignInWaitingTitle(), m_panel);
     title->setObjectName(QStringLiteral("host-browser-wait-title"));
     title->setFont(theme.textTheme.titleMedium.font());
     column->addWidget(title);
-    auto *message = new QLabel(strings.browserSignInWaitingMessage(), m_panel);
+    auto *message = new QLabel(texts.browserSignInWaitingMessage(), m_panel);
     message->setWordWrap(true);
     message->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(message);
-    auto *cancel = new QPushButton(strings.browserSignInCancelLabel(), m_panel);
+    auto *cancel = new QPushButton(texts.browserSignInCancelLabel(), m_panel);
     cancel->setObjectName(QStringLiteral("host-browser-wait-cancel"));
     cancel->setProperty("variant", QStringLiteral("outlined"));
     cancel->setAccessibleName(cancel->text());

@@ -9,6 +9,7 @@
 #include "platform/navigation/app_area_registry.h"
 #include "platform/navigation/app_navigator.h"
 #include "shell/drawer_settings_route_page.h"
+#include "shell/shell_texts.h"
 #include "shell/signed_out_settings_page.h"
 
 #include <QVBoxLayout>

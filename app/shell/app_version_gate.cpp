@@ -6,6 +6,7 @@
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/desktop_popover_route.h"
 #include "platform/navigation/app_navigator.h"
+#include "platform/platform_texts.h"
 #include "platform/version/app_version_check_scope.h"
 
 #include <QDesktopServices>
@@ -112,7 +113,7 @@ void AppVersionGate::showResult(QWidget *context, bool succeeded)
 {
     if (!context)
         return;
-    const AppStrings &texts = strings(context);
+    const PlatformTexts texts = PlatformTexts::of(context);
     if (succeeded)
         AppToast::show(context, texts.noUpdatesAvailable(), AppToastTone::success);
     else

@@ -4,6 +4,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/navigation/app_navigator.h"
+#include "shell/shell_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,7 +66,7 @@ ClearCacheDialog::ClearCacheDialog(QWidget *parent) : QWidget(parent)
     connect(m_clear, &QPushButton::clicked, this, [answer] { answer(true); });
 
     m_refresh = [this, title, message, scroll] {
-        const AppStrings &texts = strings(this);
+        const ShellTexts texts = ShellTexts::of(this);
         const VantleAppTheme &theme = ThemeScope::of(this);
         title->setText(texts.clearCacheTitle());
         title->setFont(theme.components.dialog.titleStyle.font());

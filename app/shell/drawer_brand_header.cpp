@@ -4,6 +4,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "platform/controls/shell_glyphs.h"
+#include "shell/shell_texts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -109,7 +110,7 @@ DrawerBrandHeader::DrawerBrandHeader(QWidget *parent) : TechPanel(nullptr, paren
 
 QString DrawerBrandHeader::title() const
 {
-    return strings(this).brandTitle();
+    return ShellTexts::of(this).brandTitle();
 }
 
 QString DrawerBrandHeader::subtitle() const

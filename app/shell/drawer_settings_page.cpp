@@ -3,6 +3,7 @@
 #include "platform/navigation/app_area.h"
 
 #include "core/auth/auth_session_controller.h"
+#include "features/account/account_texts.h"
 #include "features/consent/ai_sharing_page.h"
 #include "core/consent/ai_sharing_scope.h"
 #include "core/debug_printer.h"
@@ -26,6 +27,7 @@
 #include "shell/desktop_settings_layout.h"
 #include "shell/settings_detail.h"
 #include "shell/settings_menu_row.h"
+#include "shell/shell_texts.h"
 
 #include <QPushButton>
 #include <QResizeEvent>
@@ -141,33 +143,34 @@ bool DrawerSettingsPage::allows(SettingsDestination destination) const
 
 QString DrawerSettingsPage::menuLabel(const AppStrings &strings, SettingsDestination destination)
 {
+    const ShellTexts texts(strings);
     switch (destination) {
     case Destination::appearance:
-        return strings.appearanceLabel();
+        return texts.appearanceLabel();
     case Destination::help:
-        return strings.settingsHelpLabel();
+        return texts.settingsHelpLabel();
     case Destination::billing:
-        return strings.settingsBillingLabel();
+        return texts.settingsBillingLabel();
     case Destination::dashboard:
-        return strings.settingsDashboardLabel();
+        return texts.settingsDashboardLabel();
     case Destination::usage:
-        return strings.settingsUsageLabel();
+        return texts.settingsUsageLabel();
     case Destination::developer:
-        return strings.settingsDeveloperLabel();
+        return texts.settingsDeveloperLabel();
     case Destination::account:
-        return strings.settingsAccountLabel();
+        return texts.settingsAccountLabel();
     case Destination::memberQuotas:
-        return strings.settingsQuotasLabel();
+        return texts.settingsQuotasLabel();
     case Destination::auditLog:
-        return strings.settingsAuditLogLabel();
+        return texts.settingsAuditLogLabel();
     case Destination::referral:
-        return strings.settingsRewardsLabel();
+        return texts.settingsRewardsLabel();
     case Destination::cache:
-        return strings.settingsCacheLabel();
+        return texts.settingsCacheLabel();
     case Destination::sharing:
-        return strings.settingsDataSharingLabel();
+        return texts.settingsDataSharingLabel();
     case Destination::accountDeletion:
-        return strings.deleteAccountLabel();
+        return AccountTexts(strings).deleteAccountLabel();
     case Destination::permissions:
     case Destination::developerDocs:
         break;
@@ -312,7 +315,8 @@ void DrawerSettingsPage::rebuildMenu()
             layout,
             Destination::appearance,
             [this] {
-                auto *detail = new SettingsDetail(strings(this).appearanceLabel(), nullptr, this);
+                auto *detail =
+                    new SettingsDetail(ShellTexts::of(this).appearanceLabel(), nullptr, this);
                 m_section = new AppearancePreferenceSection(
                     m_theme,
                     m_locale,
@@ -374,7 +378,7 @@ void DrawerSettingsPage::rebuildMenu()
                           Destination::cache,
                           [this] {
                               auto *detail = new SettingsDetail(
-                                  strings(this).cacheDetailTitle(), nullptr, this);
+                                  ShellTexts::of(this).cacheDetailTitle(), nullptr, this);
                               m_cacheRow = makeCacheRow(detail->contentParent());
                               detail->setContent(m_cacheRow);
                               m_cacheDetail = detail;
@@ -416,7 +420,7 @@ void DrawerSettingsPage::rebuildMenu()
                               [this, sharing] { return new AiSharingPage(*sharing, this); },
                               {});
         } else {
-            auto *link = new QPushButton(texts.settingsDataSharingLabel(), column);
+            auto *link = new QPushButton(ShellTexts(texts).settingsDataSharingLabel(), column);
             link->setObjectName(u"app-drawer-settings-sharing"_s);
             link->setProperty("variant", u"text"_s);
             connect(link, &QPushButton::clicked, this, [this, sharing] {
@@ -508,8 +512,9 @@ QWidget *DrawerSettingsPage::builderPage(SettingsDestination destination) const
     }
     // A destination this build has no page for yet.
     return new UnavailableAreaPage([destination](const AppStrings &texts) {
-        return destination == Destination::accountDeletion ? texts.deleteAccountLabel()
-                                                           : menuLabel(texts, destination);
+        return destination == Destination::accountDeletion
+                   ? AccountTexts(texts).deleteAccountLabel()
+                   : menuLabel(texts, destination);
     });
 }
 
@@ -545,7 +550,7 @@ QCoro::Task<> DrawerSettingsPage::confirmAndClearCache()
     const bool cleared = co_await std::move(clearing);
     if (!self)
         co_return;
-    const AppStrings &texts = strings(this);
+    const ShellTexts texts = ShellTexts::of(this);
     if (cleared)
         AppToast::show(this, texts.cacheClearedMessage(), AppToastTone::success);
     else
@@ -582,7 +587,7 @@ void DrawerSettingsPage::refreshCacheRow()
     m_cacheRow->setSubtitle(m_cache->subtitle(texts));
     m_cacheRow->setTrailing(clearing ? SettingsActionRow::Trailing::progress
                                      : SettingsActionRow::Trailing::chevron,
-                            texts.clearingCacheLabel());
+                            ShellTexts(texts).clearingCacheLabel());
     m_cacheRow->setEnabled(!clearing);
 }
 
@@ -591,9 +596,9 @@ void DrawerSettingsPage::refreshTexts()
     const AppStrings &texts = strings(this);
     appBar()->setTitle(texts.settingsLabel());
     if (m_appearanceDetail)
-        m_appearanceDetail->setTitle(texts.appearanceLabel());
+        m_appearanceDetail->setTitle(ShellTexts(texts).appearanceLabel());
     if (m_cacheDetail)
-        m_cacheDetail->setTitle(texts.cacheDetailTitle());
+        m_cacheDetail->setTitle(ShellTexts(texts).cacheDetailTitle());
     rebuildMenu();
     refreshCacheRow();
 }

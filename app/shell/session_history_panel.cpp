@@ -8,6 +8,7 @@
 #include "platform/controls/circular_progress_indicator.h"
 #include "shell/session_history_delegate.h"
 #include "shell/session_history_model.h"
+#include "shell/shell_texts.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -205,8 +206,9 @@ void SessionHistoryPanel::refreshTexts()
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_title->setText(texts.chatHistoryTitle());
     m_title->setFont(theme.textTheme.titleSmall.font(VantleTextScaleBoundary::of(this)));
-    m_search->setPlaceholderText(texts.searchChatsHint());
-    m_search->setAccessibleName(texts.searchChatsHint());
+    const QString searchHint = ShellTexts(texts).searchChatsHint();
+    m_search->setPlaceholderText(searchHint);
+    m_search->setAccessibleName(searchHint);
     for (QAction *action : m_search->actions())
         m_search->removeAction(action);
     m_search->addAction(ControlIcons::icon(ControlIcons::Glyph::search,
@@ -231,7 +233,7 @@ void SessionHistoryPanel::refreshBody()
         m_body->setCurrentWidget(m_message);
         break;
     case Body::noMatches:
-        m_message->setText(texts.noMatchingChatsLabel());
+        m_message->setText(ShellTexts(texts).noMatchingChatsLabel());
         m_body->setCurrentWidget(m_message);
         break;
     case Body::noChats:

@@ -1,6 +1,7 @@
 #include "shell/settings_cache_state.h"
 
 #include "core/strings/app_strings.h"
+#include "shell/shell_texts.h"
 
 #include <QPointer>
 
@@ -31,12 +32,12 @@ QString SettingsCacheState::formatCacheSize(qint64 bytes)
 QString SettingsCacheState::subtitle(const AppStrings &strings) const
 {
     if (m_clearing)
-        return strings.clearingCacheLabel();
+        return ShellTexts(strings).clearingCacheLabel();
     if (m_loading)
-        return strings.calculatingCacheUsage();
+        return ShellTexts(strings).calculatingCacheUsage();
     if (!m_failed && m_size)
         return strings.imageAndThumbnailCacheUsage(formatCacheSize(*m_size));
-    return strings.cacheUsageUnavailable();
+    return ShellTexts(strings).cacheUsageUnavailable();
 }
 
 // Every operation starts before the first is awaited, and every one is awaited before a

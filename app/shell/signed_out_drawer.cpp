@@ -9,6 +9,7 @@
 #include "shell/drawer_brand_header.h"
 #include "shell/settings_detail.h"
 #include "shell/settings_menu_row.h"
+#include "shell/shell_texts.h"
 
 #include <QPushButton>
 #include <QResizeEvent>
@@ -103,7 +104,7 @@ void SignedOutDrawer::build(Form form)
             SettingsDestination::appearance,
             [this](SettingsDestination) -> QWidget * {
                 // Appearance is the only destination of a signed-out user.
-                m_detail = new SettingsDetail(strings(this).appearanceLabel());
+                m_detail = new SettingsDetail(ShellTexts::of(this).appearanceLabel());
                 return m_detail;
             },
             this);
@@ -151,7 +152,7 @@ QWidget *SignedOutDrawer::buildMenu(Form form)
 
     if (form == Form::split) {
         // Selected and inert: its content is the detail pane.
-        m_appearanceRow = new SettingsMenuRow(texts.appearanceLabel(), true, column);
+        m_appearanceRow = new SettingsMenuRow(ShellTexts(texts).appearanceLabel(), true, column);
         m_appearanceRow->setObjectName(u"app-drawer-appearance-row"_s);
         m_appearanceRow->setEnabled(false);
         layout->addWidget(m_appearanceRow);
@@ -186,14 +187,15 @@ void SignedOutDrawer::followStrings()
 void SignedOutDrawer::refreshTexts()
 {
     const AppStrings &texts = strings(this);
+    const QString appearance = ShellTexts(texts).appearanceLabel();
     if (m_login)
         m_login->setText(texts.loginLabel());
     if (m_register)
         m_register->setText(texts.registerLabel());
     if (m_appearanceRow) {
-        m_appearanceRow->setText(texts.appearanceLabel());
-        m_appearanceRow->setAccessibleName(texts.appearanceLabel());
+        m_appearanceRow->setText(appearance);
+        m_appearanceRow->setAccessibleName(appearance);
     }
     if (m_detail)
-        m_detail->setTitle(texts.appearanceLabel());
+        m_detail->setTitle(appearance);
 }

@@ -4,6 +4,7 @@
 #include "core/missing_handler_exception.h"
 #include "core/preferences.h"
 #include "host_channels.h"
+#include "host_texts.h"
 #include "host_theme.h"
 #include "launch_placeholder.h"
 #include "main_window.h"
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void unknownMethodsAreNotImplemented();
     void callsAfterTheWindowIsGoneAnswerNothing_data();
     void callsAfterTheWindowIsGoneAnswerNothing();
+
+    void hostTextsReadBackBothLanguages();
 
 private:
     void makeWindow(std::chrono::milliseconds fallback = 8s);
@@ -448,6 +451,20 @@ void TstHost::callsAfterTheWindowIsGoneAnswerNothing()
     m_window.reset();
     QCOMPARE(call(u"vantle/window_navigation"_qs, method, arguments), EncodableValue());
     QCOMPARE(call(u"vantle/launch"_qs, u"launchFirstFrameReady"_qs), EncodableValue());
+}
+
+void TstHost::hostTextsReadBackBothLanguages()
+{
+    int count = 0;
+#define KESTRIN_AREA_TEXT(name, englishText, chineseText)                                          \
+    QCOMPARE(HostTexts(AppStrings::english()).name(), QStringLiteral(englishText));                \
+    QCOMPARE(HostTexts(AppStrings::chinese()).name(), QStringLiteral(chineseText));                \
+    ++count;
+#define KESTRIN_AREA_TEXT_WITH_VALUES(name, englishText, chineseText)
+#include "host_texts.inc"
+#undef KESTRIN_AREA_TEXT
+#undef KESTRIN_AREA_TEXT_WITH_VALUES
+    QVERIFY(count > 0);
 }
 
 QTEST_MAIN(TstHost)

@@ -12,7 +12,8 @@ class QLocale;
 // The application's shared texts in one language. Exactly two instances exist, english() and
 // chinese(); they cannot be copied, so "same language" is "same instance" and every operation
 // below picks its language with isChinese(). Any table that is not the Chinese one speaks
-// English. The plain texts are listed once, in app_strings_texts.inc.
+// English. The plain texts are listed once, in app_strings_texts.inc. These are the texts the
+// whole shell shares; an area's own texts are in its table (area_texts.h).
 class AppStrings
 {
 public:
@@ -53,14 +54,24 @@ public:
     const QString &name() const { return text(Text::name); }
 #include "core/strings/app_strings_texts.inc"
 #undef KESTRIN_APP_TEXT
-
-    // The texts that pages of the other areas carry beside the shared table, chosen by the
-    // same language test. Listed in app_strings_extension_texts.inc.
-#define KESTRIN_APP_EXTENSION_TEXT(name, english, chinese) \
-    QString name() const { return isChinese() ? QStringLiteral(chinese) : QStringLiteral(english); }
-#include "core/strings/app_strings_extension_texts.inc"
-#undef KESTRIN_APP_EXTENSION_TEXT
     // clang-format on
+
+    // Forwarders to the area tables, defined beside them, for the sign-in and legal pages that
+    // still read these texts here.
+    QString thirdPartySignInDisclosure() const; // moving with the sign-in pages
+    QString thirdPartySharingListLabel() const; // moving with the sign-in pages
+    QString termsOfServiceLabel() const;        // moving with the sign-in pages
+    QString privacyPolicyLabel() const;         // moving with the sign-in pages
+    QString legalConsentTitle() const;          // moving with the sign-in pages
+    QString legalConsentIntro() const;          // moving with the sign-in pages
+    QString legalConsentTermsName() const;      // moving with the sign-in pages
+    QString legalConsentPrivacyName() const;    // moving with the sign-in pages
+    QString legalConsentOpenEachHint() const;   // moving with the sign-in pages
+    QString legalConsentAgreeCheckbox() const;  // moving with the sign-in pages
+    QString legalConsentSaveFailed() const;     // moving with the sign-in pages
+    QString legalConsentAgreeButton() const;    // moving with the sign-in pages
+    QString legalConsentSavingLabel() const;    // moving with the sign-in pages
+    QString legalDocumentLoadFailed() const;    // moving with the sign-in pages
 
     // Texts with values. Integers are written in plain decimal; texts are inserted unchanged.
     // Chat and AI development

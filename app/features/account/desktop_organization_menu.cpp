@@ -5,6 +5,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/account/account_texts.h"
 #include "platform/desktop/desktop_popover_barrier.h"
 #include "platform/desktop/desktop_popover_panel.h"
 #include "platform/desktop/desktop_rail_button.h"
@@ -103,7 +104,7 @@ bool DesktopOrganizationMenu::event(QEvent *event)
 
 void DesktopOrganizationMenu::refreshAnchor()
 {
-    const QString label = strings(this).switchOrganizationLabel();
+    const QString label = AccountTexts::of(this).switchOrganizationLabel();
     m_anchor->setToolTip(label);
     m_anchor->setAccessibleName(label);
     m_anchor->setIcon(SettingsRowGlyphs::railIcon(
@@ -164,7 +165,7 @@ QWidget *DesktopOrganizationMenu::buildMenuContent()
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *heading = new QLabel(texts.switchOrganizationLabel(), content);
+    auto *heading = new QLabel(AccountTexts(texts).switchOrganizationLabel(), content);
     heading->setObjectName(u"desktop-organization-menu-heading"_s);
     heading->setFont(theme.textTheme.titleSmall.font());
     heading->setContentsMargins(kPaddingM, kPaddingS, kPaddingM, kPaddingS);

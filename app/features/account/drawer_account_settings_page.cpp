@@ -5,6 +5,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/account/account_texts.h"
 #include "platform/controls/tech_background.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/desktop_divider.h"
@@ -14,6 +15,7 @@
 #include "platform/navigation/app_navigator.h"
 #include "features/account/editable_account_avatar.h"
 #include "platform/controls/settings_action_row.h"
+#include "platform/platform_texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -184,7 +186,7 @@ QCoro::Task<> DrawerAccountSettingsPage::pickAndUploadAvatar()
             refresh();
             co_return;
         }
-        const AppStrings &texts = strings(this);
+        const AccountTexts texts = AccountTexts::of(this);
         // The desktop's file picker declares no type, so the file name decides.
         const QFileInfo info(*picked);
         const std::optional<QString> type = avatarMimeType(QString(), info.fileName());
@@ -218,10 +220,10 @@ QCoro::Task<> DrawerAccountSettingsPage::pickAndUploadAvatar()
             co_return;
         m_uploading = false;
         refresh();
-        AppToast::show(this, strings(this).avatarUpdated(), AppToastTone::success);
+        AppToast::show(this, AccountTexts::of(this).avatarUpdated(), AppToastTone::success);
     } catch (...) {
         if (self)
-            showFailure(strings(self).avatarUpdateFailed());
+            showFailure(AccountTexts::of(self).avatarUpdateFailed());
     }
 }
 
@@ -272,6 +274,8 @@ void DrawerAccountSettingsPage::refreshLeading()
 void DrawerAccountSettingsPage::refresh()
 {
     const AppStrings &texts = strings(this);
+    const AccountTexts accountTexts(texts);
+    const PlatformTexts platformTexts(texts);
     const VantleAppTheme &theme = ThemeScope::of(this);
     appBar()->setTitle(texts.accountLabel());
     const std::optional<AuthUser> user = m_session ? m_session->user() : std::optional<AuthUser>();
@@ -279,8 +283,8 @@ void DrawerAccountSettingsPage::refresh()
     m_avatar->setContent(label,
                          user ? user->avatarUrl.value_or(QString()) : QString(),
                          m_uploading,
-                         texts.changePhotoLabel(),
-                         texts.uploadingPhotoLabel());
+                         accountTexts.changePhotoLabel(),
+                         accountTexts.uploadingPhotoLabel());
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error.value_or(QString()));
     QFont small = theme.textTheme.bodySmall.font();
@@ -294,10 +298,10 @@ void DrawerAccountSettingsPage::refresh()
     const QString email = user ? user->email.value_or(QString()).trimmed() : QString();
     m_identity->setSubtitle(email.isEmpty() ? QString() : withCharacterBreakOpportunities(email),
                             email);
-    m_terms->setTitle(texts.termsOfServiceLabel());
-    m_privacy->setTitle(texts.privacyPolicyLabel());
-    m_delete->setTitle(texts.deleteAccountLabel());
-    m_delete->setSubtitle(texts.deleteAccountSubtitle());
+    m_terms->setTitle(platformTexts.termsOfServiceLabel());
+    m_privacy->setTitle(platformTexts.privacyPolicyLabel());
+    m_delete->setTitle(accountTexts.deleteAccountLabel());
+    m_delete->setSubtitle(accountTexts.deleteAccountSubtitle());
 }
 
 void DrawerAccountSettingsPage::openLegalDocument(const QString &documentKey)
@@ -310,8 +314,9 @@ void DrawerAccountSettingsPage::openLegalDocument(const QString &documentKey)
         page = m_legalDocument(*m_session, documentKey);
     if (!page) {
         page = new UnavailableAreaPage([documentKey](const AppStrings &texts) {
-            return documentKey == kTermsKey ? texts.termsOfServiceLabel()
-                                            : texts.privacyPolicyLabel();
+            const PlatformTexts documents(texts);
+            return documentKey == kTermsKey ? documents.termsOfServiceLabel()
+                                            : documents.privacyPolicyLabel();
         });
     }
     navigator->push(AppRoute::page(page, u"legal-document"_s));

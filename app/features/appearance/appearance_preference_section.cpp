@@ -2,6 +2,7 @@
 
 #include "core/debug_printer.h"
 #include "core/strings/app_strings_scope.h"
+#include "features/appearance/appearance_texts.h"
 #include "features/appearance/preference_tile.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/version/app_version_check_tile.h"
@@ -12,10 +13,6 @@
 #include <exception>
 
 namespace {
-
-// Each language is named in itself, whatever the interface speaks.
-const QString kEnglishName = QStringLiteral("English");
-const QString kChineseName = QStringLiteral("中文");
 
 const QList<int> kThemeCycle{
     int(AppThemePreference::light), int(AppThemePreference::dark), int(AppThemePreference::system)};
@@ -112,9 +109,9 @@ QString AppearancePreferenceSection::localeLabel(const QWidget *context,
 {
     switch (preference) {
     case AppLocalePreference::english:
-        return kEnglishName;
+        return AppearanceTexts::of(context).englishLanguageName();
     case AppLocalePreference::chinese:
-        return kChineseName;
+        return AppearanceTexts::of(context).chineseLanguageName();
     case AppLocalePreference::system:
         break;
     }

@@ -5,6 +5,7 @@
 #include "core/strings/app_strings.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/chat/chat_texts.h"
 #include "platform/desktop/modal_select_field.h"
 
 #include <QLabel>
@@ -67,11 +68,11 @@ RoomMemberModelCard::Content RoomMemberModelCard::contentFor(const Json &member,
             return textOf(option, "id") == *currentId;
         });
     if (currentId && !offered) {
-        content.options.append(ModalSelectOption::of(*currentId,
-                                                     modelName.value_or(*currentId) + u" · "_s +
-                                                         strings.memberModelUnavailable(),
-                                                     {},
-                                                     false));
+        content.options.append(ModalSelectOption::of(
+            *currentId,
+            modelName.value_or(*currentId) + u" · "_s + ChatTexts(strings).memberModelUnavailable(),
+            {},
+            false));
     }
     for (const Json &option : options) {
         content.options.append(

@@ -5,6 +5,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/consent/consent_texts.h"
 #include "platform/controls/control_icons.h"
 #include "platform/controls/window_fitted_scroll_area.h"
 #include "platform/navigation/app_navigator.h"
@@ -122,34 +123,23 @@ void AiSharingDialog::setExpanded(bool expanded)
 
 void AiSharingDialog::refresh()
 {
-    const bool chinese = strings(this).isChinese();
+    const ConsentTexts texts = ConsentTexts::of(this);
     const VantleAppTheme &theme = ThemeScope::of(this);
-    m_title->setText(chinese ? u"AI 数据共享授权"_s : u"AI data sharing"_s);
+    m_title->setText(texts.aiSharingDialogTitle());
     m_title->setFont(theme.components.dialog.titleStyle.font(VantleTextScaleBoundary::of(this)));
     QStringList names;
     for (const Json &recipient : JsonRead::array(m_state, "recipients"))
         names.append(JsonRead::string(recipient, "name"));
-    m_recipients->setText((chinese ? u"接收方"_s : u"Recipients"_s) + u": "_s +
-                          names.join(u", "_s));
-    m_summary->setText(
-        chinese ? u"共享数据：您提交的提示词、相关聊天记录、选中的图片、文件、音视频和任务信息。内"
-                  u"容可能"
-                  u"包含个人信息。用途：处理您请求的 AI 功能。"_s
-                : u"Data shared: your prompts, relevant chat history, selected images, files, "
-                  u"audio/video and task information. Content may contain personal information. "
-                  u"Purpose: perform the AI feature you request."_s);
-    m_toggle->setText(chinese ? u"查看共享清单与隐私政策"_s
-                              : u"Sharing details and privacy policies"_s);
+    m_recipients->setText(texts.aiSharingRecipientsLabel() + u": "_s + names.join(u", "_s));
+    m_summary->setText(texts.aiSharingSummary());
+    m_toggle->setText(texts.aiSharingDetailsToggle());
     m_toggle->setIcon(ControlIcons::icon(m_toggle->isChecked() ? ControlIcons::Glyph::chevronUp
                                                                : ControlIcons::Glyph::chevronDown,
                                          VantleScale::kSpace20,
                                          theme.components.iconButton.foreground,
                                          theme.colors.textDisabled,
                                          devicePixelRatioF()));
-    m_note->setText(
-        chinese ? u"暂不同意则不发送本次请求。您可在设置 → 《第三方信息共享清单》中撤回授权。"_s
-                : u"Not now sends no request. Withdraw permission in Settings → "
-                  u"Third-party data sharing list."_s);
-    m_notNow->setText(chinese ? u"暂不同意"_s : u"Not now"_s);
-    m_allow->setText(chinese ? u"同意共享"_s : u"Allow sharing"_s);
+    m_note->setText(texts.aiSharingNote());
+    m_notNow->setText(texts.aiSharingNotNowLabel());
+    m_allow->setText(texts.aiSharingAllowLabel());
 }

@@ -9,6 +9,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/consent/consent_texts.h"
 #include "features/legal/privacy_policy_link.h"
 #include "features/legal/push_sharing_section.h"
 #include "features/legal/sso_sharing_section.h"
@@ -30,11 +31,6 @@ using namespace VantleToken;
 namespace {
 
 constexpr int kProgressWidth = 160;
-
-QString pageTitle(bool chinese)
-{
-    return chinese ? u"《第三方信息共享清单》"_s : u"Third-party data sharing list"_s;
-}
 
 std::optional<QDateTime> parseDateTime(const Json &state, std::string_view key)
 {
@@ -120,7 +116,8 @@ AiSharingPage::AiSharingPage(AiSharingController &controller, QWidget *parent)
     // setWidget() turns the content's own background on.
     content->setAutoFillBackground(false);
 
-    auto *scaffold = new PageScaffold(new PageAppBar(pageTitle(strings(this).isChinese())), scroll);
+    auto *scaffold =
+        new PageScaffold(new PageAppBar(ConsentTexts::of(this).aiSharingListTitle()), scroll);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold);
@@ -143,10 +140,11 @@ QString AiSharingPage::stampLine(bool chinese, bool revoked, const QDateTime &at
 {
     const QLocale locale = chinese ? QLocale(QLocale::Chinese, QLocale::China)
                                    : QLocale(QLocale::English, QLocale::UnitedStates);
-    const QString label = revoked ? (chinese ? u"撤销时间"_s : u"Revoked at"_s)
-                                  : (chinese ? u"允许时间"_s : u"Allowed at"_s);
-    return label + (chinese ? u"："_s : u": "_s) + locale.toString(at.date(), QLocale::LongFormat) +
-           u' ' + at.time().toString(u"HH:mm"_s);
+    const ConsentTexts texts(chinese ? AppStrings::chinese() : AppStrings::english());
+    const QString label =
+        revoked ? texts.aiSharingRevokedAtLabel() : texts.aiSharingAllowedAtLabel();
+    return label + texts.labelSeparator() + locale.toString(at.date(), QLocale::LongFormat) + u' ' +
+           at.time().toString(u"HH:mm"_s);
 }
 
 QCoro::Task<> AiSharingPage::load()
@@ -199,9 +197,10 @@ QCoro::Task<> AiSharingPage::revoke()
 void AiSharingPage::rebuild()
 {
     const bool chinese = strings(this).isChinese();
+    const ConsentTexts texts = ConsentTexts::of(this);
     if (auto *scaffold = findChild<PageScaffold *>())
-        scaffold->appBar()->setTitle(pageTitle(chinese));
-    m_policy->setLabel(chinese ? u"完整隐私政策"_s : u"Full Privacy Policy"_s);
+        scaffold->appBar()->setTitle(texts.aiSharingListTitle());
+    m_policy->setLabel(texts.fullPrivacyPolicyLabel());
     clearLayout(m_statusLayout);
     m_progress->setVisible(m_loading);
     m_status->setVisible(!m_loading);
@@ -210,11 +209,9 @@ void AiSharingPage::rebuild()
         return;
 
     if (m_loadFailed || !m_state) {
-        m_statusLayout->addWidget(wrapping(chinese ? u"暂时无法加载 AI 共享清单，请重试。"_s
-                                                   : u"The AI sharing list could not be loaded. "
-                                                     u"Try again."_s,
-                                           u"ai-sharing-load-failed"_s));
-        auto *retry = new QPushButton(chinese ? u"重试"_s : u"Retry"_s);
+        m_statusLayout->addWidget(
+            wrapping(texts.aiSharingLoadFailed(), u"ai-sharing-load-failed"_s));
+        auto *retry = new QPushButton(strings(this).retryLabel());
         retry->setObjectName(u"ai-sharing-retry"_s);
         connect(retry, &QPushButton::clicked, this, [this] {
             runDetached(load(), u"AI sharing page load"_s);
@@ -229,14 +226,13 @@ void AiSharingPage::rebuild()
         const bool revoked = !accepted && JsonRead::find(state, "revoked_at");
         QString status;
         if (!signedIn)
-            status = chinese ? u"登录后可管理 AI 数据共享授权"_s
-                             : u"Sign in to manage AI sharing permission"_s;
+            status = texts.aiSharingSignInToManage();
         else if (accepted)
-            status = chinese ? u"AI 数据共享：已允许"_s : u"AI data sharing: allowed"_s;
+            status = texts.aiSharingStatusAllowed();
         else if (revoked)
-            status = chinese ? u"AI 数据共享：已撤销"_s : u"AI data sharing: revoked"_s;
+            status = texts.aiSharingStatusRevoked();
         else
-            status = chinese ? u"AI 数据共享：未允许"_s : u"AI data sharing: not allowed"_s;
+            status = texts.aiSharingStatusNotAllowed();
         auto *statusLabel = wrapping(status, u"ai-sharing-status"_s);
         statusLabel->setFont(
             ThemeScope::of(this).textTheme.titleMedium.font(VantleTextScaleBoundary::of(this)));
@@ -250,16 +246,13 @@ void AiSharingPage::rebuild()
         }
     }
     if (m_failed) {
-        auto *error = wrapping(chinese ? u"撤回失败，请重试。"_s
-                                       : u"Could not withdraw permission. Try again."_s,
-                               u"ai-sharing-revoke-failed"_s);
+        auto *error = wrapping(texts.aiSharingWithdrawFailed(), u"ai-sharing-revoke-failed"_s);
         error->setProperty("tone", u"error"_s);
         m_statusLayout->addWidget(error);
     }
     if (!m_controller.session().userId().isEmpty()) {
-        auto *withdraw = new QPushButton(
-            m_busy ? (chinese ? u"处理中…"_s : u"Saving…"_s)
-                   : (chinese ? u"撤回 AI 数据共享授权"_s : u"Withdraw AI sharing permission"_s));
+        auto *withdraw =
+            new QPushButton(m_busy ? texts.aiSharingSavingLabel() : texts.aiSharingWithdrawLabel());
         withdraw->setObjectName(u"ai-sharing-withdraw"_s);
         withdraw->setProperty("variant", u"outlined"_s);
         withdraw->setEnabled(!m_busy);

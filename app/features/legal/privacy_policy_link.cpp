@@ -4,6 +4,8 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/legal/external_link.h"
+#include "features/legal/legal_texts.h"
+#include "platform/platform_texts.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -55,9 +57,8 @@ void PrivacyPolicyLink::showEvent(QShowEvent *event)
 
 void PrivacyPolicyLink::refresh()
 {
-    const bool chinese = strings(this).isChinese();
-    const QString label = m_label.value_or(chinese ? u"隐私政策"_s : u"Privacy Policy"_s);
-    const QString colon = chinese ? u"："_s : u": "_s;
+    const QString label = m_label.value_or(PlatformTexts::of(this).privacyPolicyLabel());
+    const QString colon = LegalTexts::of(this).labelSeparator();
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_text->setText(u"<span style=\"color:%1\"><b><span style=\"color:%2\">%3%4</span></b>"
                     u"<u>%5</u></span>"_s.arg(theme.scheme.primary.name(),

@@ -5,6 +5,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/legal/legal_texts.h"
 #include "features/legal/sharing_recipient_disclosure.h"
 #include "platform/desktop/desktop_divider.h"
 
@@ -64,12 +65,11 @@ void SharingDisclosureSection::showEvent(QShowEvent *event)
 
 void SharingDisclosureSection::refresh()
 {
-    const bool chinese = strings(this).isChinese();
-    m_title->setText(QString::fromUtf16(chinese ? m_texts.titleChinese : m_texts.titleEnglish));
+    const LegalTexts texts = LegalTexts::of(this);
+    m_title->setText((texts.*m_texts.title)());
     m_title->setFont(
         ThemeScope::of(this).textTheme.titleLarge.font(VantleTextScaleBoundary::of(this)));
     if (m_failure) {
-        m_failure->setText(
-            QString::fromUtf16(chinese ? m_texts.failureChinese : m_texts.failureEnglish));
+        m_failure->setText((texts.*m_texts.failure)());
     }
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class LegalTexts;
 class QLabel;
 
 // A titled section showing a recipient disclosure from the application's assets, read once
@@ -17,12 +18,11 @@ class SharingDisclosureSection : public QWidget
     Q_OBJECT
 
 public:
+    // The section's title and its failure notice, as members of LegalTexts.
     struct Texts
     {
-        const char16_t *titleEnglish;
-        const char16_t *titleChinese;
-        const char16_t *failureEnglish;
-        const char16_t *failureChinese;
+        QString (LegalTexts::*title)() const;
+        QString (LegalTexts::*failure)() const;
     };
 
     SharingDisclosureSection(std::function<Json()> load,

@@ -4,6 +4,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/legal/legal_texts.h"
 #include "features/legal/privacy_policy_link.h"
 #include "platform/desktop/desktop_divider.h"
 
@@ -82,9 +83,10 @@ void SharingRecipientEntry::refresh()
     m_title->setFont(ThemeScope::of(this)
                          .textTheme.titleSmall.withWeight(QFont::Bold)
                          .font(VantleTextScaleBoundary::of(this)));
-    m_data->setText(line(chinese ? u"共享数据"_s : u"Data shared"_s, text("dataEn", "dataZh")));
-    m_purpose->setText(line(chinese ? u"用途"_s : u"Purpose"_s, text("purposeEn", "purposeZh")));
+    const LegalTexts texts = LegalTexts::of(this);
+    m_data->setText(line(texts.recipientDataLabel(), text("dataEn", "dataZh")));
+    m_purpose->setText(line(texts.recipientPurposeLabel(), text("purposeEn", "purposeZh")));
     m_protection->setText(
-        line(chinese ? u"数据保护"_s : u"Data protection"_s, text("protectionEn", "protectionZh")));
-    m_website->setLabel(chinese ? u"官网"_s : u"Official website"_s);
+        line(texts.recipientProtectionLabel(), text("protectionEn", "protectionZh")));
+    m_website->setLabel(texts.recipientWebsiteLabel());
 }

@@ -5,6 +5,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "core/app_lifecycle.h"
+#include "features/permissions/permissions_texts.h"
 #include "platform/controls/settings_list_row.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/page_app_bar.h"
@@ -129,7 +130,7 @@ PermissionManagementPage::rowsFor(const std::optional<QString> &platform)
 
 QString PermissionManagementPage::statusText(const QWidget *context, const QString &status)
 {
-    const AppStrings &texts = strings(context);
+    const PermissionsTexts texts = PermissionsTexts::of(context);
     if (status == QLatin1String("granted"))
         return texts.permissionStatusGranted();
     if (status == QLatin1String("limited"))
@@ -151,7 +152,7 @@ QString PermissionManagementPage::statusText(const QWidget *context, const QStri
 
 QString PermissionManagementPage::permissionLabel(const QWidget *context, const QString &key)
 {
-    const AppStrings &texts = strings(context);
+    const PermissionsTexts texts = PermissionsTexts::of(context);
     if (key == kNotifications)
         return texts.permissionNotificationsLabel();
     if (key == kCamera)
@@ -270,13 +271,13 @@ bool PermissionManagementPage::event(QEvent *event)
 
 void PermissionManagementPage::refreshView()
 {
-    const AppStrings &texts = strings(this);
+    const PermissionsTexts texts = PermissionsTexts::of(this);
     if (auto *frame = findChild<PageScaffold *>())
         frame->appBar()->setTitle(texts.systemPermissionsTitle());
     m_progress->setVisible(m_loading);
     m_unreadableBox->setVisible(m_unreadable);
     m_unreadableText->setText(texts.permissionsReadFailed());
-    m_retry->setText(texts.retryLabel());
+    m_retry->setText(strings(this).retryLabel());
     m_retry->setEnabled(!m_loading);
 
     const std::optional<QString> platform =
@@ -385,7 +386,8 @@ QCoro::Task<> PermissionManagementPage::managePermission(QString key)
         m_busy = false;
         refreshView();
         if (failed) {
-            AppToast::show(this, strings(this).permissionRequestFailed(), AppToastTone::error);
+            AppToast::show(
+                this, PermissionsTexts::of(this).permissionRequestFailed(), AppToastTone::error);
             co_return;
         }
         if (granted) {
@@ -419,5 +421,6 @@ QCoro::Task<> PermissionManagementPage::openSystemSettings()
     m_busy = false;
     refreshView();
     if (!opened)
-        AppToast::show(this, strings(this).openSystemSettingsFailed(), AppToastTone::error);
+        AppToast::show(
+            this, PermissionsTexts::of(this).openSystemSettingsFailed(), AppToastTone::error);
 }

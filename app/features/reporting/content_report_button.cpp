@@ -5,6 +5,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/reporting/reporting_texts.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -74,7 +75,7 @@ void ContentReportButton::changeEvent(QEvent *event)
 
 void ContentReportButton::refresh()
 {
-    const QString tip = strings(this).isChinese() ? u"举报 AI 内容"_s : u"Report AI content"_s;
+    const QString tip = ReportingTexts::of(this).reportContentTitle();
     setToolTip(tip);
     setAccessibleName(tip);
     const VantleAppTheme &theme = ThemeScope::of(this);

@@ -5,6 +5,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/reporting/reporting_texts.h"
 #include "platform/controls/control_icons.h"
 #include "platform/controls/window_fitted_scroll_area.h"
 #include "platform/desktop/desktop_popover_route.h"
@@ -44,24 +45,18 @@ constexpr int kWindowMargin = 160;
 struct Reason
 {
     const char16_t *code;
-    const char16_t *english;
-    const char16_t *chinese;
+    QString (ReportingTexts::*label)() const;
 };
 
 constexpr std::array<Reason, 7> kReasons{{
-    {u"sexual_content", u"Sexual or explicit content", u"色情或露骨内容"},
-    {u"hate_or_harassment", u"Hate, harassment, or bullying", u"仇恨、骚扰或欺凌"},
-    {u"violence_or_dangerous", u"Violence or dangerous behavior", u"暴力或危险行为"},
-    {u"self_harm", u"Self-harm or suicide content", u"自残或自杀内容"},
-    {u"misinformation_or_scam", u"Misinformation, fraud, or deception", u"虚假信息、欺诈或误导"},
-    {u"privacy_or_personal_data", u"Privacy or personal data", u"隐私或个人信息"},
-    {u"other", u"Other", u"其他"},
+    {u"sexual_content", &ReportingTexts::reportReasonSexualContent},
+    {u"hate_or_harassment", &ReportingTexts::reportReasonHateOrHarassment},
+    {u"violence_or_dangerous", &ReportingTexts::reportReasonViolenceOrDangerous},
+    {u"self_harm", &ReportingTexts::reportReasonSelfHarm},
+    {u"misinformation_or_scam", &ReportingTexts::reportReasonMisinformationOrScam},
+    {u"privacy_or_personal_data", &ReportingTexts::reportReasonPrivacyOrPersonalData},
+    {u"other", &ReportingTexts::reportReasonOther},
 }};
-
-QString pick(bool chinese, const char16_t *english, const char16_t *zh)
-{
-    return QString::fromUtf16(chinese ? zh : english);
-}
 
 // text cut to at most limit code units, never between the two halves of a surrogate pair.
 QString limited(const QString &text, qsizetype limit)
@@ -80,8 +75,8 @@ public:
     ContentReportDialog(ContentReportSubmit submit,
                         const QString &title,
                         const QString &description,
-                        bool chinese)
-        : m_submit(std::move(submit)), m_chinese(chinese)
+                        ReportingTexts texts)
+        : m_submit(std::move(submit)), m_texts(texts)
     {
         setObjectName(u"content-report-dialog"_s);
         setFixedWidth(kDialogWidth + 2 * kPaddingXl);
@@ -103,7 +98,7 @@ public:
         m_reasons = new QButtonGroup(this);
         m_reasons->setExclusive(true);
         for (const Reason &reason : kReasons) {
-            auto *row = new QRadioButton(pick(chinese, reason.english, reason.chinese));
+            auto *row = new QRadioButton((texts.*reason.label)());
             const QString code = QString::fromUtf16(reason.code);
             row->setObjectName(u"content-report-reason-"_s + code);
             row->setProperty("reasonCode", code);
@@ -113,8 +108,7 @@ public:
         }
         connect(m_reasons, &QButtonGroup::buttonToggled, this, [this] { refresh(); });
 
-        auto *detailsLabel =
-            new QLabel(pick(chinese, u"Additional details (optional)", u"补充说明（选填）"));
+        auto *detailsLabel = new QLabel(texts.reportDetailsLabel());
         column->addWidget(detailsLabel);
         m_details = new QPlainTextEdit;
         m_details->setObjectName(u"content-report-details"_s);
@@ -129,9 +123,7 @@ public:
         column->addWidget(m_counter);
         connect(m_details, &QPlainTextEdit::textChanged, this, [this] { limitDetails(); });
 
-        m_error = new QLabel(pick(chinese,
-                                  u"Could not submit the report. Please try again.",
-                                  u"举报提交失败，请稍后重试。"));
+        m_error = new QLabel(texts.reportSubmitFailed());
         m_error->setObjectName(u"content-report-error"_s);
         m_error->setProperty("tone", u"error"_s);
         m_error->setWordWrap(true);
@@ -148,7 +140,7 @@ public:
         auto *actions = new QHBoxLayout;
         actions->setSpacing(kPaddingS);
         actions->addStretch();
-        m_cancel = new QPushButton(pick(chinese, u"Cancel", u"取消"));
+        m_cancel = new QPushButton(texts.reportCancelLabel());
         m_cancel->setObjectName(u"content-report-cancel"_s);
         m_cancel->setProperty("variant", u"text"_s);
         m_cancel->setMinimumSize(kControlHeight, kControlHeight);
@@ -286,12 +278,12 @@ private:
         } else {
             m_spinner->stop();
             m_submitButton->setIcon({});
-            m_submitButton->setText(pick(m_chinese, u"Submit report", u"提交举报"));
+            m_submitButton->setText(m_texts.reportSubmitLabel());
         }
     }
 
     ContentReportSubmit m_submit;
-    bool m_chinese = false;
+    ReportingTexts m_texts;
     bool m_submitting = false;
     bool m_failed = false;
     QString m_accepted;
@@ -318,10 +310,10 @@ QStringList contentReportReasonCodes()
 
 QString contentReportReasonLabel(const QWidget *context, const QString &code)
 {
-    const bool chinese = strings(context).isChinese();
+    const ReportingTexts texts = ReportingTexts::of(context);
     for (const Reason &reason : kReasons) {
         if (code == QString::fromUtf16(reason.code))
-            return pick(chinese, reason.english, reason.chinese);
+            return (texts.*reason.label)();
     }
     return code;
 }
@@ -334,8 +326,8 @@ QCoro::Task<bool> showContentReportDialog(QWidget *context,
     AppNavigator *navigator = AppNavigator::rootOf(context);
     if (!navigator)
         co_return false;
-    auto *dialog = new ContentReportDialog(
-        std::move(submit), title, description, strings(context).isChinese());
+    auto *dialog =
+        new ContentReportDialog(std::move(submit), title, description, ReportingTexts::of(context));
     DesktopPopoverOptions options;
     options.anchorToWindow = true;
     options.name = u"content-report-dialog"_s;

@@ -7,6 +7,7 @@
 #include "core/reporting/content_report_service.h"
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
+#include "features/reporting/reporting_texts.h"
 #include "platform/desktop/app_toast.h"
 
 #include <QPointer>
@@ -21,12 +22,9 @@ QCoro::Task<bool> runContentReportFlow(QWidget *context, ContentReportFlow flow)
         ContentReportScope::controllerOf(context);
     const std::optional<QString> scopeKey =
         controller ? controller->scopeKey() : std::optional<QString>();
-    const bool chinese = strings(context).isChinese();
+    const ReportingTexts texts = ReportingTexts::of(context);
     if (!service) {
-        AppToast::show(context,
-                       chinese ? u"举报提交失败，请稍后重试。"_s
-                               : u"Could not submit the report. Please try again."_s,
-                       AppToastTone::error);
+        AppToast::show(context, texts.reportSubmitFailed(), AppToastTone::error);
         co_return false;
     }
     const ContentReportTarget target = flow.targetBuilder();
@@ -44,20 +42,12 @@ QCoro::Task<bool> runContentReportFlow(QWidget *context, ContentReportFlow flow)
         QCoro::Task<> sending = service->submit(target, reportId, reasonCode, details);
         co_await std::move(sending);
     };
-    const QString title = chinese ? u"举报 AI 内容"_s : u"Report AI content"_s;
-    const QString description = flow.description.value_or(
-        chinese ? u"请选择原因。当前内容及来源信息会提交给平台进行安全审核。"
-                  u"您可以在下方说明具体问题。"_s
-                : u"Choose a reason. This content and its source "
-                  u"information will be sent for safety review. You "
-                  u"can describe the issue below."_s);
+    const QString title = texts.reportContentTitle();
+    const QString description = flow.description.value_or(texts.reportContentDescription());
     QCoro::Task<bool> dialog = showContentReportDialog(context, description, submit, title);
     const bool submitted = co_await std::move(dialog);
     if (submitted && view) {
-        AppToast::show(view,
-                       chinese ? u"举报已提交，我们会进行安全审核。"_s
-                               : u"Report submitted for safety review."_s,
-                       AppToastTone::success);
+        AppToast::show(view, texts.reportSubmitted(), AppToastTone::success);
     }
     if (submitted && controller && controller->scopeKey() == scopeKey) {
         const QStringList keys = target.visibilityKeys();

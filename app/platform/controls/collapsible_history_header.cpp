@@ -5,6 +5,7 @@
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/control_icons.h"
+#include "platform/platform_texts.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -64,9 +65,8 @@ void CollapsibleHistoryHeader::setToggleKey(const QString &key)
 void CollapsibleHistoryHeader::refresh()
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
-    const bool chinese = strings(this).isChinese();
-    const QString tip = m_expanded ? (chinese ? u"折叠历史记录"_s : u"Collapse history"_s)
-                                   : (chinese ? u"展开历史记录"_s : u"Expand history"_s);
+    const PlatformTexts texts = PlatformTexts::of(this);
+    const QString tip = m_expanded ? texts.collapseHistoryTooltip() : texts.expandHistoryTooltip();
     m_toggle->setToolTip(tip);
     m_toggle->setAccessibleName(tip);
     m_toggle->setIcon(ControlIcons::icon(m_expanded ? ControlIcons::Glyph::chevronUp

@@ -4,6 +4,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/control_icons.h"
+#include "platform/platform_texts.h"
 #include "platform/reduced_motion.h"
 
 #include <QEvent>
@@ -107,9 +108,9 @@ QString HistoryPaginationBar::pageText() const
 
 void HistoryPaginationBar::refresh()
 {
-    const bool chinese = strings(this).isChinese();
-    m_back->setText(chinese ? u"上一页"_s : u"Previous"_s);
-    m_forward->setText(chinese ? u"下一页"_s : u"Next"_s);
+    const PlatformTexts texts = PlatformTexts::of(this);
+    m_back->setText(texts.historyPreviousPageLabel());
+    m_forward->setText(texts.historyNextPageLabel());
     m_pageLabel->setText(pageText());
     m_back->setEnabled(m_canGoBack && !m_loading);
     m_forward->setEnabled(m_canGoForward && !m_loading);

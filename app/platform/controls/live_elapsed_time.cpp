@@ -1,6 +1,7 @@
 #include "platform/controls/live_elapsed_time.h"
 
 #include "core/strings/app_strings_scope.h"
+#include "platform/platform_texts.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,11 +30,12 @@ QString LiveElapsedTime::format(qint64 seconds, bool chinese)
     const qint64 total = std::max<qint64>(0, seconds);
     const qint64 hours = total / 3600;
     const qint64 minutes = (total / 60) % 60;
+    const PlatformTexts texts(chinese ? AppStrings::chinese() : AppStrings::english());
     QString text;
     if (hours > 0)
-        text += QString::number(hours) + (chinese ? u"小时"_s : u"h"_s);
+        text += texts.elapsedHours(hours);
     if (minutes > 0)
-        text += QString::number(minutes) + (chinese ? u"分"_s : u"m"_s);
+        text += texts.elapsedMinutes(minutes);
     text += QString::number(total % 60) + u's';
     return text;
 }

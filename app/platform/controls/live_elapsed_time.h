@@ -28,8 +28,8 @@ public:
 
     LiveElapsedTime(ElapsedSeconds elapsedSeconds, Builder build, QWidget *parent = nullptr);
 
-    // 1h2m5s, or 1小时2分5s in Chinese; hours and minutes only when non-zero, negative
-    // values count as 0.
+    // 1h2m5s, with the units of hours and minutes in the language asked for; hours and
+    // minutes only when non-zero, negative values count as 0.
     static QString format(qint64 seconds, bool chinese);
 
     QWidget *view() const { return m_view; }

@@ -3,6 +3,7 @@
 #include "core/async_wakeup.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/platform_texts.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -60,7 +61,7 @@ QCoro::Task<std::optional<QString>> pickWithDialog(QWidget *parent)
     };
 
     QWidget *window = parent->window();
-    const bool chinese = strings(parent).isChinese();
+    const PlatformTexts texts = PlatformTexts::of(parent);
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
 
     // Qt's own dialog rather than the desktop's: only a widget dialog can live inside the
@@ -72,9 +73,9 @@ QCoro::Task<std::optional<QString>> pickWithDialog(QWidget *parent)
     dialog->setAutoFillBackground(true);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setWindowTitle(chinese ? u"选择图片"_s : u"Choose an image"_s);
+    dialog->setWindowTitle(texts.chooseImageTitle());
     dialog->setAccessibleName(dialog->windowTitle());
-    dialog->setNameFilter((chinese ? u"图片"_s : u"Images"_s) +
+    dialog->setNameFilter(texts.imageFilesFilterName() +
                           u" (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic *.heif)"_s);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     new DialogPlacement(dialog);

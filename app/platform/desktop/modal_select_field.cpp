@@ -8,6 +8,7 @@
 #include "platform/desktop/desktop_popover_route.h"
 #include "platform/desktop/desktop_popover_scope.h"
 #include "platform/desktop/modal_select_menu.h"
+#include "platform/platform_texts.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
@@ -174,7 +175,7 @@ void ModalSelectField::openMenu()
     setup.chosen = chosenIndex();
     setup.searchable = m_searchable;
     setup.searchText = m_searchText;
-    setup.searchHint = strings(this).isChinese() ? u"搜索"_s : u"Search"_s;
+    setup.searchHint = PlatformTexts::of(this).selectSearchHint();
     setup.optionsKey = m_optionsKey;
     setup.size = ModalSelectMenu::menuSize(navigator->size(), m_compactWidth);
     setup.padding = DesktopPopoverPanelStyle::menu(theme).padding;

@@ -2,6 +2,7 @@
 
 #include "core/strings/app_strings_scope.h"
 #include "platform/desktop/page_app_bar.h"
+#include "platform/platform_texts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,7 +32,7 @@ void UnavailableAreaPage::refreshTexts()
 {
     const AppStrings &texts = strings(this);
     appBar()->setTitle(m_title ? m_title(texts) : QString());
-    m_notice->setText(texts.areaNotAvailableYet());
+    m_notice->setText(PlatformTexts(texts).areaNotAvailableYet());
 }
 
 AppArea::PageFactory unavailableAreaPage(AppArea::Title title)

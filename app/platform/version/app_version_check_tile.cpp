@@ -2,6 +2,7 @@
 
 #include "core/strings/app_strings_scope.h"
 #include "platform/controls/settings_list_row.h"
+#include "platform/platform_texts.h"
 #include "platform/version/app_version_check_scope.h"
 
 #include <QEvent>
@@ -50,7 +51,7 @@ void AppVersionCheckTile::refresh()
     m_row->setVisible(offered);
     if (!offered)
         return;
-    const AppStrings &texts = strings(this);
+    const PlatformTexts texts = PlatformTexts::of(this);
     const bool checking = m_scope->isChecking();
     m_row->setTitle(texts.checkForUpdatesLabel());
     m_row->setProgress(checking, texts.checkingForUpdatesLabel());

@@ -5,6 +5,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/navigation/app_navigator.h"
+#include "platform/platform_texts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -158,7 +159,7 @@ bool AppVersionUpdateDialog::event(QEvent *event)
 
 void AppVersionUpdateDialog::refresh()
 {
-    const AppStrings &texts = strings(this);
+    const PlatformTexts texts = PlatformTexts::of(this);
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_title->setFont(theme.components.dialog.titleStyle.font());
     for (QLabel *label : {m_message, m_version, m_notes, m_error})

@@ -17,7 +17,6 @@ private Q_SLOTS:
     void forLocale_data();
     void forLocale();
     void onlyTheChineseTableIsChinese();
-    void extensionTextsFollowTheTable();
 };
 
 void TestAppStrings::tablesHoldEveryTextInBothLanguages()
@@ -130,22 +129,6 @@ void TestAppStrings::onlyTheChineseTableIsChinese()
     // The chat page's check of the language by one of its texts agrees with the identity test.
     QCOMPARE(AppStrings::chinese().modelLabel() == u"模型", AppStrings::chinese().isChinese());
     QCOMPARE(AppStrings::english().modelLabel() == u"模型", AppStrings::english().isChinese());
-}
-
-// The texts beside the table speak the language of the table they are asked through.
-void TestAppStrings::extensionTextsFollowTheTable()
-{
-    int count = 0;
-#define KESTRIN_APP_EXTENSION_TEXT(name, englishText, chineseText)                                \
-    QCOMPARE(AppStrings::english().name(), QStringLiteral(englishText));                         \
-    QCOMPARE(AppStrings::chinese().name(), QStringLiteral(chineseText));                         \
-    QVERIFY2(!AppStrings::english().name().isEmpty() && !AppStrings::chinese().name().isEmpty(), \
-             #name);                                                                              \
-    ++count;
-#include "core/strings/app_strings_extension_texts.inc"
-#undef KESTRIN_APP_EXTENSION_TEXT
-    QVERIFY(count > 0);
-    QCOMPARE(AppStrings::chinese().generateImagesLabel(), u"生成图片");
 }
 
 QTEST_GUILESS_MAIN(TestAppStrings)

@@ -2,6 +2,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "features/legal/external_link.h"
+#include "features/legal/legal_texts.h"
 #include "features/legal/privacy_policy_link.h"
 #include "features/legal/push_sharing_section.h"
 #include "features/legal/sharing_disclosure_assets.h"
@@ -205,10 +206,7 @@ void TestSharingDisclosure::sectionsShowTheirDocumentOrTheFailure()
     auto *push = new PushSharingSection;
     auto *missing = new SharingDisclosureSection(
         [] { return loadSharingDisclosureAsset(u":/assets/legal/missing.json"_s); },
-        {u"Push notification data sharing",
-         u"推送通知信息共享",
-         u"Could not load push information.",
-         u"无法加载推送说明。"},
+        {&LegalTexts::pushSharingTitle, &LegalTexts::pushSharingLoadFailed},
         true);
     column->addWidget(sso);
     column->addWidget(push);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/strings/area_texts.h"
+
+// The texts of the sign-in area (auth_texts.inc), in the language of the nearest
+// AppStringsScope: AuthTexts::of(widget).thirdPartySignInDisclosure().
+class AuthTexts : public AreaTexts<AuthTexts>
+{
+public:
+    using AreaTexts::AreaTexts;
+
+    // Sign-in page: disclosure and data-sharing link
+    QString thirdPartySignInDisclosure() const;
+    QString thirdPartySharingListLabel() const;
+};

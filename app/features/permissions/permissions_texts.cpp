@@ -1,0 +1,11 @@
+#include "features/permissions/permissions_texts.h"
+
+// clang-format off
+#define KESTRIN_AREA_TEXT(name, english, chinese) \
+    KESTRIN_AREA_TEXT_MEMBER(PermissionsTexts, name, english, chinese)
+#define KESTRIN_AREA_TEXT_WITH_VALUES(name, english, chinese) \
+    KESTRIN_AREA_TEXT_ROW(name, english, chinese)
+#include "features/permissions/permissions_texts.inc"
+#undef KESTRIN_AREA_TEXT
+#undef KESTRIN_AREA_TEXT_WITH_VALUES
+// clang-format on

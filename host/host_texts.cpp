@@ -1,0 +1,11 @@
+#include "host_texts.h"
+
+// clang-format off
+#define KESTRIN_AREA_TEXT(name, english, chinese) \
+    KESTRIN_AREA_TEXT_MEMBER(HostTexts, name, english, chinese)
+#define KESTRIN_AREA_TEXT_WITH_VALUES(name, english, chinese) \
+    KESTRIN_AREA_TEXT_ROW(name, english, chinese)
+#include "host_texts.inc"
+#undef KESTRIN_AREA_TEXT
+#undef KESTRIN_AREA_TEXT_WITH_VALUES
+// clang-format on
