@@ -1,4 +1,9 @@
 #include "gallery_registry.h"
+#include "features/video/video_texts.h"
+#include "features/studio/studio_texts.h"
+#include "features/marketplace/marketplace_texts.h"
+#include "features/image/image_texts.h"
+#include "features/dev_agent/dev_agent_texts.h"
 
 #include "core/preferences.h"
 #include "core/strings/app_strings_scope.h"
@@ -107,12 +112,12 @@ QWidget *buildRailPage(QWidget *parent)
     const ShellTexts shellTexts(texts);
     const QList<std::pair<Glyph, QString>> areas{
         {Glyph::newChat, texts.createChatLabel()},
-        {Glyph::image, shellTexts.generateImagesLabel()},
-        {Glyph::video, shellTexts.createVideosLabel()},
-        {Glyph::studio, shellTexts.dramaStudioLabel()},
+        {Glyph::image, ImageTexts(texts).generateImagesLabel()},
+        {Glyph::video, VideoTexts(texts).createVideosLabel()},
+        {Glyph::studio, StudioTexts(texts).dramaStudioLabel()},
         {Glyph::storage, texts.storageTitle()},
-        {Glyph::marketplace, shellTexts.marketplaceRailLabel()},
-        {Glyph::aiDevelopment, shellTexts.aiDevelopmentLabel()},
+        {Glyph::marketplace, MarketplaceTexts(texts).marketplaceRailLabel()},
+        {Glyph::aiDevelopment, DevAgentTexts(texts).aiDevelopmentLabel()},
         {Glyph::login, texts.loginLabel()},
         {Glyph::registerAccount, texts.registerLabel()},
     };

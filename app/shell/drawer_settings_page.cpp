@@ -1,4 +1,6 @@
 #include "shell/drawer_settings_page.h"
+#include "features/developer/developer_texts.h"
+#include "features/billing/billing_texts.h"
 
 #include "platform/navigation/app_area.h"
 
@@ -148,21 +150,21 @@ QString DrawerSettingsPage::menuLabel(const AppStrings &strings, SettingsDestina
     case Destination::appearance:
         return texts.appearanceLabel();
     case Destination::help:
-        return texts.settingsHelpLabel();
+        return DeveloperTexts(strings).settingsHelpLabel();
     case Destination::billing:
         return texts.settingsBillingLabel();
     case Destination::dashboard:
-        return texts.settingsDashboardLabel();
+        return BillingTexts(strings).settingsDashboardLabel();
     case Destination::usage:
-        return texts.settingsUsageLabel();
+        return BillingTexts(strings).settingsUsageLabel();
     case Destination::developer:
-        return texts.settingsDeveloperLabel();
+        return DeveloperTexts(strings).settingsDeveloperLabel();
     case Destination::account:
         return texts.settingsAccountLabel();
     case Destination::memberQuotas:
-        return texts.settingsQuotasLabel();
+        return AccountTexts(strings).settingsQuotasLabel();
     case Destination::auditLog:
-        return texts.settingsAuditLogLabel();
+        return AccountTexts(strings).settingsAuditLogLabel();
     case Destination::referral:
         return texts.settingsRewardsLabel();
     case Destination::cache:

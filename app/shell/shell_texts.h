@@ -10,24 +10,12 @@ public:
     using AreaTexts::AreaTexts;
 
     // Rail, drawer and conversation history
-    QString generateImagesLabel() const;
-    QString createVideosLabel() const;
-    QString dramaStudioLabel() const;
-    QString marketplaceRailLabel() const;
-    QString aiDevelopmentLabel() const;
     QString appearanceLabel() const;
     QString brandTitle() const;
     QString searchChatsHint() const;
     QString noMatchingChatsLabel() const;
 
     // Settings destinations and areas not in this build yet
-    QString settingsHelpLabel() const;
-    QString settingsDashboardLabel() const;
-    QString settingsUsageLabel() const;
-    QString settingsDeveloperLabel() const;
-    QString settingsQuotasLabel() const;
-    QString settingsAuditLogLabel() const;
-    QString developerDocsTitle() const;
     QString settingsBillingLabel() const;
     QString settingsAccountLabel() const;
     QString settingsRewardsLabel() const;

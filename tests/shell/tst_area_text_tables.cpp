@@ -1,4 +1,11 @@
 #include "features/account/account_texts.h"
+#include "features/image/image_texts.h"
+#include "features/video/video_texts.h"
+#include "features/studio/studio_texts.h"
+#include "features/marketplace/marketplace_texts.h"
+#include "features/dev_agent/dev_agent_texts.h"
+#include "features/developer/developer_texts.h"
+#include "features/billing/billing_texts.h"
 #include "features/appearance/appearance_texts.h"
 #include "features/auth/auth_texts.h"
 #include "features/chat/chat_texts.h"
@@ -102,8 +109,57 @@ void TestAreaTextTables::plainRowsReadBackThroughTheirAccessor()
         QVERIFY(count > 0);
         total += count;
     }
+    {
+        using Area = ImageTexts;
+        int count = 0;
+#include "features/image/image_texts.inc"
+        QVERIFY(count > 0);
+        total += count;
+    }
+    {
+        using Area = VideoTexts;
+        int count = 0;
+#include "features/video/video_texts.inc"
+        QVERIFY(count > 0);
+        total += count;
+    }
+    {
+        using Area = StudioTexts;
+        int count = 0;
+#include "features/studio/studio_texts.inc"
+        QVERIFY(count > 0);
+        total += count;
+    }
+    {
+        using Area = MarketplaceTexts;
+        int count = 0;
+#include "features/marketplace/marketplace_texts.inc"
+        QVERIFY(count > 0);
+        total += count;
+    }
+    {
+        using Area = DevAgentTexts;
+        int count = 0;
+#include "features/dev_agent/dev_agent_texts.inc"
+        QVERIFY(count > 0);
+        total += count;
+    }
+    {
+        using Area = DeveloperTexts;
+        int count = 0;
+#include "features/developer/developer_texts.inc"
+        QVERIFY(count > 0);
+        total += count;
+    }
+    {
+        using Area = BillingTexts;
+        int count = 0;
+#include "features/billing/billing_texts.inc"
+        QVERIFY(count > 0);
+        total += count;
+    }
     QVERIFY(total > 100);
-    QCOMPARE(ShellTexts(AppStrings::chinese()).generateImagesLabel(), u"生成图片");
+    QCOMPARE(ImageTexts(AppStrings::chinese()).generateImagesLabel(), u"生成图片");
 }
 
 #undef KESTRIN_AREA_TEXT

@@ -1,4 +1,5 @@
 #include "features/account/account_module.h"
+#include "features/account/account_texts.h"
 
 #include "core/app_services.h"
 #include "platform/desktop/unavailable_area_page.h"
@@ -13,13 +14,13 @@ AccountModule::AccountModule(AppServices &services, AppAreaRegistry &registry)
     , m_deletion(std::make_unique<AccountDeletionService>(services.api))
 {
     registry.add(unavailableSettingsArea(
-        u"account-deletion"_s, [](const AppStrings &strings) { return strings.deleteAccountLabel(); },
+        u"account-deletion"_s, [](const AppStrings &strings) { return AccountTexts(strings).deleteAccountLabel(); },
         SettingsDestination::accountDeletion, 30));
     registry.add(unavailableSettingsArea(
-        u"member-quotas"_s, [](const AppStrings &strings) { return strings.settingsQuotasLabel(); },
+        u"member-quotas"_s, [](const AppStrings &strings) { return AccountTexts(strings).settingsQuotasLabel(); },
         SettingsDestination::memberQuotas, 90, AppAreaRights::memberQuotaManager));
     registry.add(unavailableSettingsArea(
-        u"audit-log"_s, [](const AppStrings &strings) { return strings.settingsAuditLogLabel(); },
+        u"audit-log"_s, [](const AppStrings &strings) { return AccountTexts(strings).settingsAuditLogLabel(); },
         SettingsDestination::auditLog, 100, AppAreaRights::organizationManager));
 }
 

@@ -18,4 +18,6 @@ public:
     QString avatarUpdateFailed() const;
     QString avatarUpdated() const;
     QString switchOrganizationLabel() const;
+    QString settingsQuotasLabel() const;
+    QString settingsAuditLogLabel() const;
 };

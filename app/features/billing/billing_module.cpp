@@ -1,4 +1,5 @@
 #include "features/billing/billing_module.h"
+#include "features/billing/billing_texts.h"
 
 #include "core/app_services.h"
 #include "platform/desktop/unavailable_area_page.h"
@@ -18,10 +19,10 @@ BillingModule::BillingModule(AppServices &services, AppAreaRegistry &registry)
         u"billing"_s, [](const AppStrings &strings) { return strings.billingCenterTitle(); },
         SettingsDestination::billing, 20));
     registry.add(unavailableSettingsArea(
-        u"dashboard"_s, [](const AppStrings &strings) { return strings.settingsDashboardLabel(); },
+        u"dashboard"_s, [](const AppStrings &strings) { return BillingTexts(strings).settingsDashboardLabel(); },
         SettingsDestination::dashboard, 50));
     registry.add(unavailableSettingsArea(
-        u"usage"_s, [](const AppStrings &strings) { return strings.settingsUsageLabel(); },
+        u"usage"_s, [](const AppStrings &strings) { return BillingTexts(strings).settingsUsageLabel(); },
         SettingsDestination::usage, 60));
 }
 

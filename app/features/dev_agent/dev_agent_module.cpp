@@ -1,4 +1,5 @@
 #include "features/dev_agent/dev_agent_module.h"
+#include "features/dev_agent/dev_agent_texts.h"
 
 #include "core/strings/app_strings.h"
 #include "platform/desktop/unavailable_area_page.h"
@@ -9,7 +10,7 @@ DevAgentModule::DevAgentModule(AppServices &, AppAreaRegistry &registry)
 {
     AppArea area;
     area.id = u"ai-development"_s;
-    area.title = [](const AppStrings &strings) { return strings.aiDevelopmentLabel(); };
+    area.title = [](const AppStrings &strings) { return DevAgentTexts(strings).aiDevelopmentLabel(); };
     area.page = unavailableAreaPage(area.title);
     area.railDestination = DesktopRailDestination::aiDevelopment;
     area.rail = AppArea::Rail{

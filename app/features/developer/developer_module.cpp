@@ -1,4 +1,5 @@
 #include "features/developer/developer_module.h"
+#include "features/developer/developer_texts.h"
 
 #include "core/app_config.h"
 #include "core/app_services.h"
@@ -20,13 +21,13 @@ DeveloperModule::DeveloperModule(AppServices &services, AppAreaRegistry &registr
     , m_developer(std::make_unique<DeveloperService>(services.api))
 {
     registry.add(unavailableSettingsArea(
-        u"help"_s, [](const AppStrings &strings) { return strings.settingsHelpLabel(); },
+        u"help"_s, [](const AppStrings &strings) { return DeveloperTexts(strings).settingsHelpLabel(); },
         SettingsDestination::help, 10));
     registry.add(unavailableSettingsArea(
-        u"developer"_s, [](const AppStrings &strings) { return strings.settingsDeveloperLabel(); },
+        u"developer"_s, [](const AppStrings &strings) { return DeveloperTexts(strings).settingsDeveloperLabel(); },
         SettingsDestination::developer, 70));
     registry.add(unavailableSettingsArea(
-        u"developer-docs"_s, [](const AppStrings &strings) { return strings.developerDocsTitle(); },
+        u"developer-docs"_s, [](const AppStrings &strings) { return DeveloperTexts(strings).developerDocsTitle(); },
         SettingsDestination::developerDocs, 80));
 }
 

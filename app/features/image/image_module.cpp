@@ -1,4 +1,5 @@
 #include "features/image/image_module.h"
+#include "features/image/image_texts.h"
 
 #include "core/app_services.h"
 #include "platform/desktop/unavailable_area_page.h"
@@ -12,7 +13,7 @@ ImageModule::ImageModule(AppServices &services, AppAreaRegistry &registry)
 {
     AppArea area;
     area.id = u"image"_s;
-    area.title = [](const AppStrings &strings) { return strings.generateImagesLabel(); };
+    area.title = [](const AppStrings &strings) { return ImageTexts(strings).generateImagesLabel(); };
     area.page = unavailableAreaPage(area.title);
     area.railDestination = DesktopRailDestination::image;
     area.rail = AppArea::Rail{.key = u"image"_s, .glyph = ShellGlyphs::Glyph::image, .order = 10};

@@ -1,4 +1,5 @@
 #include "features/marketplace/marketplace_module.h"
+#include "features/marketplace/marketplace_texts.h"
 
 #include "core/app_services.h"
 #include "platform/desktop/unavailable_area_page.h"
@@ -16,7 +17,7 @@ MarketplaceModule::MarketplaceModule(AppServices &services, AppAreaRegistry &reg
     area.page = unavailableAreaPage(area.title);
     area.railDestination = DesktopRailDestination::marketplace;
     area.rail = AppArea::Rail{.key = u"marketplace"_s, .glyph = ShellGlyphs::Glyph::marketplace, .order = 50};
-    area.rail->label = [](const AppStrings &strings) { return strings.marketplaceRailLabel(); };
+    area.rail->label = [](const AppStrings &strings) { return MarketplaceTexts(strings).marketplaceRailLabel(); };
     registry.add(std::move(area));
 }
 

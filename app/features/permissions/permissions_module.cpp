@@ -1,4 +1,5 @@
 #include "features/permissions/permissions_module.h"
+#include "features/permissions/permissions_texts.h"
 
 #include "core/app_services.h"
 #include "core/strings/app_strings.h"
@@ -14,7 +15,7 @@ PermissionsModule::PermissionsModule(AppServices &services, AppAreaRegistry &reg
 {
     AppArea area;
     area.id = u"permissions"_s;
-    area.title = [](const AppStrings &strings) { return strings.systemPermissionsTitle(); };
+    area.title = [](const AppStrings &strings) { return PermissionsTexts(strings).systemPermissionsTitle(); };
     area.page = [this](const AppAreaContext &) -> QWidget * {
         return new PermissionManagementPage(*m_reader, *m_launcher);
     };

@@ -1,4 +1,5 @@
 #include "features/studio/studio_module.h"
+#include "features/studio/studio_texts.h"
 
 #include "core/app_services.h"
 #include "platform/desktop/unavailable_area_page.h"
@@ -12,7 +13,7 @@ StudioModule::StudioModule(AppServices &services, AppAreaRegistry &registry)
 {
     AppArea area;
     area.id = u"studio"_s;
-    area.title = [](const AppStrings &strings) { return strings.dramaStudioLabel(); };
+    area.title = [](const AppStrings &strings) { return StudioTexts(strings).dramaStudioLabel(); };
     area.page = unavailableAreaPage(area.title);
     area.railDestination = DesktopRailDestination::studio;
     area.rail = AppArea::Rail{.key = u"studio"_s, .glyph = ShellGlyphs::Glyph::studio, .order = 30};

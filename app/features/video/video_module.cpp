@@ -1,4 +1,5 @@
 #include "features/video/video_module.h"
+#include "features/video/video_texts.h"
 
 #include "core/app_services.h"
 #include "platform/desktop/unavailable_area_page.h"
@@ -12,7 +13,7 @@ VideoModule::VideoModule(AppServices &services, AppAreaRegistry &registry)
 {
     AppArea area;
     area.id = u"video"_s;
-    area.title = [](const AppStrings &strings) { return strings.createVideosLabel(); };
+    area.title = [](const AppStrings &strings) { return VideoTexts(strings).createVideosLabel(); };
     area.page = unavailableAreaPage(area.title);
     area.railDestination = DesktopRailDestination::video;
     area.rail = AppArea::Rail{.key = u"video"_s, .glyph = ShellGlyphs::Glyph::video, .order = 20};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/strings/area_texts.h"
+
+// The coding agent: its texts (dev_agent_texts.inc), in the language of the nearest AppStringsScope.
+class DevAgentTexts : public AreaTexts<DevAgentTexts>
+{
+public:
+    using AreaTexts::AreaTexts;
+
+    QString aiDevelopmentLabel() const;
+};
