@@ -19,16 +19,3 @@ QString PlatformTexts::elapsedMinutes(qint64 minutes) const
 {
     return fill(AreaTextRow::elapsedMinutes, minutes);
 }
-
-// Forwarders behind the AppStrings members of the same name, for the sign-in and legal pages
-// that still read these texts from the shared table.
-
-QString AppStrings::termsOfServiceLabel() const
-{
-    return PlatformTexts(*this).termsOfServiceLabel();
-}
-
-QString AppStrings::privacyPolicyLabel() const
-{
-    return PlatformTexts(*this).privacyPolicyLabel();
-}

@@ -25,7 +25,6 @@ class TestAreaTextTables : public QObject
 
 private Q_SLOTS:
     void plainRowsReadBackThroughTheirAccessor();
-    void forwardersOfTheSharedTableMatchTheirArea();
 };
 
 // clang-format off
@@ -165,30 +164,6 @@ void TestAreaTextTables::plainRowsReadBackThroughTheirAccessor()
 #undef KESTRIN_AREA_TEXT
 #undef KESTRIN_AREA_TEXT_WITH_VALUES
 
-// The shared table still answers for the pages that read these texts there.
-void TestAreaTextTables::forwardersOfTheSharedTableMatchTheirArea()
-{
-    for (const AppStrings *strings : {&AppStrings::english(), &AppStrings::chinese()}) {
-        const AuthTexts auth(*strings);
-        const LegalTexts legal(*strings);
-        const PlatformTexts platform(*strings);
-        QCOMPARE(strings->thirdPartySignInDisclosure(), auth.thirdPartySignInDisclosure());
-        QCOMPARE(strings->thirdPartySharingListLabel(), auth.thirdPartySharingListLabel());
-        QCOMPARE(strings->termsOfServiceLabel(), platform.termsOfServiceLabel());
-        QCOMPARE(strings->privacyPolicyLabel(), platform.privacyPolicyLabel());
-        QCOMPARE(strings->legalConsentTitle(), legal.legalConsentTitle());
-        QCOMPARE(strings->legalConsentIntro(), legal.legalConsentIntro());
-        QCOMPARE(strings->legalConsentTermsName(), legal.legalConsentTermsName());
-        QCOMPARE(strings->legalConsentPrivacyName(), legal.legalConsentPrivacyName());
-        QCOMPARE(strings->legalConsentOpenEachHint(), legal.legalConsentOpenEachHint());
-        QCOMPARE(strings->legalConsentAgreeCheckbox(), legal.legalConsentAgreeCheckbox());
-        QCOMPARE(strings->legalConsentSaveFailed(), legal.legalConsentSaveFailed());
-        QCOMPARE(strings->legalConsentAgreeButton(), legal.legalConsentAgreeButton());
-        QCOMPARE(strings->legalConsentSavingLabel(), legal.legalConsentSavingLabel());
-        QCOMPARE(strings->legalDocumentLoadFailed(), legal.legalDocumentLoadFailed());
-    }
-    QCOMPARE(AppStrings::chinese().legalConsentTitle(), u"协议更新");
-}
 
 QTEST_MAIN(TestAreaTextTables)
 #include "tst_area_text_tables.moc"

@@ -56,22 +56,6 @@ public:
 #undef KESTRIN_APP_TEXT
     // clang-format on
 
-    // Forwarders to the area tables, defined beside them, for the sign-in and legal pages that
-    // still read these texts here.
-    QString thirdPartySignInDisclosure() const; // moving with the sign-in pages
-    QString thirdPartySharingListLabel() const; // moving with the sign-in pages
-    QString termsOfServiceLabel() const;        // moving with the sign-in pages
-    QString privacyPolicyLabel() const;         // moving with the sign-in pages
-    QString legalConsentTitle() const;          // moving with the sign-in pages
-    QString legalConsentIntro() const;          // moving with the sign-in pages
-    QString legalConsentTermsName() const;      // moving with the sign-in pages
-    QString legalConsentPrivacyName() const;    // moving with the sign-in pages
-    QString legalConsentOpenEachHint() const;   // moving with the sign-in pages
-    QString legalConsentAgreeCheckbox() const;  // moving with the sign-in pages
-    QString legalConsentSaveFailed() const;     // moving with the sign-in pages
-    QString legalConsentAgreeButton() const;    // moving with the sign-in pages
-    QString legalConsentSavingLabel() const;    // moving with the sign-in pages
-    QString legalDocumentLoadFailed() const;    // moving with the sign-in pages
 
     // Texts with values. Integers are written in plain decimal; texts are inserted unchanged.
     // Chat and AI development

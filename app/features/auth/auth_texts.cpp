@@ -9,16 +9,3 @@
 #undef KESTRIN_AREA_TEXT
 #undef KESTRIN_AREA_TEXT_WITH_VALUES
 // clang-format on
-
-// Forwarders behind the AppStrings members of the same name, for the sign-in and legal pages
-// that still read these texts from the shared table.
-
-QString AppStrings::thirdPartySignInDisclosure() const
-{
-    return AuthTexts(*this).thirdPartySignInDisclosure();
-}
-
-QString AppStrings::thirdPartySharingListLabel() const
-{
-    return AuthTexts(*this).thirdPartySharingListLabel();
-}

@@ -1,4 +1,5 @@
 #include "features/auth/login_page.h"
+#include "features/auth/auth_texts.h"
 
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
@@ -243,14 +244,14 @@ void LoginPage::refreshTexts()
     const AppStrings &texts = strings(this);
     m_chrome->setTitle(texts.commandAccessLabel());
     m_chrome->setSubtitle(texts.loginSubtitle());
-    m_disclosure->setText(texts.thirdPartySignInDisclosure());
+    m_disclosure->setText(AuthTexts(texts).thirdPartySignInDisclosure());
     static_cast<OrDivider *>(m_orDivider)->setText(texts.orSeparator());
     m_email->setLabel(texts.emailLabel());
     m_password->setLabel(texts.passwordLabel());
     m_password->setVisibilityTooltips(texts.showPasswordTooltip(), texts.hidePasswordTooltip());
     m_submit->setLabels(texts.loginLabel(), texts.loggingInLabel());
     m_register->setText(texts.createAccountLabel());
-    m_sharing->setText(texts.thirdPartySharingListLabel());
+    m_sharing->setText(AuthTexts(texts).thirdPartySharingListLabel());
     for (size_t index = 0; index < kProviders.size(); ++index) {
         const QString name = QuickLoginButton::displayName(kProviders[index]);
         auto *button = static_cast<QuickLoginButton *>(m_quickButtons[index]);
@@ -353,7 +354,7 @@ void LoginPage::openSharingDetails()
     QWidget *sharing = router ? router->build(u"ai-sharing"_s, {}, this) : nullptr;
     if (!sharing)
         return;
-    const QString title = strings(this).thirdPartySharingListLabel();
+    const QString title = AuthTexts::of(this).thirdPartySharingListLabel();
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);

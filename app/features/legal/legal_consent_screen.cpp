@@ -1,4 +1,5 @@
 #include "features/legal/legal_consent_screen.h"
+#include "features/legal/legal_texts.h"
 
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
@@ -95,7 +96,7 @@ LegalConsentScreen::LegalConsentScreen(QWidget *parent) : QWidget(parent)
 
 QString LegalConsentScreen::documentName(const QString &key, bool chinese)
 {
-    const AppStrings &texts = chinese ? AppStrings::chinese() : AppStrings::english();
+    const LegalTexts texts(chinese ? AppStrings::chinese() : AppStrings::english());
     return key == u"terms" ? texts.legalConsentTermsName() : texts.legalConsentPrivacyName();
 }
 
@@ -156,8 +157,8 @@ void LegalConsentScreen::refresh()
 {
     const AppStrings &texts = strings(this);
     const bool chinese = texts.isChinese();
-    m_title->setText(texts.legalConsentTitle());
-    m_intro->setText(texts.legalConsentIntro());
+    m_title->setText(LegalTexts(texts).legalConsentTitle());
+    m_intro->setText(LegalTexts(texts).legalConsentIntro());
     rebuildSegments();
     for (QAbstractButton *segment : m_segmentGroup->buttons()) {
         segment->setChecked(segment->property("documentKey").toString() == m_view.selected);
@@ -170,18 +171,18 @@ void LegalConsentScreen::refresh()
         m_document->setProperty("documentKey", m_view.selected);
         m_document->setMarkdownText(markdown);
     }
-    m_hint->setText(texts.legalConsentOpenEachHint());
+    m_hint->setText(LegalTexts(texts).legalConsentOpenEachHint());
     m_hint->setVisible(!m_view.allOpened);
-    m_agree->setText(texts.legalConsentAgreeCheckbox());
+    m_agree->setText(LegalTexts(texts).legalConsentAgreeCheckbox());
     {
         const QSignalBlocker blocker(m_agree);
         m_agree->setChecked(m_view.agreed);
     }
     m_agree->setEnabled(m_view.allOpened && !m_view.saving);
-    m_failed->setText(texts.legalConsentSaveFailed());
+    m_failed->setText(LegalTexts(texts).legalConsentSaveFailed());
     m_failed->setVisible(m_view.saveFailed);
-    m_accept->setText(m_view.saving ? texts.legalConsentSavingLabel()
-                                    : texts.legalConsentAgreeButton());
+    m_accept->setText(m_view.saving ? LegalTexts(texts).legalConsentSavingLabel()
+                                    : LegalTexts(texts).legalConsentAgreeButton());
     m_accept->setEnabled(m_view.allOpened && m_view.agreed && !m_view.saving);
 }
 

@@ -1,4 +1,6 @@
 #include "features/legal/legal_document_page.h"
+#include "platform/platform_texts.h"
+#include "features/legal/legal_texts.h"
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
@@ -33,7 +35,8 @@ QWidget *centred(QWidget *content)
 
 QString pageTitle(const QString &documentKey, const AppStrings &texts)
 {
-    return documentKey == u"terms" ? texts.termsOfServiceLabel() : texts.privacyPolicyLabel();
+    return documentKey == u"terms" ? PlatformTexts(texts).termsOfServiceLabel()
+                                   : PlatformTexts(texts).privacyPolicyLabel();
 }
 
 } // namespace
@@ -101,7 +104,7 @@ void LegalDocumentPage::refresh()
 {
     const AppStrings &texts = strings(this);
     m_scaffold->appBar()->setTitle(pageTitle(m_state->documentKey(), texts));
-    m_retry->setText(texts.legalDocumentLoadFailed());
+    m_retry->setText(LegalTexts(texts).legalDocumentLoadFailed());
     if (m_state->isLoading()) {
         m_stack->setCurrentWidget(m_progressPane);
         return;
