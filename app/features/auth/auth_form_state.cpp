@@ -255,16 +255,7 @@ QCoro::Task<> AuthFormState::signIn()
     } catch (...) {
         failure = std::current_exception();
     }
-    const std::optional<QString> message =
-        failureMessage(Flow::signIn, self ? self->texts() : AppStrings::english(), failure);
-    if (self) {
-        if (message)
-            m_error = message;
-        m_busy = false;
-        Q_EMIT changed();
-    }
-    if (failure && !message)
-        std::rethrow_exception(failure);
+    finishAttempt(self, Flow::signIn, failure);
 }
 
 QCoro::Task<> AuthFormState::startQuickLogin(QuickLoginProvider provider)
@@ -291,13 +282,22 @@ QCoro::Task<> AuthFormState::startQuickLogin(QuickLoginProvider provider)
     } catch (...) {
         failure = std::current_exception();
     }
+    finishAttempt(self, Flow::quickLogin, failure);
+}
+
+void AuthFormState::finishAttempt(const QPointer<AuthFormState> &self, Flow flow,
+                                  const std::exception_ptr &failure)
+{
     const std::optional<QString> message =
-        failureMessage(Flow::quickLogin, self ? self->texts() : AppStrings::english(), failure);
+        failureMessage(flow, self ? self->texts() : AppStrings::english(), failure);
     if (self) {
         if (message)
-            m_error = message;
-        m_activeQuickLogin.reset();
-        Q_EMIT changed();
+            self->m_error = message;
+        if (flow == Flow::quickLogin)
+            self->m_activeQuickLogin.reset();
+        else
+            self->m_busy = false;
+        Q_EMIT self->changed();
     }
     if (failure && !message)
         std::rethrow_exception(failure);
@@ -419,14 +419,5 @@ QCoro::Task<> AuthFormState::registerAccount()
     } catch (...) {
         failure = std::current_exception();
     }
-    const std::optional<QString> message =
-        failureMessage(Flow::registration, self ? self->texts() : AppStrings::english(), failure);
-    if (self) {
-        if (message)
-            m_error = message;
-        m_busy = false;
-        Q_EMIT changed();
-    }
-    if (failure && !message)
-        std::rethrow_exception(failure);
+    finishAttempt(self, Flow::registration, failure);
 }

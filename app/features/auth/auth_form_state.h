@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -95,6 +96,10 @@ Q_SIGNALS:
 private:
     const AppStrings &texts() const;
     void completeAuthenticatedFlow();
+    // Ends an attempt of flow (its busy state, the error it shows, changed()); a failure
+    // without a message, a program error, goes on. self may be gone by then.
+    static void finishAttempt(const QPointer<AuthFormState> &self, Flow flow,
+                              const std::exception_ptr &failure);
 
     QCoro::Task<bool> captchaRequired();
     QCoro::Task<std::optional<QString>> requiredCaptchaToken();

@@ -8,14 +8,8 @@ using namespace Qt::StringLiterals;
 
 DevAgentModule::DevAgentModule(AppServices &, AppAreaRegistry &registry)
 {
-    AppArea area;
-    area.id = u"ai-development"_s;
-    area.title = [](const AppStrings &strings) { return DevAgentTexts(strings).aiDevelopmentLabel(); };
-    area.page = unavailableAreaPage(area.title);
-    area.railDestination = DesktopRailDestination::aiDevelopment;
-    area.rail = AppArea::Rail{
-        .key = u"ai-development"_s, .glyph = ShellGlyphs::Glyph::aiDevelopment, .order = 60};
-    registry.add(std::move(area));
+    registry.add(unavailableRailArea(u"ai-development"_s, [](const AppStrings &strings) { return DevAgentTexts(strings).aiDevelopmentLabel(); }, DesktopRailDestination::aiDevelopment,
+                                     AppArea::Rail{.key = u"ai-development"_s, .glyph = ShellGlyphs::Glyph::aiDevelopment, .order = 60}));
 }
 
 DevAgentModule::~DevAgentModule() = default;

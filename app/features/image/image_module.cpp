@@ -11,13 +11,8 @@ using namespace Qt::StringLiterals;
 ImageModule::ImageModule(AppServices &services, AppAreaRegistry &registry)
     : m_images(std::make_unique<ImageService>(services.api, services.imageCache))
 {
-    AppArea area;
-    area.id = u"image"_s;
-    area.title = [](const AppStrings &strings) { return ImageTexts(strings).generateImagesLabel(); };
-    area.page = unavailableAreaPage(area.title);
-    area.railDestination = DesktopRailDestination::image;
-    area.rail = AppArea::Rail{.key = u"image"_s, .glyph = ShellGlyphs::Glyph::image, .order = 10};
-    registry.add(std::move(area));
+    registry.add(unavailableRailArea(u"image"_s, [](const AppStrings &strings) { return ImageTexts(strings).generateImagesLabel(); }, DesktopRailDestination::image,
+                                     AppArea::Rail{.key = u"image"_s, .glyph = ShellGlyphs::Glyph::image, .order = 10}));
 }
 
 ImageModule::~ImageModule() = default;

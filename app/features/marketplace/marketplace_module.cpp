@@ -11,14 +11,8 @@ using namespace Qt::StringLiterals;
 MarketplaceModule::MarketplaceModule(AppServices &services, AppAreaRegistry &registry)
     : m_marketplace(std::make_unique<MarketplaceService>(services.api))
 {
-    AppArea area;
-    area.id = u"marketplace"_s;
-    area.title = [](const AppStrings &strings) { return strings.marketplaceTitle(); };
-    area.page = unavailableAreaPage(area.title);
-    area.railDestination = DesktopRailDestination::marketplace;
-    area.rail = AppArea::Rail{.key = u"marketplace"_s, .glyph = ShellGlyphs::Glyph::marketplace, .order = 50};
-    area.rail->label = [](const AppStrings &strings) { return MarketplaceTexts(strings).marketplaceRailLabel(); };
-    registry.add(std::move(area));
+    registry.add(unavailableRailArea(u"marketplace"_s, [](const AppStrings &strings) { return strings.marketplaceTitle(); }, DesktopRailDestination::marketplace,
+                                     AppArea::Rail{.key = u"marketplace"_s, .glyph = ShellGlyphs::Glyph::marketplace, .order = 50, .label = [](const AppStrings &strings) { return MarketplaceTexts(strings).marketplaceRailLabel(); }}));
 }
 
 MarketplaceModule::~MarketplaceModule() = default;

@@ -10,13 +10,8 @@ using namespace Qt::StringLiterals;
 StorageModule::StorageModule(AppServices &services, AppAreaRegistry &registry)
     : m_storage(std::make_unique<StorageService>(services.api))
 {
-    AppArea area;
-    area.id = u"storage"_s;
-    area.title = [](const AppStrings &strings) { return strings.storageTitle(); };
-    area.page = unavailableAreaPage(area.title);
-    area.railDestination = DesktopRailDestination::storage;
-    area.rail = AppArea::Rail{.key = u"storage"_s, .glyph = ShellGlyphs::Glyph::storage, .order = 40};
-    registry.add(std::move(area));
+    registry.add(unavailableRailArea(u"storage"_s, [](const AppStrings &strings) { return strings.storageTitle(); }, DesktopRailDestination::storage,
+                                     AppArea::Rail{.key = u"storage"_s, .glyph = ShellGlyphs::Glyph::storage, .order = 40}));
 }
 
 StorageModule::~StorageModule() = default;

@@ -11,13 +11,8 @@ using namespace Qt::StringLiterals;
 StudioModule::StudioModule(AppServices &services, AppAreaRegistry &registry)
     : m_studio(std::make_unique<StudioService>(services.api))
 {
-    AppArea area;
-    area.id = u"studio"_s;
-    area.title = [](const AppStrings &strings) { return StudioTexts(strings).dramaStudioLabel(); };
-    area.page = unavailableAreaPage(area.title);
-    area.railDestination = DesktopRailDestination::studio;
-    area.rail = AppArea::Rail{.key = u"studio"_s, .glyph = ShellGlyphs::Glyph::studio, .order = 30};
-    registry.add(std::move(area));
+    registry.add(unavailableRailArea(u"studio"_s, [](const AppStrings &strings) { return StudioTexts(strings).dramaStudioLabel(); }, DesktopRailDestination::studio,
+                                     AppArea::Rail{.key = u"studio"_s, .glyph = ShellGlyphs::Glyph::studio, .order = 30}));
 }
 
 StudioModule::~StudioModule() = default;

@@ -11,13 +11,8 @@ using namespace Qt::StringLiterals;
 VideoModule::VideoModule(AppServices &services, AppAreaRegistry &registry)
     : m_videos(std::make_unique<VideoService>(services.api))
 {
-    AppArea area;
-    area.id = u"video"_s;
-    area.title = [](const AppStrings &strings) { return VideoTexts(strings).createVideosLabel(); };
-    area.page = unavailableAreaPage(area.title);
-    area.railDestination = DesktopRailDestination::video;
-    area.rail = AppArea::Rail{.key = u"video"_s, .glyph = ShellGlyphs::Glyph::video, .order = 20};
-    registry.add(std::move(area));
+    registry.add(unavailableRailArea(u"video"_s, [](const AppStrings &strings) { return VideoTexts(strings).createVideosLabel(); }, DesktopRailDestination::video,
+                                     AppArea::Rail{.key = u"video"_s, .glyph = ShellGlyphs::Glyph::video, .order = 20}));
 }
 
 VideoModule::~VideoModule() = default;

@@ -52,3 +52,15 @@ AppArea unavailableSettingsArea(QString id, AppArea::Title title, SettingsDestin
     area.settings = AppArea::Settings{.destination = destination, .order = order, .rights = rights};
     return area;
 }
+
+AppArea unavailableRailArea(QString id, AppArea::Title title, DesktopRailDestination destination,
+                            AppArea::Rail rail)
+{
+    AppArea area;
+    area.id = std::move(id);
+    area.title = std::move(title);
+    area.page = unavailableAreaPage(area.title);
+    area.railDestination = destination;
+    area.rail = std::move(rail);
+    return area;
+}
