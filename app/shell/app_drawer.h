@@ -4,6 +4,7 @@
 #include "core/shared_task.h"
 #include "platform/desktop/desktop_rail_destination.h"
 #include "platform/navigation/app_route.h"
+#include "platform/scope_follower.h"
 #include "shell/shell_glyphs.h"
 
 #include <QList>
@@ -101,9 +102,6 @@ public:
     // Null when the rail has none.
     QWidget *organizationMenu() const { return m_organizationMenu; }
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     struct Shape
     {
@@ -113,8 +111,6 @@ private:
     };
 
     Shape currentShape() const;
-    // True when the scopes above changed since the last call.
-    bool followScopes();
     void rebuild();
     void refreshSelection();
 
@@ -128,9 +124,8 @@ private:
     std::optional<Shape> m_shape;
     QPointer<DesktopNavigationRail> m_rail;
     QPointer<QWidget> m_organizationMenu;
-    bool m_scopesFollowed = false;
-    QPointer<QWidget> m_stringsScope;
-    QPointer<QWidget> m_themeScope;
-    QMetaObject::Connection m_stringsConnection;
-    QMetaObject::Connection m_themeConnection;
+    // Labels and icons come from the scopes the drawer sits in; the drawer may be built before
+    // it is placed in the window.
+    ScopeFollower m_scopes{
+        this, ScopeFollower::both([this] { rebuild(); }), {.onlyOnChange = true}};
 };
