@@ -2,7 +2,6 @@
 
 #include "core/auth/auth_session_controller.h"
 #include "core/strings/app_strings_scope.h"
-#include "core/theme/theme_scope.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/desktop/desktop_navigation_rail.h"
 #include "platform/desktop/desktop_rail_button.h"
@@ -46,7 +45,6 @@ AppDrawer::AppDrawer(AuthSessionController &session,
         if (currentShape() != m_shape)
             rebuild();
     });
-    followScopes();
     rebuild();
 }
 
@@ -139,15 +137,6 @@ DesktopRailButton *AppDrawer::settingsButton() const
     return button(kSettingsKey);
 }
 
-bool AppDrawer::event(QEvent *event)
-{
-    // Labels and icons come from the scopes the drawer sits in; the drawer may be built
-    // before it is placed in the window.
-    if ((event->type() == QEvent::ParentChange || event->type() == QEvent::Show) && followScopes())
-        rebuild();
-    return QWidget::event(event);
-}
-
 AppDrawer::Shape AppDrawer::currentShape() const
 {
     Shape shape;
@@ -155,22 +144,6 @@ AppDrawer::Shape AppDrawer::currentShape() const
     shape.organizationMenu =
         shape.signedIn && m_organizationMenuFactory && m_session->organizations().size() > 1;
     return shape;
-}
-
-bool AppDrawer::followScopes()
-{
-    QWidget *stringsScope = AppStringsScope::scopeOf(this);
-    QWidget *themeScope = ThemeScope::scopeOf(this);
-    if (m_scopesFollowed && stringsScope == m_stringsScope && themeScope == m_themeScope)
-        return false;
-    m_scopesFollowed = true;
-    m_stringsScope = stringsScope;
-    m_themeScope = themeScope;
-    disconnect(m_stringsConnection);
-    disconnect(m_themeConnection);
-    m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { rebuild(); });
-    m_themeConnection = ThemeScope::onThemeChanged(this, [this] { rebuild(); });
-    return true;
 }
 
 void AppDrawer::rebuild()

@@ -5,6 +5,7 @@
 #include "platform/navigation/desktop_rail_destination.h"
 #include "platform/navigation/app_route.h"
 #include "platform/controls/shell_glyphs.h"
+#include "platform/scope_follower.h"
 
 #include <QList>
 #include <QPointer>
@@ -98,9 +99,6 @@ public:
     // Null when the rail has none.
     QWidget *organizationMenu() const { return m_organizationMenu; }
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     struct Shape
     {
@@ -110,8 +108,6 @@ private:
     };
 
     Shape currentShape() const;
-    // True when the scopes above changed since the last call.
-    bool followScopes();
     void rebuild();
     void refreshSelection();
     Action areaAction(const QString &areaId) const;
@@ -127,9 +123,8 @@ private:
     std::optional<Shape> m_shape;
     QPointer<DesktopNavigationRail> m_rail;
     QPointer<QWidget> m_organizationMenu;
-    bool m_scopesFollowed = false;
-    QPointer<QWidget> m_stringsScope;
-    QPointer<QWidget> m_themeScope;
-    QMetaObject::Connection m_stringsConnection;
-    QMetaObject::Connection m_themeConnection;
+    // Labels and icons come from the scopes the drawer sits in; the drawer may be built before
+    // it is placed in the window.
+    ScopeFollower m_scopes{
+        this, ScopeFollower::both([this] { rebuild(); }), {.onlyOnChange = true}};
 };

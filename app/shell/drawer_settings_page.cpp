@@ -116,7 +116,7 @@ DrawerSettingsPage::DrawerSettingsPage(AuthSessionController &session,
     });
     // The page fills its parent: start in the form of the parent's width.
     build(formFor(parent ? parent->width() : width()));
-    followStrings();
+    appBar()->setTitle(strings(this).settingsLabel());
     runDetached(m_cache->load(), u"cache size"_s);
 }
 
@@ -215,13 +215,6 @@ bool DrawerSettingsPage::popPane()
         return false;
     pane->maybePop();
     return true;
-}
-
-bool DrawerSettingsPage::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        followStrings();
-    return PageScaffold::event(event);
 }
 
 void DrawerSettingsPage::resizeEvent(QResizeEvent *event)
@@ -603,13 +596,6 @@ void DrawerSettingsPage::refreshTexts()
         m_cacheDetail->setTitle(ShellTexts(texts).cacheDetailTitle());
     rebuildMenu();
     refreshCacheRow();
-}
-
-void DrawerSettingsPage::followStrings()
-{
-    disconnect(m_stringsConnection);
-    m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refreshTexts(); });
-    appBar()->setTitle(strings(this).settingsLabel());
 }
 
 // A preference changed elsewhere replaces what the page shows; one the page set itself

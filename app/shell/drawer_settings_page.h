@@ -4,6 +4,7 @@
 #include "platform/appearance/app_theme_preference.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/settings_destination.h"
+#include "platform/scope_follower.h"
 #include "shell/drawer_settings_inputs.h"
 
 #include <QCoroTask>
@@ -81,7 +82,6 @@ public:
     QCoro::Task<> openAccountSettings();
 
 protected:
-    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -102,7 +102,6 @@ private:
     void popThen(std::function<void()> action);
     void refreshCacheRow();
     void refreshTexts();
-    void followStrings();
     void followAppearance();
     void handleThemeChanged(AppThemePreference preference);
     void handleLocaleChanged(AppLocalePreference preference);
@@ -130,5 +129,7 @@ private:
     QPointer<AppearancePreferenceSection> m_section;
     QPointer<SettingsDetail> m_appearanceDetail;
     QPointer<SettingsDetail> m_cacheDetail;
-    QMetaObject::Connection m_stringsConnection;
+    // The menu is rebuilt with the texts: only for another table.
+    ScopeFollower m_scopes{
+        this, ScopeFollower::texts([this] { refreshTexts(); }), {.onlyOnChange = true}};
 };

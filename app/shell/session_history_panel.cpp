@@ -93,7 +93,6 @@ SessionHistoryPanel::SessionHistoryPanel(SelectAction onSelect, QWidget *parent)
     m_body->addWidget(m_list);
     layout->addWidget(m_body, 1);
 
-    followStrings();
     refreshTexts();
     refreshBody();
 }
@@ -166,17 +165,6 @@ QString SessionHistoryPanel::messageText() const
     return m_body->currentWidget() == m_message ? m_message->text() : QString();
 }
 
-bool SessionHistoryPanel::event(QEvent *event)
-{
-    // The shell may build the panel before it sits under the window's string table.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        followStrings();
-        refreshTexts();
-        refreshBody();
-    }
-    return QWidget::event(event);
-}
-
 bool SessionHistoryPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
@@ -187,17 +175,6 @@ bool SessionHistoryPanel::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void SessionHistoryPanel::followStrings()
-{
-    disconnect(m_stringsConnection);
-    disconnect(m_themeConnection);
-    m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] {
-        refreshTexts();
-        refreshBody();
-    });
-    m_themeConnection = ThemeScope::onThemeChanged(this, [this] { refreshTexts(); });
 }
 
 void SessionHistoryPanel::refreshTexts()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/assistant_session_summary.h"
+#include "platform/scope_follower.h"
 
 #include <QDateTime>
 #include <QList>
@@ -55,11 +56,9 @@ public:
     SessionHistoryModel *model() const { return m_model; }
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void followStrings();
     void refreshTexts();
     void refreshBody();
     void syncSelection();
@@ -75,6 +74,13 @@ private:
     QWidget *m_progressPage = nullptr;
     QLabel *m_message = nullptr;
     QListView *m_list = nullptr;
-    QMetaObject::Connection m_stringsConnection;
-    QMetaObject::Connection m_themeConnection;
+    // The shell may build the panel before it sits under the window's string table. The title
+    // and the search field also take the theme's fonts and icons.
+    ScopeFollower m_scopes{this,
+                           ScopeFollower::each(
+                               [this] {
+                                   refreshTexts();
+                                   refreshBody();
+                               },
+                               [this] { refreshTexts(); })};
 };

@@ -35,7 +35,6 @@ SignedOutDrawer::SignedOutDrawer(std::function<void()> onLogin,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     build(formFor(width()));
-    followStrings();
 }
 
 QPushButton *SignedOutDrawer::loginButton() const
@@ -66,15 +65,6 @@ SettingsMenuRow *SignedOutDrawer::appearanceRow() const
 AppVersionLabel *SignedOutDrawer::versionLabel() const
 {
     return m_version;
-}
-
-bool SignedOutDrawer::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        followStrings();
-        refreshTexts();
-    }
-    return QWidget::event(event);
 }
 
 void SignedOutDrawer::resizeEvent(QResizeEvent *event)
@@ -174,12 +164,6 @@ QWidget *SignedOutDrawer::buildMenu(Form form)
     scroll->viewport()->setAutoFillBackground(false);
     column->setAutoFillBackground(false);
     return scroll;
-}
-
-void SignedOutDrawer::followStrings()
-{
-    disconnect(m_stringsConnection);
-    m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refreshTexts(); });
 }
 
 // The language changes from the appearance section itself, so the widgets stay and only

@@ -2,6 +2,7 @@
 
 #include "core/app_version_info.h"
 #include "core/shared_task.h"
+#include "platform/scope_follower.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -48,13 +49,11 @@ public:
     AppVersionLabel *versionLabel() const;
 
 protected:
-    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build(Form form);
     QWidget *buildMenu(Form form);
-    void followStrings();
     void refreshTexts();
 
     std::function<void()> m_onLogin;
@@ -70,5 +69,5 @@ private:
     QPointer<SettingsDetail> m_detail;
     QPointer<SettingsMenuRow> m_appearanceRow;
     QPointer<AppVersionLabel> m_version;
-    QMetaObject::Connection m_stringsConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refreshTexts(); })};
 };

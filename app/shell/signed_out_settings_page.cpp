@@ -20,22 +20,10 @@ SignedOutSettingsPage::SignedOutSettingsPage(std::function<void()> onLogin,
     m_drawer = new SignedOutDrawer(
         std::move(onLogin), std::move(onRegister), appearance, std::move(versionInfo), body());
     layout->addWidget(m_drawer);
-    followStrings();
+    refreshTitle();
 }
 
-bool SignedOutSettingsPage::event(QEvent *event)
+void SignedOutSettingsPage::refreshTitle()
 {
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        followStrings();
-    return PageScaffold::event(event);
-}
-
-void SignedOutSettingsPage::followStrings()
-{
-    disconnect(m_stringsConnection);
-    const auto retitle = [this] {
-        appBar()->setTitle(strings(this).settingsLabel());
-    };
-    retitle();
-    m_stringsConnection = AppStringsScope::onStringsChanged(this, retitle);
+    appBar()->setTitle(strings(this).settingsLabel());
 }

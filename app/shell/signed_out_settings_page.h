@@ -4,6 +4,7 @@
 #include "core/shared_task.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
+#include "platform/scope_follower.h"
 
 #include <functional>
 
@@ -24,12 +25,9 @@ public:
 
     SignedOutDrawer *drawer() const { return m_drawer; }
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
-    void followStrings();
+    void refreshTitle();
 
     SignedOutDrawer *m_drawer = nullptr;
-    QMetaObject::Connection m_stringsConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refreshTitle(); })};
 };

@@ -92,16 +92,6 @@ void DesktopOrganizationMenu::close()
         navigator->pop();
 }
 
-bool DesktopOrganizationMenu::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        disconnect(m_stringsConnection);
-        m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refreshAnchor(); });
-        refreshAnchor();
-    }
-    return QWidget::event(event);
-}
-
 void DesktopOrganizationMenu::refreshAnchor()
 {
     const QString label = AccountTexts::of(this).switchOrganizationLabel();

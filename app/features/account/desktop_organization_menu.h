@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -50,9 +52,6 @@ public:
     QWidget *menuContent() const { return m_menu; }
     void close();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     QCoro::Task<> runMenu();
     QWidget *buildMenuContent();
@@ -62,5 +61,5 @@ private:
     ReturnToChat m_returnToChat;
     DesktopRailButton *m_anchor = nullptr;
     QPointer<QWidget> m_menu;
-    QMetaObject::Connection m_stringsConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refreshAnchor(); })};
 };

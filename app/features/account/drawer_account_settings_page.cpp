@@ -110,6 +110,7 @@ DrawerAccountSettingsPage::DrawerAccountSettingsPage(AuthSessionController &sess
     connect(m_delete, &QAbstractButton::clicked, this, [this] { openAccountDeletion(); });
     connect(&session, &AuthSessionController::changed, this, &DrawerAccountSettingsPage::refresh);
     followWindow();
+    refresh();
 }
 
 QString DrawerAccountSettingsPage::accountLabel(const std::optional<AuthUser> &user,
@@ -241,14 +242,12 @@ bool DrawerAccountSettingsPage::event(QEvent *event)
     return PageScaffold::event(event);
 }
 
-// Texts and the back control follow the window the page sits in.
+// The back control follows the window the page sits in.
 void DrawerAccountSettingsPage::followWindow()
 {
     for (const auto &connection : std::as_const(m_windowConnections))
         disconnect(connection);
     m_windowConnections.clear();
-    m_windowConnections.append(AppStringsScope::onStringsChanged(this, [this] { refresh(); }));
-    m_windowConnections.append(ThemeScope::onThemeChanged(this, [this] { refresh(); }));
     if (auto *chrome = DesktopWindowChrome::of(this)) {
         m_windowConnections.append(connect(chrome,
                                            &DesktopWindowChrome::nativeBackChanged,
@@ -260,7 +259,6 @@ void DrawerAccountSettingsPage::followWindow()
                                            &DrawerAccountSettingsPage::refreshLeading));
     }
     refreshLeading();
-    refresh();
 }
 
 void DrawerAccountSettingsPage::refreshLeading()

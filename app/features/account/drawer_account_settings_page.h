@@ -3,6 +3,7 @@
 #include "core/auth/auth_user.h"
 #include "platform/controls/select_gallery_image.h"
 #include "platform/desktop/page_scaffold.h"
+#include "platform/scope_follower.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -84,4 +85,5 @@ private:
     SettingsActionRow *m_privacy = nullptr;
     SettingsActionRow *m_delete = nullptr;
     QList<QMetaObject::Connection> m_windowConnections;
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { refresh(); })};
 };

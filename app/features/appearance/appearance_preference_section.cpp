@@ -7,7 +7,6 @@
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/version/app_version_check_tile.h"
 
-#include <QEvent>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -54,7 +53,6 @@ AppearancePreferenceSection::AppearancePreferenceSection(AppThemePreference them
     layout->addWidget(m_themeTile);
     layout->addWidget(m_languageTile);
     layout->addWidget(new AppVersionCheckTile(this));
-    followStrings();
     refresh();
 }
 
@@ -116,22 +114,6 @@ QString AppearancePreferenceSection::localeLabel(const QWidget *context,
         break;
     }
     return strings(context).themeSystemLabel();
-}
-
-bool AppearancePreferenceSection::event(QEvent *event)
-{
-    // Placed under another string table (here or further up): follow that one.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        followStrings();
-        refresh();
-    }
-    return QWidget::event(event);
-}
-
-void AppearancePreferenceSection::followStrings()
-{
-    disconnect(m_stringsConnection);
-    m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refresh(); });
 }
 
 void AppearancePreferenceSection::refresh()

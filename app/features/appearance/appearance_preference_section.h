@@ -2,6 +2,7 @@
 
 #include "platform/appearance/app_locale_preference.h"
 #include "platform/appearance/app_theme_preference.h"
+#include "platform/scope_follower.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -43,12 +44,8 @@ public:
     PreferenceTile *themeTile() const { return m_themeTile; }
     PreferenceTile *languageTile() const { return m_languageTile; }
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void refresh();
-    void followStrings();
 
     AppThemePreference m_theme;
     AppLocalePreference m_locale;
@@ -56,5 +53,5 @@ private:
     LocaleChange m_onLocaleChange;
     PreferenceTile *m_themeTile = nullptr;
     PreferenceTile *m_languageTile = nullptr;
-    QMetaObject::Connection m_stringsConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refresh(); })};
 };

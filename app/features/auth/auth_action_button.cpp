@@ -4,7 +4,6 @@
 #include "platform/controls/control_icons.h"
 #include "platform/reduced_motion.h"
 
-#include <QEvent>
 #include <QVariantAnimation>
 
 namespace {
@@ -46,16 +45,6 @@ void AuthActionButton::setBusy(bool busy)
     else
         m_spin->stop();
     refresh();
-}
-
-bool AuthActionButton::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        disconnect(m_themeConnection);
-        m_themeConnection = ThemeScope::onThemeChanged(this, [this] { refresh(); });
-        refresh();
-    }
-    return QPushButton::event(event);
 }
 
 void AuthActionButton::refresh()

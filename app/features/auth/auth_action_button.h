@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/auth_glyphs.h"
+#include "platform/scope_follower.h"
 
 #include <QPushButton>
 
@@ -21,9 +22,6 @@ public:
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void refresh();
 
@@ -33,5 +31,5 @@ private:
     bool m_busy = false;
     int m_angle = 0;
     QVariantAnimation *m_spin = nullptr;
-    QMetaObject::Connection m_themeConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::style([this] { refresh(); })};
 };

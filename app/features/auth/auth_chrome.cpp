@@ -240,8 +240,6 @@ void AuthChrome::followWindow()
     for (const auto &connection : std::as_const(m_windowConnections))
         disconnect(connection);
     m_windowConnections.clear();
-    m_windowConnections.append(ThemeScope::onThemeChanged(this, [this] { refreshStyle(); }));
-    m_windowConnections.append(AppStringsScope::onStringsChanged(this, [this] { refreshStyle(); }));
     if (auto *chrome = DesktopWindowChrome::of(this)) {
         m_windowConnections.append(connect(
             chrome, &DesktopWindowChrome::nativeBackChanged, this, &AuthChrome::refreshBack));
@@ -259,8 +257,8 @@ void AuthChrome::followWindow()
             widget->setPalette(widget->parentWidget()->palette());
             widget->style()->polish(widget);
         }
+        refreshStyle();
     }
-    refreshStyle();
     refreshBack();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -75,4 +77,5 @@ private:
     QPointer<QWidget> m_footer;
     QPointer<ThemeScope> m_themeScope;
     QList<QMetaObject::Connection> m_windowConnections;
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { refreshStyle(); })};
 };

@@ -4,7 +4,6 @@
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -82,13 +81,6 @@ void AuthNotice::setColor(const QColor &color)
     m_color = color;
     update();
     m_icon->update();
-}
-
-bool AuthNotice::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        refreshFont();
-    return QWidget::event(event);
 }
 
 void AuthNotice::refreshFont()

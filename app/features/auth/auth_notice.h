@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/auth_glyphs.h"
+#include "platform/scope_follower.h"
 
 #include <QColor>
 #include <QWidget>
@@ -27,7 +28,6 @@ public:
     void setColor(const QColor &color);
 
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -37,4 +37,5 @@ private:
     QWidget *m_icon = nullptr;
     AuthGlyphs::Glyph m_glyph;
     QColor m_color;
+    ScopeFollower m_scopes{this, ScopeFollower::style([this] { refreshFont(); })};
 };

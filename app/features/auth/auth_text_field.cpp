@@ -7,7 +7,6 @@
 #include "core/theme/vantle_tokens.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -120,16 +119,6 @@ void AuthTextField::setVisibilityTooltips(const QString &show, const QString &hi
     m_showTooltip = show;
     m_hideTooltip = hide;
     refreshVisibility();
-}
-
-bool AuthTextField::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        disconnect(m_themeConnection);
-        m_themeConnection = ThemeScope::onThemeChanged(this, [this] { refreshStyle(); });
-        refreshStyle();
-    }
-    return QWidget::event(event);
 }
 
 void AuthTextField::refreshStyle()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/auth_glyphs.h"
+#include "platform/scope_follower.h"
 
 #include <QString>
 #include <QWidget>
@@ -45,9 +46,6 @@ public:
     void setVisibilityTooltips(const QString &show, const QString &hide);
     bool isTextVisible() const { return m_textVisible; }
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void refreshStyle();
     void refreshVisibility();
@@ -64,5 +62,5 @@ private:
     QString m_showTooltip;
     QString m_hideTooltip;
     bool m_textVisible = false;
-    QMetaObject::Connection m_themeConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::style([this] { refreshStyle(); })};
 };

@@ -74,16 +74,6 @@ void LegalMarkdownView::doSetSource(const QUrl &, QTextDocument::ResourceType)
     // Links are not followed.
 }
 
-bool LegalMarkdownView::event(QEvent *event)
-{
-    if (event->type() == QEvent::Show && !m_connected) {
-        m_connected = true;
-        ThemeScope::onThemeChanged(this, [this] { applyTheme(); });
-        applyTheme();
-    }
-    return QTextBrowser::event(event);
-}
-
 void LegalMarkdownView::applyTheme()
 {
     const VantleAppTheme &theme = ThemeScope::of(this);

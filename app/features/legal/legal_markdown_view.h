@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QTextBrowser>
 
 // A legal text rendered from Markdown: selectable, links shown but never followed, block
@@ -20,12 +22,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
     void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
 
 private:
     void applyTheme();
 
     QString m_markdown;
-    bool m_connected = false;
+    ScopeFollower m_scopes{this, ScopeFollower::style([this] { applyTheme(); })};
 };

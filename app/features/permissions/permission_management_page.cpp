@@ -13,7 +13,6 @@
 #include "features/permissions/permission_status_reader.h"
 #include "features/permissions/system_settings_launcher.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -257,16 +256,6 @@ void PermissionManagementPage::setupContent()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
     refreshView();
-}
-
-bool PermissionManagementPage::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        disconnect(m_stringsConnection);
-        m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refreshView(); });
-        refreshView();
-    }
-    return QWidget::event(event);
 }
 
 void PermissionManagementPage::refreshView()

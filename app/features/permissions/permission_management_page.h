@@ -2,6 +2,7 @@
 
 #include "platform/controls/settings_glyphs.h"
 #include "features/permissions/permission_snapshot.h"
+#include "platform/scope_follower.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -61,9 +62,6 @@ public:
     QCoro::Task<> managePermission(QString key);
     QCoro::Task<> openSystemSettings();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void setupContent();
     void refreshView();
@@ -87,5 +85,5 @@ private:
     QStringList m_rowKeys;
     QPushButton *m_openSettings = nullptr;
     QLabel *m_note = nullptr;
-    QMetaObject::Connection m_stringsConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refreshView(); })};
 };

@@ -75,17 +75,6 @@ void CompactBackButton::leaveEvent(QEvent *event)
     QAbstractButton::leaveEvent(event);
 }
 
-bool CompactBackButton::event(QEvent *event)
-{
-    // The string scope is only known once the button sits in its window.
-    if (event->type() == QEvent::ParentChange) {
-        QObject::disconnect(m_stringsConnection);
-        m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refreshTexts(); });
-        refreshTexts();
-    }
-    return QAbstractButton::event(event);
-}
-
 void CompactBackButton::refreshTexts()
 {
     const QString label = strings(this).backLabel();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QAbstractButton>
 #include <QSize>
 
@@ -30,12 +32,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     void refreshTexts();
 
     const CompactBackButtonStyle &m_style;
     bool m_hovered = false;
-    QMetaObject::Connection m_stringsConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refreshTexts(); })};
 };

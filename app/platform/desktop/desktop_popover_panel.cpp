@@ -48,7 +48,17 @@ DesktopPopoverPanelStyle DesktopPopoverPanelStyle::menu(const VantleAppTheme &th
 }
 
 DesktopPopoverPanel::DesktopPopoverPanel(QWidget *content, StyleFor styleFor, QWidget *parent)
-    : QWidget(parent), m_content(content), m_styleFor(styleFor)
+    : QWidget(parent)
+    , m_content(content)
+    , m_styleFor(styleFor)
+    // The content's scope, as the style is taken from there.
+    , m_scopes(content,
+               ScopeFollower::style([this] {
+                   update();
+                   if (parentWidget())
+                       parentWidget()->update();
+               }),
+               {.onlyOnChange = true})
 {
     setObjectName(QStringLiteral("desktop-popover-panel"));
     auto *layout = new QVBoxLayout(this);
@@ -62,18 +72,6 @@ DesktopPopoverPanelStyle DesktopPopoverPanel::panelStyle() const
 {
     // From the content: a popover that took its opener's theme wraps the content in a scope.
     return m_styleFor(ThemeScope::of(m_content));
-}
-
-bool DesktopPopoverPanel::event(QEvent *event)
-{
-    // Built before it is placed in the window: the scope is known from the first polish on.
-    if (event->type() == QEvent::Polish && !m_themeConnection)
-        m_themeConnection = ThemeScope::onThemeChanged(m_content, [this] {
-            update();
-            if (parentWidget())
-                parentWidget()->update();
-        });
-    return QWidget::event(event);
 }
 
 // +--- radius ---------------------+

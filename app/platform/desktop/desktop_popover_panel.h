@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -40,7 +42,6 @@ public:
     DesktopPopoverPanelStyle panelStyle() const;
 
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     // Presses on the panel's own surface must not reach the barrier, which would dismiss.
     void mousePressEvent(QMouseEvent *event) override;
@@ -48,5 +49,5 @@ protected:
 private:
     QWidget *m_content = nullptr;
     StyleFor m_styleFor = nullptr;
-    QMetaObject::Connection m_themeConnection;
+    ScopeFollower m_scopes;
 };

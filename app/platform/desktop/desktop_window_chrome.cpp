@@ -44,7 +44,6 @@ DesktopWindowChrome::DesktopWindowChrome(BinaryMessenger &messenger, QWidget *pa
             guard->navigateBack();
         result.success();
     });
-    connectDependencies();
     scheduleUpdate();
 }
 
@@ -182,16 +181,6 @@ void DesktopWindowChrome::navigateBack()
         innermostPoppable(m_contentNavigator)->maybePop();
 }
 
-bool DesktopWindowChrome::event(QEvent *event)
-{
-    // Theme and strings are inherited: follow the scopes this chrome now sits in.
-    if (event->type() == QEvent::ParentChange) {
-        connectDependencies();
-        scheduleUpdate();
-    }
-    return QWidget::event(event);
-}
-
 void DesktopWindowChrome::paintEvent(QPaintEvent *)
 {
     if (m_pageTitleBar)
@@ -240,16 +229,6 @@ QCoro::Task<> DesktopWindowChrome::sendBackButton(BackConfiguration configuratio
     } catch (const PlatformChannelException &error) {
         debugPrint(u"Could not configure macOS window chrome: "_s + error.message());
     }
-}
-
-void DesktopWindowChrome::connectDependencies()
-{
-    for (const auto &connection : std::as_const(m_dependencyConnections))
-        QObject::disconnect(connection);
-    m_dependencyConnections.clear();
-    m_dependencyConnections.append(ThemeScope::onThemeChanged(this, [this] { scheduleUpdate(); }));
-    m_dependencyConnections.append(
-        AppStringsScope::onStringsChanged(this, [this] { scheduleUpdate(); }));
 }
 
 // One update per event-loop turn however many changes it saw: the host gets at most one

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/method_channel.h"
+#include "platform/scope_follower.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -58,7 +59,6 @@ Q_SIGNALS:
     void pageTitleBarChanged();
 
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -72,7 +72,6 @@ private:
 
     QCoro::Task<> enablePageTitleBar();
     QCoro::Task<> sendBackButton(BackConfiguration configuration);
-    void connectDependencies();
     void connectNavigator(AppNavigator *navigator);
     void scheduleUpdate();
     void updateConfiguration();
@@ -90,5 +89,6 @@ private:
     bool m_updateScheduled = false;
     QSet<QObject *> m_pageBarOwners;
     std::optional<BackConfiguration> m_lastConfiguration;
-    QList<QMetaObject::Connection> m_dependencyConnections;
+    // Theme and strings are inherited: follow the scopes this chrome now sits in.
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { scheduleUpdate(); })};
 };

@@ -146,17 +146,6 @@ QSize ModalSelectMenu::sizeHint() const
     return {width(), height};
 }
 
-bool ModalSelectMenu::event(QEvent *event)
-{
-    // The menu is built before it is placed in its popover: the theme is known from here on.
-    if (event->type() == QEvent::Polish) {
-        refreshStyle();
-        if (!m_themeConnection)
-            m_themeConnection = ThemeScope::onThemeChanged(this, [this] { refreshStyle(); });
-    }
-    return QWidget::event(event);
-}
-
 bool ModalSelectMenu::eventFilter(QObject *watched, QEvent *event)
 {
     // Down from the search field goes on to the options.

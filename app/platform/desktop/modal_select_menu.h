@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/modal_select_option.h"
+#include "platform/scope_follower.h"
 
 #include <QList>
 #include <QPointer>
@@ -60,7 +61,6 @@ Q_SIGNALS:
     void optionChosen(const QVariant &value);
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -74,5 +74,8 @@ private:
     QListView *m_list = nullptr;
     ModalSelectOptionModel *m_model = nullptr;
     bool m_chosen = false;
-    QMetaObject::Connection m_themeConnection;
+    // The menu is built before it is placed in its popover, and measured before it is shown.
+    ScopeFollower m_scopes{this,
+                           ScopeFollower::style([this] { refreshStyle(); }),
+                           {.polish = true, .onlyOnChange = true}};
 };

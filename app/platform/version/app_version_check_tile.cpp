@@ -5,7 +5,6 @@
 #include "platform/platform_texts.h"
 #include "platform/version/app_version_check_scope.h"
 
-#include <QEvent>
 #include <QVBoxLayout>
 
 AppVersionCheckTile::AppVersionCheckTile(QWidget *parent) : QWidget(parent)
@@ -22,14 +21,6 @@ AppVersionCheckTile::AppVersionCheckTile(QWidget *parent) : QWidget(parent)
     followScope();
 }
 
-bool AppVersionCheckTile::event(QEvent *event)
-{
-    // Scopes are found by walking up: look again whenever this tile may have moved.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        followScope();
-    return QWidget::event(event);
-}
-
 void AppVersionCheckTile::followScope()
 {
     AppVersionCheckScope *scope = AppVersionCheckScope::scopeOf(this);
@@ -40,8 +31,6 @@ void AppVersionCheckTile::followScope()
             m_scopeConnection =
                 connect(scope, &AppVersionCheckScope::changed, this, [this] { refresh(); });
     }
-    disconnect(m_stringsConnection);
-    m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refresh(); });
     refresh();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -18,9 +20,6 @@ public:
 
     SettingsListRow *row() const { return m_row; }
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void followScope();
     void refresh();
@@ -28,5 +27,6 @@ private:
     SettingsListRow *m_row = nullptr;
     QPointer<AppVersionCheckScope> m_scope;
     QMetaObject::Connection m_scopeConnection;
-    QMetaObject::Connection m_stringsConnection;
+    // Wherever the tile moves, its version gate is looked up again along with its texts.
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { followScope(); })};
 };

@@ -7,7 +7,6 @@
 #include "platform/navigation/app_navigator.h"
 #include "platform/platform_texts.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -145,16 +144,6 @@ QCoro::Task<> AppVersionUpdateDialog::open()
         if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pop();
     }
-}
-
-bool AppVersionUpdateDialog::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        disconnect(m_stringsConnection);
-        m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-        refresh();
-    }
-    return QWidget::event(event);
 }
 
 void AppVersionUpdateDialog::refresh()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_version_update.h"
+#include "platform/scope_follower.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -42,9 +43,6 @@ public:
     // What "Update now" runs.
     QCoro::Task<> open();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void refresh();
 
@@ -59,5 +57,5 @@ private:
     QLabel *m_error = nullptr;
     QPushButton *m_notNow = nullptr;
     QPushButton *m_updateNow = nullptr;
-    QMetaObject::Connection m_stringsConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refresh(); })};
 };

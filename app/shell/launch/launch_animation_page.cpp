@@ -7,7 +7,6 @@
 #include "core/theme/theme_scope.h"
 #include "platform/reduced_motion.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -92,16 +91,6 @@ void LaunchAnimationPage::followMotion()
         m_controller.start();
     }
     m_logo->update();
-}
-
-bool LaunchAnimationPage::event(QEvent *event)
-{
-    // The scope is found by walking up: look again whenever this page may have moved.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        disconnect(m_themeConnection);
-        m_themeConnection = ThemeScope::onThemeChanged(this, [this] { update(); });
-    }
-    return QWidget::event(event);
 }
 
 void LaunchAnimationPage::paintEvent(QPaintEvent *)

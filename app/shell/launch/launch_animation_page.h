@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/scope_follower.h"
 #include "shell/launch/brand_logo_painter.h"
 
 #include <QPointer>
@@ -34,7 +35,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     void followMotion();
@@ -46,5 +46,7 @@ private:
     bool m_reduced = false;
     bool m_notified = false;
     bool m_firstFrameSeen = false;
-    QMetaObject::Connection m_themeConnection;
+    // Painting reads the theme: a new one only needs a repaint.
+    ScopeFollower m_scopes{
+        this, ScopeFollower::style([this] { update(); }), {.onlyOnChange = true}};
 };

@@ -9,7 +9,6 @@
 #include "core/launch_clock.h"
 #include "platform/navigation/app_navigator.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -118,15 +117,6 @@ CaptchaWebViewPage::~CaptchaWebViewPage()
 {
     // The view may still ask about navigations while it goes.
     m_view->setNavigationDecision({});
-}
-
-bool CaptchaWebViewPage::event(QEvent *event)
-{
-    if (event->type() == QEvent::Show && !m_stringsConnection) {
-        m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refreshView(); });
-        refreshView();
-    }
-    return PageScaffold::event(event);
 }
 
 bool CaptchaWebViewPage::decideNavigation(const QUrl &url)

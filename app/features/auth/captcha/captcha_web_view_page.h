@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/page_scaffold.h"
+#include "platform/scope_follower.h"
 
 #include <QUrl>
 
@@ -39,9 +40,6 @@ public:
 Q_SIGNALS:
     void completed(const std::optional<QString> &token);
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     bool decideNavigation(const QUrl &url);
     void retry();
@@ -60,5 +58,5 @@ private:
     bool m_completed = false;
     int m_progress = 0;
     bool m_loadError = false;
-    QMetaObject::Connection m_stringsConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refreshView(); })};
 };
