@@ -125,11 +125,7 @@ LoginPage::LoginPage(AuthSessionController &authSession,
     refresh();
 }
 
-LoginPage::~LoginPage()
-{
-    for (const auto &connection : std::as_const(m_scopeConnections))
-        disconnect(connection);
-}
+LoginPage::~LoginPage() = default;
 
 QWidget *LoginPage::buildForm()
 {
@@ -222,21 +218,6 @@ QWidget *LoginPage::buildFooter(SharedTask<AppVersionInfo> versionInfo)
         m_version = version;
     }
     return footer;
-}
-
-bool LoginPage::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        for (const auto &connection : std::as_const(m_scopeConnections))
-            disconnect(connection);
-        m_scopeConnections.clear();
-        m_scopeConnections.append(
-            AppStringsScope::onStringsChanged(this, [this] { refreshTexts(); }));
-        m_scopeConnections.append(ThemeScope::onThemeChanged(this, [this] { refreshStyle(); }));
-        refreshTexts();
-        refreshStyle();
-    }
-    return QWidget::event(event);
 }
 
 void LoginPage::refreshTexts()

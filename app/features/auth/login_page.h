@@ -4,6 +4,7 @@
 #include "core/auth/quick_login_provider.h"
 #include "core/shared_task.h"
 #include "features/auth/captcha_token_provider.h"
+#include "platform/scope_follower.h"
 
 #include <QWidget>
 
@@ -43,7 +44,6 @@ public:
     std::optional<QString> warningMessage() const;
 
 protected:
-    bool event(QEvent *event) override;
 
 private:
     QWidget *buildForm();
@@ -76,5 +76,6 @@ private:
     QPushButton *m_sharing = nullptr;
     QWidget *m_version = nullptr;
 
-    QList<QMetaObject::Connection> m_scopeConnections;
+    ScopeFollower m_scopes{
+        this, ScopeFollower::each([this] { refreshTexts(); }, [this] { refreshStyle(); })};
 };

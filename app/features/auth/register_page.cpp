@@ -40,11 +40,7 @@ RegisterPage::RegisterPage(AuthSessionController &authSession,
     refresh();
 }
 
-RegisterPage::~RegisterPage()
-{
-    for (const auto &connection : std::as_const(m_scopeConnections))
-        disconnect(connection);
-}
+RegisterPage::~RegisterPage() = default;
 
 QWidget *RegisterPage::buildForm()
 {
@@ -96,20 +92,6 @@ QWidget *RegisterPage::buildVerification()
         new AuthNotice({}, AuthGlyphs::Glyph::inbox, ThemeScope::of(this).scheme.primary);
     m_verifyNotice->setObjectName(u"register.verify-notice"_s);
     return m_verifyNotice;
-}
-
-bool RegisterPage::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        for (const auto &connection : std::as_const(m_scopeConnections))
-            disconnect(connection);
-        m_scopeConnections.clear();
-        m_scopeConnections.append(
-            AppStringsScope::onStringsChanged(this, [this] { refreshTexts(); }));
-        m_scopeConnections.append(ThemeScope::onThemeChanged(this, [this] { refresh(); }));
-        refresh();
-    }
-    return QWidget::event(event);
 }
 
 void RegisterPage::refreshTexts()

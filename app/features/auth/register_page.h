@@ -2,6 +2,7 @@
 
 #include "features/auth/auth_form_state.h"
 #include "features/auth/captcha_token_provider.h"
+#include "platform/scope_follower.h"
 
 #include <QWidget>
 
@@ -36,7 +37,6 @@ public:
     std::optional<QString> errorMessage() const { return m_state->errorMessage(); }
 
 protected:
-    bool event(QEvent *event) override;
 
 private:
     QWidget *buildForm();
@@ -57,5 +57,6 @@ private:
     AuthActionButton *m_submit = nullptr;
     AuthNotice *m_verifyNotice = nullptr;
 
-    QList<QMetaObject::Connection> m_scopeConnections;
+    ScopeFollower m_scopes{
+        this, ScopeFollower::each([this] { refreshTexts(); }, [this] { refresh(); })};
 };

@@ -106,18 +106,6 @@ void LegalConsentScreen::setView(const View &view)
     refresh();
 }
 
-bool LegalConsentScreen::event(QEvent *event)
-{
-    if (event->type() == QEvent::Show && !m_connected) {
-        m_connected = true;
-        AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-        ThemeScope::onThemeChanged(this, [this] { applyTheme(); });
-        applyTheme();
-        refresh();
-    }
-    return QWidget::event(event);
-}
-
 void LegalConsentScreen::rebuildSegments()
 {
     const bool chinese = strings(this).isChinese();

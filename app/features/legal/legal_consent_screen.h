@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -45,7 +47,6 @@ Q_SIGNALS:
     void acceptRequested();
 
 protected:
-    bool event(QEvent *event) override;
 
 private:
     void refresh();
@@ -55,7 +56,6 @@ private:
     View m_view;
     QStringList m_segmentKeys;
     bool m_segmentsChinese = false;
-    bool m_connected = false;
     QLabel *m_title = nullptr;
     QLabel *m_intro = nullptr;
     QWidget *m_segments = nullptr;
@@ -66,4 +66,6 @@ private:
     QCheckBox *m_agree = nullptr;
     QLabel *m_failed = nullptr;
     QPushButton *m_accept = nullptr;
+    ScopeFollower m_scopes{
+        this, ScopeFollower::each([this] { refresh(); }, [this] { applyTheme(); })};
 };

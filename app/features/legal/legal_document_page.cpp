@@ -85,16 +85,6 @@ QString LegalDocumentPage::documentKey() const
     return m_state->documentKey();
 }
 
-bool LegalDocumentPage::event(QEvent *event)
-{
-    if (event->type() == QEvent::Show && !m_connected) {
-        m_connected = true;
-        AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-        refresh();
-    }
-    return QWidget::event(event);
-}
-
 void LegalDocumentPage::load()
 {
     runDetached(m_state->load(), u"legal document load"_s);

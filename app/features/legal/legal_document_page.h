@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -29,7 +31,6 @@ public:
     QString documentKey() const;
 
 protected:
-    bool event(QEvent *event) override;
 
 private:
     void load();
@@ -37,7 +38,6 @@ private:
 
     // Goes with the page, not after it: closing the page closes the transport.
     std::unique_ptr<LegalDocumentState> m_state;
-    bool m_connected = false;
     PageScaffold *m_scaffold = nullptr;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_progressPane = nullptr;
@@ -45,4 +45,5 @@ private:
     LegalMarkdownView *m_document = nullptr;
     QWidget *m_failedPane = nullptr;
     QPushButton *m_retry = nullptr;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refresh(); })};
 };
