@@ -19,8 +19,8 @@ QWidget *appMain(BinaryMessenger &messenger, QWidget *parent)
     } catch (const std::exception &error) {
         // The start goes on with the system theme and language.
         DebugPrinter::instance().print(
-            QStringLiteral("Could not load desktop appearance preferences: ")
-            + QString::fromUtf8(error.what()));
+            QStringLiteral("Could not load desktop appearance preferences: ") +
+            QString::fromUtf8(error.what()));
     }
     return new VantleApp(config, messenger, std::move(platform), parent);
 }

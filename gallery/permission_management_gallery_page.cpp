@@ -3,10 +3,10 @@
 #include "core/binary_messenger.h"
 #include "core/method_channel.h"
 #include "core/theme/vantle_tokens.h"
-#include "platform/navigation/app_navigator.h"
 #include "features/permissions/method_channel_system_settings_launcher.h"
 #include "features/permissions/permission_management_page.h"
 #include "features/permissions/permission_status_reader.h"
+#include "platform/navigation/app_navigator.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -78,7 +78,6 @@ public:
     // The value when it holds a T, else nullptr.
     template <typename T> const T *as() const { return std::get_if<T>(this); }
 
-
     friend bool operator==(const EncodableValue &a, const EncodableValue &b)
     {
         return static_cast<const EncodableVariant &>(a) == static_cast<const EncodableVariant &>(b);

@@ -2,9 +2,9 @@
 
 #include "core/app_version_info.h"
 #include "core/shared_task.h"
-#include "platform/navigation/desktop_rail_destination.h"
-#include "platform/navigation/app_route.h"
 #include "platform/controls/shell_glyphs.h"
+#include "platform/navigation/app_route.h"
+#include "platform/navigation/desktop_rail_destination.h"
 #include "platform/scope_follower.h"
 
 #include <QList>

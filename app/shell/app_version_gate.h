@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app_version_update.h"
 #include "core/app_lifecycle.h"
+#include "core/app_version_update.h"
 #include "platform/version/app_version_update_dialog.h"
 
 #include <QCoroTask>

@@ -33,8 +33,8 @@ struct ChatShellInputs
     // The settings panel of a signed-in user, made under parent.
     std::function<QWidget *(QWidget *parent)> signedInSettingsPage;
     // The organisation menu of the rail; returnToChat is the shell's way back to the chat.
-    std::function<QWidget *(AuthSessionController &session, std::function<bool()> returnToChat,
-                            QWidget *parent)>
+    std::function<QWidget *(
+        AuthSessionController &session, std::function<bool()> returnToChat, QWidget *parent)>
         organizationMenu;
 
     // The link printed on a shared conversation image.

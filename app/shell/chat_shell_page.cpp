@@ -107,13 +107,19 @@ AppDrawer *ChatShellPage::buildDrawer()
         else
             delete route.widget.data();
     };
-    actions.returnToChat = [state] { return state ? state->returnToDesktopChat() : false; };
+    actions.returnToChat = [state] {
+        return state ? state->returnToDesktopChat() : false;
+    };
 
     AppDrawer::SettingsInputs settings;
     settings.signedInPage = m_inputs.signedInSettingsPage;
     settings.versionInfo = m_inputs.versionInfo;
-    return new AppDrawer(*m_inputs.session, *m_inputs.appearance, *m_inputs.areas, std::move(actions),
-                         std::move(settings), m_inputs.organizationMenu);
+    return new AppDrawer(*m_inputs.session,
+                         *m_inputs.appearance,
+                         *m_inputs.areas,
+                         std::move(actions),
+                         std::move(settings),
+                         m_inputs.organizationMenu);
 }
 
 void ChatShellPage::refresh()

@@ -6,7 +6,8 @@
 #include "features/chat/chat_service.h"
 #include "platform/navigation/app_navigator.h"
 
-ChatShellState::ChatShellState(AuthSessionController &session, ChatService &chatService,
+ChatShellState::ChatShellState(AuthSessionController &session,
+                               ChatService &chatService,
                                QObject *parent)
     : QObject(parent), m_session(session), m_chatService(chatService)
 {
@@ -36,8 +37,8 @@ void ChatShellState::setContentNavigator(AppNavigator *navigator)
 
 QString ChatShellState::chatPageKey() const
 {
-    return (m_selected ? m_selected->id : kNewChatKey) + QLatin1Char(':')
-        + QString::number(m_chatGeneration);
+    return (m_selected ? m_selected->id : kNewChatKey) + QLatin1Char(':') +
+           QString::number(m_chatGeneration);
 }
 
 bool ChatShellState::signedIn() const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/chat/assistant_session_summary.h"
-#include "platform/navigation/desktop_rail_destination.h"
 #include "platform/navigation/app_route.h"
+#include "platform/navigation/desktop_rail_destination.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -37,7 +37,8 @@ public:
     static constexpr int kHistoryDebounceMilliseconds = 600;
     static inline const QString kNewChatKey = QStringLiteral("new-chat");
 
-    ChatShellState(AuthSessionController &session, ChatService &chatService,
+    ChatShellState(AuthSessionController &session,
+                   ChatService &chatService,
                    QObject *parent = nullptr);
     ~ChatShellState() override;
 

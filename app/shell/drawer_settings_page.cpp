@@ -1,20 +1,22 @@
 #include "shell/drawer_settings_page.h"
-#include "features/developer/developer_texts.h"
 #include "features/billing/billing_texts.h"
+#include "features/developer/developer_texts.h"
 
 #include "platform/navigation/app_area.h"
 
 #include "core/auth/auth_session_controller.h"
-#include "features/account/account_texts.h"
-#include "features/consent/ai_sharing_page.h"
 #include "core/consent/ai_sharing_scope.h"
 #include "core/debug_printer.h"
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/account/account_texts.h"
+#include "features/account/drawer_account_settings_page.h"
 #include "features/appearance/appearance_preference_section.h"
+#include "features/consent/ai_sharing_page.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/controls/app_version_label.h"
+#include "platform/controls/settings_action_row.h"
 #include "platform/controls/tech_background.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_toast.h"
@@ -23,10 +25,8 @@
 #include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_navigator.h"
 #include "shell/clear_cache_dialog.h"
-#include "features/account/drawer_account_settings_page.h"
-#include "platform/controls/settings_action_row.h"
-#include "shell/settings_cache_state.h"
 #include "shell/desktop_settings_layout.h"
+#include "shell/settings_cache_state.h"
 #include "shell/settings_detail.h"
 #include "shell/settings_menu_row.h"
 #include "shell/shell_texts.h"
@@ -329,13 +329,20 @@ void DrawerSettingsPage::rebuildMenu()
             pushPage(builderPage(Destination::help), u"settings-help"_s);
         });
     }
+    addDestinationRow(layout,
+                      Destination::billing,
+                      builderDetail(Destination::billing),
+                      open(Destination::billing));
+    addDestinationRow(layout,
+                      Destination::dashboard,
+                      builderDetail(Destination::dashboard),
+                      open(Destination::dashboard));
     addDestinationRow(
-        layout, Destination::billing, builderDetail(Destination::billing), open(Destination::billing));
-    addDestinationRow(
-        layout, Destination::dashboard, builderDetail(Destination::dashboard), open(Destination::dashboard));
-    addDestinationRow(layout, Destination::usage, builderDetail(Destination::usage), open(Destination::usage));
-    addDestinationRow(
-        layout, Destination::developer, builderDetail(Destination::developer), open(Destination::developer));
+        layout, Destination::usage, builderDetail(Destination::usage), open(Destination::usage));
+    addDestinationRow(layout,
+                      Destination::developer,
+                      builderDetail(Destination::developer),
+                      open(Destination::developer));
     addDestinationRow(
         layout,
         Destination::account,
@@ -361,11 +368,15 @@ void DrawerSettingsPage::rebuildMenu()
                           open(Destination::memberQuotas));
     }
     if (audit) {
-        addDestinationRow(
-            layout, Destination::auditLog, builderDetail(Destination::auditLog), open(Destination::auditLog));
+        addDestinationRow(layout,
+                          Destination::auditLog,
+                          builderDetail(Destination::auditLog),
+                          open(Destination::auditLog));
     }
-    addDestinationRow(
-        layout, Destination::referral, builderDetail(Destination::referral), open(Destination::referral));
+    addDestinationRow(layout,
+                      Destination::referral,
+                      builderDetail(Destination::referral),
+                      open(Destination::referral));
     addDivider(layout);
 
     if (split) {

@@ -1,12 +1,11 @@
 #include "shell/vantle_app.h"
 
 #include "core/api/api_client.h"
-#include "core/version/app_version_service.h"
+#include "core/app_services.h"
 #include "core/auth/auth_session_controller.h"
 #include "core/auth/keychain_secure_store.h"
 #include "core/auth/supabase_auth_service.h"
 #include "core/consent/ai_sharing_controller.h"
-#include "features/consent/ai_sharing_dialog_prompt.h"
 #include "core/consent/ai_sharing_scope.h"
 #include "core/debug_printer.h"
 #include "core/detached_task.h"
@@ -14,6 +13,7 @@
 #include "core/http/http_client.h"
 #include "core/images/image_cache_scope.h"
 #include "core/images/image_file_cache.h"
+#include "core/media/media_file_cache.h"
 #include "core/notifications/task_notifications_scope.h"
 #include "core/preferences.h"
 #include "core/reporting/content_report_scope.h"
@@ -22,12 +22,9 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
-#include "core/app_services.h"
-#include "core/media/media_file_cache.h"
+#include "core/version/app_version_service.h"
 #include "features/chat/chat_module.h"
-#include "platform/navigation/app_module.h"
-#include "platform/navigation/app_router.h"
-#include "platform/navigation/app_router_scope.h"
+#include "features/consent/ai_sharing_dialog_prompt.h"
 #include "features/legal/legal_consent_gate.h"
 #include "platform/appearance/appearance_binding.h"
 #include "platform/appearance/platform_brightness.h"
@@ -36,10 +33,13 @@
 #include "platform/controls/keyboard_dismiss_boundary.h"
 #include "platform/desktop/desktop_popover_scope.h"
 #include "platform/desktop/desktop_window_chrome.h"
-#include "shell/launch/launch_gate.h"
+#include "platform/navigation/app_module.h"
 #include "platform/navigation/app_navigator.h"
-#include "shell/chat_shell_page.h"
+#include "platform/navigation/app_router.h"
+#include "platform/navigation/app_router_scope.h"
 #include "shell/app_version_gate.h"
+#include "shell/chat_shell_page.h"
+#include "shell/launch/launch_gate.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -66,7 +66,9 @@ QCoro::Task<AppVersionInfo> readVersionInfo(AppEnvironment environment)
 
 } // namespace
 
-VantleApp::VantleApp(AppConfig config, BinaryMessenger &messenger, Platform platform,
+VantleApp::VantleApp(AppConfig config,
+                     BinaryMessenger &messenger,
+                     Platform platform,
                      QWidget *parent)
     : QWidget(parent), m_config(std::move(config)), m_messenger(messenger)
 {
@@ -121,8 +123,8 @@ void VantleApp::compose(Platform platform)
     m_apiTransport = createApiTransport();
     m_imageCache = std::make_unique<ImageFileCache>(ImageFileCache::defaultDirectory());
     m_mediaCache = std::make_unique<MediaFileCache>(MediaFileCache::defaultDirectory());
-    m_apiClient = std::make_unique<ApiClient>(*m_authSession, m_config, *m_apiTransport,
-                                              m_mediaCache.get());
+    m_apiClient =
+        std::make_unique<ApiClient>(*m_authSession, m_config, *m_apiTransport, m_mediaCache.get());
     m_aiSharing = std::make_unique<AiSharingController>(*m_apiClient, *m_authSession);
     installAiSharingAuthorizer(*m_apiClient, *m_aiSharing);
 
@@ -134,8 +136,8 @@ void VantleApp::compose(Platform platform)
             m_appearance->load();
         } catch (const std::exception &error) {
             DebugPrinter::instance().print(
-                QStringLiteral("Could not load desktop appearance preferences: ")
-                + QString::fromUtf8(error.what()));
+                QStringLiteral("Could not load desktop appearance preferences: ") +
+                QString::fromUtf8(error.what()));
         }
     }
     m_versionInfo = SharedTask<AppVersionInfo>(readVersionInfo(m_config.environment));
@@ -164,8 +166,9 @@ void VantleApp::compose(Platform platform)
     m_contentReportService = std::make_unique<ContentReportService>(*m_apiClient);
     ContentReportService *reports = m_contentReportService.get();
     m_reportedContent = std::make_unique<ReportedContentController>(
-        *m_authSession, m_config.apiBaseUrl, *m_preferences,
-        [reports] { return reports->loadHiddenKeys(); });
+        *m_authSession, m_config.apiBaseUrl, *m_preferences, [reports] {
+            return reports->loadHiddenKeys();
+        });
 }
 
 QWidget *VantleApp::buildView()
@@ -232,8 +235,8 @@ void VantleApp::followAppearance()
     m_appearanceBinding = std::make_unique<AppearanceBinding>(
         *m_appearance, *m_platformBrightness, m_themeScope, m_stringsScope);
     m_appearanceBinding->setAppliesToApplication(true);
-    connect(m_appearance.get(), &VantleAppearanceController::changed, this,
-            &VantleApp::followLanguage);
+    connect(
+        m_appearance.get(), &VantleAppearanceController::changed, this, &VantleApp::followLanguage);
     followLanguage();
 }
 
@@ -245,7 +248,9 @@ void VantleApp::followLanguage()
     if (m_qtTranslator)
         QCoreApplication::removeTranslator(m_qtTranslator.get());
     m_qtTranslator = std::make_unique<QTranslator>();
-    if (m_qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (m_qtTranslator->load(locale,
+                             QStringLiteral("qtbase"),
+                             QStringLiteral("_"),
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(m_qtTranslator.get());
 }

@@ -4,10 +4,10 @@
 #include "core/app_version_info.h"
 #include "core/auth/secure_store.h"
 #include "core/preferences.h"
-#include "platform/appearance/vantle_appearance_controller.h"
 #include "core/shared_task.h"
-#include "platform/navigation/desktop_rail_destination.h"
+#include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/navigation/app_area_registry.h"
+#include "platform/navigation/desktop_rail_destination.h"
 #include "platform/navigation/settings_page_builders.h"
 #include "shell/drawer_settings_inputs.h"
 
@@ -17,8 +17,8 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 class AiSharingController;
 class ApiClient;
@@ -64,7 +64,9 @@ public:
     };
     using PageBuilder = std::function<QWidget *()>;
 
-    VantleApp(AppConfig config, BinaryMessenger &messenger, Platform platform,
+    VantleApp(AppConfig config,
+              BinaryMessenger &messenger,
+              Platform platform,
               QWidget *parent = nullptr);
     ~VantleApp() override;
 

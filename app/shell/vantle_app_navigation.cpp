@@ -8,15 +8,15 @@
 #include "core/media/media_file_cache.h"
 #include "core/strings/app_strings_scope.h"
 #include "features/account/desktop_organization_menu.h"
+#include "features/appearance/appearance_preference_section.h"
 #include "features/chat/chat_module.h"
 #include "platform/appearance/vantle_appearance_controller.h"
+#include "platform/controls/settings_action_row.h"
 #include "platform/desktop/desktop_window_chrome.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_router.h"
 #include "shell/chat_shell_page.h"
 #include "shell/chat_shell_state.h"
-#include "features/appearance/appearance_preference_section.h"
-#include "platform/controls/settings_action_row.h"
 #include "shell/desktop_settings_layout.h"
 #include "shell/drawer_settings_page.h"
 
@@ -79,8 +79,8 @@ void VantleApp::openMarketplace(const QWidget *context)
 
 void VantleApp::openLogin(const QWidget *context, bool tagged)
 {
-    m_router->open(u"login"_s, {}, context,
-                   tagged ? AppRouter::Origin::rail : AppRouter::Origin::page);
+    m_router->open(
+        u"login"_s, {}, context, tagged ? AppRouter::Origin::rail : AppRouter::Origin::page);
 }
 
 void VantleApp::openRegister(const QWidget *context)
@@ -96,7 +96,8 @@ void VantleApp::openDeveloperDocs(const QWidget *context, std::optional<QString>
     m_router->open(u"developer-docs"_s, arguments, context);
 }
 
-void VantleApp::openBilling(const QWidget *context, bool balanceRequired,
+void VantleApp::openBilling(const QWidget *context,
+                            bool balanceRequired,
                             std::optional<QString> balanceRequiredMessage)
 {
     QVariantMap arguments{{u"balanceRequired"_s, balanceRequired}};
@@ -137,8 +138,7 @@ DrawerSettingsInputs VantleApp::drawerSettingsInputs()
     inputs.cache = SettingsCacheAccess::of(*m_imageCache, *m_mediaCache);
     inputs.legalDocumentPage = [self](AuthSessionController &,
                                       const QString &documentKey) -> QWidget * {
-        return self ? self->m_router->build(u"legal-document"_s,
-                                            {{u"documentKey"_s, documentKey}})
+        return self ? self->m_router->build(u"legal-document"_s, {{u"documentKey"_s, documentKey}})
                     : nullptr;
     };
     return inputs;

@@ -1,7 +1,7 @@
 #include "core/app_version_info.h"
-#include "core/version/app_version_service.h"
 #include "core/http/api_transport.h"
 #include "core/http/http_exception.h"
+#include "core/version/app_version_service.h"
 
 #include "support/await_task.h"
 #include "support/fake_service.h"

@@ -1,5 +1,5 @@
-#include "support/debug_print_capture.h"
 #include "core/debug_printer.h"
+#include "support/debug_print_capture.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "support/debug_print_capture.h"
 #include "core/detached_task.h"
 #include "core/format_exception.h"
+#include "support/debug_print_capture.h"
 
 #include <QCoroTimer>
 #include <QTest>

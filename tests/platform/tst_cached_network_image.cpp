@@ -1,7 +1,7 @@
 #include "platform/cached_network_image.h"
 
-#include "core/images/image_disk_cache_key.h"
 #include "core/images/image_cache_scope.h"
+#include "core/images/image_disk_cache_key.h"
 #include "core/images/image_file_cache.h"
 
 #include "core/images/test_images.h"

@@ -1,12 +1,12 @@
 #include "core/strings/app_strings_scope.h"
-#include "features/video/video_texts.h"
-#include "features/studio/studio_texts.h"
-#include "features/marketplace/marketplace_texts.h"
-#include "features/image/image_texts.h"
-#include "features/dev_agent/dev_agent_texts.h"
 #include "core/theme/theme_scope.h"
 #include "features/appearance/appearance_preference_section.h"
 #include "features/appearance/preference_tile.h"
+#include "features/dev_agent/dev_agent_texts.h"
+#include "features/image/image_texts.h"
+#include "features/marketplace/marketplace_texts.h"
+#include "features/studio/studio_texts.h"
+#include "features/video/video_texts.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/controls/app_version_label.h"
 #include "platform/desktop/desktop_navigation_rail.h"
@@ -52,22 +52,70 @@ AppAreaRegistry railAreas(bool withAiDevelopment)
         QString (*title)(const AppStrings &);
     };
     const Place places[] = {
-        {u"storage", Glyph::storage, 40, false, Destination::storage,
-         [](const AppStrings &s) { return s.storageTitle(); }},
-        {u"image", Glyph::image, 10, false, Destination::image,
-         [](const AppStrings &s) { return ImageTexts(s).generateImagesLabel(); }},
-        {u"video", Glyph::video, 20, false, Destination::video,
-         [](const AppStrings &s) { return VideoTexts(s).createVideosLabel(); }},
-        {u"studio", Glyph::studio, 30, false, Destination::studio,
-         [](const AppStrings &s) { return StudioTexts(s).dramaStudioLabel(); }},
-        {u"marketplace", Glyph::marketplace, 50, false, Destination::marketplace,
-         [](const AppStrings &s) { return MarketplaceTexts(s).marketplaceRailLabel(); }},
-        {u"ai-development", Glyph::aiDevelopment, 60, false, Destination::aiDevelopment,
-         [](const AppStrings &s) { return DevAgentTexts(s).aiDevelopmentLabel(); }},
-        {u"register", Glyph::registerAccount, 20, true, Destination::register_,
-         [](const AppStrings &s) { return s.registerLabel(); }},
-        {u"login", Glyph::login, 10, true, Destination::login,
-         [](const AppStrings &s) { return s.loginLabel(); }},
+        {u"storage",
+         Glyph::storage,
+         40,
+         false,
+         Destination::storage,
+         [](const AppStrings &s) {
+             return s.storageTitle();
+         }},
+        {u"image",
+         Glyph::image,
+         10,
+         false,
+         Destination::image,
+         [](const AppStrings &s) {
+             return ImageTexts(s).generateImagesLabel();
+         }},
+        {u"video",
+         Glyph::video,
+         20,
+         false,
+         Destination::video,
+         [](const AppStrings &s) {
+             return VideoTexts(s).createVideosLabel();
+         }},
+        {u"studio",
+         Glyph::studio,
+         30,
+         false,
+         Destination::studio,
+         [](const AppStrings &s) {
+             return StudioTexts(s).dramaStudioLabel();
+         }},
+        {u"marketplace",
+         Glyph::marketplace,
+         50,
+         false,
+         Destination::marketplace,
+         [](const AppStrings &s) {
+             return MarketplaceTexts(s).marketplaceRailLabel();
+         }},
+        {u"ai-development",
+         Glyph::aiDevelopment,
+         60,
+         false,
+         Destination::aiDevelopment,
+         [](const AppStrings &s) {
+             return DevAgentTexts(s).aiDevelopmentLabel();
+         }},
+        {u"register",
+         Glyph::registerAccount,
+         20,
+         true,
+         Destination::register_,
+         [](const AppStrings &s) {
+             return s.registerLabel();
+         }},
+        {u"login",
+         Glyph::login,
+         10,
+         true,
+         Destination::login,
+         [](const AppStrings &s) {
+             return s.loginLabel();
+         }},
     };
     AppAreaRegistry registry;
     for (const Place &place : places) {
@@ -117,7 +165,9 @@ struct Shell
             };
         };
         actions.newChat = record(u"new-chat"_s);
-        actions.openArea = [this](const QString &areaId) { ran << areaId; };
+        actions.openArea = [this](const QString &areaId) {
+            ran << areaId;
+        };
         areas = railAreas(withAiDevelopment);
         actions.returnToChat = [] {
             return true;

@@ -1,16 +1,16 @@
 #include "core/app_exception.h"
+#include "core/app_lifecycle.h"
 #include "core/async_wakeup.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
-#include "core/app_lifecycle.h"
 #include "platform/controls/settings_list_row.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/app_toast_view.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/version/app_version_check_scope.h"
 #include "platform/version/app_version_check_tile.h"
-#include "shell/app_version_gate.h"
 #include "platform/version/app_version_update_dialog.h"
+#include "shell/app_version_gate.h"
 #include "support/debug_print_capture.h"
 
 #include <QGuiApplication>

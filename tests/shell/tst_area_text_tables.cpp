@@ -1,18 +1,18 @@
 #include "features/account/account_texts.h"
-#include "features/image/image_texts.h"
-#include "features/video/video_texts.h"
-#include "features/studio/studio_texts.h"
-#include "features/marketplace/marketplace_texts.h"
-#include "features/dev_agent/dev_agent_texts.h"
-#include "features/developer/developer_texts.h"
-#include "features/billing/billing_texts.h"
 #include "features/appearance/appearance_texts.h"
 #include "features/auth/auth_texts.h"
+#include "features/billing/billing_texts.h"
 #include "features/chat/chat_texts.h"
 #include "features/consent/consent_texts.h"
+#include "features/dev_agent/dev_agent_texts.h"
+#include "features/developer/developer_texts.h"
+#include "features/image/image_texts.h"
 #include "features/legal/legal_texts.h"
+#include "features/marketplace/marketplace_texts.h"
 #include "features/permissions/permissions_texts.h"
 #include "features/reporting/reporting_texts.h"
+#include "features/studio/studio_texts.h"
+#include "features/video/video_texts.h"
 #include "platform/platform_texts.h"
 #include "shell/shell_texts.h"
 
@@ -163,7 +163,6 @@ void TestAreaTextTables::plainRowsReadBackThroughTheirAccessor()
 
 #undef KESTRIN_AREA_TEXT
 #undef KESTRIN_AREA_TEXT_WITH_VALUES
-
 
 QTEST_MAIN(TestAreaTextTables)
 #include "tst_area_text_tables.moc"

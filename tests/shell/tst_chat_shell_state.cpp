@@ -40,12 +40,14 @@ struct Shell
         session.setMemberships(
             Json::array({SessionFixture::membership(u"org-a"_s, u"organization"_s),
                          SessionFixture::membership(u"org-b"_s, u"personal"_s)}));
-        session.service.route("GET", "/api/chat/agentic-access",
-                              FakeResponse::json({{"enabled", false}}));
+        session.service.route(
+            "GET", "/api/chat/agentic-access", FakeResponse::json({{"enabled", false}}));
         session.service.route("GET", kSessionsPath, [this](const RecordedRequest &request) {
             FakeResponse response =
-                failStatus ? FakeResponse::error(failStatus, u"history_failed"_s, u"History is down"_s)
-                           : FakeResponse::json(sessionsAnswer(QString::fromUtf8(request.header("x-org-id"))));
+                failStatus
+                    ? FakeResponse::error(failStatus, u"history_failed"_s, u"History is down"_s)
+                    : FakeResponse::json(
+                          sessionsAnswer(QString::fromUtf8(request.header("x-org-id"))));
             response.delayMs = delayMs;
             return response;
         });
@@ -56,7 +58,10 @@ struct Shell
     }
 
     qsizetype loads() const { return session.service.requests("GET", kSessionsPath).size(); }
-    QString currentOrg() const { return session.controller->currentOrgIdValue().value_or(QString()); }
+    QString currentOrg() const
+    {
+        return session.controller->currentOrgIdValue().value_or(QString());
+    }
 };
 
 } // namespace
@@ -214,8 +219,12 @@ void TestChatShellState::newChatNeedsTheReturnToChat()
     // An area with unsaved work refuses; it is asked once and the chat stays as it was.
     int asked = 0;
     AppRoute refusing = AppRoute::page(new QWidget, u"unsaved"_s);
-    refusing.allowPop = [] { return false; };
-    refusing.onPopRefused = [&asked] { ++asked; };
+    refusing.allowPop = [] {
+        return false;
+    };
+    refusing.onPopRefused = [&asked] {
+        ++asked;
+    };
     navigator.push(refusing);
     navigator.push(AppRoute::page(new QWidget, u"detail"_s));
     shell.state->startNewChat();

@@ -4,8 +4,8 @@
 #include "core/auth/in_memory_secure_store.h"
 #include "core/auth/supabase_auth_service.h"
 #include "core/binary_messenger.h"
-#include "core/http/http_client.h"
 #include "core/consent/ai_sharing_scope.h"
+#include "core/http/http_client.h"
 #include "core/preferences.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
@@ -14,10 +14,10 @@
 #include "features/legal/legal_consent_gate.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/desktop/desktop_popover_scope.h"
-#include "platform/navigation/desktop_rail_destination.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_router.h"
+#include "platform/navigation/desktop_rail_destination.h"
 #include "shell/chat_page_stand_in.h"
 #include "shell/chat_shell_page.h"
 #include "shell/chat_shell_state.h"
@@ -30,8 +30,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -135,8 +135,10 @@ void TestVantleApp::launchWaitsForASlowFirstProfile()
         app.storeSession();
         FakeResponse profile = FakeResponse::json(
             {{"user", {{"id", "u1"}, {"email", "ada@example.com"}}},
-             {"organizations", Json::array({{{"org_id", "org-a"}, {"role", "owner"},
-                                             {"organization", {{"account_type", "personal"}}}}})}});
+             {"organizations",
+              Json::array({{{"org_id", "org-a"},
+                            {"role", "owner"},
+                            {"organization", {{"account_type", "personal"}}}}})}});
         profile.delayMs = 2500;
         app.service.route("GET", "/api/auth/profile", profile);
         clock.start();
@@ -215,13 +217,17 @@ void TestVantleApp::openersTagTheirAreas()
 void TestVantleApp::settingsBuildersInOrder()
 {
     App app;
-    const QList<SettingsDestination> expected{
-        SettingsDestination::help,      SettingsDestination::billing,
-        SettingsDestination::accountDeletion, SettingsDestination::permissions,
-        SettingsDestination::dashboard, SettingsDestination::usage,
-        SettingsDestination::developer, SettingsDestination::developerDocs,
-        SettingsDestination::memberQuotas, SettingsDestination::auditLog,
-        SettingsDestination::referral};
+    const QList<SettingsDestination> expected{SettingsDestination::help,
+                                              SettingsDestination::billing,
+                                              SettingsDestination::accountDeletion,
+                                              SettingsDestination::permissions,
+                                              SettingsDestination::dashboard,
+                                              SettingsDestination::usage,
+                                              SettingsDestination::developer,
+                                              SettingsDestination::developerDocs,
+                                              SettingsDestination::memberQuotas,
+                                              SettingsDestination::auditLog,
+                                              SettingsDestination::referral};
     const SettingsPageBuilders builders = app.app->settingsPageBuilders();
     QCOMPARE(builders.destinations(), expected);
     std::unique_ptr<QWidget> permissions(builders.builder(SettingsDestination::permissions)());
@@ -241,7 +247,11 @@ void TestVantleApp::railOrderFromTheAreas()
     QCOMPARE(ids(app.app->areas().railAreas(false, session)),
              QStringList({u"login"_s, u"register"_s}));
     QCOMPARE(ids(app.app->areas().railAreas(true, session)),
-             QStringList({u"image"_s, u"video"_s, u"studio"_s, u"storage"_s, u"marketplace"_s,
+             QStringList({u"image"_s,
+                          u"video"_s,
+                          u"studio"_s,
+                          u"storage"_s,
+                          u"marketplace"_s,
                           u"ai-development"_s}));
     const QList<std::pair<QString, DesktopRailDestination>> highlights{
         {u"login"_s, DesktopRailDestination::login},
@@ -297,27 +307,32 @@ void TestVantleApp::signedInShellShowsTheHistory()
     App app;
     app.auth.addAccount(u"ada@example.com"_s, u"secret-pass"_s, QString(), {});
     app.service.route(
-        "GET", "/api/auth/profile",
+        "GET",
+        "/api/auth/profile",
         FakeResponse::json({{"user", {{"id", "u1"}, {"email", "ada@example.com"}}},
                             {"organizations",
                              Json::array({{{"org_id", "org-a"},
                                            {"role", "owner"},
-                                           {"organization", {{"name", "Ada"},
-                                                             {"account_type", "personal"}}}}})}}));
+                                           {"organization",
+                                            {{"name", "Ada"}, {"account_type", "personal"}}}}})}}));
     app.service.route("GET", "/api/chat/agentic-access", FakeResponse::json({{"enabled", false}}));
     app.service.route(
-        "GET", "/api/assistant/sessions",
-        FakeResponse::json(
-            {{"sessions",
-              Json::array({{{"id", "s1"}, {"title", "Trip to Lisbon"}, {"updated_at", "2026-12-20T09:00:00Z"}},
-                           {{"id", "s2"}, {"title", "Quarterly report"}, {"updated_at", "2026-12-01T09:00:00Z"}}})}}));
+        "GET",
+        "/api/assistant/sessions",
+        FakeResponse::json({{"sessions",
+                             Json::array({{{"id", "s1"},
+                                           {"title", "Trip to Lisbon"},
+                                           {"updated_at", "2026-12-20T09:00:00Z"}},
+                                          {{"id", "s2"},
+                                           {"title", "Quarterly report"},
+                                           {"updated_at", "2026-12-01T09:00:00Z"}}})}}));
     app.waitForShell();
     ChatShellPage *shell = app.app->chatShell();
     QVERIFY(!shell->findChild<QWidget *>(u"chat-shell-history"_s));
     QCOMPARE(shell->chatPage()->objectName(), u"chat-page"_s);
 
-    awaitTask(app.app->session().signInWithPassword(u"ada@example.com"_s, u"secret-pass"_s,
-                                                   std::nullopt));
+    awaitTask(app.app->session().signInWithPassword(
+        u"ada@example.com"_s, u"secret-pass"_s, std::nullopt));
     // As the sign-in page does: the profile follows the sign-in.
     awaitTask(app.app->session().loadProfile());
     QTRY_VERIFY(app.app->session().user().has_value());
@@ -333,7 +348,8 @@ void TestVantleApp::signedInShellShowsTheHistory()
     shell->state().selectSession(panel->sessions().first());
     QVERIFY(shell->state().chatPageKey().startsWith(u"s1:"_s));
     QVERIFY(shell->state().chatPageKey() != before);
-    QCOMPARE(static_cast<ChatPageStandIn *>(shell->chatPage())->key(), shell->state().chatPageKey());
+    QCOMPARE(static_cast<ChatPageStandIn *>(shell->chatPage())->key(),
+             shell->state().chatPageKey());
     QTest::qWait(50);
     const QString path = QDir::temp().filePath(u"kestrin-shell-signed-in.png"_s);
     QVERIFY(app.app->grab().save(path));
@@ -345,7 +361,8 @@ void TestVantleApp::signedInShellShowsTheHistory()
     QVERIFY(!panel->isVisible());
     QVERIFY(panel->sessions().isEmpty());
     QVERIFY(shell->state().chatPageKey().startsWith(u"new-chat:"_s));
-    QCOMPARE(static_cast<ChatPageStandIn *>(shell->chatPage())->key(), shell->state().chatPageKey());
+    QCOMPARE(static_cast<ChatPageStandIn *>(shell->chatPage())->key(),
+             shell->state().chatPageKey());
     const auto *bar = shell->findChild<PageAppBar *>();
     QCOMPARE(bar->title(), u"Create Chat"_s);
 }

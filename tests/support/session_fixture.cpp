@@ -26,7 +26,8 @@ SessionFixture::SessionFixture()
         settings);
     client = std::make_unique<ApiClient>(*controller, config, apiTransport);
     controller->attachApiClient(client.get());
-    setMemberships(Json::array({membership(QStringLiteral("personal-1"), QStringLiteral("personal"))}));
+    setMemberships(
+        Json::array({membership(QStringLiteral("personal-1"), QStringLiteral("personal"))}));
 }
 
 SessionFixture::~SessionFixture()
@@ -35,20 +36,22 @@ SessionFixture::~SessionFixture()
     controller->attachApiClient(nullptr);
 }
 
-Json SessionFixture::membership(const QString &orgId, const QString &accountType,
+Json SessionFixture::membership(const QString &orgId,
+                                const QString &accountType,
                                 const QString &role)
 {
-    return {{"org_id", orgId.toStdString()},
-            {"role", role.toStdString()},
-            {"organization",
-             {{"name", "Org " + orgId.toStdString()}, {"account_type", accountType.toStdString()}}}};
+    return {
+        {"org_id", orgId.toStdString()},
+        {"role", role.toStdString()},
+        {"organization",
+         {{"name", "Org " + orgId.toStdString()}, {"account_type", accountType.toStdString()}}}};
 }
 
 void SessionFixture::setMemberships(const Json &memberships)
 {
-    const Json profile = {{"user",
-                           {{"id", "u1"}, {"email", kEmail.toStdString()}, {"displayName", "Ada"}}},
-                          {"organizations", memberships}};
+    const Json profile = {
+        {"user", {{"id", "u1"}, {"email", kEmail.toStdString()}, {"displayName", "Ada"}}},
+        {"organizations", memberships}};
     service.route("GET", "/api/auth/profile", FakeResponse::json(profile));
 }
 

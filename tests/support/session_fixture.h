@@ -26,7 +26,8 @@ public:
     ~SessionFixture();
 
     // A membership entry of the profile answer.
-    static Json membership(const QString &orgId, const QString &accountType,
+    static Json membership(const QString &orgId,
+                           const QString &accountType,
                            const QString &role = QStringLiteral("owner"));
     // Answers the profile with these memberships from now on.
     void setMemberships(const Json &memberships);

@@ -20,7 +20,8 @@ bool isTrue(const Json &state, std::string_view key)
 
 } // namespace
 
-AiSharingController::AiSharingController(ApiClient &api, ApiSession &session,
+AiSharingController::AiSharingController(ApiClient &api,
+                                         ApiSession &session,
                                          AiSharingPrompt prompt)
     : m_api(api), m_session(session), m_prompt(std::move(prompt))
 {}

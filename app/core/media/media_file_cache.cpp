@@ -388,8 +388,8 @@ std::optional<QString> completeFile(const EntryFiles &files)
 
 QString MediaFileCache::defaultDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-           + u"/vantle-downloads-v1"_s;
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           u"/vantle-downloads-v1"_s;
 }
 
 MediaFileCache::MediaFileCache(QString directory) : m_directory(std::move(directory))

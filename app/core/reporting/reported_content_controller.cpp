@@ -1,11 +1,11 @@
 #include "core/reporting/reported_content_controller.h"
 
+#include "core/app_lifecycle.h"
 #include "core/auth/auth_session_controller.h"
 #include "core/debug_printer.h"
 #include "core/detached_task.h"
 #include "core/json.h"
 #include "core/preferences.h"
-#include "core/app_lifecycle.h"
 
 #include <QCryptographicHash>
 

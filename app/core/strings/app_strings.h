@@ -56,7 +56,6 @@ public:
 #undef KESTRIN_APP_TEXT
     // clang-format on
 
-
     // Texts with values. Integers are written in plain decimal; texts are inserted unchanged.
     // Chat and AI development
     QString chatRunElapsed(const QString &elapsed) const;

@@ -1,6 +1,4 @@
 #include "features/account/account_deletion_service.h"
 
-AccountDeletionService::AccountDeletionService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+AccountDeletionService::AccountDeletionService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

@@ -8,7 +8,6 @@ class AccountDeletionService
 public:
     explicit AccountDeletionService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

@@ -6,12 +6,12 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/account/account_texts.h"
+#include "features/account/organization_menu_item.h"
+#include "platform/controls/settings_row_glyphs.h"
 #include "platform/desktop/desktop_popover_barrier.h"
 #include "platform/desktop/desktop_popover_panel.h"
 #include "platform/desktop/desktop_rail_button.h"
 #include "platform/navigation/app_navigator.h"
-#include "features/account/organization_menu_item.h"
-#include "platform/controls/settings_row_glyphs.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -6,6 +6,8 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/account/account_texts.h"
+#include "features/account/editable_account_avatar.h"
+#include "platform/controls/settings_action_row.h"
 #include "platform/controls/tech_background.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/desktop_divider.h"
@@ -13,8 +15,6 @@
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_navigator.h"
-#include "features/account/editable_account_avatar.h"
-#include "platform/controls/settings_action_row.h"
 #include "platform/platform_texts.h"
 
 #include <QFile>

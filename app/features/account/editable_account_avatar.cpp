@@ -3,8 +3,8 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/account/drawer_account_avatar.h"
-#include "platform/controls/settings_row_glyphs.h"
 #include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/settings_row_glyphs.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,6 +1,4 @@
 #include "features/account/org_management_service.h"
 
-OrgManagementService::OrgManagementService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+OrgManagementService::OrgManagementService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

@@ -285,7 +285,8 @@ QCoro::Task<> AuthFormState::startQuickLogin(QuickLoginProvider provider)
     finishAttempt(self, Flow::quickLogin, failure);
 }
 
-void AuthFormState::finishAttempt(const QPointer<AuthFormState> &self, Flow flow,
+void AuthFormState::finishAttempt(const QPointer<AuthFormState> &self,
+                                  Flow flow,
                                   const std::exception_ptr &failure)
 {
     const std::optional<QString> message =

@@ -98,7 +98,8 @@ private:
     void completeAuthenticatedFlow();
     // Ends an attempt of flow (its busy state, the error it shows, changed()); a failure
     // without a message, a program error, goes on. self may be gone by then.
-    static void finishAttempt(const QPointer<AuthFormState> &self, Flow flow,
+    static void finishAttempt(const QPointer<AuthFormState> &self,
+                              Flow flow,
                               const std::exception_ptr &failure);
 
     QCoro::Task<bool> captchaRequired();

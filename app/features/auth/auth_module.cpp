@@ -16,8 +16,8 @@ namespace {
 CaptchaTokenProvider captchaFor(const AppServices &services, const AppAreaContext &context)
 {
     AppNavigator *root = context.navigator ? AppNavigator::rootOf(context.navigator) : nullptr;
-    return WebViewCaptchaTokenProvider(services.config, root,
-                                       WebViewCaptchaTokenProvider::kDefaultTimeout);
+    return WebViewCaptchaTokenProvider(
+        services.config, root, WebViewCaptchaTokenProvider::kDefaultTimeout);
 }
 
 } // namespace
@@ -28,10 +28,12 @@ AuthModule::AuthModule(AppServices &services, AppAreaRegistry &registry)
 
     AppArea login;
     login.id = u"login"_s;
-    login.title = [](const AppStrings &strings) { return strings.loginLabel(); };
+    login.title = [](const AppStrings &strings) {
+        return strings.loginLabel();
+    };
     login.page = [shared](const AppAreaContext &context) -> QWidget * {
-        return new LoginPage(shared->session, shared->api, captchaFor(*shared, context),
-                             shared->versionInfo);
+        return new LoginPage(
+            shared->session, shared->api, captchaFor(*shared, context), shared->versionInfo);
     };
     login.railDestination = DesktopRailDestination::login;
     // The rail's sign-in is tagged; the sign-in offered by a page is not.
@@ -45,7 +47,9 @@ AuthModule::AuthModule(AppServices &services, AppAreaRegistry &registry)
 
     AppArea registration;
     registration.id = u"register"_s;
-    registration.title = [](const AppStrings &strings) { return strings.registerLabel(); };
+    registration.title = [](const AppStrings &strings) {
+        return strings.registerLabel();
+    };
     registration.page = [shared](const AppAreaContext &context) -> QWidget * {
         return new RegisterPage(shared->session, shared->api, captchaFor(*shared, context));
     };

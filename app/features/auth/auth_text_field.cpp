@@ -2,9 +2,9 @@
 
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
-#include "features/auth/auth_field_validators.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/auth/auth_field_validators.h"
 
 #include <QAction>
 #include <QLabel>

@@ -44,7 +44,6 @@ public:
     std::optional<QString> warningMessage() const;
 
 protected:
-
 private:
     QWidget *buildForm();
     QWidget *buildFooter(SharedTask<AppVersionInfo> versionInfo);

@@ -37,7 +37,6 @@ public:
     std::optional<QString> errorMessage() const { return m_state->errorMessage(); }
 
 protected:
-
 private:
     QWidget *buildForm();
     QWidget *buildVerification();
@@ -57,6 +56,6 @@ private:
     AuthActionButton *m_submit = nullptr;
     AuthNotice *m_verifyNotice = nullptr;
 
-    ScopeFollower m_scopes{
-        this, ScopeFollower::each([this] { refreshTexts(); }, [this] { refresh(); })};
+    ScopeFollower m_scopes{this,
+                           ScopeFollower::each([this] { refreshTexts(); }, [this] { refresh(); })};
 };

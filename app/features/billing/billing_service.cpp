@@ -1,6 +1,4 @@
 #include "features/billing/billing_service.h"
 
-BillingService::BillingService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+BillingService::BillingService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

@@ -8,7 +8,6 @@ class BillingService
 public:
     explicit BillingService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

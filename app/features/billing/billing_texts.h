@@ -2,7 +2,8 @@
 
 #include "core/strings/area_texts.h"
 
-// Billing, the dashboard and usage: its texts (billing_texts.inc), in the language of the nearest AppStringsScope.
+// Billing, the dashboard and usage: its texts (billing_texts.inc), in the language of the nearest
+// AppStringsScope.
 class BillingTexts : public AreaTexts<BillingTexts>
 {
 public:

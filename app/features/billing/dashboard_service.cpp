@@ -1,6 +1,4 @@
 #include "features/billing/dashboard_service.h"
 
-DashboardService::DashboardService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+DashboardService::DashboardService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

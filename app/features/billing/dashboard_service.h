@@ -8,7 +8,6 @@ class DashboardService
 public:
     explicit DashboardService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

@@ -1,6 +1,4 @@
 #include "features/billing/usage_service.h"
 
-UsageService::UsageService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+UsageService::UsageService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

@@ -8,7 +8,6 @@ class UsageService
 public:
     explicit UsageService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

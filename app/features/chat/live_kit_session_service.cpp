@@ -1,6 +1,4 @@
 #include "features/chat/live_kit_session_service.h"
 
-LiveKitSessionService::LiveKitSessionService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+LiveKitSessionService::LiveKitSessionService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

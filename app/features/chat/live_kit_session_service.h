@@ -8,7 +8,6 @@ class LiveKitSessionService
 public:
     explicit LiveKitSessionService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

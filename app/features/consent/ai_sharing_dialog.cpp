@@ -1,10 +1,10 @@
 #include "features/consent/ai_sharing_dialog.h"
 
-#include "features/consent/ai_sharing_disclosure.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/consent/ai_sharing_disclosure.h"
 #include "features/consent/consent_texts.h"
 #include "platform/controls/control_icons.h"
 #include "platform/controls/window_fitted_scroll_area.h"

@@ -13,8 +13,8 @@ ConsentModule::ConsentModule(AppServices &services, AppAreaRegistry &registry)
     area.id = u"ai-sharing"_s;
     area.page = [fallback](const AppAreaContext &context) -> QWidget * {
         // The controller in scope where the page is asked from, as every other page sees it.
-        AiSharingController *controller = context.origin ? AiSharingScope::of(context.origin)
-                                                         : nullptr;
+        AiSharingController *controller =
+            context.origin ? AiSharingScope::of(context.origin) : nullptr;
         return new AiSharingPage(controller ? *controller : *fallback);
     };
     registry.add(std::move(area));

@@ -8,8 +8,12 @@ using namespace Qt::StringLiterals;
 
 DevAgentModule::DevAgentModule(AppServices &, AppAreaRegistry &registry)
 {
-    registry.add(unavailableRailArea(u"ai-development"_s, [](const AppStrings &strings) { return DevAgentTexts(strings).aiDevelopmentLabel(); }, DesktopRailDestination::aiDevelopment,
-                                     AppArea::Rail{.key = u"ai-development"_s, .glyph = ShellGlyphs::Glyph::aiDevelopment, .order = 60}));
+    registry.add(unavailableRailArea(
+        u"ai-development"_s,
+        [](const AppStrings &strings) { return DevAgentTexts(strings).aiDevelopmentLabel(); },
+        DesktopRailDestination::aiDevelopment,
+        AppArea::Rail{
+            .key = u"ai-development"_s, .glyph = ShellGlyphs::Glyph::aiDevelopment, .order = 60}));
 }
 
 DevAgentModule::~DevAgentModule() = default;

@@ -2,7 +2,8 @@
 
 #include "core/strings/area_texts.h"
 
-// The coding agent: its texts (dev_agent_texts.inc), in the language of the nearest AppStringsScope.
+// The coding agent: its texts (dev_agent_texts.inc), in the language of the nearest
+// AppStringsScope.
 class DevAgentTexts : public AreaTexts<DevAgentTexts>
 {
 public:

@@ -1,6 +1,4 @@
 #include "features/developer/api_key_service.h"
 
-ApiKeyService::ApiKeyService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+ApiKeyService::ApiKeyService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

@@ -8,7 +8,6 @@ class ApiKeyService
 public:
     explicit ApiKeyService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

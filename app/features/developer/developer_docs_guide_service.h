@@ -8,7 +8,6 @@ class DeveloperDocsGuideService
 public:
     explicit DeveloperDocsGuideService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

@@ -1,6 +1,4 @@
 #include "features/developer/developer_docs_service.h"
 
-DeveloperDocsService::DeveloperDocsService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+DeveloperDocsService::DeveloperDocsService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

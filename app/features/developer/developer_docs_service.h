@@ -8,7 +8,6 @@ class DeveloperDocsService
 public:
     explicit DeveloperDocsService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

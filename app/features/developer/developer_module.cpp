@@ -3,13 +3,13 @@
 
 #include "core/app_config.h"
 #include "core/app_services.h"
-#include "platform/desktop/unavailable_area_page.h"
 #include "core/strings/app_strings.h"
 #include "features/developer/api_key_service.h"
 #include "features/developer/developer_docs_guide_service.h"
 #include "features/developer/developer_docs_service.h"
 #include "features/developer/developer_service.h"
 #include "features/developer/support_service.h"
+#include "platform/desktop/unavailable_area_page.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,14 +21,20 @@ DeveloperModule::DeveloperModule(AppServices &services, AppAreaRegistry &registr
     , m_developer(std::make_unique<DeveloperService>(services.api))
 {
     registry.add(unavailableSettingsArea(
-        u"help"_s, [](const AppStrings &strings) { return DeveloperTexts(strings).settingsHelpLabel(); },
-        SettingsDestination::help, 10));
+        u"help"_s,
+        [](const AppStrings &strings) { return DeveloperTexts(strings).settingsHelpLabel(); },
+        SettingsDestination::help,
+        10));
     registry.add(unavailableSettingsArea(
-        u"developer"_s, [](const AppStrings &strings) { return DeveloperTexts(strings).settingsDeveloperLabel(); },
-        SettingsDestination::developer, 70));
+        u"developer"_s,
+        [](const AppStrings &strings) { return DeveloperTexts(strings).settingsDeveloperLabel(); },
+        SettingsDestination::developer,
+        70));
     registry.add(unavailableSettingsArea(
-        u"developer-docs"_s, [](const AppStrings &strings) { return DeveloperTexts(strings).developerDocsTitle(); },
-        SettingsDestination::developerDocs, 80));
+        u"developer-docs"_s,
+        [](const AppStrings &strings) { return DeveloperTexts(strings).developerDocsTitle(); },
+        SettingsDestination::developerDocs,
+        80));
 }
 
 DeveloperModule::~DeveloperModule() = default;

@@ -1,6 +1,4 @@
 #include "features/developer/developer_service.h"
 
-DeveloperService::DeveloperService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+DeveloperService::DeveloperService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

@@ -8,7 +8,6 @@ class DeveloperService
 public:
     explicit DeveloperService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

@@ -2,7 +2,8 @@
 
 #include "core/strings/area_texts.h"
 
-// The developer platform, its documentation and the help centre: its texts (developer_texts.inc), in the language of the nearest AppStringsScope.
+// The developer platform, its documentation and the help centre: its texts (developer_texts.inc),
+// in the language of the nearest AppStringsScope.
 class DeveloperTexts : public AreaTexts<DeveloperTexts>
 {
 public:

@@ -4,5 +4,4 @@
 
 SupportService::SupportService(ApiClient &apiClient, AppConfig config)
     : m_apiClient(apiClient), m_config(std::move(config))
-{
-}
+{}

@@ -2,5 +2,4 @@
 
 ImageService::ImageService(ApiClient &apiClient, ImageFileCache &imageCache)
     : m_apiClient(apiClient), m_imageCache(imageCache)
-{
-}
+{}

@@ -1,10 +1,10 @@
 #include "features/legal/legal_consent_gate.h"
 
+#include "core/app_lifecycle.h"
 #include "core/detached_task.h"
+#include "core/launch_clock.h"
 #include "features/legal/legal_consent_screen.h"
 #include "features/legal/legal_consent_state.h"
-#include "core/app_lifecycle.h"
-#include "core/launch_clock.h"
 
 #include <QStackedLayout>
 

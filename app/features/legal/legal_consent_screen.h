@@ -47,7 +47,6 @@ Q_SIGNALS:
     void acceptRequested();
 
 protected:
-
 private:
     void refresh();
     void rebuildSegments();
@@ -66,6 +65,6 @@ private:
     QCheckBox *m_agree = nullptr;
     QLabel *m_failed = nullptr;
     QPushButton *m_accept = nullptr;
-    ScopeFollower m_scopes{
-        this, ScopeFollower::each([this] { refresh(); }, [this] { applyTheme(); })};
+    ScopeFollower m_scopes{this,
+                           ScopeFollower::each([this] { refresh(); }, [this] { applyTheme(); })};
 };

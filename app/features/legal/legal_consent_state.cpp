@@ -1,10 +1,10 @@
 #include "features/legal/legal_consent_state.h"
 
 #include "core/api/api_client.h"
+#include "core/app_lifecycle.h"
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
 #include "core/format_exception.h"
-#include "core/app_lifecycle.h"
 #include "core/launch_clock.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "features/legal/legal_document_page.h"
-#include "platform/platform_texts.h"
 #include "features/legal/legal_texts.h"
+#include "platform/platform_texts.h"
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"

@@ -31,7 +31,6 @@ public:
     QString documentKey() const;
 
 protected:
-
 private:
     void load();
     void refresh();

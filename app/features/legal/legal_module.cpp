@@ -11,7 +11,8 @@ LegalModule::LegalModule(AppServices &services, AppAreaRegistry &registry)
     AppArea area;
     area.id = u"legal-document"_s;
     area.page = [session](const AppAreaContext &context) -> QWidget * {
-        return new LegalDocumentPage(*session, context.arguments.value(u"documentKey"_s).toString());
+        return new LegalDocumentPage(*session,
+                                     context.arguments.value(u"documentKey"_s).toString());
     };
     registry.add(std::move(area));
 }

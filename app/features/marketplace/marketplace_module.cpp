@@ -2,17 +2,25 @@
 #include "features/marketplace/marketplace_texts.h"
 
 #include "core/app_services.h"
-#include "platform/desktop/unavailable_area_page.h"
 #include "core/strings/app_strings.h"
 #include "features/marketplace/marketplace_service.h"
+#include "platform/desktop/unavailable_area_page.h"
 
 using namespace Qt::StringLiterals;
 
 MarketplaceModule::MarketplaceModule(AppServices &services, AppAreaRegistry &registry)
     : m_marketplace(std::make_unique<MarketplaceService>(services.api))
 {
-    registry.add(unavailableRailArea(u"marketplace"_s, [](const AppStrings &strings) { return strings.marketplaceTitle(); }, DesktopRailDestination::marketplace,
-                                     AppArea::Rail{.key = u"marketplace"_s, .glyph = ShellGlyphs::Glyph::marketplace, .order = 50, .label = [](const AppStrings &strings) { return MarketplaceTexts(strings).marketplaceRailLabel(); }}));
+    registry.add(unavailableRailArea(
+        u"marketplace"_s,
+        [](const AppStrings &strings) { return strings.marketplaceTitle(); },
+        DesktopRailDestination::marketplace,
+        AppArea::Rail{.key = u"marketplace"_s,
+                      .glyph = ShellGlyphs::Glyph::marketplace,
+                      .order = 50,
+                      .label = [](const AppStrings &strings) {
+                          return MarketplaceTexts(strings).marketplaceRailLabel();
+                      }}));
 }
 
 MarketplaceModule::~MarketplaceModule() = default;

@@ -1,6 +1,4 @@
 #include "features/marketplace/marketplace_service.h"
 
-MarketplaceService::MarketplaceService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+MarketplaceService::MarketplaceService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

@@ -8,7 +8,6 @@ class MarketplaceService
 public:
     explicit MarketplaceService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

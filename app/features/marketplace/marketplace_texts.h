@@ -2,7 +2,8 @@
 
 #include "core/strings/area_texts.h"
 
-// The app marketplace: its texts (marketplace_texts.inc), in the language of the nearest AppStringsScope.
+// The app marketplace: its texts (marketplace_texts.inc), in the language of the nearest
+// AppStringsScope.
 class MarketplaceTexts : public AreaTexts<MarketplaceTexts>
 {
 public:

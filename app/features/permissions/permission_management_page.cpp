@@ -1,17 +1,17 @@
 #include "features/permissions/permission_management_page.h"
 
+#include "core/app_lifecycle.h"
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
-#include "core/app_lifecycle.h"
+#include "features/permissions/permission_status_reader.h"
 #include "features/permissions/permissions_texts.h"
+#include "features/permissions/system_settings_launcher.h"
 #include "platform/controls/settings_list_row.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
-#include "features/permissions/permission_status_reader.h"
-#include "features/permissions/system_settings_launcher.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/controls/settings_glyphs.h"
 #include "features/permissions/permission_snapshot.h"
+#include "platform/controls/settings_glyphs.h"
 #include "platform/scope_follower.h"
 
 #include <QCoroTask>

@@ -15,7 +15,9 @@ PermissionsModule::PermissionsModule(AppServices &services, AppAreaRegistry &reg
 {
     AppArea area;
     area.id = u"permissions"_s;
-    area.title = [](const AppStrings &strings) { return PermissionsTexts(strings).systemPermissionsTitle(); };
+    area.title = [](const AppStrings &strings) {
+        return PermissionsTexts(strings).systemPermissionsTitle();
+    };
     area.page = [this](const AppAreaContext &) -> QWidget * {
         return new PermissionManagementPage(*m_reader, *m_launcher);
     };

@@ -1,9 +1,9 @@
 #include "features/referral/referral_module.h"
 
 #include "core/app_services.h"
-#include "platform/desktop/unavailable_area_page.h"
 #include "core/strings/app_strings.h"
 #include "features/referral/referral_service.h"
+#include "platform/desktop/unavailable_area_page.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,8 +11,10 @@ ReferralModule::ReferralModule(AppServices &services, AppAreaRegistry &registry)
     : m_referrals(std::make_unique<ReferralService>(services.api))
 {
     registry.add(unavailableSettingsArea(
-        u"referral"_s, [](const AppStrings &strings) { return strings.referralRewardsTitle(); },
-        SettingsDestination::referral, 110));
+        u"referral"_s,
+        [](const AppStrings &strings) { return strings.referralRewardsTitle(); },
+        SettingsDestination::referral,
+        110));
 }
 
 ReferralModule::~ReferralModule() = default;

@@ -1,6 +1,4 @@
 #include "features/referral/referral_service.h"
 
-ReferralService::ReferralService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+ReferralService::ReferralService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

@@ -8,7 +8,6 @@ class ReferralService
 public:
     explicit ReferralService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

@@ -1,10 +1,10 @@
 #include "features/reporting/content_report_button.h"
 
 #include "core/detached_task.h"
-#include "features/reporting/content_report_flow.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/reporting/content_report_flow.h"
 #include "features/reporting/reporting_texts.h"
 
 #include <QEvent>

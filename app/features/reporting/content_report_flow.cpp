@@ -1,12 +1,12 @@
 #include "features/reporting/content_report_flow.h"
 
 #include "core/api/api_request_exception.h"
-#include "features/reporting/content_report_dialog.h"
 #include "core/reporting/content_report_id.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/content_report_service.h"
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
+#include "features/reporting/content_report_dialog.h"
 #include "features/reporting/reporting_texts.h"
 #include "platform/desktop/app_toast.h"
 

@@ -1,6 +1,4 @@
 #include "features/storage/storage_service.h"
 
-StorageService::StorageService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+StorageService::StorageService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

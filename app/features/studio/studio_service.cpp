@@ -1,6 +1,4 @@
 #include "features/studio/studio_service.h"
 
-StudioService::StudioService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+StudioService::StudioService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

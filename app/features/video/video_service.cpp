@@ -1,6 +1,4 @@
 #include "features/video/video_service.h"
 
-VideoService::VideoService(ApiClient &apiClient)
-    : m_apiClient(apiClient)
-{
-}
+VideoService::VideoService(ApiClient &apiClient) : m_apiClient(apiClient)
+{}

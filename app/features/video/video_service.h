@@ -8,7 +8,6 @@ class VideoService
 public:
     explicit VideoService(ApiClient &apiClient);
 
-
 private:
     ApiClient &m_apiClient;
 };

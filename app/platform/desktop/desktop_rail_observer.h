@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/navigation/desktop_rail_destination.h"
 #include "platform/navigation/app_route.h"
+#include "platform/navigation/desktop_rail_destination.h"
 
 #include <QList>
 #include <QObject>

@@ -171,9 +171,10 @@ void PageAppBar::relayout()
     const int titleLeft = left + effectiveTitleSpacing();
     const int titleWidth = qMax(0, right - titleLeft);
     const int textWidth = qMin(titleWidth, m_title->sizeHint().width());
-    const int x = isTitleCentered()
-                      // A bar narrower than its controls leaves the title no room at all.
-                      ? qBound(titleLeft, (width() - textWidth) / 2, qMax(titleLeft, right - textWidth))
-                      : titleLeft;
+    const int x =
+        isTitleCentered()
+            // A bar narrower than its controls leaves the title no room at all.
+            ? qBound(titleLeft, (width() - textWidth) / 2, qMax(titleLeft, right - textWidth))
+            : titleLeft;
     m_title->setGeometry(x, 0, textWidth, barHeight);
 }

@@ -42,8 +42,11 @@ AppArea::PageFactory unavailableAreaPage(AppArea::Title title)
     };
 }
 
-AppArea unavailableSettingsArea(QString id, AppArea::Title title, SettingsDestination destination,
-                                int order, AppAreaRights rights)
+AppArea unavailableSettingsArea(QString id,
+                                AppArea::Title title,
+                                SettingsDestination destination,
+                                int order,
+                                AppAreaRights rights)
 {
     AppArea area;
     area.id = std::move(id);
@@ -53,7 +56,9 @@ AppArea unavailableSettingsArea(QString id, AppArea::Title title, SettingsDestin
     return area;
 }
 
-AppArea unavailableRailArea(QString id, AppArea::Title title, DesktopRailDestination destination,
+AppArea unavailableRailArea(QString id,
+                            AppArea::Title title,
+                            DesktopRailDestination destination,
                             AppArea::Rail rail)
 {
     AppArea area;

@@ -33,9 +33,14 @@ private:
 AppArea::PageFactory unavailableAreaPage(AppArea::Title title);
 
 // An area of the settings panel whose page this build does not have yet.
-AppArea unavailableSettingsArea(QString id, AppArea::Title title, SettingsDestination destination,
-                                int order, AppAreaRights rights = AppAreaRights::anyone);
+AppArea unavailableSettingsArea(QString id,
+                                AppArea::Title title,
+                                SettingsDestination destination,
+                                int order,
+                                AppAreaRights rights = AppAreaRights::anyone);
 
 // An area of the rail whose page this build does not have yet; its routes carry destination.
-AppArea unavailableRailArea(QString id, AppArea::Title title, DesktopRailDestination destination,
+AppArea unavailableRailArea(QString id,
+                            AppArea::Title title,
+                            DesktopRailDestination destination,
                             AppArea::Rail rail);

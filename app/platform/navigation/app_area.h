@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/navigation/desktop_rail_destination.h"
 #include "platform/controls/shell_glyphs.h"
+#include "platform/navigation/desktop_rail_destination.h"
 #include "platform/navigation/settings_destination.h"
 
 #include <QString>

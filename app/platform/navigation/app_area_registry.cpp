@@ -44,8 +44,8 @@ QList<const AppArea *> AppAreaRegistry::railAreas(bool signedIn,
 {
     QList<const AppArea *> entries;
     for (const AppArea &area : m_areas) {
-        if (area.rail && (signedIn ? area.rail->signedIn : area.rail->signedOut)
-            && area.visibleTo(session))
+        if (area.rail && (signedIn ? area.rail->signedIn : area.rail->signedOut) &&
+            area.visibleTo(session))
             entries.append(&area);
     }
     std::ranges::stable_sort(entries, {}, [](const AppArea *area) { return area->rail->order; });
@@ -59,8 +59,8 @@ QList<const AppArea *> AppAreaRegistry::settingsAreas() const
         if (area.settings)
             entries.append(&area);
     }
-    std::ranges::stable_sort(entries, {},
-                             [](const AppArea *area) { return area->settings->order; });
+    std::ranges::stable_sort(
+        entries, {}, [](const AppArea *area) { return area->settings->order; });
     return entries;
 }
 
@@ -68,7 +68,8 @@ bool AppAreaRegistry::settingsAllowed(SettingsDestination destination,
                                       const AuthSessionController &session) const
 {
     const AppArea *area = findSettings(destination);
-    return !area || (area->visibleTo(session) && appAreaRightsAllow(area->settings->rights, session));
+    return !area ||
+           (area->visibleTo(session) && appAreaRightsAllow(area->settings->rights, session));
 }
 
 SettingsPageBuilders

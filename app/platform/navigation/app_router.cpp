@@ -13,7 +13,9 @@ AppRouter *AppRouter::of(const QWidget *widget)
     return scope ? scope->router() : nullptr;
 }
 
-bool AppRouter::open(const QString &areaId, const QVariantMap &arguments, const QWidget *context,
+bool AppRouter::open(const QString &areaId,
+                     const QVariantMap &arguments,
+                     const QWidget *context,
                      Origin origin)
 {
     const AppArea *area = m_registry.find(areaId);
@@ -26,21 +28,22 @@ bool AppRouter::open(const QString &areaId, const QVariantMap &arguments, const 
         return false;
     const bool tagged =
         area->railDestination && (!area->tagsOnlyFromRail || origin == Origin::rail);
-    navigator->push(AppRoute::page(page, page->objectName(),
-                                   tagged ? DesktopRail::routeArgument(*area->railDestination)
-                                          : QVariant()));
+    navigator->push(
+        AppRoute::page(page,
+                       page->objectName(),
+                       tagged ? DesktopRail::routeArgument(*area->railDestination) : QVariant()));
     return true;
 }
 
-QWidget *AppRouter::build(const QString &areaId, const QVariantMap &arguments,
-                          const QWidget *context) const
+QWidget *
+AppRouter::build(const QString &areaId, const QVariantMap &arguments, const QWidget *context) const
 {
     const AppArea *area = m_registry.find(areaId);
     return area ? build(*area, arguments, context) : nullptr;
 }
 
-QWidget *AppRouter::build(const AppArea &area, const QVariantMap &arguments,
-                          const QWidget *context) const
+QWidget *
+AppRouter::build(const AppArea &area, const QVariantMap &arguments, const QWidget *context) const
 {
     if (!area.page)
         return nullptr;

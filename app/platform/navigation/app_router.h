@@ -22,7 +22,8 @@ public:
     using NavigatorFor = std::function<AppNavigator *(const QWidget *context)>;
     enum class Origin { page, rail };
 
-    AppRouter(const AppAreaRegistry &registry, NavigatorFor navigatorFor,
+    AppRouter(const AppAreaRegistry &registry,
+              NavigatorFor navigatorFor,
               QObject *parent = nullptr);
 
     // The router of the nearest AppRouterScope at or above widget, or null.
@@ -32,14 +33,16 @@ public:
 
     // Pushes the area's page on the navigator for context, tagged with the area's rail
     // destination. False when the area is unknown or nothing could take the page.
-    bool open(const QString &areaId, const QVariantMap &arguments = {},
-              const QWidget *context = nullptr, Origin origin = Origin::page);
+    bool open(const QString &areaId,
+              const QVariantMap &arguments = {},
+              const QWidget *context = nullptr,
+              Origin origin = Origin::page);
     // A fresh page of the area, for callers that place it themselves (a settings pane);
     // null for an unknown area. The caller takes ownership.
-    QWidget *build(const QString &areaId, const QVariantMap &arguments = {},
+    QWidget *build(const QString &areaId,
+                   const QVariantMap &arguments = {},
                    const QWidget *context = nullptr) const;
-    QWidget *build(const AppArea &area, const QVariantMap &arguments,
-                   const QWidget *context) const;
+    QWidget *build(const AppArea &area, const QVariantMap &arguments, const QWidget *context) const;
 
 private:
     const AppAreaRegistry &m_registry;

@@ -2,9 +2,9 @@
 
 #include "core/debug_printer.h"
 #include "core/detached_task.h"
-#include "shell/launch/launch_animation_page.h"
 #include "core/launch_clock.h"
 #include "platform/reduced_motion.h"
+#include "shell/launch/launch_animation_page.h"
 
 #include <QLoggingCategory>
 

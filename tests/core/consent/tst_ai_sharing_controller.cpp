@@ -4,10 +4,10 @@
 #include "core/api/api_request_exception.h"
 #include "core/api/requires_ai_sharing_consent.h"
 #include "core/consent/ai_sharing_controller.h"
-#include "features/consent/ai_sharing_dialog_prompt.h"
-#include "features/consent/ai_sharing_dialog.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "features/consent/ai_sharing_dialog.h"
+#include "features/consent/ai_sharing_dialog_prompt.h"
 #include "platform/navigation/app_navigator.h"
 
 #include "support/await_task.h"

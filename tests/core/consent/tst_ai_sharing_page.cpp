@@ -2,9 +2,9 @@
 
 #include "core/api/api_client.h"
 #include "core/consent/ai_sharing_controller.h"
-#include "features/consent/ai_sharing_page.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "features/consent/ai_sharing_page.h"
 #include "features/legal/external_link.h"
 #include "features/legal/privacy_policy_link.h"
 #include "platform/navigation/app_navigator.h"

@@ -1,8 +1,8 @@
 #include "signed_in_session.h"
 
 #include "core/api/api_request_exception.h"
-#include "core/reporting/reported_content_controller.h"
 #include "core/app_lifecycle.h"
+#include "core/reporting/reported_content_controller.h"
 
 #include "support/debug_print_capture.h"
 

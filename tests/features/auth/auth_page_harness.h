@@ -1,17 +1,17 @@
 #pragma once
 
-#include "core/strings/app_strings_scope.h"
-#include "core/theme/theme_scope.h"
-#include "features/auth/auth_notice.h"
-#include "features/auth/captcha_token_provider.h"
-#include "platform/navigation/app_navigator.h"
-#include "platform/navigation/app_router.h"
-#include "platform/navigation/app_router_scope.h"
 #include "core/app_services.h"
 #include "core/consent/ai_sharing_controller.h"
 #include "core/images/image_file_cache.h"
 #include "core/media/media_file_cache.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "features/auth/auth_notice.h"
+#include "features/auth/captcha_token_provider.h"
 #include "features/consent/consent_module.h"
+#include "platform/navigation/app_navigator.h"
+#include "platform/navigation/app_router.h"
+#include "platform/navigation/app_router_scope.h"
 
 #include "support/await_task.h"
 #include "support/session_fixture.h"
@@ -112,7 +112,9 @@ public:
                          .versionInfo = {}};
     AppAreaRegistry areas;
     ConsentModule consent{services, areas};
-    AppRouter router{areas, [this](const QWidget *) { return navigator; }};
+    AppRouter router{areas, [this](const QWidget *) {
+                         return navigator;
+                     }};
     AppStringsScope window;
     ThemeScope *theme = nullptr;
     AppNavigator *navigator = nullptr;

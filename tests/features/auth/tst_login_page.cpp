@@ -1,13 +1,13 @@
 #include "auth_page_harness.h"
 
 #include "core/api/api_request_exception.h"
-#include "features/consent/ai_sharing_page.h"
 #include "core/method_channel.h"
 #include "features/auth/auth_form_state.h"
 #include "features/auth/auth_text_field.h"
 #include "features/auth/login_page.h"
 #include "features/auth/quick_login_button.h"
 #include "features/auth/register_page.h"
+#include "features/consent/ai_sharing_page.h"
 
 #include "support/json_compare.h"
 

@@ -1,9 +1,9 @@
+#include "core/app_lifecycle.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "features/legal/legal_consent_gate.h"
 #include "features/legal/legal_consent_screen.h"
 #include "features/legal/legal_markdown_view.h"
-#include "core/app_lifecycle.h"
 #include "platform/desktop/desktop_window_chrome.h"
 #include "platform/navigation/app_navigator.h"
 

@@ -1,5 +1,5 @@
-#include "features/legal/legal_consent_state.h"
 #include "core/app_lifecycle.h"
+#include "features/legal/legal_consent_state.h"
 
 #include "shell/launch/manual_launch_clock.h"
 #include "support/await_task.h"

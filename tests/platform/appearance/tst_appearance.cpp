@@ -2,10 +2,10 @@
 #include "core/preferences.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
-#include "platform/appearance/appearance_binding.h"
 #include "features/appearance/appearance_preference_section.h"
-#include "platform/appearance/platform_brightness.h"
 #include "features/appearance/preference_tile.h"
+#include "platform/appearance/appearance_binding.h"
+#include "platform/appearance/platform_brightness.h"
 #include "platform/appearance/shared_preferences_appearance_store.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 

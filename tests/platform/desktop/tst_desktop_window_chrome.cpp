@@ -342,7 +342,8 @@ void TestDesktopWindowChrome::tooltipsOnlyOnCurrentPage()
     ChromeWindow window(host);
     auto *body = new QWidget;
     body->setToolTip(u"Page tip"_s);
-    window.content->push(AppRoute::page(new PageScaffold(new PageAppBar(u"Page"_s), body), u"page"_s));
+    window.content->push(
+        AppRoute::page(new PageScaffold(new PageAppBar(u"Page"_s), body), u"page"_s));
     settle();
 
     // Application filters run before the body's own, so the body only counts what the gate

@@ -20,15 +20,17 @@ AppArea railArea(const QString &id, int order, bool signedOut = false)
 {
     AppArea area;
     area.id = id;
-    area.title = [id](const AppStrings &) { return id; };
+    area.title = [id](const AppStrings &) {
+        return id;
+    };
     area.page = [id](const AppAreaContext &context) -> QWidget * {
         auto *page = new QLabel(id + u":"_s + context.arguments.value(u"slug"_s).toString());
         page->setObjectName(id);
         return page;
     };
     area.railDestination = DesktopRailDestination::storage;
-    area.rail = AppArea::Rail{.key = id, .order = order, .signedIn = !signedOut,
-                              .signedOut = signedOut};
+    area.rail =
+        AppArea::Rail{.key = id, .order = order, .signedIn = !signedOut, .signedOut = signedOut};
     return area;
 }
 
@@ -64,7 +66,9 @@ void TestAppAreaRegistry::railIsSortedAndSplitBySignIn()
     registry.add(railArea(u"image"_s, 10));
     registry.add(railArea(u"login"_s, 10, true));
     AppArea hidden = railArea(u"hidden"_s, 5);
-    hidden.visible = [](const AuthSessionController &) { return false; };
+    hidden.visible = [](const AuthSessionController &) {
+        return false;
+    };
     registry.add(hidden);
     QCOMPARE(ids(registry.railAreas(true, *session.controller)),
              QStringList({u"image"_s, u"storage"_s}));
@@ -115,10 +119,13 @@ void TestAppAreaRegistry::settingsRights()
     awaitTask(session.controller->switchOrg(u"org-1"_s));
     QCOMPARE(session.controller->currentOrg()->organization.accountType, accountType);
     AppAreaRegistry registry;
-    registry.add(unavailableSettingsArea(u"member-quotas"_s, {}, SettingsDestination::memberQuotas,
-                                         1, AppAreaRights::memberQuotaManager));
-    registry.add(unavailableSettingsArea(u"audit-log"_s, {}, SettingsDestination::auditLog, 2,
-                                         AppAreaRights::organizationManager));
+    registry.add(unavailableSettingsArea(u"member-quotas"_s,
+                                         {},
+                                         SettingsDestination::memberQuotas,
+                                         1,
+                                         AppAreaRights::memberQuotaManager));
+    registry.add(unavailableSettingsArea(
+        u"audit-log"_s, {}, SettingsDestination::auditLog, 2, AppAreaRights::organizationManager));
     QCOMPARE(registry.settingsAllowed(SettingsDestination::memberQuotas, *session.controller),
              quotas);
     QCOMPARE(registry.settingsAllowed(SettingsDestination::auditLog, *session.controller),

@@ -211,8 +211,7 @@ void TestAppNavigator::canPopAndOverlays_data()
     QTest::addColumn<QStringList>("visible");
 
     QTest::newRow("first only") << QList<Kind>{} << false << QStringList{u"home"_s};
-    QTest::newRow("dialog") << QList<Kind>{Kind::dialog} << true
-                            << QStringList{u"home"_s, u"r1"_s};
+    QTest::newRow("dialog") << QList<Kind>{Kind::dialog} << true << QStringList{u"home"_s, u"r1"_s};
     QTest::newRow("popover") << QList<Kind>{Kind::popover} << true
                              << QStringList{u"home"_s, u"r1"_s};
     QTest::newRow("page") << QList<Kind>{Kind::page} << true << QStringList{u"r1"_s};
@@ -265,8 +264,7 @@ void TestAppNavigator::routeArguments()
         makePage(u"settings"_s), u"settings"_s, QVariant::fromValue(Area::settings)));
     w.navigator->push(AppRoute::page(makePage(u"detail"_s), u"detail"_s));
 
-    QCOMPARE(w.navigator->routeArgument(w.find(u"settings-label"_s)).value<Area>(),
-             Area::settings);
+    QCOMPARE(w.navigator->routeArgument(w.find(u"settings-label"_s)).value<Area>(), Area::settings);
     QVERIFY(!w.navigator->routeArgument(w.find(u"detail-label"_s)).isValid());
     QVERIFY(!w.navigator->routeArgument(w.homeButton).isValid());
     QLabel outside;

@@ -3,10 +3,10 @@
 #include "core/method_channel.h"
 #include "core/theme/theme_scope.h"
 #include "manual_launch_clock.h"
+#include "platform/reduced_motion.h"
 #include "shell/launch/brand_logo_painter.h"
 #include "shell/launch/launch_animation_page.h"
 #include "shell/launch/launch_gate.h"
-#include "platform/reduced_motion.h"
 #include "support/debug_print_capture.h"
 #include "tst_launch_gate_helpers.h"
 

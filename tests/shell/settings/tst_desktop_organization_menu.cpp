@@ -1,7 +1,7 @@
 #include "core/auth/auth_org_membership.h"
-#include "platform/desktop/desktop_rail_button.h"
 #include "features/account/desktop_organization_menu.h"
 #include "features/account/organization_menu_item.h"
+#include "platform/desktop/desktop_rail_button.h"
 
 #include "settings_harness.h"
 #include "support/await_task.h"

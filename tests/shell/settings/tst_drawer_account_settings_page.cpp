@@ -1,10 +1,10 @@
-#include "platform/desktop/app_toast.h"
-#include "platform/desktop/app_toast_view.h"
-#include "platform/desktop/unavailable_area_page.h"
 #include "features/account/drawer_account_avatar.h"
 #include "features/account/drawer_account_settings_page.h"
 #include "features/account/editable_account_avatar.h"
 #include "platform/controls/settings_action_row.h"
+#include "platform/desktop/app_toast.h"
+#include "platform/desktop/app_toast_view.h"
+#include "platform/desktop/unavailable_area_page.h"
 
 #include "core/async_wakeup.h"
 

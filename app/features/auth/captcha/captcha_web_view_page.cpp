@@ -3,10 +3,10 @@
 #include "features/auth/captcha/captcha_callback_result.h"
 #include "features/auth/captcha/captcha_web_view.h"
 
+#include "core/launch_clock.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "platform/desktop/page_app_bar.h"
-#include "core/launch_clock.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QGridLayout>

@@ -7,8 +7,8 @@
 #include "features/auth/captcha/captcha_web_view_page.h"
 #include "features/auth/captcha/webview_captcha_token_provider.h"
 #include "features/auth/captcha_token_provider.h"
-#include "shell/launch/manual_launch_clock.h"
 #include "platform/navigation/app_navigator.h"
+#include "shell/launch/manual_launch_clock.h"
 #include "support/await_task.h"
 
 #include <QLabel>
