@@ -37,12 +37,12 @@ std::optional<RangeRequest> parseRange(QByteArrayView header, qint64 size)
     const QByteArray value = header.toByteArray().trimmed();
     if (!value.toLower().startsWith("bytes="))
         return std::nullopt;
-    const QByteArray spec = value.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
-    if (spec.contains(',') || dash < 0)
+    const QByteArray range = value.mid(6).trimmed();
+    const qsizetype dash = range.indexOf('-');
+    if (range.contains(',') || dash < 0)
         return std::nullopt;
-    const std::optional<qint64> first = number(QByteArrayView(spec).first(dash).trimmed());
-    const std::optional<qint64> last = number(QByteArrayView(spec).sliced(dash + 1).trimmed());
+    const std::optional<qint64> first = number(QByteArrayView(range).first(dash).trimmed());
+    const std::optional<qint64> last = number(QByteArrayView(range).sliced(dash + 1).trimmed());
     if (!first && !last)
         return std::nullopt;
     if (!first) {
