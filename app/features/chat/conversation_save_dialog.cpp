@@ -1,7 +1,8 @@
 #include "features/chat/conversation_save_dialog.h"
 
-#include <QDir>
-#include <QFileDialog>
+#include "platform/file_dialogs.h"
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -12,20 +13,14 @@ QString nameFilter()
     return u"%1 (*.%2)"_s.arg(QString::fromUtf16(kTypeLabel), QLatin1StringView(kExtension));
 }
 
-std::optional<QString> pick(QWidget *parent, const QString &suggestedFileName)
+QCoro::Task<std::optional<QString>> pick(QWidget *parent, QString suggestedFileName)
 {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(nameFilter());
-    dialog.setDefaultSuffix(QLatin1StringView(kExtension));
-    dialog.selectFile(suggestedFileName);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.front().isEmpty())
-        return std::nullopt;
-    return chosen.front();
+    FileDialogOptions options;
+    options.nameFilters = {nameFilter()};
+    options.defaultSuffix = QLatin1StringView(kExtension);
+    options.suggestedName = std::move(suggestedFileName);
+    options.objectName = QString::fromLatin1(kObjectName);
+    return FileDialogs::saveFile(parent, std::move(options));
 }
 
 } // namespace ConversationSaveDialog

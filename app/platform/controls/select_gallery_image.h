@@ -16,7 +16,7 @@ enum class ImageSource { gallery, camera };
 using ImageSelector = std::function<QCoro::Task<std::optional<QString>>(ImageSource source)>;
 
 // With a selector, asks it for an image from the gallery. Otherwise opens a file dialog for
-// images inside parent's window, without blocking it; the task completes with the chosen
-// file, or none when the dialog is cancelled or parent goes away.
+// images, window-modal over parent's window (the desktop's own where there is one); the task
+// completes with the chosen file, or none when the dialog is cancelled or parent goes away.
 QCoro::Task<std::optional<QString>> selectGalleryImage(QWidget *parent,
                                                        ImageSelector imageSelector = {});

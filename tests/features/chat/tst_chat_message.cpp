@@ -2,6 +2,7 @@
 #include "features/chat/conversation_save_dialog.h"
 #include "features/chat/markdown_message_style.h"
 
+#include "support/await_task.h"
 #include "support/json_compare.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <QTest>
 #include <QTimeZone>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -209,23 +209,24 @@ void TestChatMessage::markdownStyleFollowsTheTheme()
 
 void TestChatMessage::saveDialogOffersPng()
 {
+    // Qt's own dialog, which the test can find and answer.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QCOMPARE(ConversationSaveDialog::nameFilter(), u"PNG image (*.png)"_s);
-    QStringList filters;
-    QString suggested;
-    QTimer::singleShot(0, this, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible()) {
-                filters = dialog->nameFilters();
-                suggested = dialog->selectedFiles().value(0);
-                dialog->reject();
-            }
-        }
-    });
-    const std::optional<QString> chosen =
-        ConversationSaveDialog::pick(nullptr, u"Kestrin-2026-03-01.png"_s);
-    QVERIFY(!chosen);
-    QCOMPARE(filters, QStringList{u"PNG image (*.png)"_s});
+    QWidget window;
+    window.show();
+
+    QCoro::Task<std::optional<QString>> picking =
+        ConversationSaveDialog::pick(&window, u"Kestrin-2026-03-01.png"_s);
+    auto *dialog =
+        window.findChild<QFileDialog *>(QString::fromLatin1(ConversationSaveDialog::kObjectName));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->nameFilters(), QStringList{u"PNG image (*.png)"_s});
+    const QString suggested = dialog->selectedFiles().value(0);
     QVERIFY2(suggested.endsWith(u"Kestrin-2026-03-01.png"), qPrintable(suggested));
+    dialog->reject();
+    QVERIFY(!awaitTask(std::move(picking)));
 }
 
 QTEST_MAIN(TestChatMessage)

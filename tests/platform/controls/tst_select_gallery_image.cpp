@@ -24,12 +24,19 @@ class TestSelectGalleryImage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void asksTheSelector_data();
     void asksTheSelector();
-    void dialogPicksInsideTheWindow_data();
-    void dialogPicksInsideTheWindow();
+    void dialogPicksOverTheWindow_data();
+    void dialogPicksOverTheWindow();
     void dialogEndsWithItsParent();
 };
+
+void TestSelectGalleryImage::initTestCase()
+{
+    // Qt's own dialog, which the tests can find and answer.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
 
 void TestSelectGalleryImage::asksTheSelector_data()
 {
@@ -56,7 +63,7 @@ void TestSelectGalleryImage::asksTheSelector()
     QVERIFY(window.findChild<QFileDialog *>() == nullptr);
 }
 
-void TestSelectGalleryImage::dialogPicksInsideTheWindow_data()
+void TestSelectGalleryImage::dialogPicksOverTheWindow_data()
 {
     QTest::addColumn<bool>("accept");
 
@@ -64,7 +71,7 @@ void TestSelectGalleryImage::dialogPicksInsideTheWindow_data()
     QTest::newRow("cancelled") << false;
 }
 
-void TestSelectGalleryImage::dialogPicksInsideTheWindow()
+void TestSelectGalleryImage::dialogPicksOverTheWindow()
 {
     QFETCH(bool, accept);
 
@@ -77,9 +84,11 @@ void TestSelectGalleryImage::dialogPicksInsideTheWindow()
     QCoro::Task<std::optional<QString>> picking = selectGalleryImage(button);
     QPointer<QFileDialog> dialog = window.findChild<QFileDialog *>();
     QVERIFY(dialog);
-    QVERIFY(!dialog->isWindow());
+    QCOMPARE(dialog->objectName(), u"select-gallery-image-dialog"_s);
+    QCOMPARE(dialog->parentWidget(), &window);
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     QVERIFY(dialog->isVisible());
-    QVERIFY(window.rect().contains(dialog->geometry()));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
     QVERIFY(dialog->nameFilters().constFirst().contains(u"*.png"_s));
 
     const QString file = QFINDTESTDATA("tst_select_gallery_image.cpp");
