@@ -24,6 +24,7 @@ packages=(
     fonts-noto-cjk
     qt6-translations-l10n
     qt6-multimedia-dev
+    ffmpeg
     libqrencode-dev
     zbar-tools
     libpocketsphinx-dev
