@@ -1,5 +1,9 @@
 enable_testing()
 
+# Every test runs headless and on the FFmpeg media back end, as the program does.
+set(KESTRIN_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;QT_MEDIA_BACKEND=ffmpeg")
+
 # kestrin_add_test(tst_name SOURCES a.cpp ... [LIBS extra ...])
 # One Qt Test executable per unit, run headless by CTest.
 function(kestrin_add_test name)
@@ -9,6 +13,6 @@ function(kestrin_add_test name)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
+        ENVIRONMENT "${KESTRIN_TEST_ENVIRONMENT}"
         TIMEOUT 120)
 endfunction()

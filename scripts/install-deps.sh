@@ -24,6 +24,9 @@ packages=(
     fonts-noto-cjk
     qt6-translations-l10n
     qt6-multimedia-dev
+    ffmpeg
+    libqrencode-dev
+    zbar-tools
     libpocketsphinx-dev
     pocketsphinx-en-us
     espeak-ng
@@ -55,6 +58,6 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
     sudo_cmd=(sudo -n)
 fi
-export DEBIAN_FRONTEND=noninteractive
+export DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

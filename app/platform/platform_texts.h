@@ -37,4 +37,6 @@ public:
     QString elapsedMinutes(qint64 minutes) const;
     QString chooseImageTitle() const;
     QString imageFilesFilterName() const;
+
+    QString videoCannotBePlayed() const;
 };

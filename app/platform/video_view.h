@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/scope_follower.h"
+
+#include <QAudioOutput>
+#include <QImage>
+#include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QWidget>
+
+// Plays a local video file and paints its frames, fitted to the widget with their aspect ratio
+// kept and the rest left to the parent. The frames come through a video sink and are painted
+// like any widget content, so grab() and offscreen runs see them (a QVideoWidget is a native
+// window of its own). When the file cannot be played the view shows a notice instead.
+class VideoView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VideoView(QWidget *parent = nullptr);
+
+    // Loads path paused at its start; an empty path unloads. Clears an earlier error.
+    void setFile(const QString &path);
+    QString file() const { return m_file; }
+
+    void play();
+    void pause();
+    // In milliseconds from the start.
+    void seek(qint64 position);
+
+    // In milliseconds; the duration is 0 until the file is loaded.
+    qint64 position() const;
+    qint64 duration() const;
+    bool isPlaying() const { return m_playing; }
+
+    bool isMuted() const;
+    void setMuted(bool muted);
+
+    bool hasError() const { return m_failed; }
+    // The player's own description, for logs; the view shows a text of its own.
+    QString errorDetail() const { return m_errorDetail; }
+
+    // The frame painted last, upright; null before the first frame.
+    QImage currentFrame() const;
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void positionChanged(qint64 position);
+    void durationChanged(qint64 duration);
+    void playingChanged(bool playing);
+    void frameChanged();
+    void errorOccurred(const QString &detail);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showFrame(const QVideoFrame &frame);
+    void followPlaybackState(QMediaPlayer::PlaybackState state);
+    void fail(const QString &detail);
+    void clearError();
+
+    QString m_file;
+    bool m_playing = false;
+    bool m_failed = false;
+    QString m_errorDetail;
+    QVideoFrame m_frame;
+    // Converted from m_frame on first use, as most frames of a hidden view are never painted.
+    mutable QImage m_frameImage;
+    // Declared after the sink and the audio output it writes to, so it is destroyed first.
+    QVideoSink m_sink;
+    QAudioOutput m_audio;
+    QMediaPlayer m_player;
+    ScopeFollower m_scopes;
+};
