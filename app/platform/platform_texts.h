@@ -37,4 +37,9 @@ public:
     QString elapsedMinutes(qint64 minutes) const;
     QString chooseImageTitle() const;
     QString imageFilesFilterName() const;
+
+    // Pull to refresh
+    QString refreshActionLabel() const;
+    QString refreshActionDescription() const;
+    QString refreshingLabel() const;
 };
