@@ -39,4 +39,8 @@ public:
     QString imageFilesFilterName() const;
 
     QString videoCannotBePlayed() const;
+    // Pull to refresh
+    QString refreshActionLabel() const;
+    QString refreshActionDescription() const;
+    QString refreshingLabel() const;
 };

@@ -20,13 +20,19 @@ CircularProgressIndicator::CircularProgressIndicator(QWidget *parent) : QWidget(
     connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
+void CircularProgressIndicator::setStrokeWidth(qreal width)
+{
+    m_strokeWidth = width;
+    update();
+}
+
 void CircularProgressIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     ControlIcons::paintSpinner(painter,
                                QRectF(rect()),
                                ThemeScope::of(this).components.progress.color,
-                               kStrokeWidth,
+                               m_strokeWidth,
                                m_spin.currentValue().toInt());
 }
 

@@ -15,6 +15,10 @@ public:
 
     explicit CircularProgressIndicator(QWidget *parent = nullptr);
 
+    // Thinner strokes for indicators smaller than kSize.
+    void setStrokeWidth(qreal width);
+    qreal strokeWidth() const { return m_strokeWidth; }
+
     QSize sizeHint() const override { return {kSize, kSize}; }
 
 protected:
@@ -23,5 +27,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    qreal m_strokeWidth = kStrokeWidth;
     QVariantAnimation m_spin;
 };
