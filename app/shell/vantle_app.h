@@ -22,6 +22,7 @@
 
 class AiSharingController;
 class ApiClient;
+class AppClock;
 class AppearanceBinding;
 class AppModule;
 struct AppServices;
@@ -61,6 +62,8 @@ public:
         std::unique_ptr<SecureStore> secureStore;
         // Loaded by the caller; none makes one whose load starts here.
         std::unique_ptr<VantleAppearanceController> appearance;
+        // The clock of everything the root makes; none is Qt's. Outlives the root.
+        AppClock *clock = nullptr;
     };
     using PageBuilder = std::function<QWidget *()>;
 
@@ -71,6 +74,7 @@ public:
     ~VantleApp() override;
 
     const AppConfig &config() const { return m_config; }
+    AppClock &clock() const { return *m_clock; }
     AuthSessionController &session() const { return *m_authSession; }
     ApiClient &apiClient() const { return *m_apiClient; }
     AiSharingController &aiSharing() const { return *m_aiSharing; }
@@ -119,6 +123,7 @@ private:
 
     AppConfig m_config;
     BinaryMessenger &m_messenger;
+    AppClock *m_clock = nullptr;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<HttpClient> m_authTransport;
