@@ -203,7 +203,7 @@ QWidget *VantleApp::buildView()
     sharing->setChild(images);
     auto *viewport = new AppViewport;
     images->setChild(viewport);
-    auto *popovers = new DesktopPopoverScope;
+    auto *popovers = new DesktopPopoverScope(nullptr, *m_clock);
     viewport->setChild(popovers);
     auto *routerScope = new AppRouterScope(m_router.get());
     popovers->setChild(routerScope);
