@@ -17,6 +17,7 @@ public:
         : m_timer(new QTimer), m_callback(std::move(callback))
     {
         m_timer->setSingleShot(true);
+        // A coarse timer may fire 5% late: three minutes on an hour-long token's refresh.
         m_timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
             m_fired = true;

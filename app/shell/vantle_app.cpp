@@ -121,7 +121,7 @@ void VantleApp::compose(Platform platform)
     m_authSession = std::make_unique<AuthSessionController>(
         m_config,
         std::make_unique<SupabaseAuthService>(
-            *m_secureStore, *m_preferences, m_messenger, *m_authTransport),
+            *m_secureStore, *m_preferences, m_messenger, *m_authTransport, *m_clock),
         *m_preferences);
     m_apiTransport = createApiTransport();
     m_imageCache = std::make_unique<ImageFileCache>(ImageFileCache::defaultDirectory());
