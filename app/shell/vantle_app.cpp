@@ -122,7 +122,9 @@ void VantleApp::compose(Platform platform)
         m_config,
         std::make_unique<SupabaseAuthService>(
             *m_secureStore, *m_preferences, m_messenger, *m_authTransport, *m_clock),
-        *m_preferences);
+        *m_preferences,
+        AuthSessionController::Settings{},
+        *m_clock);
     m_apiTransport = createApiTransport();
     m_imageCache = std::make_unique<ImageFileCache>(ImageFileCache::defaultDirectory());
     m_mediaCache = std::make_unique<MediaFileCache>(MediaFileCache::defaultDirectory());
