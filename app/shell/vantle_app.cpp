@@ -128,8 +128,8 @@ void VantleApp::compose(Platform platform)
     m_apiTransport = createApiTransport();
     m_imageCache = std::make_unique<ImageFileCache>(ImageFileCache::defaultDirectory());
     m_mediaCache = std::make_unique<MediaFileCache>(MediaFileCache::defaultDirectory());
-    m_apiClient =
-        std::make_unique<ApiClient>(*m_authSession, m_config, *m_apiTransport, m_mediaCache.get());
+    m_apiClient = std::make_unique<ApiClient>(
+        *m_authSession, m_config, *m_apiTransport, m_mediaCache.get(), *m_clock);
     m_aiSharing = std::make_unique<AiSharingController>(*m_apiClient, *m_authSession);
     installAiSharingAuthorizer(*m_apiClient, *m_aiSharing);
 
