@@ -11,8 +11,8 @@ class CancelToken;
 
 // The one source of time of the application: monotonic time for intervals, wall time for
 // what the user reads, single-shot timers and awaitable waits. Everything that measures or
-// waits takes an AppClock &, so a test drives all the time of a page from one ManualClock.
-// For the event-loop thread only.
+// waits takes an AppClock &, so that a test can drive all the time of a page from one clock
+// of its own. For the event-loop thread only.
 class AppClock
 {
 public:
@@ -27,8 +27,8 @@ public:
         virtual bool isActive() const = 0;
     };
 
-    // A started single-shot timer. Destroying or resetting the handle cancels it; it may be
-    // destroyed from inside its own callback.
+    // A started single-shot timer. Destroying the handle, cancelling it or assigning another
+    // timer to it cancels it; that may happen from inside its own callback.
     class Timer
     {
     public:

@@ -74,7 +74,6 @@ public:
     ~VantleApp() override;
 
     const AppConfig &config() const { return m_config; }
-    AppClock &clock() const { return *m_clock; }
     AuthSessionController &session() const { return *m_authSession; }
     ApiClient &apiClient() const { return *m_apiClient; }
     AiSharingController &aiSharing() const { return *m_aiSharing; }
