@@ -5,6 +5,7 @@
 #include "features/video/video_texts.h"
 #include "gallery_registry.h"
 
+#include "core/app_clock.h"
 #include "core/preferences.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/vantle_tokens.h"
@@ -28,10 +29,36 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 6, 15), QTime(10, 0));
 
+// The pages show one fixed moment: time stands still and no timer ever fires.
+class StillClock final : public AppClock
+{
+public:
+    TimePoint monotonicNow() const override { return {}; }
+    QDateTime wallTime() const override { return kNow; }
+
+protected:
+    class Never final : public PendingTimer
+    {
+    public:
+        bool isActive() const override { return true; }
+    };
+
+    std::unique_ptr<PendingTimer> schedule(std::chrono::milliseconds,
+                                           std::function<void()>) override
+    {
+        return std::make_unique<Never>();
+    }
+};
+
+StillClock &stillClock()
+{
+    static StillClock clock;
+    return clock;
+}
+
 QWidget *historyPanel(bool chinese, bool selected)
 {
-    auto *panel = new SessionHistoryPanel;
-    panel->setClock([] { return kNow; });
+    auto *panel = new SessionHistoryPanel({}, stillClock());
     const auto at = [](int day, int hour) {
         return QDateTime(QDate(2024, 6, day), QTime(hour, 0));
     };

@@ -5,6 +5,7 @@
 
 class AiSharingController;
 class ApiClient;
+class AppClock;
 class AuthSessionController;
 class BinaryMessenger;
 class ImageFileCache;
@@ -24,5 +25,7 @@ struct AppServices
     AiSharingController &aiSharing;
     ImageFileCache &imageCache;
     MediaFileCache &mediaCache;
+    // The time of every area: timers, waits, "now".
+    AppClock &clock;
     SharedTask<AppVersionInfo> versionInfo;
 };

@@ -9,6 +9,7 @@
 #include <functional>
 
 class AppAreaRegistry;
+class AppClock;
 class AppRouter;
 class AuthSessionController;
 class ChatService;
@@ -23,6 +24,8 @@ struct ChatShellInputs
     AuthSessionController *session = nullptr;
     ChatService *chatService = nullptr;
     LiveKitSessionService *liveKitSessionService = nullptr;
+    // The time of the shell's debounce and of its history's day labels; none is Qt's.
+    AppClock *clock = nullptr;
 
     // The areas of the rail and their opener (both outlive the shell).
     const AppAreaRegistry *areas = nullptr;

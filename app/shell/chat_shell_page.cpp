@@ -2,6 +2,7 @@
 
 #include "platform/navigation/app_router.h"
 
+#include "core/app_clock.h"
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
@@ -30,7 +31,8 @@ constexpr int kHistoryIconSize = 20;
 ChatShellPage::ChatShellPage(ChatShellInputs inputs, QWidget *parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
-    , m_state(new ChatShellState(*m_inputs.session, *m_inputs.chatService, this))
+    , m_clock(m_inputs.clock ? m_inputs.clock : &AppClock::system())
+    , m_state(new ChatShellState(*m_inputs.session, *m_inputs.chatService, *m_clock, this))
 {
     setObjectName(QStringLiteral("chat-shell"));
     m_drawer = buildDrawer();
@@ -73,7 +75,8 @@ QWidget *ChatShellPage::buildHome()
         [state = QPointer<ChatShellState>(m_state)](const AssistantSessionSummary &session) {
             if (state)
                 state->selectSession(session);
-        });
+        },
+        *m_clock);
     auto *background = new TechBackground;
     auto *chatArea = new KeyboardDismissBoundary(background);
     chatArea->setObjectName(QStringLiteral("chat-shell-keyboard-dismiss"));

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class AppClock;
 class AppDrawer;
 class AppNavigator;
 class ChatShellState;
@@ -40,6 +41,7 @@ private:
     void refreshHistoryToggle(bool signedIn);
 
     ChatShellInputs m_inputs;
+    AppClock *m_clock = nullptr;
     ChatShellState *m_state = nullptr;
     DesktopChatLayout *m_layout = nullptr;
     AppDrawer *m_drawer = nullptr;

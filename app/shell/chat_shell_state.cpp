@@ -8,15 +8,10 @@
 
 ChatShellState::ChatShellState(AuthSessionController &session,
                                ChatService &chatService,
+                               AppClock &clock,
                                QObject *parent)
-    : QObject(parent), m_session(session), m_chatService(chatService)
-{
-    m_historyDebounce.setSingleShot(true);
-    m_historyDebounce.setInterval(kHistoryDebounceMilliseconds);
-    connect(&m_historyDebounce, &QTimer::timeout, this, [this] {
-        runDetached(loadHistoryIfSignedIn(true), QStringLiteral("chat shell history"));
-    });
-}
+    : QObject(parent), m_session(session), m_chatService(chatService), m_clock(clock)
+{}
 
 ChatShellState::~ChatShellState() = default;
 
@@ -64,7 +59,7 @@ void ChatShellState::setCurrentRailDestination(std::optional<DesktopRailDestinat
 
 QCoro::Task<> ChatShellState::loadHistoryIfSignedIn(bool queueIfLoading)
 {
-    m_historyDebounce.stop();
+    m_historyDebounce.cancel();
     if (!signedIn())
         co_return;
     const std::optional<QString> organisation = m_session.currentOrgIdValue();
@@ -122,7 +117,11 @@ void ChatShellState::finishLoad()
 
 void ChatShellState::scheduleConversationHistory()
 {
-    m_historyDebounce.start();
+    // Each call starts the wait again; the handle is this state's, so it never fires later.
+    m_historyDebounce =
+        m_clock.startTimer(std::chrono::milliseconds(kHistoryDebounceMilliseconds), [this] {
+            runDetached(loadHistoryIfSignedIn(true), QStringLiteral("chat shell history"));
+        });
 }
 
 void ChatShellState::toggleHistory()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_clock.h"
 #include "features/chat/assistant_session_summary.h"
 #include "platform/navigation/app_route.h"
 #include "platform/navigation/desktop_rail_destination.h"
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -37,8 +37,10 @@ public:
     static constexpr int kHistoryDebounceMilliseconds = 600;
     static inline const QString kNewChatKey = QStringLiteral("new-chat");
 
+    // The debounce runs on clock; the session, the service and the clock outlive the state.
     ChatShellState(AuthSessionController &session,
                    ChatService &chatService,
+                   AppClock &clock = AppClock::system(),
                    QObject *parent = nullptr);
     ~ChatShellState() override;
 
@@ -97,6 +99,7 @@ private:
 
     AuthSessionController &m_session;
     ChatService &m_chatService;
+    AppClock &m_clock;
     QPointer<AppNavigator> m_contentNavigator;
 
     QList<AssistantSessionSummary> m_history;
@@ -111,6 +114,6 @@ private:
     bool m_contentRouteOpen = false;
     std::optional<DesktopRailDestination> m_railDestination;
     QPointer<QWidget> m_openSettingsRoute;
-    QTimer m_historyDebounce;
+    AppClock::Timer m_historyDebounce;
     bool m_started = false;
 };

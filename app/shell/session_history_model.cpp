@@ -5,10 +5,8 @@
 
 #include <utility>
 
-SessionHistoryModel::SessionHistoryModel(QObject *parent)
-    : QAbstractListModel(parent)
-    , m_strings(&AppStrings::english())
-    , m_clock([] { return QDateTime::currentDateTime(); })
+SessionHistoryModel::SessionHistoryModel(AppClock &clock, QObject *parent)
+    : QAbstractListModel(parent), m_strings(&AppStrings::english()), m_clock(clock)
 {}
 
 void SessionHistoryModel::setSessions(QList<AssistantSessionSummary> sessions)
@@ -46,12 +44,6 @@ void SessionHistoryModel::setStrings(const AppStrings &strings)
     if (&strings == m_strings)
         return;
     m_strings = &strings;
-    rebuild();
-}
-
-void SessionHistoryModel::setClock(Clock clock)
-{
-    m_clock = std::move(clock);
     rebuild();
 }
 
@@ -121,7 +113,7 @@ void SessionHistoryModel::rebuild()
     const QList<AssistantSessionSummary> matches =
         SessionHistory::matchingSessions(m_sessions, m_query);
     m_matchCount = int(matches.size());
-    const QDateTime now = m_clock();
+    const QDateTime now = m_clock.wallTime();
     for (const HistoryDateBucket &bucket :
          SessionHistory::groupSessionsByDate(*m_strings, matches, now)) {
         m_rows.append({RowKind::dateLabel, bucket.label, -1});

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/app_clock.h"
 #include "features/chat/assistant_session_summary.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
 
-#include <functional>
 #include <optional>
 
 class AppStrings;
@@ -27,9 +27,8 @@ public:
     enum class RowKind { dateLabel, session };
     Q_ENUM(RowKind)
 
-    using Clock = std::function<QDateTime()>;
-
-    explicit SessionHistoryModel(QObject *parent = nullptr);
+    // The clock tells "now" for the day labels; it outlives the model.
+    explicit SessionHistoryModel(AppClock &clock = AppClock::system(), QObject *parent = nullptr);
 
     void setSessions(QList<AssistantSessionSummary> sessions);
     const QList<AssistantSessionSummary> &sessions() const { return m_sessions; }
@@ -40,8 +39,6 @@ public:
     const std::optional<QString> &selectedSessionId() const { return m_selectedId; }
     // The table the day labels are written in; English by default.
     void setStrings(const AppStrings &strings);
-    // "Now" for the day labels; the system clock by default.
-    void setClock(Clock clock);
 
     // Conversations that pass the query, over all groups.
     int matchCount() const { return m_matchCount; }
@@ -71,6 +68,6 @@ private:
     QString m_query;
     std::optional<QString> m_selectedId;
     const AppStrings *m_strings = nullptr;
-    Clock m_clock;
+    AppClock &m_clock;
     int m_matchCount = 0;
 };

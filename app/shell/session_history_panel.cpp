@@ -31,8 +31,10 @@ constexpr int kLayoutBatch = 200;
 
 } // namespace
 
-SessionHistoryPanel::SessionHistoryPanel(SelectAction onSelect, QWidget *parent)
-    : QWidget(parent), m_onSelect(std::move(onSelect)), m_model(new SessionHistoryModel(this))
+SessionHistoryPanel::SessionHistoryPanel(SelectAction onSelect, AppClock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_onSelect(std::move(onSelect))
+    , m_model(new SessionHistoryModel(clock, this))
 {
     setObjectName(u"session-history-panel"_s);
     auto *layout = new QVBoxLayout(this);
@@ -132,11 +134,6 @@ void SessionHistoryPanel::setSelectedSessionId(std::optional<QString> id)
 void SessionHistoryPanel::setSelectAction(SelectAction onSelect)
 {
     m_onSelect = std::move(onSelect);
-}
-
-void SessionHistoryPanel::setClock(Clock clock)
-{
-    m_model->setClock(std::move(clock));
 }
 
 const QList<AssistantSessionSummary> &SessionHistoryPanel::sessions() const

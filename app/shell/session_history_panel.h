@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_clock.h"
 #include "features/chat/assistant_session_summary.h"
 #include "platform/scope_follower.h"
 
@@ -26,10 +27,12 @@ class SessionHistoryPanel : public QWidget
 
 public:
     using SelectAction = std::function<void(const AssistantSessionSummary &session)>;
-    using Clock = std::function<QDateTime()>;
     enum class Body { loading, error, noMatches, noChats, list };
 
-    explicit SessionHistoryPanel(SelectAction onSelect = {}, QWidget *parent = nullptr);
+    // The clock tells "now" for the day labels; it outlives the panel.
+    explicit SessionHistoryPanel(SelectAction onSelect = {},
+                                 AppClock &clock = AppClock::system(),
+                                 QWidget *parent = nullptr);
     ~SessionHistoryPanel() override;
 
     // Newest first, as the shell holds them. An empty list after a non-empty one clears the
@@ -40,8 +43,6 @@ public:
     void setErrorMessage(std::optional<QString> message);
     void setSelectedSessionId(std::optional<QString> id);
     void setSelectAction(SelectAction onSelect);
-    // "Now" for the day labels; the system clock by default.
-    void setClock(Clock clock);
 
     const QList<AssistantSessionSummary> &sessions() const;
     bool isLoading() const { return m_loading; }

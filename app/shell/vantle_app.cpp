@@ -1,6 +1,8 @@
 #include "shell/vantle_app.h"
 
 #include "core/api/api_client.h"
+#include "core/app_clock.h"
+#include "core/app_lifecycle.h"
 #include "core/app_services.h"
 #include "core/auth/auth_session_controller.h"
 #include "core/auth/keychain_secure_store.h"
@@ -108,6 +110,7 @@ ChatShellPage *VantleApp::chatShell() const
 
 void VantleApp::compose(Platform platform)
 {
+    m_clock = platform.clock ? platform.clock : &AppClock::system();
     m_preferences = platform.preferences ? std::move(platform.preferences)
                                          : Preferences::open(Preferences::defaultFilePath());
     m_secureStore = platform.secureStore ? std::move(platform.secureStore)
@@ -118,13 +121,15 @@ void VantleApp::compose(Platform platform)
     m_authSession = std::make_unique<AuthSessionController>(
         m_config,
         std::make_unique<SupabaseAuthService>(
-            *m_secureStore, *m_preferences, m_messenger, *m_authTransport),
-        *m_preferences);
+            *m_secureStore, *m_preferences, m_messenger, *m_authTransport, *m_clock),
+        *m_preferences,
+        AuthSessionController::Settings{},
+        *m_clock);
     m_apiTransport = createApiTransport();
     m_imageCache = std::make_unique<ImageFileCache>(ImageFileCache::defaultDirectory());
     m_mediaCache = std::make_unique<MediaFileCache>(MediaFileCache::defaultDirectory());
-    m_apiClient =
-        std::make_unique<ApiClient>(*m_authSession, m_config, *m_apiTransport, m_mediaCache.get());
+    m_apiClient = std::make_unique<ApiClient>(
+        *m_authSession, m_config, *m_apiTransport, m_mediaCache.get(), *m_clock);
     m_aiSharing = std::make_unique<AiSharingController>(*m_apiClient, *m_authSession);
     installAiSharingAuthorizer(*m_apiClient, *m_aiSharing);
 
@@ -150,6 +155,7 @@ void VantleApp::compose(Platform platform)
         .aiSharing = *m_aiSharing,
         .imageCache = *m_imageCache,
         .mediaCache = *m_mediaCache,
+        .clock = *m_clock,
         .versionInfo = m_versionInfo,
     });
     registerAreas(*m_services);
@@ -186,7 +192,8 @@ QWidget *VantleApp::buildView()
     auto *textScale = new VantleTextScaleBoundary;
     keyboard->setChild(textScale);
     // Until the signed-in user accepted the outstanding agreements, nothing below is on stage.
-    auto *consentGate = new LegalConsentGate(*m_authSession, *m_apiClient);
+    auto *consentGate =
+        new LegalConsentGate(*m_authSession, *m_apiClient, *m_clock, AppLifecycle::instance());
     textScale->setChild(consentGate);
     auto *notifications = new TaskNotificationsScope;
     consentGate->setChild(notifications);
@@ -198,7 +205,7 @@ QWidget *VantleApp::buildView()
     sharing->setChild(images);
     auto *viewport = new AppViewport;
     images->setChild(viewport);
-    auto *popovers = new DesktopPopoverScope;
+    auto *popovers = new DesktopPopoverScope(nullptr, *m_clock);
     viewport->setChild(popovers);
     auto *routerScope = new AppRouterScope(m_router.get());
     popovers->setChild(routerScope);
@@ -221,7 +228,10 @@ QWidget *VantleApp::buildView()
                 [self]() -> QWidget * { return self ? self->buildShell() : new QWidget; },
                 true);
         },
-        &m_messenger);
+        &m_messenger,
+        nullptr,
+        LaunchGate::Timing{},
+        *m_clock);
     m_rootNavigator->push(AppRoute::page(gate, QStringLiteral("home")));
     return m_themeScope;
 }

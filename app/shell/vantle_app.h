@@ -22,6 +22,7 @@
 
 class AiSharingController;
 class ApiClient;
+class AppClock;
 class AppearanceBinding;
 class AppModule;
 struct AppServices;
@@ -61,6 +62,8 @@ public:
         std::unique_ptr<SecureStore> secureStore;
         // Loaded by the caller; none makes one whose load starts here.
         std::unique_ptr<VantleAppearanceController> appearance;
+        // The clock of everything the root makes; none is Qt's. Outlives the root.
+        AppClock *clock = nullptr;
     };
     using PageBuilder = std::function<QWidget *()>;
 
@@ -119,6 +122,7 @@ private:
 
     AppConfig m_config;
     BinaryMessenger &m_messenger;
+    AppClock *m_clock = nullptr;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<HttpClient> m_authTransport;

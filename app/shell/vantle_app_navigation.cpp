@@ -151,6 +151,7 @@ QWidget *VantleApp::buildShell()
     inputs.session = m_authSession.get();
     inputs.chatService = &m_chat->chat();
     inputs.liveKitSessionService = &m_chat->liveKit();
+    inputs.clock = m_clock;
     inputs.areas = &m_areas;
     inputs.router = m_router.get();
     inputs.appearance = m_appearance.get();

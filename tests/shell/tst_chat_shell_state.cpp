@@ -1,18 +1,22 @@
+#include "core/cancel_token.h"
 #include "features/chat/chat_service.h"
 #include "platform/navigation/app_navigator.h"
 #include "shell/chat_shell_state.h"
 
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 #include "support/session_fixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
 const char *const kSessionsPath = "/api/assistant/sessions";
+const char *const kRunEventsPath = "/api/chat/runs/run-1/events";
 
 Json sessionsAnswer(const QString &orgId, int count = 2)
 {
@@ -25,8 +29,8 @@ Json sessionsAnswer(const QString &orgId, int count = 2)
     return {{"sessions", sessions}};
 }
 
-// The shell's state over a signed-in session with two organisations. Each history answer
-// lists sessions named after the organisation that asked, after delayMs.
+// The shell's state over a signed-in session with two organisations, its time on clock. Each
+// history answer lists sessions named after the organisation that asked, after delayMs.
 struct Shell
 {
     SessionFixture session;
@@ -35,7 +39,7 @@ struct Shell
     int delayMs = 0;
     int failStatus = 0;
 
-    explicit Shell(bool signIn = true)
+    explicit Shell(bool signIn = true, AppClock &clock = AppClock::system())
     {
         session.setMemberships(
             Json::array({SessionFixture::membership(u"org-a"_s, u"organization"_s),
@@ -53,8 +57,8 @@ struct Shell
         });
         if (signIn)
             session.signIn();
-        chat = std::make_unique<ChatService>(*session.client);
-        state = std::make_unique<ChatShellState>(*session.controller, *chat);
+        chat = std::make_unique<ChatService>(*session.client, clock);
+        state = std::make_unique<ChatShellState>(*session.controller, *chat, clock);
     }
 
     qsizetype loads() const { return session.service.requests("GET", kSessionsPath).size(); }
@@ -63,6 +67,27 @@ struct Shell
         return session.controller->currentOrgIdValue().value_or(QString());
     }
 };
+
+// What a run watch has shown so far, kept outside the coroutine that follows it.
+struct RunWatch
+{
+    int messages = 0;
+    bool ended = false;
+};
+
+QCoro::Task<> followRun(QCoro::AsyncGenerator<ChatMessage> messages,
+                        std::shared_ptr<RunWatch> watch)
+{
+    try {
+        QCORO_FOREACH(const ChatMessage &message, messages)
+        {
+            Q_UNUSED(message);
+            ++watch->messages;
+        }
+    } catch (...) {
+    }
+    watch->ended = true;
+}
 
 } // namespace
 
@@ -74,6 +99,7 @@ private Q_SLOTS:
     void signedOutLoadsNothing();
     void startLoadsTheHistoryOfTheOrganisation();
     void debouncedReloadsCollapse();
+    void debounceAndRunReconnectsShareOneClock();
     void openingThePanelWhileLoadingQueuesOneLoad();
     void failedFirstLoadShowsTheMessageAndLaterFailuresKeepTheList();
     void organisationSwitchDropsTheLateResult();
@@ -122,6 +148,64 @@ void TestChatShellState::debouncedReloadsCollapse()
     QTRY_COMPARE_WITH_TIMEOUT(shell.loads(), 2, 2000);
     QTest::qWait(ChatShellState::kHistoryDebounceMilliseconds + 100);
     QCOMPARE(shell.loads(), 2);
+}
+
+void TestChatShellState::debounceAndRunReconnectsShareOneClock()
+{
+    ManualClock clock;
+    Shell shell(true, clock);
+    // Every connection to the run ends after its snapshot: the watch pauses, then asks again.
+    const Json snapshot = {
+        {"runId", "run-1"}, {"eventCursor", 2}, {"status", "running"}, {"activity", "thinking"}};
+    shell.session.service.route(
+        "GET",
+        kRunEventsPath,
+        FakeResponse::eventStream({FakeResponse::sseEvent("snapshot", toJsonBytes(snapshot))}));
+    const auto connections = [&shell] {
+        return shell.session.service.requests("GET", kRunEventsPath).size();
+    };
+    shell.state->start();
+    QTRY_VERIFY(shell.state->historyLoaded());
+    QCOMPARE(shell.loads(), 1);
+
+    const Json run = {
+        {"runId", "run-1"}, {"createdAt", "2026-01-01T10:00:00Z"}, {"status", "running"}};
+    const std::shared_ptr<CancelToken> token = CancelToken::create();
+    auto watch = std::make_shared<RunWatch>();
+    QCoro::Task<> following =
+        followRun(shell.chat->watchAgenticRun(run, u"r1"_s, token, true), watch);
+    shell.state->scheduleConversationHistory();
+    // The 600 ms debounce and the 750 ms reconnect, both waiting on the one clock.
+    QTRY_COMPARE(clock.pendingTimers(), 2);
+    QCOMPARE(connections(), 1);
+    QCOMPARE(watch->messages, 1);
+
+    clock.advance(599ms);
+    QCOMPARE(shell.loads(), 1);
+    clock.advance(1ms);
+    QTRY_COMPARE(shell.loads(), 2);
+    QCOMPARE(connections(), 1);
+
+    clock.advance(149ms);
+    QCOMPARE(connections(), 1);
+    clock.advance(1ms);
+    QTRY_COMPARE(connections(), 2);
+    QTRY_COMPARE(clock.pendingTimers(), 1);
+
+    // A new debounce beside the next reconnect; cancelling the watch ends its pause at once,
+    // with no time passing, and leaves the debounce alone.
+    shell.state->scheduleConversationHistory();
+    QCOMPARE(clock.pendingTimers(), 2);
+    token->cancel();
+    QTRY_VERIFY(watch->ended);
+    QCOMPARE(clock.pendingTimers(), 1);
+    QCOMPARE(clock.elapsed(), 750ms);
+    clock.advance(599ms);
+    QCOMPARE(shell.loads(), 2);
+    clock.advance(1ms);
+    QTRY_COMPARE(shell.loads(), 3);
+    QCOMPARE(connections(), 2);
+    QCOMPARE(clock.pendingTimers(), 0);
 }
 
 void TestChatShellState::openingThePanelWhileLoadingQueuesOneLoad()

@@ -6,6 +6,8 @@
 #include "shell/session_history_model.h"
 #include "shell/session_history_panel.h"
 
+#include "support/manual_clock.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,13 +63,13 @@ struct Fixture
         auto *themeScope = new ThemeScope;
         scope.setChild(themeScope);
         panel = new SessionHistoryPanel(
-            [this](const AssistantSessionSummary &chosen) { selected << chosen.id; });
-        panel->setClock([] { return kNow; });
+            [this](const AssistantSessionSummary &chosen) { selected << chosen.id; }, clock);
         themeScope->setChild(panel);
         scope.resize(300, 600);
         scope.show();
     }
 
+    ManualClock clock{kNow};
     AppStringsScope scope;
     SessionHistoryPanel *panel = nullptr;
     QStringList selected;

@@ -7,9 +7,7 @@
 #include "core/app_exception.h"
 #include "core/http/http_stream.h"
 
-#include <QCoroTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -63,11 +61,13 @@ QString pathWithoutQuery(const QString &path)
 ApiClient::ApiClient(ApiSession &session,
                      AppConfig config,
                      HttpClient &transport,
-                     MediaFileCache *mediaCache)
+                     MediaFileCache *mediaCache,
+                     AppClock &clock)
     : m_session(session)
     , m_config(std::move(config))
     , m_transport(transport)
     , m_mediaCache(mediaCache)
+    , m_clock(clock)
     , m_log(m_config.environment == AppEnvironment::qa)
 {
     HttpClient::BaseOptions &base = m_transport.baseOptions();
@@ -276,8 +276,12 @@ QCoro::Task<HttpResponse> ApiClient::sendAttempt(QByteArray method,
     if (boundTo && workspaceIdentity() != *boundTo)
         throw ApiRequestException(QStringLiteral("request_scope_changed"));
 
-    QElapsedTimer clock;
-    clock.start();
+    const AppClock::TimePoint started = m_clock.monotonicNow();
+    const auto elapsedMs = [this, started] {
+        return qint64(
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.monotonicNow() - started)
+                .count());
+    };
     const QString attemptToken = m_session.accessToken();
     m_log.logRequestLifecycle(
         ApiRequestLog::requestLine(method, path, requestContext(logBody, logQuery)));
@@ -287,14 +291,14 @@ QCoro::Task<HttpResponse> ApiClient::sendAttempt(QByteArray method,
         HttpResponse response = co_await m_transport.request(attempt());
         if (alive)
             m_log.logRequestLifecycle(
-                ApiRequestLog::answerLine(method, path, response.statusCode, clock.elapsed()));
+                ApiRequestLog::answerLine(method, path, response.statusCode, elapsedMs()));
         co_return response;
     } catch (const HttpException &error) {
         failure = error;
     }
     if (!alive)
         throw ApiRequestException(QStringLiteral("Network request failed"), {}, {}, {}, failure);
-    const qint64 elapsed = clock.elapsed();
+    const qint64 elapsed = elapsedMs();
 
     if (!failure->response()) {
         m_log.logRequestLifecycle(ApiRequestLog::networkErrorLine(method, path, elapsed, *failure));
@@ -306,7 +310,9 @@ QCoro::Task<HttpResponse> ApiClient::sendAttempt(QByteArray method,
                                  (defaultRoomTurn && kind == HttpFailureKind::receiveTimeout));
         if (repeatable) {
             m_log.logRequestLifecycle(ApiRequestLog::connectionRetryLine(method, path));
-            co_await QCoro::sleepFor(kConnectionRetryDelay);
+            // Ends at once when the client goes.
+            QCoro::Task<> pause = m_clock.wait(kConnectionRetryDelay, m_tasks.token());
+            co_await std::move(pause);
             if (!alive)
                 throw ApiRequestException(
                     QStringLiteral("Network request failed"), {}, {}, {}, failure);

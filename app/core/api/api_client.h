@@ -2,6 +2,7 @@
 
 #include "core/api/api_session.h"
 
+#include "core/app_clock.h"
 #include "core/app_config.h"
 #include "core/http/api_request_log.h"
 #include "core/http/http_client.h"
@@ -60,11 +61,13 @@ public:
     static constexpr std::chrono::milliseconds kConnectionRetryDelay{300};
     static constexpr std::chrono::milliseconds kMediaReceiveTimeout{300'000};
 
-    // The transport and the cache outlive the client.
+    // The transport, the cache and the clock (of the pause before a repeat) outlive the
+    // client.
     ApiClient(ApiSession &session,
               AppConfig config,
               HttpClient &transport,
-              MediaFileCache *mediaCache = nullptr);
+              MediaFileCache *mediaCache = nullptr,
+              AppClock &clock = AppClock::system());
     ~ApiClient();
 
     ApiClient(const ApiClient &) = delete;
@@ -163,6 +166,7 @@ private:
     AppConfig m_config;
     HttpClient &m_transport;
     MediaFileCache *m_mediaCache;
+    AppClock &m_clock;
     ApiRequestLog m_log;
     ConsentHook m_aiSharingAuthorizer;
     TaskOwner m_tasks;

@@ -72,18 +72,14 @@ std::optional<QString> nonEmpty(const std::optional<QString> &text)
 AuthSessionController::AuthSessionController(AppConfig config,
                                              std::unique_ptr<SupabaseAuthService> auth,
                                              Preferences &preferences,
-                                             Settings settings)
+                                             Settings settings,
+                                             AppClock &clock)
     : m_config(std::move(config))
     , m_auth(std::move(auth))
     , m_orgStore(preferences)
     , m_settings(std::move(settings))
+    , m_clock(clock)
 {
-    m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
-        if (m_disposed || !m_user || m_profileLoading)
-            return;
-        runDetached(loadInitialProfile(), QStringLiteral("profile retry"));
-    });
     connect(m_auth.get(),
             &SupabaseAuthService::authStateChanged,
             this,
@@ -129,7 +125,8 @@ QCoro::Task<> AuthSessionController::initialize()
         m_lastError.reset();
         // The start goes on after the limit; the load applies its result when it arrives.
         const SharedTask<void> initial(loadInitialProfile());
-        const bool finished = co_await finishedWithin(initial, m_settings.initialProfileWait);
+        const bool finished =
+            co_await finishedWithin(initial, m_settings.initialProfileWait, m_clock);
         if (!alive)
             co_return;
         if (!finished) {
@@ -157,7 +154,7 @@ QCoro::Task<bool> AuthSessionController::runRefresh()
         co_return false;
     try {
         const SharedTask<std::optional<AuthSessionSnapshot>> refresh(m_auth->refreshSession());
-        if (!co_await finishedWithin(refresh, m_settings.refreshLimit))
+        if (!co_await finishedWithin(refresh, m_settings.refreshLimit, m_clock))
             throw AppException(QStringLiteral("the refresh took longer than %1 ms")
                                    .arg(m_settings.refreshLimit.count()));
         const std::optional<AuthSessionSnapshot> snapshot = co_await refresh;
@@ -471,12 +468,16 @@ void AuthSessionController::scheduleProfileRetry(const std::exception_ptr &failu
     debugPrint(QStringLiteral("Profile retry scheduled attempt=%1 delayMs=%2")
                    .arg(m_retryAttempts)
                    .arg(delay.count()));
-    m_retryTimer.start(delay);
+    m_retryTimer = m_clock.startTimer(delay, [this] {
+        if (m_disposed || !m_user || m_profileLoading)
+            return;
+        runDetached(loadInitialProfile(), QStringLiteral("profile retry"));
+    });
 }
 
 void AuthSessionController::cancelRetry()
 {
-    m_retryTimer.stop();
+    m_retryTimer.cancel();
 }
 
 void AuthSessionController::notify()

@@ -6,6 +6,7 @@
 #include "core/auth/shared_preferences_auth_org_store.h"
 
 #include "core/api/api_session.h"
+#include "core/app_clock.h"
 #include "core/app_config.h"
 #include "core/json.h"
 #include "core/shared_task.h"
@@ -15,7 +16,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <exception>
@@ -44,10 +44,12 @@ public:
                                                             std::chrono::milliseconds(10'000)};
     };
 
+    // The profile waits and retries run on clock, which outlives the controller.
     AuthSessionController(AppConfig config,
                           std::unique_ptr<SupabaseAuthService> auth,
                           Preferences &preferences,
-                          Settings settings);
+                          Settings settings,
+                          AppClock &clock = AppClock::system());
     AuthSessionController(AppConfig config,
                           std::unique_ptr<SupabaseAuthService> auth,
                           Preferences &preferences);
@@ -115,6 +117,7 @@ private:
     std::unique_ptr<SupabaseAuthService> m_auth;
     SharedPreferencesAuthOrgStore m_orgStore;
     Settings m_settings;
+    AppClock &m_clock;
     ApiClient *m_apiClient = nullptr;
 
     std::optional<AuthUser> m_user;
@@ -127,7 +130,7 @@ private:
     SharedTask<bool> m_refresh;
     SharedTask<void> m_profileLoad;
     std::optional<QString> m_profileLoadUser;
-    QTimer m_retryTimer;
+    AppClock::Timer m_retryTimer;
     int m_retryAttempts = 0;
     bool m_disposed = false;
     TaskOwner m_tasks;

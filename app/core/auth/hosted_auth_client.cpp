@@ -52,23 +52,20 @@ void withCaptcha(Json &body, const std::optional<QString> &captchaToken)
 
 } // namespace
 
-HostedAuthClient::HostedAuthClient(
-    QUrl serviceUrl, QString publicKey, AuthSessionStore &store, HttpClient &http, QObject *parent)
+HostedAuthClient::HostedAuthClient(QUrl serviceUrl,
+                                   QString publicKey,
+                                   AuthSessionStore &store,
+                                   HttpClient &http,
+                                   AppClock &clock,
+                                   QObject *parent)
     : QObject(parent)
     , m_authUrl(serviceUrl.toString(QUrl::StripTrailingSlash) + u"/auth/v1"_s)
     , m_publicKey(std::move(publicKey))
     , m_store(store)
     , m_http(http)
-    , m_now([] { return QDateTime::currentMSecsSinceEpoch(); })
+    , m_clock(clock)
     , m_nextRetryDelay(m_timing.firstRetryDelay)
-{
-    // A coarse timer may fire 5% late: three minutes on an hour-long token.
-    m_refreshTimer.setTimerType(Qt::PreciseTimer);
-    m_refreshTimer.setSingleShot(true);
-    connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
-        runDetached(refreshInBackground(), u"auth session refresh"_s);
-    });
-}
+{}
 
 HostedAuthClient::~HostedAuthClient() = default;
 
@@ -76,11 +73,6 @@ void HostedAuthClient::setTiming(const Timing &timing)
 {
     m_timing = timing;
     m_nextRetryDelay = timing.firstRetryDelay;
-}
-
-void HostedAuthClient::setNow(std::function<qint64()> nowMs)
-{
-    m_now = std::move(nowMs);
 }
 
 QCoro::Task<> HostedAuthClient::initialize()
@@ -364,19 +356,19 @@ void HostedAuthClient::clearLocalSession()
 {
     ++m_generation;
     m_session.reset();
-    m_refreshTimer.stop();
+    m_refreshTimer.cancel();
     m_nextRetryDelay = m_timing.firstRetryDelay;
 }
 
 void HostedAuthClient::scheduleRefresh()
 {
     if (!m_session) {
-        m_refreshTimer.stop();
+        m_refreshTimer.cancel();
         return;
     }
     const qint64 due = m_session->expiresAt * 1000 - m_timing.refreshMargin.count() - nowMs();
     const qint64 delay = std::clamp<qint64>(due, m_timing.minimumRefreshDelay.count(), INT_MAX);
-    m_refreshTimer.start(int(delay));
+    startRefreshTimer(std::chrono::milliseconds(delay));
 }
 
 void HostedAuthClient::scheduleRetry(const HostedAuthException &failure)
@@ -385,5 +377,12 @@ void HostedAuthClient::scheduleRetry(const HostedAuthException &failure)
     m_nextRetryDelay = std::min(delay * 2, m_timing.maxRetryDelay);
     debugPrint(u"[auth] The session refresh failed; next attempt in %1 ms: %2"_s.arg(
         QString::number(delay.count()), failure.message()));
-    m_refreshTimer.start(delay);
+    startRefreshTimer(delay);
+}
+
+void HostedAuthClient::startRefreshTimer(std::chrono::milliseconds delay)
+{
+    // The handle is this client's: a refresh never starts after it is gone.
+    m_refreshTimer = m_clock.startTimer(
+        delay, [this] { runDetached(refreshInBackground(), u"auth session refresh"_s); });
 }

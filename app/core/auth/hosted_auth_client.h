@@ -3,6 +3,7 @@
 #include "core/auth/hosted_auth_event.h"
 #include "core/auth/hosted_auth_session.h"
 
+#include "core/app_clock.h"
 #include "core/http/http_request_options.h"
 #include "core/json.h"
 #include "core/shared_task.h"
@@ -10,11 +11,9 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 class AuthSessionStore;
@@ -50,18 +49,18 @@ public:
         std::chrono::milliseconds requestTimeout{20'000};
     };
 
-    // publicKey is the service's public client key, sent with every request.
+    // publicKey is the service's public client key, sent with every request. Expiry is read
+    // and the refresh timed on clock, which outlives the client.
     HostedAuthClient(QUrl serviceUrl,
                      QString publicKey,
                      AuthSessionStore &store,
                      HttpClient &http,
+                     AppClock &clock = AppClock::system(),
                      QObject *parent = nullptr);
     ~HostedAuthClient() override;
 
     void setTiming(const Timing &timing);
     const Timing &timing() const { return m_timing; }
-    // The clock, in milliseconds since the epoch; the system clock by default.
-    void setNow(std::function<qint64()> nowMs);
 
     // Initialises the store and restores its session; an expired one is refreshed (a transient
     // failure keeps it). Emits initialSession.
@@ -110,14 +109,15 @@ private:
     void clearLocalSession();
     void scheduleRefresh();
     void scheduleRetry(const HostedAuthException &failure);
-    qint64 nowMs() const { return m_now(); }
+    void startRefreshTimer(std::chrono::milliseconds delay);
+    qint64 nowMs() const { return m_clock.wallTime().toMSecsSinceEpoch(); }
 
     QString m_authUrl;
     QString m_publicKey;
     AuthSessionStore &m_store;
     HttpClient &m_http;
     Timing m_timing;
-    std::function<qint64()> m_now;
+    AppClock &m_clock;
 
     std::optional<HostedAuthSession> m_session;
     // Changes whenever the session is replaced or ended, so a refresh answer for an earlier
@@ -125,7 +125,7 @@ private:
     quint64 m_generation = 0;
     SharedTask<HostedAuthSession> m_refreshFlight;
     std::chrono::milliseconds m_nextRetryDelay{0};
-    QTimer m_refreshTimer;
+    AppClock::Timer m_refreshTimer;
     // Only for the one awaited OAuth sign-in; never stored.
     std::optional<QString> m_codeVerifier;
 };

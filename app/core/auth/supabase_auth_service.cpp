@@ -55,12 +55,14 @@ SupabaseAuthService::SupabaseAuthService(SecureStore &secureStore,
                                          Preferences &preferences,
                                          BinaryMessenger &messenger,
                                          HttpClient &transport,
+                                         AppClock &clock,
                                          QObject *parent)
     : QObject(parent)
     , m_secureStore(secureStore)
     , m_preferences(preferences)
     , m_messenger(messenger)
     , m_transport(transport)
+    , m_clock(clock)
 {}
 
 SupabaseAuthService::~SupabaseAuthService() = default;
@@ -70,7 +72,7 @@ QCoro::Task<> SupabaseAuthService::initialize(const AppConfig &config)
     m_storage =
         std::make_unique<DesktopAuthStorage>(config.supabaseUrl, m_secureStore, m_preferences);
     m_client = std::make_unique<HostedAuthClient>(
-        QUrl(config.supabaseUrl), config.supabaseAnonKey, *m_storage, m_transport);
+        QUrl(config.supabaseUrl), config.supabaseAnonKey, *m_storage, m_transport, m_clock);
     // The client stores every new session and removes it on sign-out before it tells, so
     // the events are passed on in order as they are.
     connect(m_client.get(),

@@ -3,6 +3,7 @@
 #include "core/auth/auth_session_snapshot.h"
 #include "core/auth/quick_login_provider.h"
 
+#include "core/app_clock.h"
 #include "core/app_config.h"
 #include "core/json.h"
 
@@ -31,6 +32,7 @@ public:
                         Preferences &preferences,
                         BinaryMessenger &messenger,
                         HttpClient &transport,
+                        AppClock &clock = AppClock::system(),
                         QObject *parent = nullptr);
     ~SupabaseAuthService() override;
 
@@ -62,6 +64,7 @@ private:
     Preferences &m_preferences;
     BinaryMessenger &m_messenger;
     HttpClient &m_transport;
+    AppClock &m_clock;
     std::unique_ptr<DesktopAuthStorage> m_storage;
     std::unique_ptr<HostedAuthClient> m_client;
 };

@@ -17,7 +17,7 @@ CaptchaTokenProvider captchaFor(const AppServices &services, const AppAreaContex
 {
     AppNavigator *root = context.navigator ? AppNavigator::rootOf(context.navigator) : nullptr;
     return WebViewCaptchaTokenProvider(
-        services.config, root, WebViewCaptchaTokenProvider::kDefaultTimeout);
+        services.config, root, WebViewCaptchaTokenProvider::kDefaultTimeout, {}, services.clock);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"
+#include "core/app_clock.h"
 #include "core/cancel_token.h"
 #include "core/http/http_stream.h"
 
@@ -30,7 +31,7 @@ bool endsWatch(const ApiRequestException &error)
 } // namespace
 
 QCoro::AsyncGenerator<ChatMessage> AgenticRunWatch::watch(ApiClient *client,
-                                                          Wait wait,
+                                                          AppClock *clock,
                                                           Json run,
                                                           QString roomId,
                                                           std::shared_ptr<CancelToken> cancelToken,
@@ -108,7 +109,7 @@ QCoro::AsyncGenerator<ChatMessage> AgenticRunWatch::watch(ApiClient *client,
             throw ApiRequestException(u"agentic_chat_stream_interrupted"_s, std::nullopt, body);
         }
         const std::chrono::milliseconds delay = kReconnectDelay;
-        auto pendingWait = wait(delay);
+        QCoro::Task<> pendingWait = clock->wait(delay, cancelToken);
         co_await std::move(pendingWait);
     }
 }

@@ -9,10 +9,10 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 
 class ApiClient;
+class AppClock;
 class CancelToken;
 
 // Follows one agent run over its event stream and yields its answer at every change.
@@ -24,17 +24,15 @@ class CancelToken;
 // the wrong kind ends the watch at once. Cancelling the token ends it without error.
 struct AgenticRunWatch
 {
-    using Wait = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
-
     static constexpr std::chrono::milliseconds kReconnectDelay{750};
     static constexpr int kFailureLimit = 3;
 
     // Nothing is requested before the generator is first iterated. With live false the watch
     // ends at the first message that has caught up with the run; with live true it reads on
-    // until the run ends. wait is the pause between two connections. The client outlives the
-    // generator.
+    // until the run ends. The pause between two connections runs on clock and ends with the
+    // token. The client and the clock outlive the generator.
     static QCoro::AsyncGenerator<ChatMessage> watch(ApiClient *client,
-                                                    Wait wait,
+                                                    AppClock *clock,
                                                     Json run,
                                                     QString roomId,
                                                     std::shared_ptr<CancelToken> cancelToken,

@@ -5,7 +5,7 @@
 #include "features/chat/live_kit_session_service.h"
 
 ChatModule::ChatModule(AppServices &services, AppAreaRegistry &)
-    : m_chat(std::make_unique<ChatService>(services.api))
+    : m_chat(std::make_unique<ChatService>(services.api, services.clock))
     , m_liveKit(std::make_unique<LiveKitSessionService>(services.api))
 {}
 

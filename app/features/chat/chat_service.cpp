@@ -5,24 +5,11 @@
 #include "core/api/api_request_exception.h"
 #include "core/cancel_token.h"
 
-#include <QCoroTimer>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::chrono::milliseconds steadyNow()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-}
-
-QCoro::Task<> timerWait(std::chrono::milliseconds delay)
-{
-    co_await QCoro::sleepFor(delay);
-}
 
 const QString kAutoFreeId = u"kestrin-auto-free"_s;
 
@@ -100,21 +87,10 @@ std::optional<AssistantSessionSummary> groupThreadSummary(const Json &group,
 
 } // namespace
 
-ChatService::ChatService(ApiClient &client)
-    : m_client(client), m_clock(steadyNow), m_wait(timerWait)
+ChatService::ChatService(ApiClient &client, AppClock &clock) : m_client(client), m_clock(clock)
 {}
 
 ChatService::~ChatService() = default;
-
-void ChatService::setClock(Clock clock)
-{
-    m_clock = clock ? std::move(clock) : Clock(steadyNow);
-}
-
-void ChatService::setWait(Wait wait)
-{
-    m_wait = wait ? std::move(wait) : Wait(timerWait);
-}
 
 QCoro::Task<QList<ChatModelInfo>> ChatService::loadModels()
 {
@@ -150,7 +126,7 @@ QCoro::Task<bool> ChatService::agenticEnabled()
         m_agenticAccess->scope = scope;
     }
     const std::shared_ptr<AgenticAccessState> entry = m_agenticAccess;
-    if (entry->enabled && m_clock() < entry->expiresAt)
+    if (entry->enabled && m_clock.monotonicNow() < entry->expiresAt)
         co_return *entry->enabled;
     // A fetch that finished without suspending has left its task behind: it is no longer
     // pending.
@@ -182,7 +158,7 @@ QCoro::Task<bool> ChatService::fetchAgenticAccess(std::shared_ptr<AgenticAccessS
             AgenticJson::projectionFailed();
         enabled = value->get<bool>();
         entry->enabled = enabled;
-        entry->expiresAt = m_clock() + kAgenticAccessLifetime;
+        entry->expiresAt = m_clock.monotonicNow() + kAgenticAccessLifetime;
     }
     co_return enabled;
 }

@@ -9,6 +9,7 @@
 #include "features/chat/chat_watch_item.h"
 
 #include "core/api/api_client.h"
+#include "core/app_clock.h"
 #include "core/json.h"
 #include "core/shared_task.h"
 
@@ -31,23 +32,16 @@ class CancelToken;
 class ChatService
 {
 public:
-    // A monotonic clock.
-    using Clock = std::function<std::chrono::milliseconds()>;
-    using Wait = AgenticRunWatch::Wait;
-
     static constexpr std::chrono::seconds kAgenticAccessLifetime{30};
     // A long history replays one run stream per run; at most this many are open at once.
     static constexpr int kReplayStreamLimit = 4;
 
-    explicit ChatService(ApiClient &client);
+    // The clock times the access cache and the pauses between run connections.
+    explicit ChatService(ApiClient &client, AppClock &clock = AppClock::system());
     ~ChatService();
 
     ChatService(const ChatService &) = delete;
     ChatService &operator=(const ChatService &) = delete;
-
-    // For tests: the clock of the access cache and the wait between two run connections.
-    void setClock(Clock clock);
-    void setWait(Wait wait);
 
     QCoro::Task<QList<ChatModelInfo>> loadModels();
     // Classic sessions and agent-room threads, newest first.
@@ -81,7 +75,7 @@ private:
         ApiClient::SessionScope scope;
         SharedTask<bool> pending;
         std::optional<bool> enabled;
-        std::chrono::milliseconds expiresAt{0};
+        AppClock::TimePoint expiresAt;
     };
 
     QCoro::Task<bool> agenticEnabled();
@@ -96,7 +90,6 @@ private:
     QCoro::Task<QList<ChatMessage>> loadThreadMessages(QString roomId, QString threadId);
 
     ApiClient &m_client;
-    Clock m_clock;
-    Wait m_wait;
+    AppClock &m_clock;
     std::shared_ptr<AgenticAccessState> m_agenticAccess;
 };

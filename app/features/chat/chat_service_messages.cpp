@@ -174,7 +174,7 @@ QCoro::AsyncGenerator<ChatMessage> ChatService::watchAgenticRun(
     Json run, QString roomId, std::shared_ptr<CancelToken> cancelToken, bool live)
 {
     return AgenticRunWatch::watch(
-        &m_client, m_wait, std::move(run), std::move(roomId), std::move(cancelToken), live);
+        &m_client, &m_clock, std::move(run), std::move(roomId), std::move(cancelToken), live);
 }
 
 QCoro::AsyncGenerator<ChatWatchItem> ChatService::watchMessages(

@@ -1,8 +1,8 @@
 #include "features/legal/legal_consent_gate.h"
 
+#include "core/app_clock.h"
 #include "core/app_lifecycle.h"
 #include "core/detached_task.h"
-#include "core/launch_clock.h"
 #include "features/legal/legal_consent_screen.h"
 #include "features/legal/legal_consent_state.h"
 
@@ -11,12 +11,12 @@
 using namespace Qt::StringLiterals;
 
 LegalConsentGate::LegalConsentGate(AuthSessionController &session, ApiClient &api, QWidget *parent)
-    : LegalConsentGate(session, api, LaunchClock::system(), AppLifecycle::instance(), parent)
+    : LegalConsentGate(session, api, AppClock::system(), AppLifecycle::instance(), parent)
 {}
 
 LegalConsentGate::LegalConsentGate(AuthSessionController &session,
                                    ApiClient &api,
-                                   LaunchClock &clock,
+                                   AppClock &clock,
                                    AppLifecycle &lifecycle,
                                    QWidget *parent)
     : QWidget(parent)

@@ -5,8 +5,8 @@
 
 class ApiClient;
 class AppLifecycle;
+class AppClock;
 class AuthSessionController;
-class LaunchClock;
 class LegalConsentScreen;
 class LegalConsentState;
 class QStackedLayout;
@@ -26,7 +26,7 @@ public:
     LegalConsentGate(AuthSessionController &session, ApiClient &api, QWidget *parent = nullptr);
     LegalConsentGate(AuthSessionController &session,
                      ApiClient &api,
-                     LaunchClock &clock,
+                     AppClock &clock,
                      AppLifecycle &lifecycle,
                      QWidget *parent = nullptr);
     ~LegalConsentGate() override;

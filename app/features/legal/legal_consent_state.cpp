@@ -5,7 +5,6 @@
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
 #include "core/format_exception.h"
-#include "core/launch_clock.h"
 
 #include <QPointer>
 
@@ -69,7 +68,7 @@ void requireComplete(const Json &documents, const QStringList &keys)
 
 LegalConsentState::LegalConsentState(AuthSessionController &session,
                                      ApiClient &api,
-                                     LaunchClock &clock,
+                                     AppClock &clock,
                                      AppLifecycle &lifecycle,
                                      QObject *parent)
     : QObject(parent), m_session(session), m_api(api), m_clock(clock)
@@ -129,7 +128,7 @@ void LegalConsentState::authChanged()
         return;
     m_userId = userId;
     ++m_loadGeneration;
-    m_retryTimer.reset();
+    m_retryTimer.cancel();
     if (!m_userId) {
         m_compliant = true;
         m_documents.reset();
@@ -142,7 +141,7 @@ void LegalConsentState::authChanged()
 
 QCoro::Task<> LegalConsentState::load()
 {
-    m_retryTimer.reset();
+    m_retryTimer.cancel();
     const int generation = ++m_loadGeneration;
     m_saveFailed = false;
     m_saving = false;
@@ -197,9 +196,6 @@ QCoro::Task<> LegalConsentState::load()
 void LegalConsentState::startRetry()
 {
     m_retryTimer = m_clock.startTimer(kRetryDelay, [this] {
-        // The timer may not be destroyed inside its own callback.
-        if (QObject *timer = m_retryTimer.release())
-            timer->deleteLater();
         if (m_userId)
             runDetached(load(), u"legal consent check"_s);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_clock.h"
 #include "core/json.h"
 
 #include <QCoroTask>
@@ -14,7 +15,6 @@
 class ApiClient;
 class AppLifecycle;
 class AuthSessionController;
-class LaunchClock;
 
 // Whether the signed-in user still has legal documents to accept, and the acceptance. The
 // consent is checked for every new user and on every return to the foreground; a check
@@ -32,7 +32,7 @@ public:
     // The session, the client, the clock and the lifecycle outlive the state.
     LegalConsentState(AuthSessionController &session,
                       ApiClient &api,
-                      LaunchClock &clock,
+                      AppClock &clock,
                       AppLifecycle &lifecycle,
                       QObject *parent = nullptr);
     ~LegalConsentState() override;
@@ -69,11 +69,11 @@ private:
 
     AuthSessionController &m_session;
     ApiClient &m_api;
-    LaunchClock &m_clock;
+    AppClock &m_clock;
 
     std::optional<QString> m_userId;
     int m_loadGeneration = 0;
-    std::unique_ptr<QObject> m_retryTimer;
+    AppClock::Timer m_retryTimer;
     bool m_compliant = true;
     bool m_agreed = false;
     bool m_saving = false;

@@ -3,7 +3,6 @@
 #include "core/strings/app_strings_scope.h"
 #include "platform/platform_texts.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -11,18 +10,27 @@
 
 using namespace Qt::StringLiterals;
 
-LiveElapsedTime::LiveElapsedTime(ElapsedSeconds elapsedSeconds, Builder build, QWidget *parent)
+LiveElapsedTime::LiveElapsedTime(ElapsedSeconds elapsedSeconds,
+                                 Builder build,
+                                 QWidget *parent,
+                                 AppClock &clock)
     : QWidget(parent)
+    , m_clock(clock)
     , m_elapsedSeconds(std::move(elapsedSeconds))
     , m_build(std::move(build))
-    , m_timer(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_timer->setInterval(kTickInterval);
-    connect(m_timer, &QTimer::timeout, this, &LiveElapsedTime::rebuild);
-    m_timer->start();
+    scheduleTick();
     rebuild();
+}
+
+void LiveElapsedTime::scheduleTick()
+{
+    m_tick = m_clock.startTimer(kTickInterval, [this] {
+        scheduleTick();
+        rebuild();
+    });
 }
 
 QString LiveElapsedTime::format(qint64 seconds, bool chinese)
@@ -40,14 +48,9 @@ QString LiveElapsedTime::format(qint64 seconds, bool chinese)
     return text;
 }
 
-void LiveElapsedTime::setTickInterval(std::chrono::milliseconds interval)
-{
-    m_timer->setInterval(interval);
-}
-
 bool LiveElapsedTime::isTicking() const
 {
-    return m_timer->isActive();
+    return m_tick.isActive();
 }
 
 void LiveElapsedTime::rebuild()

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/app_clock.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
-
-class QTimer;
 
 // A running time that ticks once a second, for chat and AI-development runs. Each tick asks
 // elapsedSeconds for the time and hands the formatted text to build, which returns the view
@@ -15,7 +15,7 @@ class QTimer;
 //     new LiveElapsedTime([run] { return run->elapsedSeconds(); },
 //                         [label](const QString &text) { label->setText(text); return label; });
 //
-// The timer belongs to the view and ends with it.
+// The timer belongs to the view and ends with it; it runs on clock, which outlives the view.
 class LiveElapsedTime : public QWidget
 {
     Q_OBJECT
@@ -26,15 +26,16 @@ public:
 
     static constexpr std::chrono::milliseconds kTickInterval{1000};
 
-    LiveElapsedTime(ElapsedSeconds elapsedSeconds, Builder build, QWidget *parent = nullptr);
+    LiveElapsedTime(ElapsedSeconds elapsedSeconds,
+                    Builder build,
+                    QWidget *parent = nullptr,
+                    AppClock &clock = AppClock::system());
 
     // 1h2m5s, with the units of hours and minutes in the language asked for; hours and
     // minutes only when non-zero, negative values count as 0.
     static QString format(qint64 seconds, bool chinese);
 
     QWidget *view() const { return m_view; }
-    // For tests: the tick period.
-    void setTickInterval(std::chrono::milliseconds interval);
     bool isTicking() const;
 
     // Builds the view again now.
@@ -44,9 +45,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void scheduleTick();
+
+    AppClock &m_clock;
     ElapsedSeconds m_elapsedSeconds;
     Builder m_build;
     QPointer<QWidget> m_view;
-    QTimer *m_timer = nullptr;
+    AppClock::Timer m_tick;
     QMetaObject::Connection m_stringsConnection;
 };

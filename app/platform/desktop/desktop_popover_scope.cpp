@@ -4,21 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
-
-std::chrono::microseconds monotonicNow()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return std::chrono::microseconds(timer.nsecsElapsed() / 1000);
-}
 
 bool isTapTarget(const QWidget *widget)
 {
@@ -40,7 +29,8 @@ QRectF globalBounds(const QWidget *widget)
 
 } // namespace
 
-DesktopPopoverScope::DesktopPopoverScope(QWidget *parent) : QWidget(parent), m_clock(monotonicNow)
+DesktopPopoverScope::DesktopPopoverScope(QWidget *parent, AppClock &clock)
+    : QWidget(parent), m_clock(clock)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,14 +52,9 @@ void DesktopPopoverScope::setChild(QWidget *child)
 
 std::optional<QRectF> DesktopPopoverScope::recentPointerAnchor() const
 {
-    if (!m_anchor || m_clock() - m_recordedAt >= kAnchorLifetime)
+    if (!m_anchor || m_clock.monotonicNow() - m_recordedAt >= kAnchorLifetime)
         return std::nullopt;
     return m_anchor;
-}
-
-void DesktopPopoverScope::setClock(Clock clock)
-{
-    m_clock = clock ? std::move(clock) : Clock(monotonicNow);
 }
 
 DesktopPopoverScope *DesktopPopoverScope::of(const QWidget *widget)
@@ -111,5 +96,5 @@ void DesktopPopoverScope::recordPress(QWidget *target, const QPointF &globalPos)
             break;
         }
     }
-    m_recordedAt = m_clock();
+    m_recordedAt = m_clock.monotonicNow();
 }

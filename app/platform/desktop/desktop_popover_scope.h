@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/app_clock.h"
+
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 // Remembers the control the user pressed last inside it, so that a popover opened by that
@@ -17,20 +18,17 @@ class DesktopPopoverScope : public QWidget
     Q_OBJECT
 
 public:
-    using Clock = std::function<std::chrono::microseconds()>;
-
     static constexpr std::chrono::microseconds kAnchorLifetime{2'000'000};
     static constexpr const char *kTapTargetProperty = "kestrinTapTarget";
 
-    explicit DesktopPopoverScope(QWidget *parent = nullptr);
+    // The clock measures the anchor's age; it outlives the scope.
+    explicit DesktopPopoverScope(QWidget *parent = nullptr, AppClock &clock = AppClock::system());
 
     void setChild(QWidget *child);
     QWidget *child() const { return m_child; }
 
     // The last press's anchor in global coordinates while it is younger than kAnchorLifetime.
     std::optional<QRectF> recentPointerAnchor() const;
-    // A monotonic clock; tests pass their own.
-    void setClock(Clock clock);
 
     static DesktopPopoverScope *of(const QWidget *widget);
     static void markTapTarget(QWidget *widget);
@@ -41,8 +39,8 @@ protected:
 private:
     void recordPress(QWidget *target, const QPointF &globalPos);
 
-    Clock m_clock;
+    AppClock &m_clock;
     std::optional<QRectF> m_anchor;
-    std::chrono::microseconds m_recordedAt{0};
+    AppClock::TimePoint m_recordedAt;
     QPointer<QWidget> m_child;
 };

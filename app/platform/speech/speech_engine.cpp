@@ -16,6 +16,7 @@ SpeechEngine &SpeechEngine::system()
         };
         shared = new StreamingSpeechEngine(std::make_unique<MicrophoneAudioFeed>(),
                                            std::move(makeDecoder),
+                                           AppClock::system(),
                                            QCoreApplication::instance());
     }
     return *shared;

@@ -18,18 +18,13 @@ bool recognises(const QLocale &locale)
     return locale.language() == QLocale::English || locale.language() == QLocale::C;
 }
 
-std::chrono::milliseconds steadyNow()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-}
-
 } // namespace
 
 StreamingSpeechEngine::StreamingSpeechEngine(std::unique_ptr<SpeechAudioFeed> feed,
                                              DecoderFactory makeDecoder,
+                                             AppClock &clock,
                                              QObject *parent)
-    : QObject(parent), m_feed(std::move(feed)), m_clock(steadyNow)
+    : QObject(parent), m_feed(std::move(feed)), m_clock(clock)
 {
     m_thread.setObjectName(u"speech-decoder"_s);
     m_worker = new SpeechDecodeWorker(std::move(makeDecoder));
@@ -46,9 +41,6 @@ StreamingSpeechEngine::StreamingSpeechEngine(std::unique_ptr<SpeechAudioFeed> fe
         if (m_listening && !m_finishing)
             finish();
     });
-
-    m_checkTimer.setInterval(kCheckInterval);
-    connect(&m_checkTimer, &QTimer::timeout, this, &StreamingSpeechEngine::checkLimits);
 }
 
 StreamingSpeechEngine::~StreamingSpeechEngine()
@@ -58,11 +50,6 @@ StreamingSpeechEngine::~StreamingSpeechEngine()
     m_thread.wait();
 }
 
-void StreamingSpeechEngine::setClock(Clock clock)
-{
-    m_clock = clock ? std::move(clock) : Clock(steadyNow);
-}
-
 void StreamingSpeechEngine::setLocale(const QLocale &locale)
 {
     m_locale = locale;
@@ -70,7 +57,8 @@ void StreamingSpeechEngine::setLocale(const QLocale &locale)
 
 std::chrono::milliseconds StreamingSpeechEngine::now() const
 {
-    return m_clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_clock.monotonicNow().time_since_epoch());
 }
 
 QCoro::Task<bool> StreamingSpeechEngine::initialize()
@@ -122,7 +110,7 @@ void StreamingSpeechEngine::listen(const SpeechListenOptions &options, ResultLis
     if (m_listening) {
         // A newer listen takes over; the old one ends without a word more.
         m_feed->stop();
-        m_checkTimer.stop();
+        m_checkTimer.cancel();
         endSession();
     }
 
@@ -144,7 +132,7 @@ void StreamingSpeechEngine::listen(const SpeechListenOptions &options, ResultLis
         const QString reason = m_feed->errorString();
         throw AppException(reason.isEmpty() ? u"The microphone could not be opened"_s : reason);
     }
-    m_checkTimer.start();
+    scheduleCheck();
     if (const StatusListener listener = m_statusListener)
         listener(kStatusListening);
 }
@@ -222,10 +210,20 @@ void StreamingSpeechEngine::checkLimits()
         finish();
 }
 
+void StreamingSpeechEngine::scheduleCheck()
+{
+    // Checked every interval while no audio comes in; the handle goes with the engine.
+    m_checkTimer = m_clock.startTimer(kCheckInterval, [this] {
+        checkLimits();
+        if (m_listening && !m_finishing)
+            scheduleCheck();
+    });
+}
+
 void StreamingSpeechEngine::finish()
 {
     m_finishing = true;
-    m_checkTimer.stop();
+    m_checkTimer.cancel();
     m_feed->stop();
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, session = m_session] { worker->finish(session); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_clock.h"
 #include "core/shared_task.h"
 #include "platform/speech/speech_decode_worker.h"
 #include "platform/speech/speech_engine.h"
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -27,19 +27,18 @@ class StreamingSpeechEngine : public QObject, public SpeechEngine
     Q_OBJECT
 
 public:
-    using Clock = std::function<std::chrono::milliseconds()>;
     using DecoderFactory = SpeechDecodeWorker::DecoderFactory;
 
     // How often the limits are checked while no audio comes in.
     static constexpr std::chrono::milliseconds kCheckInterval{100};
 
+    // The limits are measured and checked on clock, which outlives the engine.
     StreamingSpeechEngine(std::unique_ptr<SpeechAudioFeed> feed,
                           DecoderFactory makeDecoder,
+                          AppClock &clock = AppClock::system(),
                           QObject *parent = nullptr);
     ~StreamingSpeechEngine() override;
 
-    // A monotonic clock; tests pass their own.
-    void setClock(Clock clock);
     // The speaker's language, the system's by default.
     void setLocale(const QLocale &locale);
 
@@ -59,6 +58,7 @@ private:
     void handleHypothesis(quint64 session, const QString &words, bool inSpeech);
     void handleFinished(quint64 session, const QString &words);
     void checkLimits();
+    void scheduleCheck();
     // Ends the current listen; its final result and "done" follow from the decoding thread.
     void finish();
     void endSession();
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<SpeechAudioFeed> m_feed;
     QThread m_thread;
     SpeechDecodeWorker *m_worker = nullptr;
-    Clock m_clock;
+    AppClock &m_clock;
     QLocale m_locale = QLocale::system();
     bool m_decoderReady = false;
     SharedTask<bool> m_loading;
@@ -80,6 +80,6 @@ private:
     bool m_listening = false;
     bool m_finishing = false;
     QString m_words;
-    QTimer m_checkTimer;
+    AppClock::Timer m_checkTimer;
     std::vector<QPointer<AsyncWakeup>> m_stopWaiters;
 };

@@ -2,7 +2,6 @@
 
 #include "core/debug_printer.h"
 #include "core/detached_task.h"
-#include "core/launch_clock.h"
 #include "platform/reduced_motion.h"
 #include "shell/launch/launch_animation_page.h"
 
@@ -36,11 +35,8 @@ LaunchGate::LaunchGate(QCoro::Task<> startup,
                        BinaryMessenger *messenger,
                        QWidget *parent,
                        Timing timing,
-                       LaunchClock *clock)
-    : SingleChildWidget(parent)
-    , m_child(std::move(child))
-    , m_timing(timing)
-    , m_clock(clock ? clock : &LaunchClock::system())
+                       AppClock &clock)
+    : SingleChildWidget(parent), m_child(std::move(child)), m_timing(timing), m_clock(clock)
 {
     setObjectName(QStringLiteral("launch-gate"));
     m_page = new LaunchAnimationPage(messenger);
@@ -71,23 +67,14 @@ void LaunchGate::startTimers()
         ReducedMotion::instance().isReduced() ? m_timing.reducedMotionMinimum : m_timing.minimum;
     // The handles belong to this gate: they go, unfired, when it goes.
     QPointer<LaunchGate> self(this);
-    m_minimumTimer = m_clock->startTimer(minimum, [self] {
+    m_minimumTimer = m_clock.startTimer(minimum, [self] {
         if (self)
-            self->runTimer(self->m_minimumTimer.get(), &LaunchGate::markMinimumDurationElapsed);
+            self->markMinimumDurationElapsed();
     });
-    m_maximumTimer = m_clock->startTimer(m_timing.maximum, [self] {
+    m_maximumTimer = m_clock.startTimer(m_timing.maximum, [self] {
         if (self)
-            self->runTimer(self->m_maximumTimer.get(), &LaunchGate::finishLaunchAfterTimeout);
+            self->finishLaunchAfterTimeout();
     });
-}
-
-void LaunchGate::runTimer(QObject *timer, void (LaunchGate::*action)())
-{
-    QPointer<LaunchGate> self(this);
-    m_firingTimer = timer;
-    (this->*action)();
-    if (self)
-        m_firingTimer = nullptr;
 }
 
 void LaunchGate::markStartupComplete()
@@ -119,13 +106,8 @@ void LaunchGate::finishLaunchAfterTimeout()
 
 void LaunchGate::finishLaunch()
 {
-    // The timer whose callback runs now is deleted once it has returned, not under it.
-    for (std::unique_ptr<QObject> *timer : {&m_minimumTimer, &m_maximumTimer}) {
-        if (timer->get() && timer->get() == m_firingTimer)
-            timer->release()->deleteLater();
-        else
-            timer->reset();
-    }
+    m_minimumTimer.cancel();
+    m_maximumTimer.cancel();
     m_launching = false;
     setChild(m_child ? m_child() : new QWidget);
     Q_EMIT launched();

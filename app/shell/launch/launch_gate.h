@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_clock.h"
 #include "core/single_child_widget.h"
 
 #include <QCoroTask>
@@ -11,7 +12,6 @@
 
 class BinaryMessenger;
 class LaunchAnimationPage;
-class LaunchClock;
 
 // How long the launch animation stays at least and at most.
 struct LaunchTiming
@@ -35,14 +35,14 @@ public:
 
     using Timing = LaunchTiming;
 
-    // messenger (may be null) carries the first-frame notice to the host; clock defaults to
-    // Qt's timers.
+    // messenger (may be null) carries the first-frame notice to the host; the clock outlives
+    // the gate.
     LaunchGate(QCoro::Task<> startup,
                ChildBuilder child,
                BinaryMessenger *messenger,
                QWidget *parent = nullptr,
                Timing timing = {},
-               LaunchClock *clock = nullptr);
+               AppClock &clock = AppClock::system());
     ~LaunchGate() override;
 
     bool isLaunching() const { return m_launching; }
@@ -57,7 +57,6 @@ Q_SIGNALS:
 
 private:
     void startTimers();
-    void runTimer(QObject *timer, void (LaunchGate::*action)());
     void markStartupComplete();
     void markMinimumDurationElapsed();
     void finishLaunchIfReady();
@@ -66,13 +65,12 @@ private:
 
     ChildBuilder m_child;
     Timing m_timing;
-    LaunchClock *m_clock = nullptr;
+    AppClock &m_clock;
     QPointer<LaunchAnimationPage> m_page;
     bool m_launching = true;
     bool m_timersStarted = false;
     bool m_minimumElapsed = false;
     bool m_startupComplete = false;
-    std::unique_ptr<QObject> m_minimumTimer;
-    std::unique_ptr<QObject> m_maximumTimer;
-    QObject *m_firingTimer = nullptr;
+    AppClock::Timer m_minimumTimer;
+    AppClock::Timer m_maximumTimer;
 };

@@ -9,6 +9,7 @@
 #include "support/fake_auth_service.h"
 #include "support/fake_service.h"
 #include "support/json_compare.h"
+#include "support/manual_clock.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -85,11 +86,12 @@ qint64 nowSeconds()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-// A service, its auth routes with one account, and a client with fast retries.
+// A service, its auth routes with one account, and a client with fast retries on a clock
+// that starts at the real time and moves only when the test moves it.
 struct Harness
 {
     explicit Harness(std::optional<QUrl> clientUrl = {}, const QString &clientKey = kApiKey)
-        : client(clientUrl.value_or(service.baseUrl()), clientKey, store, http)
+        : client(clientUrl.value_or(service.baseUrl()), clientKey, store, http, clock)
     {
         auth.addAccount(kEmail, kPassword, kUserId, {{"full_name", "Ada"}});
         client.setTiming({.refreshMargin = 60s,
@@ -97,7 +99,6 @@ struct Harness
                           .firstRetryDelay = 30ms,
                           .maxRetryDelay = 120ms,
                           .requestTimeout = 5s});
-        client.setNow([this] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; });
         QObject::connect(&client,
                          &HostedAuthClient::authStateChanged,
                          &client,
@@ -119,12 +120,18 @@ struct Harness
         return matching;
     }
 
+    // The client's wall time runs this far ahead of the real time.
+    void setClockOffset(std::chrono::milliseconds offset)
+    {
+        clock.setWallTime(QDateTime::currentDateTime().addMSecs(offset.count()));
+    }
+
+    ManualClock clock{QDateTime::currentDateTime()};
     FakeService service;
     FakeAuthService auth{service, kApiKey};
     HttpClient http;
     MemorySessionStore store;
     HostedAuthClient client;
-    qint64 clockOffsetMs = 0;
     QList<HostedAuthEvent> events;
     QList<std::optional<HostedAuthSession>> sessions;
 };
@@ -479,12 +486,14 @@ void TestHostedAuthClient::refreshesShareOneFlight()
 {
     Harness harness;
     // Signed in "59 minutes from now": the automatic refresh is due at once.
-    harness.clockOffsetMs = (3600 - 60) * 1000;
+    harness.setClockOffset((3600s - 60s));
     const HostedAuthSession signedIn = harness.signIn();
     harness.auth.setTokenDelay(400);
 
+    QVERIFY(harness.client.isRefreshScheduled());
+    harness.clock.advance(10ms);
     QTRY_COMPARE(harness.auth.counters().refreshGrants, 1);
-    harness.clockOffsetMs = 0;
+    harness.setClockOffset(0ms);
     QCoro::Task<HostedAuthSession> first = harness.client.refreshSession();
     QCoro::Task<HostedAuthSession> second = harness.client.refreshSession();
     const HostedAuthSession a = awaitTask(std::move(first));
@@ -556,7 +565,17 @@ void TestHostedAuthClient::transientRefreshFailureKeepsTheSession()
     QVERIFY(harness.client.currentSession() == signedIn);
     QCOMPARE_JSON(harness.store.stored(), storedBefore);
     QVERIFY(harness.client.isRefreshScheduled());
-    // The retries run by themselves: the second fails too, the third gets through.
+    // The retries run by themselves once their time comes: the second fails too, the third
+    // gets through. (Qt's network layer may resend a request whose connection dropped at once,
+    // so that row can use up both failures in the first attempt.)
+    const int grantsBefore = harness.auth.counters().refreshGrants;
+    harness.clock.advance(29ms);
+    QCOMPARE(harness.auth.counters().refreshGrants, grantsBefore);
+    harness.clock.advance(1ms);
+    QTRY_VERIFY(harness.events.contains(HostedAuthEvent::tokenRefreshed) ||
+                (harness.auth.counters().refreshGrants > grantsBefore &&
+                 harness.client.isRefreshScheduled()));
+    harness.clock.advance(60ms);
     QTRY_VERIFY(harness.events.contains(HostedAuthEvent::tokenRefreshed));
     QCOMPARE(harness.auth.counters().refreshGrants, 3);
     QCOMPARE(harness.auth.presentedRefreshTokens(), QStringList(3, signedIn.refreshToken));
@@ -581,7 +600,11 @@ void TestHostedAuthClient::unreachableServiceBacksOffBoundedly()
     QCOMPARE(harness.events, QList<HostedAuthEvent>{HostedAuthEvent::initialSession});
     QVERIFY(harness.sessions.first());
     QCOMPARE(harness.sessions.first()->accessToken, u"old-access"_s);
-    QTRY_VERIFY(retryDelays(capture.lines()).size() >= 5);
+    // Each retry starts when the clock reaches it and schedules the next, doubled up to the cap.
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        QTRY_COMPARE(retryDelays(capture.lines()).size(), attempt);
+        harness.clock.advance(std::chrono::milliseconds(retryDelays(capture.lines()).last()));
+    }
     QCOMPARE(retryDelays(capture.lines()).first(5), (QList<qint64>{30, 60, 120, 120, 120}));
     QVERIFY(capture.lines().first().contains(u"Could not reach the authentication service."_s));
     QCOMPARE(harness.client.currentSession()->refreshToken, u"old-refresh"_s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_clock.h"
 #include "core/app_services.h"
 #include "core/consent/ai_sharing_controller.h"
 #include "core/images/image_file_cache.h"
@@ -109,6 +110,7 @@ public:
                          .aiSharing = sharing,
                          .imageCache = imageCache,
                          .mediaCache = mediaCache,
+                         .clock = AppClock::system(),
                          .versionInfo = {}};
     AppAreaRegistry areas;
     ConsentModule consent{services, areas};

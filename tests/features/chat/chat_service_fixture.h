@@ -9,14 +9,19 @@
 
 #include "support/await_task.h"
 #include "support/fake_service.h"
+#include "support/manual_clock.h"
 
 #include <QList>
+#include <QMetaObject>
+#include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
-// A chat service on a fresh API client against one fake service, with a test clock and a
-// reconnect wait that returns at once (recording what it was asked to wait).
+// A chat service on a fresh API client against one fake service, on a manual clock whose
+// waits end at once: each one is recorded, and the clock is moved past it as soon as the
+// event loop runs.
 struct ChatServiceFixture
 {
     ChatServiceFixture()
@@ -24,23 +29,23 @@ struct ChatServiceFixture
         AppConfig config = envDevConfig();
         config.apiBaseUrl = service.baseUrl();
         client = std::make_unique<ApiClient>(session, config, transport);
-        chat = std::make_unique<ChatService>(*client);
-        chat->setClock([this] { return now; });
-        ChatService::Wait wait = [this](std::chrono::milliseconds delay) -> QCoro::Task<> {
+        chat = std::make_unique<ChatService>(*client, clock);
+        clock.setTimerStartedHook([this](std::chrono::milliseconds delay) {
             waits.append(delay);
             if (onWait)
                 onWait();
-            co_return;
-        };
-        chat->setWait(wait);
+            QMetaObject::invokeMethod(
+                &context, [this, delay] { clock.advance(delay); }, Qt::QueuedConnection);
+        });
     }
 
+    ManualClock clock;
+    QObject context;
     FakeService service;
     FakeApiSession session;
     HttpClient transport;
     std::unique_ptr<ApiClient> client;
     std::unique_ptr<ChatService> chat;
-    std::chrono::milliseconds now{1'000'000};
     QList<std::chrono::milliseconds> waits;
     std::function<void()> onWait;
 };

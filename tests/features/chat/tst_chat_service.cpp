@@ -196,11 +196,11 @@ void TestChatService::accessIsCachedPerScope()
     awaitTask(std::move(second));
     QCOMPARE(accessRequests(), 1);
 
-    fixture.now += 10s;
+    fixture.clock.advance(10s);
     awaitTask(fixture.chat->loadSessions());
     QCOMPARE(accessRequests(), 1);
 
-    fixture.now += 21s;
+    fixture.clock.advance(21s);
     awaitTask(fixture.chat->loadSessions());
     QCOMPARE(accessRequests(), 2);
 

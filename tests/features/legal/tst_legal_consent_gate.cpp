@@ -7,10 +7,10 @@
 #include "platform/desktop/desktop_window_chrome.h"
 #include "platform/navigation/app_navigator.h"
 
-#include "shell/launch/manual_launch_clock.h"
 #include "support/await_task.h"
 #include "support/dev_service_fixtures.h"
 #include "support/json_compare.h"
+#include "support/manual_clock.h"
 #include "support/session_fixture.h"
 
 #include <QApplication>
@@ -126,7 +126,7 @@ struct Harness
     bool blockingShown() const { return gate->isBlocking() && screen()->isVisible(); }
 
     SessionFixture session;
-    ManualLaunchClock clock;
+    ManualClock clock;
     AppLifecycle lifecycle;
     ThemeScope window;
     DesktopWindowChrome *chrome = nullptr;

@@ -1,8 +1,8 @@
 #include "core/app_lifecycle.h"
 #include "features/legal/legal_consent_state.h"
 
-#include "shell/launch/manual_launch_clock.h"
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 #include "support/session_fixture.h"
 
 #include <QTest>
@@ -52,7 +52,7 @@ struct Harness
     }
 
     SessionFixture session;
-    ManualLaunchClock clock;
+    ManualClock clock;
     AppLifecycle lifecycle;
     LegalConsentState state{*session.controller, *session.client, clock, lifecycle};
 };

@@ -1,6 +1,8 @@
 #include "core/strings/app_strings_scope.h"
 #include "platform/controls/live_elapsed_time.h"
 
+#include "support/manual_clock.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -66,22 +68,30 @@ void TestLiveElapsedTime::showsTextInTheLanguageInScope()
 
 void TestLiveElapsedTime::ticksUntilRemoved()
 {
+    ManualClock clock;
     auto calls = std::make_shared<int>(0);
-    auto elapsed = std::make_unique<LiveElapsedTime>(
-        [calls] { return qint64(++*calls); }, [](const QString &text) { return new QLabel(text); });
-    elapsed->setTickInterval(10ms);
+    auto elapsed =
+        std::make_unique<LiveElapsedTime>([calls] { return qint64(++*calls); },
+                                          [](const QString &text) { return new QLabel(text); },
+                                          nullptr,
+                                          clock);
     QVERIFY(elapsed->isTicking());
 
     const int built = *calls;
-    QTRY_VERIFY(*calls >= built + 2);
+    clock.advance(LiveElapsedTime::kTickInterval - 1ms);
+    QCOMPARE(*calls, built);
+    clock.advance(1ms + LiveElapsedTime::kTickInterval);
+    QCOMPARE(*calls, built + 2);
     // Each tick builds a new view and the previous one goes.
     QPointer<QWidget> view = elapsed->view();
-    QTRY_VERIFY(view.isNull());
+    clock.advance(LiveElapsedTime::kTickInterval);
+    QVERIFY(view.isNull());
     QCOMPARE(qobject_cast<QLabel *>(elapsed->view())->text(), u"%1s"_s.arg(*calls));
 
     elapsed.reset();
     const int atRemoval = *calls;
-    QTest::qWait(50);
+    QCOMPARE(clock.pendingTimers(), 0);
+    clock.advance(5 * LiveElapsedTime::kTickInterval);
     QCOMPARE(*calls, atRemoval);
 }
 

@@ -5,6 +5,8 @@
 #include "platform/desktop/popover_alignment.h"
 #include "platform/navigation/app_navigator.h"
 
+#include "support/manual_clock.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -40,19 +42,18 @@ QWidget *makeContent(QSize size, int fields = 0)
 // known place.
 struct Harness
 {
+    ManualClock clock;
     QWidget window;
     DesktopPopoverScope *scope = nullptr;
     AppNavigator *navigator = nullptr;
     QWidget *page = nullptr;
     QPushButton *button = nullptr;
-    std::chrono::microseconds now{10'000'000};
 
     explicit Harness(QRect buttonGeometry = {100, 100, 120, 32})
     {
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        scope = new DesktopPopoverScope(&window);
-        scope->setClock([this] { return now; });
+        scope = new DesktopPopoverScope(&window, clock);
         layout->addWidget(scope);
         navigator = new AppNavigator;
         scope->setChild(navigator);
@@ -185,7 +186,7 @@ void TestDesktopPopover::pointerAnchorLifetime()
     QFETCH(bool, anchored);
     Harness h;
     QTest::mouseClick(h.button, Qt::LeftButton);
-    h.now += std::chrono::microseconds(elapsedUs);
+    h.clock.advance(std::chrono::microseconds(elapsedUs));
 
     DesktopPopoverBarrier *barrier = h.open(makeContent(kDialog));
     QVERIFY(barrier);

@@ -4,6 +4,7 @@
 
 #include "core/app_exception.h"
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 
 #include <QtTest>
 
@@ -41,9 +42,8 @@ struct Rig
             makeDecoder = []() -> std::unique_ptr<SpeechDecoder> {
                 return nullptr;
             };
-        engine =
-            std::make_unique<StreamingSpeechEngine>(std::move(ownedFeed), std::move(makeDecoder));
-        engine->setClock([this] { return now; });
+        engine = std::make_unique<StreamingSpeechEngine>(
+            std::move(ownedFeed), std::move(makeDecoder), clock);
         engine->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         engine->setStatusListener([this](const QString &status) {
             heard.statuses << status;
@@ -70,9 +70,9 @@ struct Rig
 
     bool isDone() const { return heard.statuses.contains(SpeechEngine::kStatusDone); }
 
+    ManualClock clock;
     ScriptedAudioFeed *feed = nullptr;
     std::unique_ptr<StreamingSpeechEngine> engine;
-    std::chrono::milliseconds now{0};
     Heard heard;
 };
 
@@ -177,18 +177,18 @@ void TestStreamingSpeechEngine::endsAfterThePause()
     Rig rig;
     QVERIFY(awaitTask(rig.engine->initialize()));
     rig.listen();
-    rig.now = 1000ms;
+    rig.clock.advanceTo(1000ms);
     rig.feed->push(ScriptedSpeechDecoder::say(u"hello"_s));
     QTRY_COMPARE(rig.heard.partial, QStringList{u"hello"_s});
 
     // Three seconds after the last speech, not after the start.
-    rig.now = 3999ms;
+    rig.clock.advanceTo(3999ms);
     rig.feed->push(ScriptedSpeechDecoder::silence());
     QTest::qWait(2 * int(StreamingSpeechEngine::kCheckInterval.count()));
     QVERIFY(rig.engine->isListening());
     QVERIFY(!rig.isDone());
 
-    rig.now = 4000ms;
+    rig.clock.advanceTo(4000ms);
     QTRY_VERIFY(rig.isDone());
     QCOMPARE(rig.heard.final, QStringList{u"hello"_s});
     QVERIFY(!rig.feed->isRunning());
@@ -199,12 +199,12 @@ void TestStreamingSpeechEngine::endsAfterThePauseWhenNothingIsSaid()
     Rig rig;
     QVERIFY(awaitTask(rig.engine->initialize()));
     rig.listen();
-    rig.now = 2999ms;
+    rig.clock.advanceTo(2999ms);
     rig.feed->push(ScriptedSpeechDecoder::silence());
     QTest::qWait(2 * int(StreamingSpeechEngine::kCheckInterval.count()));
     QVERIFY(!rig.isDone());
 
-    rig.now = 3000ms;
+    rig.clock.advanceTo(3000ms);
     QTRY_VERIFY(rig.isDone());
     QVERIFY(rig.heard.partial.isEmpty());
     QVERIFY(rig.heard.final.isEmpty());
@@ -218,14 +218,14 @@ void TestStreamingSpeechEngine::endsAtTheTimeLimitWhileSpeechGoesOn()
     rig.listen();
     QString words;
     for (int second = 0; second < 60; ++second) {
-        rig.now = std::chrono::seconds(second);
+        rig.clock.advanceTo(std::chrono::seconds(second));
         words += (words.isEmpty() ? u"w"_s : u" w"_s) + QString::number(second);
         rig.feed->push(ScriptedSpeechDecoder::say(words));
         QTRY_COMPARE(rig.heard.partial.size(), second + 1);
     }
     QVERIFY(rig.engine->isListening());
 
-    rig.now = 60s;
+    rig.clock.advanceTo(60s);
     rig.feed->push(ScriptedSpeechDecoder::say(words + u" late"_s));
     QTRY_VERIFY(rig.isDone());
     QCOMPARE(rig.heard.final, QStringList{words});

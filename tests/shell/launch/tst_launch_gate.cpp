@@ -2,12 +2,12 @@
 #include "core/binary_messenger.h"
 #include "core/method_channel.h"
 #include "core/theme/theme_scope.h"
-#include "manual_launch_clock.h"
 #include "platform/reduced_motion.h"
 #include "shell/launch/brand_logo_painter.h"
 #include "shell/launch/launch_animation_page.h"
 #include "shell/launch/launch_gate.h"
 #include "support/debug_print_capture.h"
+#include "support/manual_clock.h"
 #include "tst_launch_gate_helpers.h"
 
 #include <QLabel>
@@ -66,17 +66,17 @@ void TestLaunchGate::launchEndsWhenStartupAndMinimumAreDone()
 
     ReducedMotion::instance().setOverride(reduced);
     DebugPrintCapture printed;
-    ManualLaunchClock clock;
+    ManualClock clock;
     Startup startup;
-    std::unique_ptr<QObject> completion;
+    AppClock::Timer completion;
     if (startupMs >= 0)
         completion = clock.startTimer(std::chrono::milliseconds(startupMs),
                                       [&startup] { startup.finish(); });
     LaunchGate gate(
-        startup.task(), [] { return new QLabel(u"shell"_s); }, nullptr, nullptr, {}, &clock);
+        startup.task(), [] { return new QLabel(u"shell"_s); }, nullptr, nullptr, {}, clock);
 
     std::optional<qint64> launchedAt;
-    connect(&gate, &LaunchGate::launched, this, [&] { launchedAt = clock.now().count(); });
+    connect(&gate, &LaunchGate::launched, this, [&] { launchedAt = clock.elapsed().count(); });
     clock.advance(9500ms);
 
     QCOMPARE(launchedAt, std::optional<qint64>(launchedAtMs));
@@ -90,7 +90,7 @@ void TestLaunchGate::launchEndsWhenStartupAndMinimumAreDone()
 
 void TestLaunchGate::failedStartupIsReportedAndCountsAsDone()
 {
-    ManualLaunchClock clock;
+    ManualClock clock;
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(u"while running startup work.*profile went away"_s));
     std::optional<qint64> launchedAt;
@@ -100,8 +100,8 @@ void TestLaunchGate::failedStartupIsReportedAndCountsAsDone()
         nullptr,
         nullptr,
         {},
-        &clock);
-    connect(&gate, &LaunchGate::launched, this, [&] { launchedAt = clock.now().count(); });
+        clock);
+    connect(&gate, &LaunchGate::launched, this, [&] { launchedAt = clock.elapsed().count(); });
     QVERIFY(gate.isStartupComplete());
     QVERIFY(gate.isLaunching());
     clock.advance(2000ms);
@@ -110,7 +110,7 @@ void TestLaunchGate::failedStartupIsReportedAndCountsAsDone()
 
 void TestLaunchGate::childIsBuiltOnlyWhenTheLaunchEnds()
 {
-    ManualLaunchClock clock;
+    ManualClock clock;
     int built = 0;
     Startup startup;
     LaunchGate gate(
@@ -122,7 +122,7 @@ void TestLaunchGate::childIsBuiltOnlyWhenTheLaunchEnds()
         nullptr,
         nullptr,
         {},
-        &clock);
+        clock);
     QVERIFY(gate.animationPage());
     QCOMPARE(gate.child(), gate.animationPage());
     clock.advance(1500ms);
@@ -141,7 +141,7 @@ void TestLaunchGate::childIsBuiltOnlyWhenTheLaunchEnds()
 
 void TestLaunchGate::disposedGateFiresNothing()
 {
-    ManualLaunchClock clock;
+    ManualClock clock;
     DebugPrintCapture printed;
     int built = 0;
     Startup startup;
@@ -154,7 +154,7 @@ void TestLaunchGate::disposedGateFiresNothing()
         nullptr,
         nullptr,
         LaunchGate::Timing{},
-        &clock);
+        clock);
     clock.advance(100ms);
     gate.reset();
     QCOMPARE(clock.pendingTimers(), 0);
@@ -176,12 +176,12 @@ void TestLaunchGate::hostIsToldOnceAfterTheFirstFrame()
         result.success();
     });
 
-    ManualLaunchClock clock;
+    ManualClock clock;
     Startup startup;
     ThemeScope window;
     window.resize(480, 360);
     auto *gate = new LaunchGate(
-        startup.task(), [] { return new QLabel; }, &app, nullptr, {}, &clock);
+        startup.task(), [] { return new QLabel; }, &app, nullptr, {}, clock);
     window.setChild(gate);
     QCoreApplication::processEvents();
     QVERIFY(calls.isEmpty());
@@ -209,12 +209,12 @@ void TestLaunchGate::missingHostIsIgnored()
     BinaryMessenger app;
     BinaryMessenger::link(host, app);
     DebugPrintCapture printed;
-    ManualLaunchClock clock;
+    ManualClock clock;
     Startup startup;
     ThemeScope window;
     window.resize(320, 240);
     auto *gate = new LaunchGate(
-        startup.task(), [] { return new QLabel; }, &app, nullptr, {}, &clock);
+        startup.task(), [] { return new QLabel; }, &app, nullptr, {}, clock);
     window.setChild(gate);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

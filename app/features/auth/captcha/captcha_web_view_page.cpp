@@ -3,7 +3,6 @@
 #include "features/auth/captcha/captcha_callback_result.h"
 #include "features/auth/captcha/captcha_web_view.h"
 
-#include "core/launch_clock.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "platform/desktop/page_app_bar.h"
@@ -41,7 +40,7 @@ CaptchaWebViewPage::CaptchaWebViewPage(QUrl challengeUri,
                                        QUrl callbackUri,
                                        std::chrono::milliseconds timeout,
                                        CaptchaWebView *view,
-                                       LaunchClock &clock,
+                                       AppClock &clock,
                                        QWidget *parent)
     : PageScaffold(new PageAppBar, new QWidget, parent)
     , m_challengeUri(std::move(challengeUri))
@@ -147,7 +146,7 @@ void CaptchaWebViewPage::complete(const std::optional<QString> &token)
     if (m_completed)
         return;
     m_completed = true;
-    m_timeoutTimer.reset();
+    m_timeoutTimer.cancel();
     Q_EMIT completed(token);
     AppNavigator *navigator = AppNavigator::of(this);
     if (!navigator || !navigator->routeOf(this))

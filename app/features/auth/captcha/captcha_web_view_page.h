@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_clock.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/scope_follower.h"
 
@@ -10,7 +11,6 @@
 #include <optional>
 
 class CaptchaWebView;
-class LaunchClock;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -29,7 +29,7 @@ public:
                        QUrl callbackUri,
                        std::chrono::milliseconds timeout,
                        CaptchaWebView *view,
-                       LaunchClock &clock,
+                       AppClock &clock,
                        QWidget *parent = nullptr);
     ~CaptchaWebViewPage() override;
 
@@ -54,7 +54,7 @@ private:
     QPushButton *m_retry = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QToolButton *m_close = nullptr;
-    std::unique_ptr<QObject> m_timeoutTimer;
+    AppClock::Timer m_timeoutTimer;
     bool m_completed = false;
     int m_progress = 0;
     bool m_loadError = false;

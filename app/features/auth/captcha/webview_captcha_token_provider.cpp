@@ -3,19 +3,18 @@
 #include "features/auth/captcha/captcha_web_view_page.h"
 #include "features/auth/captcha/web_engine_captcha_view.h"
 
-#include "core/launch_clock.h"
 #include "platform/navigation/app_navigator.h"
 
 WebViewCaptchaTokenProvider::WebViewCaptchaTokenProvider(AppConfig config,
                                                          AppNavigator *rootNavigator,
                                                          std::chrono::milliseconds timeout,
                                                          WebViewFactory webViewFactory,
-                                                         LaunchClock *clock)
+                                                         AppClock &clock)
     : m_config(std::move(config))
     , m_rootNavigator(rootNavigator)
     , m_timeout(timeout)
     , m_webViewFactory(std::move(webViewFactory))
-    , m_clock(clock)
+    , m_clock(&clock)
 {}
 
 QCoro::Task<std::optional<QString>> WebViewCaptchaTokenProvider::call() const
@@ -28,8 +27,7 @@ QCoro::Task<std::optional<QString>> WebViewCaptchaTokenProvider::call() const
     const QUrl challenge = challengeUri(m_config);
     CaptchaWebView *view =
         m_webViewFactory ? m_webViewFactory(callback) : new WebEngineCaptchaView(callback.scheme());
-    auto *page = new CaptchaWebViewPage(
-        challenge, callback, m_timeout, view, m_clock ? *m_clock : LaunchClock::system());
+    auto *page = new CaptchaWebViewPage(challenge, callback, m_timeout, view, *m_clock);
     AppRoute route = AppRoute::page(page, QStringLiteral("captcha"));
     QCoro::Task<AppNavigator::Result> shown = navigator->push(std::move(route));
     const AppNavigator::Result result = co_await std::move(shown);

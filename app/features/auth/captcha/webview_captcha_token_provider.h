@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_clock.h"
 #include "core/app_config.h"
 
 #include <QCoroTask>
@@ -13,7 +14,6 @@
 
 class AppNavigator;
 class CaptchaWebView;
-class LaunchClock;
 
 // Obtains a captcha token by showing the service's challenge page over the whole window.
 // Copies share nothing but the navigator; a copy fits CaptchaTokenProvider as it is.
@@ -25,12 +25,13 @@ public:
     // Makes the web view of one challenge, for the callback URL it must recognise.
     using WebViewFactory = std::function<CaptchaWebView *(const QUrl &callbackUri)>;
 
-    // An empty factory makes the Qt WebEngine view; no clock runs the time-out on Qt's timers.
+    // An empty factory makes the Qt WebEngine view. The time-out runs on clock, which outlives
+    // every copy.
     WebViewCaptchaTokenProvider(AppConfig config,
                                 AppNavigator *rootNavigator,
                                 std::chrono::milliseconds timeout = kDefaultTimeout,
                                 WebViewFactory webViewFactory = {},
-                                LaunchClock *clock = nullptr);
+                                AppClock &clock = AppClock::system());
 
     // The token, trimmed and never empty, or none: closed, timed out, an error or no token
     // on the callback, or no root navigator.
@@ -47,5 +48,5 @@ private:
     QPointer<AppNavigator> m_rootNavigator;
     std::chrono::milliseconds m_timeout;
     WebViewFactory m_webViewFactory;
-    LaunchClock *m_clock = nullptr;
+    AppClock *m_clock;
 };

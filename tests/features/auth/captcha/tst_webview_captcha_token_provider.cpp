@@ -8,8 +8,8 @@
 #include "features/auth/captcha/webview_captcha_token_provider.h"
 #include "features/auth/captcha_token_provider.h"
 #include "platform/navigation/app_navigator.h"
-#include "shell/launch/manual_launch_clock.h"
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -72,7 +72,7 @@ private:
 
     std::unique_ptr<AppStringsScope> m_window;
     QPointer<AppNavigator> m_navigator;
-    ManualLaunchClock m_clock;
+    ManualClock m_clock;
     QPointer<FakeCaptchaWebView> m_view;
     QList<QUrl> m_factoryCallbacks;
 };
@@ -108,7 +108,7 @@ TstWebViewCaptchaTokenProvider::provider(std::chrono::milliseconds timeout)
             m_view = view;
             return view;
         },
-        &m_clock);
+        m_clock);
 }
 
 CaptchaWebViewPage *TstWebViewCaptchaTokenProvider::shownPage() const
@@ -365,7 +365,7 @@ void TstWebViewCaptchaTokenProvider::noNavigatorGivesNoneAtOnce()
             m_factoryCallbacks.append(callback);
             return new FakeCaptchaWebView;
         },
-        &m_clock);
+        m_clock);
     QCoro::Task<OptionalText> task = lonely.call();
     QVERIFY(task.isReady());
     QCOMPARE(awaitTask(std::move(task)), OptionalText());
