@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -40,13 +42,11 @@ public:
     // Builds the view again now.
     void rebuild();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     ElapsedSeconds m_elapsedSeconds;
     Builder m_build;
     QPointer<QWidget> m_view;
     QTimer *m_timer = nullptr;
-    QMetaObject::Connection m_stringsConnection;
+    // A language switch applies at once rather than on the next tick.
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { rebuild(); })};
 };
