@@ -2,8 +2,8 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
-#include "features/legal/external_link.h"
 #include "features/legal/legal_texts.h"
+#include "platform/external_link.h"
 #include "platform/platform_texts.h"
 
 #include <QLabel>

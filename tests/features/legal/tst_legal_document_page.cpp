@@ -1,9 +1,9 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
-#include "features/legal/external_link.h"
 #include "features/legal/legal_document_page.h"
 #include "features/legal/legal_markdown_view.h"
 #include "platform/desktop/page_app_bar.h"
+#include "platform/external_link.h"
 
 #include "support/session_fixture.h"
 
@@ -130,7 +130,10 @@ void TestLegalDocumentPage::showsTheDocumentInTheLanguage()
 void TestLegalDocumentPage::linksAreShownButNotFollowed()
 {
     QList<QUrl> opened;
-    setExternalLinkOpenerForTesting([&opened](const QUrl &url) { opened.append(url); });
+    setExternalLinkOpenerForTesting([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
     Harness h;
     h.session.service.route("GET", kDocuments, FakeResponse::json(documents()));
     h.open(u"terms"_s);
