@@ -65,6 +65,11 @@ const Json *find(const Json &json, std::string_view key)
     return it == json.end() ? nullptr : &*it;
 }
 
+const Json *firstPresent(const Json &json, Keys keys)
+{
+    return findFirst(json, keys, [](const Json &value) { return !value.is_null(); });
+}
+
 QString toString(const Json &value)
 {
     if (!value.is_string())

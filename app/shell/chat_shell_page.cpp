@@ -181,14 +181,3 @@ void ChatShellPage::refreshHistoryToggle(bool signedIn)
                                                 theme.colors.textDisabled,
                                                 devicePixelRatioF()));
 }
-
-void ChatShellPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Only now is the shell inside the window's scopes.
-    if (!m_themeConnection)
-        m_themeConnection = ThemeScope::onThemeChanged(this, [this] { refresh(); });
-    if (!m_stringsConnection)
-        m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-    refresh();
-}

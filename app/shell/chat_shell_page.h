@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/scope_follower.h"
 #include "shell/chat_shell_inputs.h"
 
 #include <QPointer>
@@ -31,9 +32,6 @@ public:
     // The conversation area shown now ("chat-page"), replaced whenever its key changes.
     QWidget *chatPage() const { return m_chatPage; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     QWidget *buildHome();
     AppDrawer *buildDrawer();
@@ -52,6 +50,5 @@ private:
     QWidget *m_chatArea = nullptr;
     QPointer<QWidget> m_chatPage;
     QString m_chatPageKey;
-    QMetaObject::Connection m_themeConnection;
-    QMetaObject::Connection m_stringsConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { refresh(); })};
 };

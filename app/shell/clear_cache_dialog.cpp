@@ -1,6 +1,5 @@
 #include "shell/clear_cache_dialog.h"
 
-#include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/navigation/app_navigator.h"
@@ -85,11 +84,5 @@ ClearCacheDialog::ClearCacheDialog(QWidget *parent) : QWidget(parent)
 void ClearCacheDialog::showEvent(QShowEvent *event)
 {
     setFixedWidth(std::min(kWidth, std::max(0, window()->width() - 2 * kPaddingXl)));
-    // Only now in the window's scopes.
-    if (!m_following) {
-        m_following = true;
-        AppStringsScope::onStringsChanged(this, m_refresh);
-    }
-    m_refresh();
     QWidget::showEvent(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -27,5 +29,5 @@ private:
     QPushButton *m_cancel = nullptr;
     QPushButton *m_clear = nullptr;
     std::function<void()> m_refresh;
-    bool m_following = false;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { m_refresh(); })};
 };

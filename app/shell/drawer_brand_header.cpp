@@ -97,15 +97,16 @@ DrawerBrandHeader::DrawerBrandHeader(QWidget *parent) : TechPanel(nullptr, paren
 {
     setObjectName(QStringLiteral("drawer-brand-header"));
     setPadding(QMargins(kPaddingM, kPaddingM, kPaddingM, kPaddingM));
-    auto *content = new BrandContent(this);
-    content->setFixedHeight(kIconBox);
-    setChild(content);
-    const auto refresh = [this, content] {
-        content->setAccessibleName(title() + QLatin1Char('\n') + subtitle());
-        content->update();
-    };
-    refresh();
-    AppStringsScope::onStringsChanged(this, refresh);
+    m_content = new BrandContent(this);
+    m_content->setFixedHeight(kIconBox);
+    setChild(m_content);
+    refreshTexts();
+}
+
+void DrawerBrandHeader::refreshTexts()
+{
+    m_content->setAccessibleName(title() + QLatin1Char('\n') + subtitle());
+    m_content->update();
 }
 
 QString DrawerBrandHeader::title() const

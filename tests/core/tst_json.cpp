@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Entry
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void mistypedOrMissingGivesEmpty_data();
     void mistypedOrMissingGivesEmpty();
     void keyFormsTakeFirstWellTyped();
+    void firstPresentSkipsMissingAndNull_data();
+    void firstPresentSkipsMissingAndNull();
     void recordListsDropEntriesWithoutId();
     void parseAndDump();
 };
@@ -115,6 +119,46 @@ void TestJson::keyFormsTakeFirstWellTyped()
     QCOMPARE(JsonRead::string(json, {"none", "nope"}), QString());
     // An unsigned value past the signed range is mistyped, not wrapped.
     QCOMPARE(JsonRead::integer(json, "huge"), 0);
+}
+
+void TestJson::firstPresentSkipsMissingAndNull_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    // The key whose value is taken; empty for none.
+    QTest::addColumn<QString>("taken");
+
+    QTest::newRow("first key present")
+        << QByteArray(R"({"cover_url": "a", "coverUrl": "b"})") << u"cover_url"_s;
+    QTest::newRow("first null, second present")
+        << QByteArray(R"({"cover_url": null, "coverUrl": "b"})") << u"coverUrl"_s;
+    QTest::newRow("first missing, second present")
+        << QByteArray(R"({"coverUrl": "b"})") << u"coverUrl"_s;
+    QTest::newRow("first mistyped is still taken")
+        << QByteArray(R"({"cover_url": 5, "coverUrl": "b"})") << u"cover_url"_s;
+    QTest::newRow("first empty text is present")
+        << QByteArray(R"({"cover_url": "", "coverUrl": "b"})") << u"cover_url"_s;
+    QTest::newRow("both null") << QByteArray(R"({"cover_url": null, "coverUrl": null})")
+                               << QString();
+    QTest::newRow("none present") << QByteArray(R"({"cover": "a"})") << QString();
+    QTest::newRow("array") << QByteArray(R"(["cover_url", "coverUrl"])") << QString();
+    QTest::newRow("text") << QByteArray(R"("cover_url")") << QString();
+    QTest::newRow("null") << QByteArray("null") << QString();
+}
+
+void TestJson::firstPresentSkipsMissingAndNull()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, taken);
+    const Json value = Json::parse(json.toStdString());
+
+    const Json *found = JsonRead::firstPresent(value, {"cover_url", "coverUrl"});
+
+    if (taken.isEmpty()) {
+        QVERIFY(!found);
+    } else {
+        QVERIFY(found);
+        QCOMPARE(found, JsonRead::find(value, taken.toStdString()));
+    }
 }
 
 void TestJson::recordListsDropEntriesWithoutId()

@@ -13,11 +13,9 @@
 // one, so pages, dialogs and popovers parented inside it read their texts from it:
 //
 //     label->setText(strings(label).loginLabel());
-//     AppStringsScope::onStringsChanged(label, [label] {
-//         label->setText(strings(label).loginLabel());
-//     });
 //
-// Widgets look the table up when they build or refresh their texts; they never keep it.
+// Widgets look the table up when they build or refresh their texts; they never keep it. They
+// follow a change of table, or a move under another scope, through a ScopeFollower.
 class AppStringsScope : public SingleChildWidget
 {
     Q_OBJECT
@@ -36,8 +34,8 @@ public:
     // The table of the nearest scope, or nullptr outside any scope.
     static const AppStrings *maybeOf(const QWidget *widget);
     // Calls update whenever the table of dependent's scope changes, for as long as dependent
-    // lives. The scope is the one dependent is in now: connect once it is in place. Returns
-    // an invalid connection outside any scope.
+    // lives. The scope is the one dependent is in now, and stays so when dependent moves:
+    // widgets use a ScopeFollower instead. Returns an invalid connection outside any scope.
     static QMetaObject::Connection onStringsChanged(QWidget *dependent,
                                                     std::function<void()> update);
 

@@ -13,9 +13,9 @@
 // body font at the text scale in scope), so two themes can live side by side:
 //
 //     const VantleAppTheme &theme = ThemeScope::of(this);
-//     ThemeScope::onThemeChanged(this, [this] { update(); });
 //
-// Widgets look the theme up when they paint or refresh; they never keep a copy.
+// Widgets look the theme up when they paint or refresh; they never keep a copy. They follow a
+// change of theme, or a move under another scope, through a ScopeFollower.
 class ThemeScope : public SingleChildWidget
 {
     Q_OBJECT
@@ -35,7 +35,8 @@ public:
     // The theme's tech tokens, or the fall-back set when the theme carries none.
     static VantleTechTokens techTokens(const QWidget *widget);
     // Calls update whenever the theme of dependent's scope changes, for as long as dependent
-    // lives. Connect once dependent is in place; invalid outside any scope.
+    // lives, from the scope dependent is in now even after it moves: widgets use a
+    // ScopeFollower instead. Invalid outside any scope.
     static QMetaObject::Connection onThemeChanged(QWidget *dependent, std::function<void()> update);
 
 Q_SIGNALS:

@@ -114,22 +114,22 @@ RoomMemberModelCard::RoomMemberModelCard(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_title);
     layout->addWidget(m_subtitle);
     layout->addWidget(m_select);
-
-    const auto applyTheme = [this] {
-        const VantleAppTheme &theme = ThemeScope::of(this);
-        m_title->setFont(theme.textTheme.titleSmall.font());
-        m_subtitle->setFont(theme.textTheme.bodySmall.font());
-        QPalette titlePalette = m_title->palette();
-        titlePalette.setColor(QPalette::WindowText, theme.scheme.onSurface);
-        m_title->setPalette(titlePalette);
-        QPalette subtitlePalette = m_subtitle->palette();
-        subtitlePalette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
-        m_subtitle->setPalette(subtitlePalette);
-        update();
-    };
     applyTheme();
-    ThemeScope::onThemeChanged(this, applyTheme);
     setContent({}, {});
+}
+
+void RoomMemberModelCard::applyTheme()
+{
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    m_title->setFont(theme.textTheme.titleSmall.font());
+    m_subtitle->setFont(theme.textTheme.bodySmall.font());
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, theme.scheme.onSurface);
+    m_title->setPalette(titlePalette);
+    QPalette subtitlePalette = m_subtitle->palette();
+    subtitlePalette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+    m_subtitle->setPalette(subtitlePalette);
+    update();
 }
 
 void RoomMemberModelCard::setContent(const Content &content, OnModelChosen onModelChosen)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/modal_select_option.h"
+#include "platform/scope_follower.h"
 
 #include "core/json.h"
 
@@ -60,8 +61,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyTheme();
+
     Content m_content;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     ModalSelectField *m_select = nullptr;
+    ScopeFollower m_scopes{this, ScopeFollower::style([this] { applyTheme(); })};
 };

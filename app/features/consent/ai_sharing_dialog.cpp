@@ -1,6 +1,5 @@
 #include "features/consent/ai_sharing_dialog.h"
 
-#include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
@@ -104,12 +103,6 @@ int AiSharingDialog::widthFor(int windowWidth)
 void AiSharingDialog::showEvent(QShowEvent *event)
 {
     setFixedWidth(widthFor(window()->width()));
-    if (!m_connected) {
-        m_connected = true;
-        AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-        ThemeScope::onThemeChanged(this, [this] { refresh(); });
-        refresh();
-    }
     QWidget::showEvent(event);
 }
 

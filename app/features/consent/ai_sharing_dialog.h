@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "platform/scope_follower.h"
 
 #include <QWidget>
 
@@ -43,5 +44,5 @@ private:
     QLabel *m_note = nullptr;
     QPushButton *m_notNow = nullptr;
     QPushButton *m_allow = nullptr;
-    bool m_connected = false;
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { refresh(); })};
 };

@@ -1,6 +1,5 @@
 #include "features/consent/ai_sharing_disclosure.h"
 
-#include "core/strings/app_strings_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/consent/consent_texts.h"
 #include "features/legal/sharing_recipient_entry.h"
@@ -30,16 +29,6 @@ AiSharingDisclosure::AiSharingDisclosure(Json state, QWidget *parent) : QWidget(
     m_closing->setWordWrap(true);
     column->addWidget(m_closing);
     refresh();
-}
-
-void AiSharingDisclosure::showEvent(QShowEvent *event)
-{
-    if (!m_connected) {
-        m_connected = true;
-        AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-        refresh();
-    }
-    QWidget::showEvent(event);
 }
 
 void AiSharingDisclosure::refresh()

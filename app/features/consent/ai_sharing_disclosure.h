@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "platform/scope_follower.h"
 
 #include <QWidget>
 
@@ -15,13 +16,10 @@ class AiSharingDisclosure : public QWidget
 public:
     explicit AiSharingDisclosure(Json state, QWidget *parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void refresh();
 
     QLabel *m_intro = nullptr;
     QLabel *m_closing = nullptr;
-    bool m_connected = false;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refresh(); })};
 };

@@ -125,17 +125,6 @@ AiSharingPage::AiSharingPage(AiSharingController &controller, QWidget *parent)
     runDetached(load(), u"AI sharing page load"_s);
 }
 
-void AiSharingPage::showEvent(QShowEvent *event)
-{
-    if (!m_connected) {
-        m_connected = true;
-        AppStringsScope::onStringsChanged(this, [this] { rebuild(); });
-        ThemeScope::onThemeChanged(this, [this] { rebuild(); });
-        rebuild();
-    }
-    QWidget::showEvent(event);
-}
-
 QString AiSharingPage::stampLine(bool chinese, bool revoked, const QDateTime &at)
 {
     const QLocale locale = chinese ? QLocale(QLocale::Chinese, QLocale::China)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "platform/scope_follower.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -28,9 +29,6 @@ public:
     // "Allowed at: <full date> HH:mm" and its Chinese form, for a time in the local zone.
     static QString stampLine(bool chinese, bool revoked, const QDateTime &at);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     QCoro::Task<> load();
     QCoro::Task<> revoke();
@@ -43,10 +41,10 @@ private:
     bool m_busy = false;
     bool m_failed = false;
     int m_loadGeneration = 0;
-    bool m_connected = false;
     QWidget *m_status = nullptr;
     QVBoxLayout *m_statusLayout = nullptr;
     QWidget *m_sections = nullptr;
     QWidget *m_progress = nullptr;
     PrivacyPolicyLink *m_policy = nullptr;
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { rebuild(); })};
 };

@@ -5,7 +5,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
-#include "features/legal/legal_markdown_view.h"
+#include "platform/controls/markdown_view.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -63,7 +63,8 @@ LegalConsentScreen::LegalConsentScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(m_segments);
     column->addSpacing(kSpace8);
 
-    m_document = new LegalMarkdownView(kSpace16);
+    // No link handler: the links of a legal text are shown, never followed.
+    m_document = new MarkdownView(kSpace16);
     m_document->setObjectName(u"legal-consent-document"_s);
     column->addWidget(m_document, 1);
     // Focus lands on the document when the screen comes up.

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class LegalMarkdownView;
+class MarkdownView;
 class QButtonGroup;
 class QCheckBox;
 class QHBoxLayout;
@@ -60,7 +60,7 @@ private:
     QWidget *m_segments = nullptr;
     QHBoxLayout *m_segmentLayout = nullptr;
     QButtonGroup *m_segmentGroup = nullptr;
-    LegalMarkdownView *m_document = nullptr;
+    MarkdownView *m_document = nullptr;
     QLabel *m_hint = nullptr;
     QCheckBox *m_agree = nullptr;
     QLabel *m_failed = nullptr;

@@ -6,7 +6,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/legal/legal_document_state.h"
-#include "features/legal/legal_markdown_view.h"
+#include "platform/controls/markdown_view.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 
@@ -58,7 +58,8 @@ LegalDocumentPage::LegalDocumentPage(AuthSessionController &session,
     m_progressPane = centred(m_progress);
     m_stack->addWidget(m_progressPane);
 
-    m_document = new LegalMarkdownView(kSpace24);
+    // No link handler: the links of a legal text are shown, never followed.
+    m_document = new MarkdownView(kSpace24);
     m_document->setObjectName(u"legal-document-text"_s);
     m_stack->addWidget(m_document);
 

@@ -8,7 +8,7 @@
 
 class AuthSessionController;
 class LegalDocumentState;
-class LegalMarkdownView;
+class MarkdownView;
 class PageScaffold;
 class QProgressBar;
 class QPushButton;
@@ -41,7 +41,7 @@ private:
     QStackedLayout *m_stack = nullptr;
     QWidget *m_progressPane = nullptr;
     QProgressBar *m_progress = nullptr;
-    LegalMarkdownView *m_document = nullptr;
+    MarkdownView *m_document = nullptr;
     QWidget *m_failedPane = nullptr;
     QPushButton *m_retry = nullptr;
     ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refresh(); })};

@@ -1,10 +1,9 @@
 #include "features/legal/privacy_policy_link.h"
 
-#include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
-#include "features/legal/external_link.h"
 #include "features/legal/legal_texts.h"
+#include "platform/external_link.h"
 #include "platform/platform_texts.h"
 
 #include <QLabel>
@@ -42,17 +41,6 @@ void PrivacyPolicyLink::setLabel(std::optional<QString> label)
 QString PrivacyPolicyLink::displayText() const
 {
     return m_text->text();
-}
-
-void PrivacyPolicyLink::showEvent(QShowEvent *event)
-{
-    if (!m_connected) {
-        m_connected = true;
-        AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-        ThemeScope::onThemeChanged(this, [this] { refresh(); });
-        refresh();
-    }
-    QAbstractButton::showEvent(event);
 }
 
 void PrivacyPolicyLink::refresh()

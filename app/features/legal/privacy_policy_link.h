@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QAbstractButton>
 #include <QString>
 
@@ -30,7 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -39,5 +40,5 @@ private:
     QString m_url;
     std::optional<QString> m_label;
     QLabel *m_text = nullptr;
-    bool m_connected = false;
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { refresh(); })};
 };

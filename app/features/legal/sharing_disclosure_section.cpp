@@ -1,7 +1,6 @@
 #include "features/legal/sharing_disclosure_section.h"
 
 #include "core/debug_printer.h"
-#include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
@@ -50,17 +49,6 @@ SharingDisclosureSection::SharingDisclosureSection(std::function<Json()> load,
         column->addWidget(m_failure);
     }
     refresh();
-}
-
-void SharingDisclosureSection::showEvent(QShowEvent *event)
-{
-    if (!m_connected) {
-        m_connected = true;
-        AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-        ThemeScope::onThemeChanged(this, [this] { refresh(); });
-        refresh();
-    }
-    QWidget::showEvent(event);
 }
 
 void SharingDisclosureSection::refresh()

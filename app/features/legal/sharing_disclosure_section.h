@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "platform/scope_follower.h"
 
 #include <QWidget>
 
@@ -32,9 +33,6 @@ public:
 
     bool hasDisclosure() const { return m_disclosure.has_value(); }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void refresh();
 
@@ -42,5 +40,5 @@ private:
     std::optional<Json> m_disclosure;
     QLabel *m_title = nullptr;
     QLabel *m_failure = nullptr;
-    bool m_connected = false;
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { refresh(); })};
 };

@@ -27,16 +27,6 @@ SharingRecipientDisclosure::SharingRecipientDisclosure(Json disclosure, QWidget 
     refresh();
 }
 
-void SharingRecipientDisclosure::showEvent(QShowEvent *event)
-{
-    if (!m_connected) {
-        m_connected = true;
-        AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-        refresh();
-    }
-    QWidget::showEvent(event);
-}
-
 void SharingRecipientDisclosure::refresh()
 {
     m_choices->setText(

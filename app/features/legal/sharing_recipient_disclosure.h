@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "platform/scope_follower.h"
 
 #include <QWidget>
 
@@ -15,13 +16,10 @@ class SharingRecipientDisclosure : public QWidget
 public:
     explicit SharingRecipientDisclosure(Json disclosure, QWidget *parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void refresh();
 
     Json m_disclosure;
     QLabel *m_choices = nullptr;
-    bool m_connected = false;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refresh(); })};
 };

@@ -61,17 +61,6 @@ SharingRecipientEntry::SharingRecipientEntry(Json recipient, QWidget *parent)
     refresh();
 }
 
-void SharingRecipientEntry::showEvent(QShowEvent *event)
-{
-    if (!m_connected) {
-        m_connected = true;
-        AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-        ThemeScope::onThemeChanged(this, [this] { refresh(); });
-        refresh();
-    }
-    QWidget::showEvent(event);
-}
-
 void SharingRecipientEntry::refresh()
 {
     const bool chinese = strings(this).isChinese();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "platform/scope_follower.h"
 
 #include <QWidget>
 
@@ -16,9 +17,6 @@ class SharingRecipientEntry : public QWidget
 public:
     explicit SharingRecipientEntry(Json recipient, QWidget *parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void refresh();
 
@@ -28,5 +26,5 @@ private:
     QLabel *m_purpose = nullptr;
     QLabel *m_protection = nullptr;
     PrivacyPolicyLink *m_website = nullptr;
-    bool m_connected = false;
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { refresh(); })};
 };

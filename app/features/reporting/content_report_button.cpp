@@ -1,7 +1,6 @@
 #include "features/reporting/content_report_button.h"
 
 #include "core/detached_task.h"
-#include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/reporting/content_report_flow.h"
@@ -52,18 +51,6 @@ ContentReportButton::ContentReportButton(TargetBuilder targetBuilder,
     setMinimumSize(VantleToken::kControlHeight, VantleToken::kControlHeight);
     connect(this, &QToolButton::clicked, this, &ContentReportButton::startReport);
     refresh();
-}
-
-void ContentReportButton::showEvent(QShowEvent *event)
-{
-    if (!m_connected) {
-        // The scopes are known once the button sits in its page.
-        m_connected = true;
-        AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-        ThemeScope::onThemeChanged(this, [this] { refresh(); });
-        refresh();
-    }
-    QToolButton::showEvent(event);
 }
 
 void ContentReportButton::changeEvent(QEvent *event)

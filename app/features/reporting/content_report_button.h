@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reporting/content_report_target.h"
+#include "platform/scope_follower.h"
 
 #include <QToolButton>
 
@@ -25,7 +26,6 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void startReport();
@@ -35,5 +35,5 @@ private:
     TargetBuilder m_targetBuilder;
     std::function<void()> m_onReported;
     bool m_busy = false;
-    bool m_connected = false;
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { refresh(); })};
 };

@@ -1,6 +1,5 @@
 #include "platform/controls/collapsible_history_header.h"
 
-#include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
@@ -158,15 +157,4 @@ void CollapsibleHistoryHeader::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
     m_hovered = false;
     update();
-}
-
-void CollapsibleHistoryHeader::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // The scopes are the ones above the row where it is shown now.
-    disconnect(m_stringsConnection);
-    disconnect(m_themeConnection);
-    m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-    m_themeConnection = ThemeScope::onThemeChanged(this, [this] { refresh(); });
-    refresh();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QWidget>
 
 class QToolButton;
@@ -34,7 +36,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
@@ -44,6 +45,5 @@ private:
     bool m_pressed = false;
     bool m_hovered = false;
     QToolButton *m_toggle = nullptr;
-    QMetaObject::Connection m_stringsConnection;
-    QMetaObject::Connection m_themeConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { refresh(); })};
 };

@@ -159,17 +159,6 @@ void HistoryPaginationBar::updateSpinnerAnimation()
         m_spinner->stop();
 }
 
-void HistoryPaginationBar::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // The scopes are the ones above the bar where it is shown now.
-    disconnect(m_stringsConnection);
-    disconnect(m_themeConnection);
-    m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refresh(); });
-    m_themeConnection = ThemeScope::onThemeChanged(this, [this] { refreshIcons(); });
-    refresh();
-}
-
 void HistoryPaginationBar::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope_follower.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -42,7 +44,6 @@ Q_SIGNALS:
     void forwardRequested();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -61,6 +62,7 @@ private:
     QLabel *m_pageLabel = nullptr;
     QPushButton *m_forward = nullptr;
     QVariantAnimation *m_spinner = nullptr;
-    QMetaObject::Connection m_stringsConnection;
-    QMetaObject::Connection m_themeConnection;
+    // Showing refreshes the texts, which also starts the indicator when it can be seen.
+    ScopeFollower m_scopes{this,
+                           ScopeFollower::each([this] { refresh(); }, [this] { refreshIcons(); })};
 };

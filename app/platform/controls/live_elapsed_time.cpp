@@ -64,13 +64,3 @@ void LiveElapsedTime::rebuild()
     if (next)
         layout()->addWidget(next);
 }
-
-void LiveElapsedTime::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Follows the string table above where it is shown now, so a language switch applies at
-    // once rather than on the next tick.
-    disconnect(m_stringsConnection);
-    m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { rebuild(); });
-    rebuild();
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_clock.h"
+#include "platform/scope_follower.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,9 +42,6 @@ public:
     // Builds the view again now.
     void rebuild();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void scheduleTick();
 
@@ -52,5 +50,6 @@ private:
     Builder m_build;
     QPointer<QWidget> m_view;
     AppClock::Timer m_tick;
-    QMetaObject::Connection m_stringsConnection;
+    // A language switch applies at once rather than on the next tick.
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { rebuild(); })};
 };

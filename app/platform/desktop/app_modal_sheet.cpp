@@ -165,15 +165,6 @@ QSize AppModalSheet::sizeHint() const
     return hint;
 }
 
-void AppModalSheet::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Only now is the sheet inside the window's string scope.
-    if (!m_stringsConnection)
-        m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refreshTexts(); });
-    refreshTexts();
-}
-
 void AppModalSheet::refreshTexts()
 {
     m_close->setText(strings(this).closeLabel());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/app_dialogs.h"
+#include "platform/scope_follower.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,14 +29,11 @@ public:
     // As wide as the limits allow: wrapped text asks for little width of its own.
     QSize sizeHint() const override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void refreshTexts();
 
     int m_preferredWidth = 0;
     QPointer<QWidget> m_content;
     QPushButton *m_close = nullptr;
-    QMetaObject::Connection m_stringsConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refreshTexts(); })};
 };

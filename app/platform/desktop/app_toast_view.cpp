@@ -122,7 +122,6 @@ AppToastView::AppToastView(QWidget *overlay,
     // Routes pushed later are raised over their navigator's children; the toast stays on top.
     if (auto *navigator = qobject_cast<AppNavigator *>(overlay))
         connect(navigator, &AppNavigator::changed, this, [this] { raise(); });
-    ThemeScope::onThemeChanged(this, [this] { update(); });
 }
 
 AppToastView::~AppToastView() = default;

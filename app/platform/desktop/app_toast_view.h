@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/app_toast.h"
+#include "platform/scope_follower.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -60,4 +61,5 @@ private:
     QTimer m_timer;
     QVariantAnimation m_entrance;
     qreal m_entranceProgress = 0;
+    ScopeFollower m_scopes{this, ScopeFollower::style([this] { update(); })};
 };

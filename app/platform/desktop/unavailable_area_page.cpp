@@ -20,14 +20,6 @@ UnavailableAreaPage::UnavailableAreaPage(Title title, QWidget *parent)
     refreshTexts();
 }
 
-void UnavailableAreaPage::showEvent(QShowEvent *event)
-{
-    PageScaffold::showEvent(event);
-    if (!m_stringsConnection)
-        m_stringsConnection = AppStringsScope::onStringsChanged(this, [this] { refreshTexts(); });
-    refreshTexts();
-}
-
 void UnavailableAreaPage::refreshTexts()
 {
     const AppStrings &texts = strings(this);

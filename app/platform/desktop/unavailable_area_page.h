@@ -2,6 +2,7 @@
 
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/app_area.h"
+#include "platform/scope_follower.h"
 
 #include <functional>
 
@@ -18,15 +19,12 @@ public:
 
     explicit UnavailableAreaPage(Title title, QWidget *parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void refreshTexts();
 
     Title m_title;
     class QLabel *m_notice = nullptr;
-    QMetaObject::Connection m_stringsConnection;
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refreshTexts(); })};
 };
 
 // The page factory of an area this build does not have yet.

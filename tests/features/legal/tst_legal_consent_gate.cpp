@@ -3,7 +3,7 @@
 #include "core/theme/theme_scope.h"
 #include "features/legal/legal_consent_gate.h"
 #include "features/legal/legal_consent_screen.h"
-#include "features/legal/legal_markdown_view.h"
+#include "platform/controls/markdown_view.h"
 #include "platform/desktop/desktop_window_chrome.h"
 #include "platform/navigation/app_navigator.h"
 
@@ -119,10 +119,7 @@ struct Harness
         return screen()->findChild<QPushButton *>(u"legal-consent-accept"_s);
     }
     QLabel *label(const QString &name) const { return screen()->findChild<QLabel *>(name); }
-    QString documentText() const
-    {
-        return screen()->findChild<LegalMarkdownView *>()->toPlainText();
-    }
+    QString documentText() const { return screen()->findChild<MarkdownView *>()->toPlainText(); }
     bool blockingShown() const { return gate->isBlocking() && screen()->isVisible(); }
 
     SessionFixture session;

@@ -1,9 +1,9 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
-#include "features/legal/external_link.h"
 #include "features/legal/legal_document_page.h"
-#include "features/legal/legal_markdown_view.h"
+#include "platform/controls/markdown_view.h"
 #include "platform/desktop/page_app_bar.h"
+#include "platform/external_link.h"
 
 #include "support/session_fixture.h"
 
@@ -50,7 +50,7 @@ struct Harness
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
-    LegalMarkdownView *text() const { return page->findChild<LegalMarkdownView *>(); }
+    MarkdownView *text() const { return page->findChild<MarkdownView *>(); }
     QPushButton *retry() const { return page->findChild<QPushButton *>(u"legal-document-retry"_s); }
     QProgressBar *progress() const
     {
@@ -130,12 +130,15 @@ void TestLegalDocumentPage::showsTheDocumentInTheLanguage()
 void TestLegalDocumentPage::linksAreShownButNotFollowed()
 {
     QList<QUrl> opened;
-    setExternalLinkOpenerForTesting([&opened](const QUrl &url) { opened.append(url); });
+    setExternalLinkOpenerForTesting([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
     Harness h;
     h.session.service.route("GET", kDocuments, FakeResponse::json(documents()));
     h.open(u"terms"_s);
     QTRY_VERIFY(h.text()->isVisible());
-    LegalMarkdownView *view = h.text();
+    MarkdownView *view = h.text();
     // Find the link and click it.
     QTextCursor cursor = view->document()->find(u"our site"_s);
     QVERIFY(!cursor.isNull());
@@ -182,7 +185,7 @@ void TestLegalDocumentPage::imagesNeverReadLocalFiles()
     QImage image(40, 400, QImage::Format_RGB32);
     image.fill(Qt::red);
     QVERIFY(image.save(path));
-    LegalMarkdownView view(24);
+    MarkdownView view(24);
     view.resize(300, 300);
     const QString markdown = u"![a](%1)\n\n![b](%2)\n\n![c](secret.png)"_s.arg(
         path, QUrl::fromLocalFile(path).toString());

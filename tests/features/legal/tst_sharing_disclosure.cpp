@@ -1,7 +1,6 @@
 #include "core/format_exception.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
-#include "features/legal/external_link.h"
 #include "features/legal/legal_texts.h"
 #include "features/legal/privacy_policy_link.h"
 #include "features/legal/push_sharing_section.h"
@@ -9,6 +8,7 @@
 #include "features/legal/sharing_recipient_disclosure.h"
 #include "features/legal/sharing_recipient_entry.h"
 #include "features/legal/sso_sharing_section.h"
+#include "platform/external_link.h"
 
 #include <QLabel>
 #include <QTest>
@@ -90,7 +90,10 @@ void TestSharingDisclosure::linksOpenOnlyWebAddresses()
     QFETCH(QString, url);
     QFETCH(bool, opens);
     QList<QUrl> opened;
-    setExternalLinkOpenerForTesting([&opened](const QUrl &address) { opened.append(address); });
+    setExternalLinkOpenerForTesting([&opened](const QUrl &address) {
+        opened.append(address);
+        return true;
+    });
     PrivacyPolicyLink link(url);
     link.resize(400, 48);
     link.show();

@@ -1,4 +1,4 @@
-#include "features/legal/external_link.h"
+#include "platform/external_link.h"
 
 #include <QDesktopServices>
 
@@ -6,9 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::function<void(const QUrl &)> &testOpener()
+std::function<bool(const QUrl &)> &testOpener()
 {
-    static std::function<void(const QUrl &)> opener;
+    static std::function<bool(const QUrl &)> opener;
     return opener;
 }
 
@@ -26,13 +26,11 @@ bool openExternalLink(const QString &url)
     if (!isOpenableExternalLink(parsed))
         return false;
     if (testOpener())
-        testOpener()(parsed);
-    else
-        QDesktopServices::openUrl(parsed);
-    return true;
+        return testOpener()(parsed);
+    return QDesktopServices::openUrl(parsed);
 }
 
-void setExternalLinkOpenerForTesting(std::function<void(const QUrl &)> opener)
+void setExternalLinkOpenerForTesting(std::function<bool(const QUrl &)> opener)
 {
     testOpener() = std::move(opener);
 }

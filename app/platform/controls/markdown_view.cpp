@@ -1,4 +1,4 @@
-#include "features/legal/legal_markdown_view.h"
+#include "platform/controls/markdown_view.h"
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
@@ -38,13 +38,14 @@ QColor quoteFill(const VantleColorScheme &scheme)
 
 } // namespace
 
-LegalMarkdownView::LegalMarkdownView(int padding, QWidget *parent) : QTextBrowser(parent)
+MarkdownView::MarkdownView(int padding, QWidget *parent) : QTextBrowser(parent)
 {
-    setObjectName(QStringLiteral("legal-markdown"));
+    setObjectName(QStringLiteral("markdown-view"));
     setFrameShape(QFrame::NoFrame);
     setOpenLinks(false);
     setOpenExternalLinks(false);
-    // Text selection and keyboard scrolling only: a link is an underlined word, nothing more.
+    // Text selection and keyboard scrolling only: until a handler is given, a link is an
+    // underlined word, nothing more.
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(padding);
@@ -53,9 +54,14 @@ LegalMarkdownView::LegalMarkdownView(int padding, QWidget *parent) : QTextBrowse
     setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; "
                                  "padding: 0; }"));
     viewport()->setAutoFillBackground(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) {
+        // A copy: the handler may replace itself.
+        if (const LinkHandler handler = m_linkHandler)
+            handler(link);
+    });
 }
 
-void LegalMarkdownView::setMarkdownText(const QString &markdown)
+void MarkdownView::setMarkdownText(const QString &markdown)
 {
     m_markdown = markdown;
     document()->setMarkdown(markdown);
@@ -63,18 +69,27 @@ void LegalMarkdownView::setMarkdownText(const QString &markdown)
     verticalScrollBar()->setValue(0);
 }
 
-QVariant LegalMarkdownView::loadResource(int, const QUrl &)
+void MarkdownView::setLinkHandler(LinkHandler handler)
+{
+    m_linkHandler = std::move(handler);
+    Qt::TextInteractionFlags flags = Qt::TextSelectableByMouse;
+    if (m_linkHandler)
+        flags |= Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard;
+    setTextInteractionFlags(flags);
+}
+
+QVariant MarkdownView::loadResource(int, const QUrl &)
 {
     // Not null, so that QTextDocument does not fall back to opening a local file itself.
     return placeholderImage();
 }
 
-void LegalMarkdownView::doSetSource(const QUrl &, QTextDocument::ResourceType)
+void MarkdownView::doSetSource(const QUrl &, QTextDocument::ResourceType)
 {
-    // Links are not followed.
+    // Never navigates: links only reach the handler.
 }
 
-void LegalMarkdownView::applyTheme()
+void MarkdownView::applyTheme()
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
     QFont font = theme.textTheme.bodyMedium.font(VantleTextScaleBoundary::of(this));
@@ -121,7 +136,7 @@ void LegalMarkdownView::applyTheme()
 // Each run of quoted blocks becomes one panel:
 //   |<3>|<padding M>| text ............ |<padding M>|   padding S above and below
 // a rounded rectangle (radius 8) on the highest surface container, its left edge in primary.
-void LegalMarkdownView::paintEvent(QPaintEvent *event)
+void MarkdownView::paintEvent(QPaintEvent *event)
 {
     const VantleColorScheme &scheme = ThemeScope::of(this).scheme;
     QPainter painter(viewport());
