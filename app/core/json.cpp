@@ -69,7 +69,7 @@ QString toString(const Json &value)
 {
     if (!value.is_string())
         return {};
-    return QString::fromStdString(value.get_ref<const std::string &>());
+    return utf8Text(value.get_ref<const std::string &>());
 }
 
 qint64 toInteger(const Json &value)

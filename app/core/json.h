@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utf8_text.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -20,7 +22,7 @@ template <> struct nlohmann::adl_serializer<QString>
     static void to_json(Json &json, const QString &text) { json = text.toStdString(); }
     static void from_json(const Json &json, QString &text)
     {
-        text = QString::fromStdString(json.get<std::string>());
+        text = utf8Text(json.get_ref<const std::string &>());
     }
 };
 

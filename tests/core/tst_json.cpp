@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Entry
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void keyFormsTakeFirstWellTyped();
     void recordListsDropEntriesWithoutId();
     void parseAndDump();
+    void textsKeepALeadingByteOrderMark_data();
+    void textsKeepALeadingByteOrderMark();
 };
 
 void TestJson::readsWellTypedValues()
@@ -148,6 +152,39 @@ void TestJson::parseAndDump()
     Json built;
     built["name"] = QStringLiteral("Késtrin");
     QCOMPARE(built["name"].get<QString>(), QStringLiteral("Késtrin"));
+}
+
+void TestJson::textsKeepALeadingByteOrderMark_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("escaped mark") << QByteArray(R"({"t":"\uFEFFabc"})") << u"\uFEFFabc"_s;
+    QTest::newRow("raw mark") << QByteArray("{\"t\":\"\xEF\xBB\xBF"
+                                            "abc\"}")
+                              << u"\uFEFFabc"_s;
+    QTest::newRow("only a mark") << QByteArray(R"({"t":"\uFEFF"})") << u"\uFEFF"_s;
+    QTest::newRow("two marks") << QByteArray(R"({"t":"\uFEFF\uFEFF"})") << u"\uFEFF\uFEFF"_s;
+}
+
+// A string of an answer that starts with U+FEFF keeps it through every reader.
+void TestJson::textsKeepALeadingByteOrderMark()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, text);
+
+    const std::optional<Json> parsed = parseJson(document);
+    QVERIFY(parsed);
+    QCOMPARE(JsonRead::string(*parsed, "t"), text);
+    QCOMPARE(JsonRead::optionalString(*parsed, "t"), std::optional<QString>(text));
+    QCOMPARE(JsonRead::toString(parsed->at("t")), text);
+    QCOMPARE(parsed->at("t").get<QString>(), text);
+    const Json list = {{"l", Json::array({parsed->at("t")})}};
+    QCOMPARE(JsonRead::stringList(list, "l"), QStringList{text});
+    // And back: the mark is written as it came.
+    Json written;
+    written["t"] = text;
+    QCOMPARE(parseJson(toJsonBytes(written))->at("t").get<QString>(), text);
 }
 
 QTEST_GUILESS_MAIN(TestJson)
