@@ -89,7 +89,12 @@ template <typename T> QList<T> recordsWithId(const Json &list)
 
 } // namespace JsonRead
 
-// Parses text as JSON; nullopt for anything malformed (no exception escapes).
+// The deepest nesting of arrays and objects parseJson accepts.
+constexpr int kJsonMaxDepth = 512;
+
+// Parses text as JSON; nullopt for anything malformed (no exception escapes), and for
+// arrays and objects nested deeper than kJsonMaxDepth. Every answer and file the program
+// reads comes through here.
 std::optional<Json> parseJson(QByteArrayView text);
 // Compact UTF-8 text of a value.
 QByteArray toJsonBytes(const Json &json);
