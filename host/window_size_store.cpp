@@ -30,7 +30,7 @@ std::optional<QSizeF> WindowSizeStore::load() const
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const Json document = Json::parse(file.readAll().toStdString(), nullptr, false);
+    const Json document = parseJson(file.readAll()).value_or(Json());
     if (!document.is_object() || !document.contains(kSizeKey))
         return std::nullopt;
     const Json &size = document[kSizeKey];

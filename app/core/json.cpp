@@ -1,5 +1,6 @@
 #include "core/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,7 +75,7 @@ QString toString(const Json &value)
 {
     if (!value.is_string())
         return {};
-    return QString::fromStdString(value.get_ref<const std::string &>());
+    return utf8Text(value.get_ref<const std::string &>());
 }
 
 qint64 toInteger(const Json &value)
@@ -206,8 +207,54 @@ QStringList stringList(const Json &json, std::string_view key)
 
 } // namespace JsonRead
 
+namespace {
+
+// Whether arrays and objects nest deeper than limit, brackets inside strings not counted. The
+// parser itself loops, but copying, comparing and writing a value recurse once per level, so
+// an answer of a few hundred thousand brackets would overflow the stack there.
+bool nestsDeeperThan(QByteArrayView text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return true;
+            break;
+        case ']':
+        case '}':
+            // An unmatched one is the parser's to refuse.
+            depth = std::max(0, depth - 1);
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<Json> parseJson(QByteArrayView text)
 {
+    // Every level takes at least one byte: shorter text cannot be too deep.
+    if (text.size() > kJsonMaxDepth && nestsDeeperThan(text, kJsonMaxDepth))
+        return std::nullopt;
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utf8_text.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -20,7 +22,7 @@ template <> struct nlohmann::adl_serializer<QString>
     static void to_json(Json &json, const QString &text) { json = text.toStdString(); }
     static void from_json(const Json &json, QString &text)
     {
-        text = QString::fromStdString(json.get<std::string>());
+        text = utf8Text(json.get_ref<const std::string &>());
     }
 };
 
@@ -91,7 +93,12 @@ template <typename T> QList<T> recordsWithId(const Json &list)
 
 } // namespace JsonRead
 
-// Parses text as JSON; nullopt for anything malformed (no exception escapes).
+// The deepest nesting of arrays and objects parseJson accepts.
+constexpr int kJsonMaxDepth = 512;
+
+// Parses text as JSON; nullopt for anything malformed (no exception escapes), and for
+// arrays and objects nested deeper than kJsonMaxDepth. Every answer and file the program
+// reads comes through here.
 std::optional<Json> parseJson(QByteArrayView text);
 // Compact UTF-8 text of a value.
 QByteArray toJsonBytes(const Json &json);

@@ -1,6 +1,7 @@
 #include "core/standard_message_codec.h"
 
 #include "core/format_exception.h"
+#include "core/utf8_text.h"
 
 #include <QtEndian>
 
@@ -179,7 +180,7 @@ public:
         case kFloat64:
             return readScalar<double>(8);
         case kString:
-            return QString::fromUtf8(readBytes(readSize()));
+            return utf8Text(readBytes(readSize()));
         case kByteList:
             return readBytes(readSize()).toByteArray();
         case kInt32List:

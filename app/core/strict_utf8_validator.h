@@ -4,8 +4,8 @@
 
 // Checks UTF-8 arriving in pieces, in strict mode: overlong forms, surrogates, code points
 // above U+10FFFF, stray continuation bytes and sequences cut short are malformed. A
-// character split between two pieces is completed by the next one. Bytes that pass can be
-// turned into text with QString::fromUtf8 exactly, since Qt never has to replace anything.
+// character split between two pieces is completed by the next one. Bytes that pass decode
+// without a replacement character (utf8Text keeps a leading byte-order mark too).
 class StrictUtf8Validator
 {
 public:

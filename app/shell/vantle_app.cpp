@@ -127,6 +127,8 @@ void VantleApp::compose(Platform platform)
         *m_clock);
     m_apiTransport = createApiTransport();
     m_imageCache = std::make_unique<ImageFileCache>(ImageFileCache::defaultDirectory());
+    // Pictures of the API itself may need the session headers; no other host gets them.
+    m_imageCache->setApiOrigin(m_config.apiBaseUrl);
     m_mediaCache = std::make_unique<MediaFileCache>(MediaFileCache::defaultDirectory());
     m_apiClient = std::make_unique<ApiClient>(
         *m_authSession, m_config, *m_apiTransport, m_mediaCache.get(), *m_clock);

@@ -35,6 +35,18 @@ Json sample()
     })");
 }
 
+// depth arrays, one inside the other, around a number.
+QByteArray nestedArrays(int depth)
+{
+    return QByteArray(depth, '[') + '1' + QByteArray(depth, ']');
+}
+
+// depth objects, each the value of "a" in the one around it.
+QByteArray nestedObjects(int depth)
+{
+    return QByteArray("{\"a\":").repeated(depth) + '1' + QByteArray(depth, '}');
+}
+
 } // namespace
 
 class TestJson : public QObject
@@ -50,6 +62,10 @@ private Q_SLOTS:
     void firstPresentSkipsMissingAndNull();
     void recordListsDropEntriesWithoutId();
     void parseAndDump();
+    void textsKeepALeadingByteOrderMark_data();
+    void textsKeepALeadingByteOrderMark();
+    void nestingDeeperThanTheLimitIsMalformed_data();
+    void nestingDeeperThanTheLimitIsMalformed();
 };
 
 void TestJson::readsWellTypedValues()
@@ -192,6 +208,78 @@ void TestJson::parseAndDump()
     Json built;
     built["name"] = QStringLiteral("Késtrin");
     QCOMPARE(built["name"].get<QString>(), QStringLiteral("Késtrin"));
+}
+
+void TestJson::textsKeepALeadingByteOrderMark_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("escaped mark") << QByteArray(R"({"t":"\uFEFFabc"})") << u"\uFEFFabc"_s;
+    QTest::newRow("raw mark") << QByteArray("{\"t\":\"\xEF\xBB\xBF"
+                                            "abc\"}")
+                              << u"\uFEFFabc"_s;
+    QTest::newRow("only a mark") << QByteArray(R"({"t":"\uFEFF"})") << u"\uFEFF"_s;
+    QTest::newRow("two marks") << QByteArray(R"({"t":"\uFEFF\uFEFF"})") << u"\uFEFF\uFEFF"_s;
+}
+
+// A string of an answer that starts with U+FEFF keeps it through every reader.
+void TestJson::textsKeepALeadingByteOrderMark()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, text);
+
+    const std::optional<Json> parsed = parseJson(document);
+    QVERIFY(parsed);
+    QCOMPARE(JsonRead::string(*parsed, "t"), text);
+    QCOMPARE(JsonRead::optionalString(*parsed, "t"), std::optional<QString>(text));
+    QCOMPARE(JsonRead::toString(parsed->at("t")), text);
+    QCOMPARE(parsed->at("t").get<QString>(), text);
+    const Json list = {{"l", Json::array({parsed->at("t")})}};
+    QCOMPARE(JsonRead::stringList(list, "l"), QStringList{text});
+    // And back: the mark is written as it came.
+    Json written;
+    written["t"] = text;
+    QCOMPARE(parseJson(toJsonBytes(written))->at("t").get<QString>(), text);
+}
+
+void TestJson::nestingDeeperThanTheLimitIsMalformed_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("200000 arrays") << nestedArrays(200000) << false;
+    QTest::newRow("200000 objects") << nestedObjects(200000) << false;
+    QTest::newRow("200000 arrays, never closed") << QByteArray(200000, '[') << false;
+    QTest::newRow("arrays and objects mixed")
+        << QByteArray("[{\"a\":").repeated(100000) + "1" + QByteArray("}]").repeated(100000)
+        << false;
+    QTest::newRow("one past the limit") << nestedArrays(kJsonMaxDepth + 1) << false;
+    QTest::newRow("100 arrays") << nestedArrays(100) << true;
+    QTest::newRow("100 objects") << nestedObjects(100) << true;
+    QTest::newRow("at the limit") << nestedObjects(kJsonMaxDepth) << true;
+    QTest::newRow("brackets inside a string")
+        << "{\"t\":\"" + QByteArray(200000, '[') + "\"}" << true;
+    QTest::newRow("escaped quote inside a string")
+        << "[\"\\\"" + QByteArray(200000, '{') + "\"]" << true;
+    QTest::newRow("many siblings, shallow")
+        << "[" + QByteArray("[],").repeated(100000) + "[]]" << true;
+}
+
+// Refused before anything walks the value, so copying, comparing and writing it back never
+// recurse deeper than the limit.
+void TestJson::nestingDeeperThanTheLimitIsMalformed()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(bool, readable);
+
+    const std::optional<Json> parsed = parseJson(document);
+    QCOMPARE(parsed.has_value(), readable);
+    if (parsed) {
+        const Json copy = *parsed;
+        QVERIFY(copy == *parsed);
+        QCOMPARE(parseJson(toJsonBytes(copy)).has_value(), true);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestJson)

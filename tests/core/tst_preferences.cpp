@@ -52,6 +52,8 @@ private Q_SLOTS:
     void mistypedReadsGiveNothing();
     void failedWriteKeepsPreviousFile();
     void unreadableFileStartsEmpty();
+    void deeplyNestedFileStartsEmpty_data();
+    void deeplyNestedFileStartsEmpty();
     void inMemoryStore();
 };
 
@@ -158,6 +160,36 @@ void TestPreferences::unreadableFileStartsEmpty()
         QVERIFY(preferences->setBoolean(QStringLiteral("ok"), true));
         QCOMPARE(Preferences::open(path)->boolean(QStringLiteral("ok")), std::optional(true));
     }
+}
+
+void TestPreferences::deeplyNestedFileStartsEmpty_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("200000 objects") << 200000 << false;
+    QTest::newRow("100 objects") << 100 << true;
+}
+
+// A file nested too deeply is unreadable like a broken one; writing the next value replaces
+// it instead of recursing through it.
+void TestPreferences::deeplyNestedFileStartsEmpty()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, readable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"deep\":" + QByteArray("{\"a\":").repeated(depth - 1) + "1" +
+               QByteArray(depth, '}'));
+    file.close();
+
+    auto preferences = Preferences::open(path);
+    QCOMPARE(preferences->keys(), readable ? QStringList{QStringLiteral("deep")} : QStringList());
+    QVERIFY(preferences->setBoolean(QStringLiteral("ok"), true));
+    QCOMPARE(Preferences::open(path)->boolean(QStringLiteral("ok")), std::optional(true));
+    QCOMPARE(Preferences::open(path)->keys().contains(QStringLiteral("deep")), readable);
 }
 
 void TestPreferences::inMemoryStore()

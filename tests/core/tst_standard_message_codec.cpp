@@ -108,6 +108,8 @@ class TestStandardMessageCodec : public QObject
 private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
+    void byteOrderMarkIsACharacter_data();
+    void byteOrderMarkIsACharacter();
     void fixedLayout_data();
     void fixedLayout();
     void sizeBoundaries_data();
@@ -188,6 +190,34 @@ void TestStandardMessageCodec::roundTrip()
     const EncodableValue decoded = codec().decodeMessage(encoded);
     QVERIFY2(identical(decoded, value), hex(codec().encodeMessage(decoded)).constData());
     QCOMPARE(hex(codec().encodeMessage(decoded)), hex(encoded));
+}
+
+void TestStandardMessageCodec::byteOrderMarkIsACharacter_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("only a mark") << u"\uFEFF"_s;
+    QTest::newRow("mark then text") << u"\uFEFFabc"_s;
+    QTest::newRow("two marks") << u"\uFEFF\uFEFF"_s;
+    QTest::newRow("mark then chinese") << u"\uFEFF你好"_s;
+    QTest::newRow("mark inside") << u"a\uFEFFb"_s;
+    QTest::newRow("mark at the end") << u"abc\uFEFF"_s;
+}
+
+// A text that starts with U+FEFF arrives with it: the codec decodes exactly what was sent,
+// alone, as a list entry and as a map key and value.
+void TestStandardMessageCodec::byteOrderMarkIsACharacter()
+{
+    QFETCH(QString, text);
+
+    const EncodableValue decoded = codec().decodeMessage(codec().encodeMessage(text));
+    QVERIFY(std::holds_alternative<QString>(decoded));
+    QCOMPARE(std::get<QString>(decoded), text);
+    QCOMPARE(std::get<QString>(decoded).size(), text.size());
+
+    const EncodableValue nested(EncodableList{EncodableMap{{text, EncodableList{text}}}});
+    const EncodableValue nestedDecoded = codec().decodeMessage(codec().encodeMessage(nested));
+    QVERIFY(identical(nestedDecoded, nested));
 }
 
 void TestStandardMessageCodec::fixedLayout_data()

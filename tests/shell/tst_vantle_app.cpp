@@ -6,6 +6,8 @@
 #include "core/binary_messenger.h"
 #include "core/consent/ai_sharing_scope.h"
 #include "core/http/http_client.h"
+#include "core/images/image_cache_scope.h"
+#include "core/images/image_file_cache.h"
 #include "core/preferences.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
@@ -30,6 +32,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void routerOpensFromThePaneWhereTheNavigatorRuleSays();
     void appearanceReachesTheOpenView();
     void signedInShellShowsTheHistory();
+    void imageCacheSendsSessionHeadersOnlyToTheApi();
 };
 
 void TestVantleApp::launchWaitsForStartupAndMinimumTime()
@@ -365,6 +369,33 @@ void TestVantleApp::signedInShellShowsTheHistory()
              shell->state().chatPageKey());
     const auto *bar = shell->findChild<PageAppBar *>();
     QCOMPARE(bar->title(), u"Create Chat"_s);
+}
+
+void TestVantleApp::imageCacheSendsSessionHeadersOnlyToTheApi()
+{
+    // The cache's folder goes under the test locations, not the user's own cache.
+    QStandardPaths::setTestModeEnabled(true);
+    App app;
+    FakeService other;
+    for (FakeService *server : {&app.service, &other})
+        server->route("GET", "/img/pic.png", FakeResponse::bytes("picture", "image/png"));
+    ImageFileCache *cache = ImageCacheScope::of(app.app->rootNavigator());
+    QVERIFY(cache);
+    const HttpHeaders headers{{u"authorization"_s, u"Bearer secret"_s},
+                              {u"x-org-id"_s, u"org-1"_s}};
+
+    awaitTask(cache->getFile(app.service.url(u"/img/pic.png"_s).toString(), headers));
+    awaitTask(cache->getFile(other.url(u"/img/pic.png"_s).toString(), headers));
+
+    const QList<RecordedRequest> own = app.service.requests(u"GET", u"/img/pic.png");
+    QCOMPARE(own.size(), 1);
+    QCOMPARE(own.first().header("authorization"), QByteArray("Bearer secret"));
+    QCOMPARE(own.first().header("x-org-id"), QByteArray("org-1"));
+    const QList<RecordedRequest> foreign = other.requests(u"GET", u"/img/pic.png");
+    QCOMPARE(foreign.size(), 1);
+    QVERIFY(!foreign.first().hasHeader("authorization"));
+    QVERIFY(!foreign.first().hasHeader("x-org-id"));
+    awaitTask(cache->clear());
 }
 
 QTEST_MAIN(TestVantleApp)

@@ -286,7 +286,16 @@ QCoro::Task<> HostedAuthClient::adopt(HostedAuthSession session, HostedAuthEvent
     m_session = session;
     m_nextRetryDelay = m_timing.firstRetryDelay;
     scheduleRefresh();
-    co_await m_store.persistSession(QString::fromUtf8(toJsonBytes(session.toJson())));
+    const quint64 generation = m_generation;
+    try {
+        co_await m_store.persistSession(QString::fromUtf8(toJsonBytes(session.toJson())));
+    } catch (...) {
+        // A sign-in that cannot be kept is no sign-in: held in memory, its next refresh would
+        // sign the user in behind the failure they were shown.
+        if (self && event == HostedAuthEvent::signedIn && generation == m_generation)
+            clearLocalSession();
+        throw;
+    }
     ensureAlive(self);
     Q_EMIT authStateChanged(event, session);
 }

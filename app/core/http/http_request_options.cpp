@@ -7,7 +7,7 @@ namespace {
 QString parameterText(const Json &value)
 {
     if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
+        return utf8Text(value.get_ref<const std::string &>());
     return QString::fromStdString(value.dump());
 }
 

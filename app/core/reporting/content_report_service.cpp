@@ -60,7 +60,7 @@ QCoro::Task<QStringList> ContentReportService::loadHiddenKeys()
         if (next && !next->is_null() && !next->is_string())
             invalidResponse();
         for (const Json &key : *list) {
-            const QString text = QString::fromStdString(key.get<std::string>());
+            const QString text = utf8Text(key.get_ref<const std::string &>());
             if (!known.contains(text)) {
                 known.insert(text);
                 keys.append(text);
@@ -68,7 +68,7 @@ QCoro::Task<QStringList> ContentReportService::loadHiddenKeys()
         }
         if (!next || next->is_null())
             break;
-        const QString nextCursor = QString::fromStdString(next->get<std::string>());
+        const QString nextCursor = utf8Text(next->get_ref<const std::string &>());
         if (seenCursors.contains(nextCursor))
             throw ApiRequestException(u"Repeated hidden content cursor"_s);
         seenCursors.insert(nextCursor);

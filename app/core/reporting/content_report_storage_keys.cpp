@@ -30,7 +30,7 @@ struct Walk
         if (node.is_object()) {
             for (const auto &[key, value] : node.items()) {
                 if ((key == "storageKey" || key == "storage_key") && value.is_string())
-                    add(QString::fromStdString(value.get<std::string>()));
+                    add(utf8Text(value.get_ref<const std::string &>()));
                 else
                     visit(value, depth + 1);
             }

@@ -41,7 +41,7 @@ bool isUnhashedContentReportSurface(const QString &surface)
 QString ContentReportTarget::contentText() const
 {
     if (content.is_string())
-        return QString::fromStdString(content.get<std::string>());
+        return utf8Text(content.get_ref<const std::string &>());
     return QString::fromUtf8(toJsonBytes(content));
 }
 

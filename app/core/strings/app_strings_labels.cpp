@@ -55,7 +55,7 @@ std::optional<QString> stringAt(const Json &map, std::string_view key)
     const Json *value = JsonRead::find(map, key);
     if (!value || !value->is_string())
         return std::nullopt;
-    return QString::fromStdString(value->get<std::string>());
+    return utf8Text(value->get_ref<const std::string &>());
 }
 
 } // namespace

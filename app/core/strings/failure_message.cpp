@@ -38,7 +38,7 @@ QString apiFailureMessage(const ApiRequestException &failure,
             return options.captchaRequired;
         const Json *reason = JsonRead::find(*answer, "reason");
         if (reason && reason->is_string() && !reason->get<std::string>().empty())
-            return QString::fromStdString(reason->get<std::string>());
+            return utf8Text(reason->get_ref<const std::string &>());
     }
     return failure.message();
 }

@@ -4,8 +4,10 @@
 #include "core/api/api_request_exception.h"
 #include "core/auth/auth_session_controller.h"
 #include "core/auth/hosted_auth_exception.h"
+#include "core/auth/secure_store.h"
 #include "core/strings/app_strings.h"
 #include "core/strings/failure_message.h"
+#include "features/auth/auth_texts.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -130,6 +132,14 @@ AuthFormState::failureMessage(Flow flow, const AppStrings &texts, const std::exc
 {
     if (!failure)
         return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SecureStoreException &) {
+        // The service took the password; only keeping the session failed, so asking for the
+        // password again would send the user the wrong way.
+        return AuthTexts(texts).keyringSaveFailed();
+    } catch (...) {
+    }
     switch (flow) {
     case Flow::signIn:
         try {

@@ -12,4 +12,7 @@ public:
     // Sign-in page: disclosure and data-sharing link
     QString thirdPartySignInDisclosure() const;
     QString thirdPartySharingListLabel() const;
+
+    // Sign-in flows: the session could not be kept in the system keyring
+    QString keyringSaveFailed() const;
 };

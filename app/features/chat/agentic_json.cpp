@@ -46,7 +46,7 @@ QString requiredString(const Json &object, std::string_view key)
     const Json *value = JsonRead::find(object, key);
     if (value == nullptr || !value->is_string() || value->get<std::string>().empty())
         projectionFailed();
-    return QString::fromStdString(value->get<std::string>());
+    return utf8Text(value->get_ref<const std::string &>());
 }
 
 QDateTime parseDate(const QString &text)
@@ -73,7 +73,7 @@ std::optional<QString> optionalText(const Json &object, std::string_view key)
         return std::nullopt;
     if (!value->is_string())
         throw ChatTypeError(u"\"%1\" is not text"_s.arg(QLatin1StringView(key.data(), key.size())));
-    return QString::fromStdString(value->get<std::string>());
+    return utf8Text(value->get_ref<const std::string &>());
 }
 
 bool isTerminalRunStatus(const QString &status)

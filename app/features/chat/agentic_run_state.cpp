@@ -43,7 +43,7 @@ AgenticRunState::AgenticRunState(const Json &run,
 
 QString AgenticRunState::statusText() const
 {
-    return m_status.is_string() ? QString::fromStdString(m_status.get<std::string>()) : QString();
+    return m_status.is_string() ? utf8Text(m_status.get_ref<const std::string &>()) : QString();
 }
 
 bool AgenticRunState::isTerminal() const
@@ -56,7 +56,7 @@ void AgenticRunState::applySnapshot(const Json &snapshot)
     const Json *runId = JsonRead::find(snapshot, "runId");
     const Json *cursor = JsonRead::find(snapshot, "eventCursor");
     if (runId == nullptr || !runId->is_string() ||
-        QString::fromStdString(runId->get<std::string>()) != m_runId || cursor == nullptr ||
+        utf8Text(runId->get_ref<const std::string &>()) != m_runId || cursor == nullptr ||
         !cursor->is_number_integer())
         AgenticJson::projectionFailed();
     m_eventCursor = std::max(m_eventCursor, cursor->get<qint64>());

@@ -11,7 +11,7 @@ std::optional<QString> textAt(const Json &json, std::string_view key)
     const Json *value = JsonRead::find(json, key);
     if (value == nullptr || !value->is_string())
         return std::nullopt;
-    return QString::fromStdString(value->get<std::string>());
+    return utf8Text(value->get_ref<const std::string &>());
 }
 
 } // namespace

@@ -11,7 +11,7 @@ QDateTime parsedDate(const Json *value)
 {
     if (value == nullptr || !value->is_string())
         return {};
-    const QString text = QString::fromStdString(value->get<std::string>());
+    const QString text = utf8Text(value->get_ref<const std::string &>());
     if (text.isEmpty())
         return {};
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -37,7 +37,7 @@ ChatMessage ChatMessage::fromJson(const Json &json)
     const Json *id = JsonRead::find(json, "id");
     // An empty id counts as none: several messages sharing "" would hide together.
     if (id != nullptr && id->is_string() && !id->get<std::string>().empty())
-        message.id = QString::fromStdString(id->get<std::string>());
+        message.id = utf8Text(id->get_ref<const std::string &>());
     else
         message.id = fallbackId();
 

@@ -21,7 +21,7 @@ std::optional<QString> textAt(const Json &json, std::string_view key)
     const Json *value = JsonRead::find(json, key);
     if (value == nullptr || !value->is_string())
         return std::nullopt;
-    return QString::fromStdString(value->get<std::string>());
+    return utf8Text(value->get_ref<const std::string &>());
 }
 
 const Json *objectAt(const Json &json, std::string_view key)
@@ -42,7 +42,7 @@ bool modelSupportsImageInput(const Json *providerConfig)
         return false;
     for (const Json &entry : *input) {
         if (entry.is_string() &&
-            QString::fromStdString(entry.get<std::string>()).trimmed().toLower() == u"image")
+            utf8Text(entry.get_ref<const std::string &>()).trimmed().toLower() == u"image")
             return true;
     }
     return false;
@@ -277,7 +277,7 @@ bool boolValue(const Json *value)
     if (value->is_boolean())
         return value->get<bool>();
     if (value->is_string())
-        return QString::fromStdString(value->get<std::string>()).trimmed().toLower() == u"true";
+        return utf8Text(value->get_ref<const std::string &>()).trimmed().toLower() == u"true";
     return false;
 }
 
@@ -298,7 +298,7 @@ qint64 intValue(const Json *value)
     }
     if (value->is_string()) {
         bool ok = false;
-        const qint64 parsed = QString::fromStdString(value->get<std::string>()).toLongLong(&ok);
+        const qint64 parsed = utf8Text(value->get_ref<const std::string &>()).toLongLong(&ok);
         return ok ? parsed : 0;
     }
     return 0;

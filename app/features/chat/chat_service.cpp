@@ -24,7 +24,7 @@ bool isOfferedCatalogueEntry(const Json &entry)
     const Json *type = JsonRead::find(entry, "model_type");
     if (type == nullptr || type->is_null())
         return true;
-    const QString text = (type->is_string() ? QString::fromStdString(type->get<std::string>())
+    const QString text = (type->is_string() ? utf8Text(type->get_ref<const std::string &>())
                                             : QString::fromStdString(type->dump()))
                              .trimmed()
                              .toLower();
@@ -43,9 +43,8 @@ void sortNewestFirst(QList<AssistantSessionSummary> &sessions)
 QString textOf(const Json &object, std::string_view key)
 {
     const Json *value = JsonRead::find(object, key);
-    return value != nullptr && value->is_string()
-               ? QString::fromStdString(value->get<std::string>())
-               : QString();
+    return value != nullptr && value->is_string() ? utf8Text(value->get_ref<const std::string &>())
+                                                  : QString();
 }
 
 bool isTrue(const Json &object, std::string_view key)

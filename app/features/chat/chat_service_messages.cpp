@@ -162,7 +162,7 @@ QCoro::Task<QList<ChatMessage>> ChatService::loadThreadMessages(QString roomId, 
         if (more == nullptr || !more->is_boolean() || !more->get<bool>() || next == nullptr ||
             !next->is_string())
             break;
-        const QString nextCursor = QString::fromStdString(next->get<std::string>());
+        const QString nextCursor = utf8Text(next->get_ref<const std::string &>());
         if (usedCursors.contains(nextCursor))
             break;
         cursor = nextCursor;

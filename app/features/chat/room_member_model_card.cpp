@@ -22,7 +22,7 @@ std::optional<QString> textOf(const Json &object, std::string_view key)
     const Json *value = JsonRead::find(object, key);
     if (value == nullptr || !value->is_string())
         return std::nullopt;
-    return QString::fromStdString(value->get<std::string>());
+    return utf8Text(value->get_ref<const std::string &>());
 }
 
 Json effectiveModel(const Json &member, const Json &roomControls)

@@ -94,15 +94,21 @@ AiSharingDialog::AiSharingDialog(Json state, QWidget *parent)
     refresh();
 }
 
-int AiSharingDialog::widthFor(int windowWidth)
+int AiSharingDialog::minimumWidthFor(int windowWidth)
 {
-    const int maximum = std::min(kMaxWidth, std::max(0, windowWidth - kWindowInset));
-    return std::max(std::min(kMinWidth, maximum), maximum);
+    return std::min(kMinWidth, maximumWidthFor(windowWidth));
+}
+
+int AiSharingDialog::maximumWidthFor(int windowWidth)
+{
+    return std::min(kMaxWidth, std::max(0, windowWidth - kWindowInset));
 }
 
 void AiSharingDialog::showEvent(QShowEvent *event)
 {
-    setFixedWidth(widthFor(window()->width()));
+    const int windowWidth = window()->width();
+    setMinimumWidth(minimumWidthFor(windowWidth));
+    setMaximumWidth(maximumWidthFor(windowWidth));
     QWidget::showEvent(event);
 }
 

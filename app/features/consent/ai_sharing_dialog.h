@@ -23,9 +23,11 @@ public:
 
     explicit AiSharingDialog(Json state, QWidget *parent = nullptr);
 
-    // The width for a window of windowWidth: at most 560 and the window less 48, at least 280
-    // unless that maximum is smaller.
-    static int widthFor(int windowWidth);
+    // The widths the dialog may take in a window of windowWidth: at most 560 and the window
+    // less 48 (never negative), at least 280 unless that maximum is smaller. Its content's own
+    // width is fitted into that range.
+    static int minimumWidthFor(int windowWidth);
+    static int maximumWidthFor(int windowWidth);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -212,7 +212,9 @@ void AiSharingPage::rebuild()
         const Json *acceptedValue = JsonRead::find(state, "accepted");
         const bool accepted =
             acceptedValue && acceptedValue->is_boolean() && acceptedValue->get<bool>();
-        const bool revoked = !accepted && JsonRead::find(state, "revoked_at");
+        // A null "revoked_at" is no withdrawal, as if the key were absent.
+        const Json *revokedAt = JsonRead::find(state, "revoked_at");
+        const bool revoked = !accepted && revokedAt && !revokedAt->is_null();
         QString status;
         if (!signedIn)
             status = texts.aiSharingSignInToManage();

@@ -28,7 +28,7 @@ QString textOf(const Json &document, const char *language)
 {
     const auto found = document.find(language);
     return found != document.end() && found->is_string()
-               ? QString::fromStdString(found->get<std::string>())
+               ? utf8Text(found->get_ref<const std::string &>())
                : QString();
 }
 
@@ -44,7 +44,7 @@ QStringList outstandingKeys(const Json &consent)
         for (const Json &entry : *found) {
             if (!entry.is_string())
                 continue;
-            const QString key = QString::fromStdString(entry.get<std::string>());
+            const QString key = utf8Text(entry.get_ref<const std::string &>());
             if ((key == kTerms || key == kPrivacy) && !keys.contains(key))
                 keys.append(key);
         }

@@ -32,7 +32,7 @@ std::optional<QString> LegalDocumentState::documentText(bool chinese) const
     const auto value = document->find(chinese ? "zh" : "en");
     if (value == document->end() || !value->is_string())
         return std::nullopt;
-    return QString::fromStdString(value->get<std::string>());
+    return utf8Text(value->get_ref<const std::string &>());
 }
 
 QCoro::Task<> LegalDocumentState::load()

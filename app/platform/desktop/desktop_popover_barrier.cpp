@@ -32,7 +32,9 @@ QSize DesktopPopoverBarrier::panelSize(const QSize &area) const
     const QSize hint = layout->sizeHint();
     const QSize minimum = layout->minimumSize();
     const QSize maximum = layout->maximumSize();
-    int width = qBound(qMax(minimum.width(), style.minWidth), hint.width(), maximum.width());
+    // The content's own maximum wins over the style's minimum width (a narrow window).
+    const int lowest = qMin(qMax(minimum.width(), style.minWidth), maximum.width());
+    int width = qBound(lowest, hint.width(), maximum.width());
     width = qMin(width, area.width());
     int height = layout->hasHeightForWidth() ? layout->heightForWidth(width) : hint.height();
     height = qMin(qBound(minimum.height(), height, maximum.height()), area.height());

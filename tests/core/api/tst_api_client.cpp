@@ -114,6 +114,8 @@ private Q_SLOTS:
     void repeatThatGets401AgainFails();
     void errorBodies_data();
     void errorBodies();
+    void deeplyNestedAnswers_data();
+    void deeplyNestedAnswers();
     void streamedErrorCarriesUndecodedBody();
     void consentIsAwaitedForAiWrites();
     void sessionBoundPostNoticesOrganisationSwitch();
@@ -350,6 +352,46 @@ void TestApiClient::errorBodies()
     QCOMPARE_JSON(*error.body(), Json::parse(body.constData()));
     QCOMPARE(error.toString(),
              QStringLiteral("ApiRequestException(%1): %2").arg(status).arg(message));
+}
+
+void TestApiClient::deeplyNestedAnswers_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("200000 arrays")
+        << QByteArray(200000, '[') + "1" + QByteArray(200000, ']') << false;
+    QTest::newRow("200000 objects")
+        << QByteArray("{\"a\":").repeated(200000) + "1" + QByteArray(200000, '}') << false;
+    QTest::newRow("100 objects") << QByteArray("{\"a\":").repeated(100) + "1" + QByteArray(100, '}')
+                                 << true;
+}
+
+// An answer nested too deeply is a malformed answer, not a crash.
+void TestApiClient::deeplyNestedAnswers()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, readable);
+    Fixture f;
+    f.service.route("GET", "/api/deep", FakeResponse::bytes(body, "application/json"));
+
+    std::optional<HttpResponse> response;
+    const std::exception_ptr failure = [&]() -> std::exception_ptr {
+        try {
+            response = awaitTask(f.client->get(QStringLiteral("/api/deep")), 20000);
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }();
+
+    QCOMPARE(bool(response), readable);
+    if (readable) {
+        QVERIFY(response->json().is_object());
+        QCOMPARE(toJsonBytes(response->json()), body);
+    } else {
+        QCOMPARE(kindOf(failure), QStringLiteral("plain"));
+    }
 }
 
 void TestApiClient::streamedErrorCarriesUndecodedBody()

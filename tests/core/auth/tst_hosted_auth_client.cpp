@@ -1,6 +1,7 @@
 #include "core/auth/auth_session_store.h"
 #include "core/auth/hosted_auth_client.h"
 #include "core/auth/hosted_auth_exception.h"
+#include "core/auth/secure_store.h"
 #include "core/http/http_client.h"
 #include "core/http/http_exception.h"
 
@@ -49,6 +50,8 @@ public:
     }
     QCoro::Task<> persistSession(QString sessionJson) override
     {
+        if (persistFails)
+            throw SecureStoreException(u"Cannot create an item in a locked collection"_s);
         item = sessionJson;
         persisted.append(sessionJson);
         co_return;
@@ -67,6 +70,7 @@ public:
     QStringList persisted;
     int initializeCount = 0;
     int removeCount = 0;
+    bool persistFails = false;
 };
 
 quint16 closedPort()
@@ -182,6 +186,7 @@ private Q_SLOTS:
     void exceptionReadsTheAnswer_data();
     void exceptionReadsTheAnswer();
     void passwordSignInStoresTheSession();
+    void signInThatCannotBeStoredKeepsNoSession();
     void signInFailures_data();
     void signInFailures();
     void captcha_data();
@@ -331,6 +336,25 @@ void TestHostedAuthClient::passwordSignInStoresTheSession()
     QCOMPARE(request.header("apikey"), kApiKey.toUtf8());
     QCOMPARE(request.header("authorization"), "Bearer " + kApiKey.toUtf8());
     QCOMPARE_JSON(request.json(), Json({{"email", kEmail}, {"password", kPassword}}));
+}
+
+void TestHostedAuthClient::signInThatCannotBeStoredKeepsNoSession()
+{
+    Harness harness;
+    harness.store.persistFails = true;
+
+    QVERIFY_THROWS_EXCEPTION(SecureStoreException, harness.signIn());
+
+    // Kept in memory, the session would come back with its next refresh.
+    QVERIFY(!harness.client.currentSession());
+    QVERIFY(!harness.client.isRefreshScheduled());
+    QVERIFY(harness.events.isEmpty());
+    QVERIFY(!harness.store.item);
+
+    harness.store.persistFails = false;
+    const HostedAuthSession session = harness.signIn();
+    QVERIFY(harness.client.currentSession() == session);
+    QCOMPARE(harness.events, QList<HostedAuthEvent>{HostedAuthEvent::signedIn});
 }
 
 void TestHostedAuthClient::signInFailures_data()

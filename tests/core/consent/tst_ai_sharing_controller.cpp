@@ -123,6 +123,8 @@ private Q_SLOTS:
     void revokeRecordsTheWithdrawal();
     void dialogWidth_data();
     void dialogWidth();
+    void shownDialogWidth_data();
+    void shownDialogWidth();
 };
 
 void TestAiSharingController::consentTable_data()
@@ -328,20 +330,58 @@ void TestAiSharingController::revokeRecordsTheWithdrawal()
 void TestAiSharingController::dialogWidth_data()
 {
     QTest::addColumn<int>("windowWidth");
-    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
 
-    QTest::newRow("wide window: 560") << 1200 << 560;
-    QTest::newRow("window less 48") << 500 << 452;
-    QTest::newRow("narrower than 280 plus the inset") << 300 << 252;
-    QTest::newRow("never negative") << 20 << 0;
+    QTest::newRow("wide window: 280 to 560") << 1200 << 280 << 560;
+    QTest::newRow("window less 48") << 500 << 280 << 452;
+    QTest::newRow("280 plus the inset") << 328 << 280 << 280;
+    QTest::newRow("narrower than 280 plus the inset") << 300 << 252 << 252;
+    QTest::newRow("never negative") << 20 << 0 << 0;
 }
 
 void TestAiSharingController::dialogWidth()
 {
     QFETCH(int, windowWidth);
-    QFETCH(int, width);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
 
-    QCOMPARE(AiSharingDialog::widthFor(windowWidth), width);
+    QCOMPARE(AiSharingDialog::minimumWidthFor(windowWidth), minimum);
+    QCOMPARE(AiSharingDialog::maximumWidthFor(windowWidth), maximum);
+}
+
+void TestAiSharingController::shownDialogWidth_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+
+    QTest::newRow("wide window") << 1200 << 280 << 560;
+    QTest::newRow("window less 48") << 500 << 280 << 452;
+    QTest::newRow("narrow window") << 300 << 252 << 252;
+}
+
+void TestAiSharingController::shownDialogWidth()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    Fixture f;
+    f.window.resize(windowWidth, 800);
+    f.consentState(kMissing);
+
+    const auto turn = startTurn(*f.client);
+    QTRY_VERIFY(f.dialogButton(u"ai-sharing-not-now"_s));
+    auto *dialog = f.window.findChild<QWidget *>(u"ai-sharing-dialog"_s);
+    QTRY_VERIFY(dialog->isVisible());
+    // A range the content's own width is fitted into, not a width fixed at its top.
+    QCOMPARE(dialog->minimumWidth(), minimum);
+    QCOMPARE(dialog->maximumWidth(), maximum);
+    QVERIFY2(dialog->width() >= minimum && dialog->width() <= maximum,
+             qPrintable(QString::number(dialog->width())));
+
+    QTest::mouseClick(f.dialogButton(u"ai-sharing-not-now"_s), Qt::LeftButton);
+    QTRY_VERIFY(!turn->isEmpty());
 }
 
 QTEST_MAIN(TestAiSharingController)

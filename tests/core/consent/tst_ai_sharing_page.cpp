@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+Q_DECLARE_METATYPE(Json)
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -77,6 +79,8 @@ class TestAiSharingPage : public QObject
 
 private Q_SLOTS:
     void stampLines();
+    void statusOfAWithheldConsent_data();
+    void statusOfAWithheldConsent();
     void showsTheAllowedStateAndWithdraws();
     void failedLoadOffersARetry();
     void failedWithdrawalShowsTheError();
@@ -89,6 +93,44 @@ void TestAiSharingPage::stampLines()
     QCOMPARE(AiSharingPage::stampLine(false, false, at),
              u"Allowed at: Monday, December 21, 2026 09:05"_s);
     QCOMPARE(AiSharingPage::stampLine(true, true, at), u"撤销时间：2026年12月21日星期一 09:05"_s);
+}
+
+void TestAiSharingPage::statusOfAWithheldConsent_data()
+{
+    QTest::addColumn<Json>("state");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("stamp");
+
+    const Json notAccepted = {{"accepted", false}, {"recipients", Json::array({kRecipient})}};
+    Json absent = notAccepted;
+    Json null = notAccepted;
+    null["revoked_at"] = nullptr;
+    Json dated = notAccepted;
+    dated["revoked_at"] =
+        QDateTime(QDate(2026, 3, 5), QTime(8, 0)).toUTC().toString(Qt::ISODateWithMs).toStdString();
+    Json undated = notAccepted;
+    undated["revoked_at"] = "not a date";
+
+    QTest::newRow("revoked_at absent") << absent << u"AI data sharing: not allowed"_s << QString();
+    QTest::newRow("revoked_at null") << null << u"AI data sharing: not allowed"_s << QString();
+    QTest::newRow("revoked_at a date")
+        << dated << u"AI data sharing: revoked"_s << u"Revoked at: Thursday, March 5, 2026 08:00"_s;
+    QTest::newRow("revoked_at a text that is no date")
+        << undated << u"AI data sharing: revoked"_s << QString();
+}
+
+void TestAiSharingPage::statusOfAWithheldConsent()
+{
+    QFETCH(Json, state);
+    QFETCH(QString, status);
+    QFETCH(QString, stamp);
+    Fixture f;
+    f.service.route("GET", "/api/legal/ai-sharing", FakeResponse::json(state));
+    f.open();
+
+    QTRY_COMPARE(f.text(u"ai-sharing-status"_s), status);
+    QCOMPARE(f.text(u"ai-sharing-stamp"_s), stamp);
+    QVERIFY(f.button(u"ai-sharing-withdraw"_s));
 }
 
 void TestAiSharingPage::showsTheAllowedStateAndWithdraws()

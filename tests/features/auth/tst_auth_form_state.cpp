@@ -1,5 +1,6 @@
 #include "core/api/api_request_exception.h"
 #include "core/auth/hosted_auth_exception.h"
+#include "core/auth/secure_store.h"
 #include "core/format_exception.h"
 #include "core/strings/app_strings.h"
 #include "features/auth/auth_form_state.h"
@@ -24,6 +25,7 @@ using Flow = AuthFormState::Flow;
 
 const QString kLoginFailed = u"Login failed. Please try again."_s;
 const QString kRegistrationFailed = u"Registration failed. Please try again."_s;
+const QString kKeyringRefused = u"Could not save your sign-in in the system keyring."_s;
 
 template <typename E> std::exception_ptr failureOf(E failure)
 {
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void failingCaptchaPageEndsTheAttempt_data();
     void failingCaptchaPageEndsTheAttempt();
     void authenticatedAtMostOnce();
+    void keyringRefusalLeavesTheUserSignedOut_data();
+    void keyringRefusalLeavesTheUserSignedOut();
 };
 
 void TestAuthFormState::failureOrderOfEachFlow_data()
@@ -97,6 +101,8 @@ void TestAuthFormState::failureOrderOfEachFlow_data()
         ApiRequestException(u"Request failed"_s, 400, Json{{"error", "captcha_token_required"}}));
     const std::exception_ptr format = failureOf(FormatException(u"Invalid"_s));
     const std::exception_ptr program = failureOf(std::logic_error("broken invariant"));
+    const std::exception_ptr keyring =
+        failureOf(SecureStoreException(u"Cannot create an item in a locked collection"_s));
     const QString rejectedText =
         u"Signed in, but the API did not accept this session yet. Please try again later."_s;
 
@@ -112,6 +118,7 @@ void TestAuthFormState::failureOrderOfEachFlow_data()
         << Flow::signIn << captchaAnswer << text(u"Request failed"_s);
     QTest::newRow("sign-in, other failure") << Flow::signIn << format << text(kLoginFailed);
     QTest::newRow("sign-in, program error") << Flow::signIn << program << std::optional<QString>();
+    QTest::newRow("sign-in, keyring refused") << Flow::signIn << keyring << text(kKeyringRefused);
 
     QTest::newRow("quick login, no captcha token")
         << Flow::quickLogin << noToken << text(kLoginFailed);
@@ -122,6 +129,8 @@ void TestAuthFormState::failureOrderOfEachFlow_data()
     QTest::newRow("quick login, other failure") << Flow::quickLogin << format << text(kLoginFailed);
     QTest::newRow("quick login, program error")
         << Flow::quickLogin << program << std::optional<QString>();
+    QTest::newRow("quick login, keyring refused")
+        << Flow::quickLogin << keyring << text(kKeyringRefused);
 
     QTest::newRow("registration, no captcha token")
         << Flow::registration << noToken << text(kRegistrationFailed);
@@ -138,6 +147,8 @@ void TestAuthFormState::failureOrderOfEachFlow_data()
         << Flow::registration << format << text(kRegistrationFailed);
     QTest::newRow("registration, program error")
         << Flow::registration << program << std::optional<QString>();
+    QTest::newRow("registration, keyring refused")
+        << Flow::registration << keyring << text(kKeyringRefused);
 }
 
 void TestAuthFormState::failureOrderOfEachFlow()
@@ -207,6 +218,42 @@ void TestAuthFormState::authenticatedAtMostOnce()
     QCOMPARE(setup.session.auth.counters().passwordGrants, 2);
     QCOMPARE(authenticated.count(), 1);
     QVERIFY(!setup.state->errorMessage());
+}
+
+void TestAuthFormState::keyringRefusalLeavesTheUserSignedOut_data()
+{
+    QTest::addColumn<Flow>("flow");
+
+    QTest::newRow("sign-in") << Flow::signIn;
+    QTest::newRow("registration") << Flow::registration;
+}
+
+// The service accepted the password, but the session could not be kept: the form says so
+// instead of asking for the password again, and nothing stays signed in.
+void TestAuthFormState::keyringRefusalLeavesTheUserSignedOut()
+{
+    QFETCH(Flow, flow);
+    StateSetup setup;
+    setup.session.secureStore.setWritesFail(true);
+    QSignalSpy authenticated(setup.state.get(), &AuthFormState::authenticated);
+    const QString email =
+        flow == Flow::registration ? u"grace@example.com"_s : SessionFixture::kEmail;
+    setup.state->setEmail(email);
+    setup.state->setPassword(SessionFixture::kPassword);
+
+    awaitTask(setup.attempt(flow));
+
+    QCOMPARE(setup.state->errorMessage(), std::optional<QString>(kKeyringRefused));
+    QVERIFY(!setup.state->isBusy());
+    QCOMPARE(authenticated.count(), 0);
+    QVERIFY(!setup.session.controller->user());
+    QVERIFY(setup.session.controller->accessToken().isEmpty());
+    QVERIFY(setup.session.secureStore.log().last().endsWith(u" failed"_s));
+    QCOMPARE(AuthFormState::failureMessage(
+                 flow,
+                 AppStrings::chinese(),
+                 failureOf(SecureStoreException(u"The collection is locked."_s))),
+             std::optional<QString>(u"无法将登录信息保存到系统钥匙环。"_s));
 }
 
 QTEST_MAIN(TestAuthFormState)
