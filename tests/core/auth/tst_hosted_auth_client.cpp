@@ -5,6 +5,7 @@
 #include "core/http/http_exception.h"
 
 #include "support/await_task.h"
+#include "support/closing_server.h"
 #include "support/debug_print_capture.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_service.h"
@@ -184,6 +185,7 @@ private Q_SLOTS:
     void refreshRotatesTheToken();
     void refreshWithNewUserDataReportsUserUpdated();
     void refreshesShareOneFlight();
+    void refreshReachesAClosingServerOnce();
     void clientGoneMidRefresh();
     void transientRefreshFailureKeepsTheSession_data();
     void transientRefreshFailureKeepsTheSession();
@@ -497,6 +499,24 @@ void TestHostedAuthClient::refreshesShareOneFlight()
     QCOMPARE(harness.auth.presentedRefreshTokens(), QStringList{signedIn.refreshToken});
     QCOMPARE(harness.events.count(HostedAuthEvent::tokenRefreshed), 1);
     QVERIFY(harness.client.currentSession() == a);
+}
+
+void TestHostedAuthClient::refreshReachesAClosingServerOnce()
+{
+    Harness harness;
+    MemorySessionStore store;
+    store.seed(harness.auth.issueSession(kEmail));
+    // A server that reads the grant and closes without answering.
+    ClosingServer server;
+    HostedAuthClient client(server.baseUrl(), kApiKey, store, harness.http);
+    client.setTiming({.firstRetryDelay = 60s, .maxRetryDelay = 60s, .requestTimeout = 5s});
+    awaitTask(client.initialize());
+
+    QVERIFY(failureOf(client.refreshSession()));
+
+    // The refresh token went out once; a second grant would spend it again.
+    QCOMPARE(server.requestLines().size(), 1);
+    QVERIFY(server.requestLines().first().startsWith("POST /auth/v1/token"));
 }
 
 void TestHostedAuthClient::clientGoneMidRefresh()
