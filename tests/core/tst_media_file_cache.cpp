@@ -188,6 +188,8 @@ private Q_SLOTS:
     void finishedEntryIsCheckedAgainstMetadata_data();
     void finishedEntryIsCheckedAgainstMetadata();
     void sizeInBytesCountsEveryFile();
+    void nonWebUrlsFailBeforeAnyRead_data();
+    void nonWebUrlsFailBeforeAnyRead();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temporary;
@@ -619,6 +621,34 @@ void TestMediaFileCache::sizeInBytesCountsEveryFile()
     awaitTask(cache.clear());
     QVERIFY(!QFileInfo::exists(m_directory));
     QCOMPARE(awaitTask(cache.sizeInBytes()), qint64(0));
+}
+
+void TestMediaFileCache::nonWebUrlsFailBeforeAnyRead_data()
+{
+    QTest::addColumn<QString>("scheme");
+
+    QTest::newRow("file") << QStringLiteral("file");
+    QTest::newRow("data") << QStringLiteral("data");
+}
+
+void TestMediaFileCache::nonWebUrlsFailBeforeAnyRead()
+{
+    QFETCH(QString, scheme);
+    const QByteArray secret = content(100, 'S');
+    const QString local = m_temporary->filePath(QStringLiteral("private.bin"));
+    writeFile(local, secret);
+    const QUrl url = scheme == u"file"
+                         ? QUrl::fromLocalFile(local)
+                         : QUrl(QStringLiteral("data:application/octet-stream;base64,") +
+                                QString::fromLatin1(secret.toBase64()));
+    HttpClient client;
+    MediaFileCache cache(m_directory);
+
+    const QString failure = failureOf(cache.getFile(kKey, get(client, url)));
+
+    QVERIFY2(failure.startsWith(u"http:unknown:"), qPrintable(failure));
+    QVERIFY(!QFile::exists(entryFile(m_directory, kKey, QStringLiteral(".media"))));
+    QVERIFY(readFile(entryFile(m_directory, kKey, QStringLiteral(".media.part"))).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMediaFileCache)

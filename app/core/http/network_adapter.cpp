@@ -125,6 +125,15 @@ NetworkAdapter::~NetworkAdapter() = default;
 QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
 {
     const QUrl url = options.uri();
+    // Qt would also read "file:", "data:" and "qrc:" addresses: no server-supplied reference
+    // may make the program read a local file.
+    if (url.scheme() != u"http" && url.scheme() != u"https") {
+        throw HttpException(
+            HttpFailureKind::unknown,
+            options.method,
+            url,
+            QStringLiteral("Refused a request to an address that is not http or https"));
+    }
     if (m_closed) {
         throw HttpException(HttpFailureKind::connectionError,
                             options.method,

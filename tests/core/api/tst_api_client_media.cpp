@@ -49,6 +49,8 @@ private Q_SLOTS:
     void cachedDownloadFromAnotherOriginCarriesNoSession();
     void scopeChangeDuringDownloadFails();
     void playbackProbesOnlyWithoutCachedFile();
+    void nonWebUrlsFailBeforeAnyRead_data();
+    void nonWebUrlsFailBeforeAnyRead();
 };
 
 void TestApiClientMedia::cachedDownloadFetchesOnce()
@@ -158,6 +160,51 @@ void TestApiClientMedia::playbackProbesOnlyWithoutCachedFile()
     QVERIFY(cached.cachedFile);
     QCOMPARE(contents(*cached.cachedFile), kMedia);
     QCOMPARE(f.service.requestCount(), before);
+}
+
+void TestApiClientMedia::nonWebUrlsFailBeforeAnyRead_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("playback");
+
+    for (const bool playback : {false, true}) {
+        const char *call = playback ? "playback" : "download";
+        QTest::addRow("file, %s", call) << QStringLiteral("file") << playback;
+        QTest::addRow("data, %s", call) << QStringLiteral("data") << playback;
+    }
+}
+
+void TestApiClientMedia::nonWebUrlsFailBeforeAnyRead()
+{
+    QFETCH(QString, scheme);
+    QFETCH(bool, playback);
+    Fixture f;
+    const QString local = f.folder.filePath(QStringLiteral("private.mp4"));
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kMedia);
+    file.close();
+    const QString url = scheme == u"file" ? QUrl::fromLocalFile(local).toString()
+                                          : QStringLiteral("data:video/mp4;base64,") +
+                                                QString::fromLatin1(kMedia.toBase64());
+    const QString destination = f.folder.filePath(QStringLiteral("out/copy.mp4"));
+
+    try {
+        if (playback)
+            awaitTask(f.client->mediaPlayback(url, QStringLiteral("k")));
+        else
+            awaitTask(f.client->downloadCachedToFile(url, destination, QStringLiteral("k")));
+        QFAIL("a reference that is not a web address must fail");
+    } catch (const ApiRequestException &error) {
+        QCOMPARE(error.statusCode(), std::nullopt);
+        // Refused by the transport itself, so it is not a connection failure to repeat.
+        QVERIFY(error.cause());
+        QCOMPARE(error.cause()->kind(), HttpFailureKind::unknown);
+    }
+
+    QVERIFY(!QFile::exists(destination));
+    QCOMPARE(awaitTask(f.cache.sizeInBytes()), 0);
+    QCOMPARE(f.service.requestCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestApiClientMedia)
