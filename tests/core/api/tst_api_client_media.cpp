@@ -7,9 +7,14 @@
 #include "support/await_task.h"
 #include "support/fake_service.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,6 +43,31 @@ QByteArray contents(const QString &path)
 
 const QByteArray kMedia(5000, 'm');
 
+// While it lives, a write that would take a file of this process past limit bytes fails
+// (EFBIG), as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    Q_DISABLE_COPY_MOVE(FileSizeLimit)
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
 } // namespace
 
 class TestApiClientMedia : public QObject
@@ -51,6 +81,7 @@ private Q_SLOTS:
     void playbackProbesOnlyWithoutCachedFile();
     void nonWebUrlsFailBeforeAnyRead_data();
     void nonWebUrlsFailBeforeAnyRead();
+    void failedCopyKeepsTheUsersFile();
 };
 
 void TestApiClientMedia::cachedDownloadFetchesOnce()
@@ -205,6 +236,44 @@ void TestApiClientMedia::nonWebUrlsFailBeforeAnyRead()
     QVERIFY(!QFile::exists(destination));
     QCOMPARE(awaitTask(f.cache.sizeInBytes()), 0);
     QCOMPARE(f.service.requestCount(), 0);
+}
+
+void TestApiClientMedia::failedCopyKeepsTheUsersFile()
+{
+    Fixture f;
+    const QByteArray movie(256 * 1024, 'n');
+    f.service.route("GET", "/api/media/big", FakeResponse::bytes(movie, "video/mp4"));
+    // The first download fills the cache, so the copy is all the second one writes.
+    awaitTask(f.client->downloadCachedToFile(QStringLiteral("/api/media/big"),
+                                             f.folder.filePath(QStringLiteral("first.mp4")),
+                                             QStringLiteral("big")));
+    const QString saved = f.folder.filePath(QStringLiteral("saved"));
+    QVERIFY(QDir().mkpath(saved));
+    const QString destination = saved + QStringLiteral("/movie.mp4");
+    QFile old(destination);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the user's own file");
+    old.close();
+
+    {
+        const FileSizeLimit diskFull(16 * 1024);
+        try {
+            awaitTask(f.client->downloadCachedToFile(
+                QStringLiteral("/api/media/big"), destination, QStringLiteral("big")));
+            QFAIL("the copy must fail");
+        } catch (const AppException &) {
+        }
+    }
+
+    QCOMPARE(contents(destination), QByteArray("the user's own file"));
+    QCOMPARE(QDir(saved).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("movie.mp4")});
+    QCOMPARE(f.service.requestCount(), 1);
+
+    // With room again the copy replaces the file whole.
+    awaitTask(f.client->downloadCachedToFile(
+        QStringLiteral("/api/media/big"), destination, QStringLiteral("big")));
+    QCOMPARE(contents(destination), movie);
 }
 
 QTEST_GUILESS_MAIN(TestApiClientMedia)
