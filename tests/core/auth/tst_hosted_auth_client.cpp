@@ -183,6 +183,8 @@ private Q_SLOTS:
     void signUp_data();
     void signUp();
     void refreshRotatesTheToken();
+    void redirectToAnotherOriginIsRefused_data();
+    void redirectToAnotherOriginIsRefused();
     void refreshWithNewUserDataReportsUserUpdated();
     void refreshesShareOneFlight();
     void refreshReachesAClosingServerOnce();
@@ -459,6 +461,43 @@ void TestHostedAuthClient::refreshRotatesTheToken()
                                      HostedAuthEvent::tokenRefreshed,
                                      HostedAuthEvent::tokenRefreshed}));
     QVERIFY(harness.client.isRefreshScheduled());
+}
+
+void TestHostedAuthClient::redirectToAnotherOriginIsRefused_data()
+{
+    QTest::addColumn<QString>("grant");
+    QTest::addColumn<int>("status");
+
+    for (const int status : {301, 302, 307, 308}) {
+        QTest::addRow("password, %d", status) << u"password"_s << status;
+        QTest::addRow("refresh, %d", status) << u"refresh_token"_s << status;
+    }
+}
+
+void TestHostedAuthClient::redirectToAnotherOriginIsRefused()
+{
+    QFETCH(QString, grant);
+    QFETCH(int, status);
+    Harness harness;
+    // A working service on another origin, which would answer if the client went there.
+    FakeService elsewhere;
+    FakeAuthService elsewhereAuth{elsewhere, kApiKey};
+    elsewhereAuth.addAccount(kEmail, kPassword, kUserId, {});
+    if (grant == u"refresh_token")
+        harness.signIn();
+    const QByteArray location =
+        elsewhere.url(u"/auth/v1/token?grant_type="_s + grant).toString().toUtf8();
+    harness.service.route(
+        "POST",
+        "/auth/v1/token",
+        FakeResponse::noContent().withStatus(status).withHeader("Location", location));
+
+    const std::optional<HostedAuthException> failure =
+        grant == u"password" ? failureOf(harness.client.signInWithPassword(kEmail, kPassword))
+                             : failureOf(harness.client.refreshSession());
+
+    QVERIFY(failure);
+    QCOMPARE(elsewhere.requestCount(), 0);
 }
 
 void TestHostedAuthClient::refreshWithNewUserDataReportsUserUpdated()
