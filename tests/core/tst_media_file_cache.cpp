@@ -175,6 +175,7 @@ private Q_SLOTS:
     void resumesInterruptedDownload_data();
     void resumesInterruptedDownload();
     void answer200ToRangedRequestRestarts();
+    void restartEndedMidwayIsNeverServedTorn();
     void rejectedRangeStartsOver_data();
     void rejectedRangeStartsOver();
     void shortBodyIsIncompleteAndKept();
@@ -187,6 +188,8 @@ private Q_SLOTS:
     void finishedEntryIsCheckedAgainstMetadata_data();
     void finishedEntryIsCheckedAgainstMetadata();
     void sizeInBytesCountsEveryFile();
+    void nonWebUrlsFailBeforeAnyRead_data();
+    void nonWebUrlsFailBeforeAnyRead();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temporary;
@@ -286,6 +289,36 @@ void TestMediaFileCache::answer200ToRangedRequestRestarts()
     QCOMPARE(progress.last(), std::make_pair(qint64(70), qint64(70)));
     QCOMPARE(readFile(path), fresh);
     QCOMPARE(readFile(path + QStringLiteral(".json")), metadataText("\"v2\"", 70));
+}
+
+void TestMediaFileCache::restartEndedMidwayIsNeverServedTorn()
+{
+    // 40 bytes of the old content under its tag; the server now has new content under a new
+    // tag and honours ranges against it.
+    const QByteArray old = content(100, 'a');
+    const QByteArray fresh = content(100, 'A');
+    writeFile(entryFile(m_directory, kKey, QStringLiteral(".media.part")), old.left(40));
+    writeFile(entryFile(m_directory, kKey, QStringLiteral(".media.json")),
+              metadataText(kStrongTag.toStdString(), 100));
+    FakeService service;
+    service.route("GET", "/media/a", [&fresh](const RecordedRequest &request) {
+        return rangedAnswer(request, fresh, "\"v2\"", {{"ETag", "\"v2\""}});
+    });
+    HttpClient client;
+    const auto request = get(client, service.url(u"/media/a"));
+
+    {
+        // The program ends while the restart prepares its files.
+        MediaFileCache crashing(m_directory);
+        crashing.setTransferStartHook([] { throw AppException(QStringLiteral("crash")); });
+        QCOMPARE(failureOf(crashing.getFile(kKey, request)), QStringLiteral("crash"));
+    }
+
+    MediaFileCache cache(m_directory);
+    const QString path = awaitTask(cache.getFile(kKey, request));
+
+    QCOMPARE(readFile(path), fresh);
+    QCOMPARE(readFile(path + QStringLiteral(".json")), metadataText("\"v2\"", 100));
 }
 
 void TestMediaFileCache::rejectedRangeStartsOver_data()
@@ -588,6 +621,34 @@ void TestMediaFileCache::sizeInBytesCountsEveryFile()
     awaitTask(cache.clear());
     QVERIFY(!QFileInfo::exists(m_directory));
     QCOMPARE(awaitTask(cache.sizeInBytes()), qint64(0));
+}
+
+void TestMediaFileCache::nonWebUrlsFailBeforeAnyRead_data()
+{
+    QTest::addColumn<QString>("scheme");
+
+    QTest::newRow("file") << QStringLiteral("file");
+    QTest::newRow("data") << QStringLiteral("data");
+}
+
+void TestMediaFileCache::nonWebUrlsFailBeforeAnyRead()
+{
+    QFETCH(QString, scheme);
+    const QByteArray secret = content(100, 'S');
+    const QString local = m_temporary->filePath(QStringLiteral("private.bin"));
+    writeFile(local, secret);
+    const QUrl url = scheme == u"file"
+                         ? QUrl::fromLocalFile(local)
+                         : QUrl(QStringLiteral("data:application/octet-stream;base64,") +
+                                QString::fromLatin1(secret.toBase64()));
+    HttpClient client;
+    MediaFileCache cache(m_directory);
+
+    const QString failure = failureOf(cache.getFile(kKey, get(client, url)));
+
+    QVERIFY2(failure.startsWith(u"http:unknown:"), qPrintable(failure));
+    QVERIFY(!QFile::exists(entryFile(m_directory, kKey, QStringLiteral(".media"))));
+    QVERIFY(readFile(entryFile(m_directory, kKey, QStringLiteral(".media.part"))).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMediaFileCache)

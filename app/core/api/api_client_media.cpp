@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -24,6 +25,33 @@ bool isMediaStatus(int status)
 ApiRequestException scopeChanged()
 {
     return ApiRequestException(QStringLiteral("download_scope_changed"));
+}
+
+// Writes the copy beside destination and renames it into place, so a copy that fails (a
+// full disk) leaves whatever file was there as it was.
+void saveCopy(const QString &cached, const QString &destination)
+{
+    QFile source(cached);
+    if (!source.open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("Cannot read %1: %2").arg(cached, source.errorString()));
+    QSaveFile target(destination);
+    const auto fail = [&target, &destination](const QString &reason) {
+        target.cancelWriting();
+        return AppException(
+            QStringLiteral("Cannot copy the download to %1: %2").arg(destination, reason));
+    };
+    if (!target.open(QIODevice::WriteOnly))
+        throw fail(target.errorString());
+    constexpr qint64 kChunk = 1024 * 1024;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kChunk);
+        if (chunk.isEmpty())
+            throw fail(source.errorString());
+        if (target.write(chunk) != chunk.size())
+            throw fail(target.errorString());
+    }
+    if (!target.commit())
+        throw fail(target.errorString());
 }
 
 } // namespace
@@ -65,9 +93,7 @@ QCoro::Task<> ApiClient::downloadCachedToFile(const QString &urlOrPath,
     QDir().mkpath(QFileInfo(destination).absolutePath());
     if (QFileInfo(destination).absoluteFilePath() == QFileInfo(cached).absoluteFilePath())
         co_return;
-    QFile::remove(destination);
-    if (!QFile::copy(cached, destination))
-        throw AppException(QStringLiteral("Cannot copy the download to %1").arg(destination));
+    saveCopy(cached, destination);
 }
 
 QCoro::Task<ApiClient::MediaPlayback>

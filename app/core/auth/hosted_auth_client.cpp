@@ -248,6 +248,9 @@ QCoro::Task<Json> HostedAuthClient::send(QByteArray method,
     options.responseType = HttpResponseType::json;
     options.connectTimeout = m_timing.requestTimeout;
     options.receiveTimeout = m_timing.requestTimeout;
+    // Bodies carry passwords and refresh tokens, and the key goes in a header: none of them
+    // may follow a redirect to another origin.
+    options.followsRedirectsToOtherOrigins = false;
 
     std::optional<HttpResponse> response;
     try {

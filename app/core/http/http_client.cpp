@@ -32,6 +32,12 @@ HttpRequestOptions redirected(const HttpRequestOptions &hop, const HttpResponse 
                             from,
                             QStringLiteral("Refused a redirect to an unsupported address"));
     }
+    if (!hop.followsRedirectsToOtherOrigins && !sameOrigin(from, to)) {
+        throw HttpException(HttpFailureKind::unknown,
+                            hop.method,
+                            from,
+                            QStringLiteral("Refused a redirect to another origin"));
+    }
     if (from.scheme() == u"https"_s && to.scheme() == u"http"_s) {
         throw HttpException(HttpFailureKind::unknown,
                             hop.method,

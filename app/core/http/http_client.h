@@ -20,7 +20,8 @@ class NetworkAdapter;
 //
 // Redirects: Qt's own policy would forward the authorization header to any host, so the
 // client follows at most maxRedirects hops by hand. Within one origin every header goes
-// along; to another origin the session headers are dropped; https to http is refused.
+// along; to another origin the session headers are dropped (or the redirect is refused, for
+// requests that ask so); https to http is refused.
 class HttpClient : public QObject
 {
     Q_OBJECT

@@ -51,6 +51,9 @@ struct HttpRequestOptions
     std::function<bool(int status)> validateStatus;
     std::shared_ptr<CancelToken> cancelToken;
     int maxRedirects = 5;
+    // When false, a redirect to another origin fails instead of being followed: for requests
+    // whose body holds secrets (a password, a refresh token).
+    bool followsRedirectsToOtherOrigins = true;
 
     // path against baseUrl, with the query parameters added to the query it already has.
     QUrl uri() const;

@@ -1,10 +1,6 @@
 #include "core/http/multipart_form.h"
 
-#include "core/app_exception.h"
-
-#include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 
 namespace {
 
@@ -33,36 +29,30 @@ void MultipartForm::addFile(File file)
     m_files.append(std::move(file));
 }
 
-QHttpMultiPart *MultipartForm::toMultiPart(QObject *parent) const
+QList<OneShotUpload::Piece> MultipartForm::encoded(const QByteArray &boundary) const
 {
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType, parent);
+    const QByteArray delimiter = "--" + boundary + "\r\n";
+    QList<OneShotUpload::Piece> pieces;
+    QByteArray text;
     for (const auto &[name, value] : m_fields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray("form-data; name=" + quoted(name)));
-        part.setBody(value.toUtf8());
-        multiPart->append(part);
+        text += delimiter + "Content-Disposition: form-data; name=" + quoted(name) + "\r\n\r\n" +
+                value.toUtf8() + "\r\n";
     }
     for (const File &file : m_files) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray("form-data; name=" + quoted(file.field) +
-                                  "; filename=" + quoted(file.fileName)));
-        part.setHeader(QNetworkRequest::ContentTypeHeader,
-                       file.contentType.isEmpty() ? QStringLiteral("application/octet-stream")
-                                                  : file.contentType);
+        const QString type = file.contentType.isEmpty() ? QStringLiteral("application/octet-stream")
+                                                        : file.contentType;
+        text += delimiter + "Content-Disposition: form-data; name=" + quoted(file.field) +
+                "; filename=" + quoted(file.fileName) + "\r\nContent-Type: " + type.toUtf8() +
+                "\r\n\r\n";
         if (file.filePath.isEmpty()) {
-            part.setBody(file.bytes);
+            text += file.bytes;
         } else {
-            auto *device = new QFile(file.filePath, multiPart);
-            if (!device->open(QIODevice::ReadOnly)) {
-                const QString error = device->errorString();
-                delete multiPart;
-                throw AppException(QStringLiteral("Cannot read %1: %2").arg(file.filePath, error));
-            }
-            part.setBodyDevice(device);
+            pieces.append({std::exchange(text, {}), {}});
+            pieces.append({{}, file.filePath});
         }
-        multiPart->append(part);
+        text += "\r\n";
     }
-    return multiPart;
+    text += "--" + boundary + "--\r\n";
+    pieces.append({std::move(text), {}});
+    return pieces;
 }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/http/one_shot_upload.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <utility>
-
-class QHttpMultiPart;
-class QObject;
 
 // A multipart/form-data body. It is a plain value: every send builds its parts afresh
 // from it, so a repeated request (after a refreshed session) sends a complete copy.
@@ -35,9 +34,8 @@ public:
     // A copy for another attempt of the same request.
     MultipartForm clone() const { return *this; }
 
-    // The parts of one send, owned by parent. Throws AppException when a file cannot be
-    // opened.
-    QHttpMultiPart *toMultiPart(QObject *parent) const;
+    // The encoded body of one send, fields first, then files; files are read as it is sent.
+    QList<OneShotUpload::Piece> encoded(const QByteArray &boundary) const;
 
     bool operator==(const MultipartForm &) const = default;
 

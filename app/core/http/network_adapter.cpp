@@ -1,13 +1,14 @@
 #include "core/http/network_adapter.h"
 
 #include "core/http/http_stream.h"
+#include "core/http/one_shot_upload.h"
 #include "core/http/reply_watcher.h"
 
 #include "core/app_exception.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -48,6 +49,39 @@ void setDefaultContentType(QNetworkRequest &request,
         request.setRawHeader("content-type", type);
 }
 
+QByteArray multipartBoundary()
+{
+    quint32 random[4];
+    QRandomGenerator::system()->fillRange(random);
+    const QByteArray bytes(reinterpret_cast<const char *>(random), sizeof random);
+    return "kestrin-" + bytes.toHex();
+}
+
+// The body's pieces; sets the content type when the caller gave none.
+QList<OneShotUpload::Piece> bodyPieces(QNetworkRequest &request, const HttpRequestOptions &options)
+{
+    if (const Json *json = std::get_if<Json>(&options.body)) {
+        setDefaultContentType(request, options, "application/json");
+        return {{QByteArray::fromStdString(json->dump()), {}}};
+    }
+    if (const QByteArray *bytes = std::get_if<QByteArray>(&options.body)) {
+        setDefaultContentType(request, options, "application/octet-stream");
+        return {{*bytes, {}}};
+    }
+    if (const QString *text = std::get_if<QString>(&options.body)) {
+        setDefaultContentType(request, options, "text/plain; charset=utf-8");
+        return {{text->toUtf8(), {}}};
+    }
+    if (const MultipartForm *form = std::get_if<MultipartForm>(&options.body)) {
+        const QByteArray boundary = multipartBoundary();
+        request.setRawHeader("content-type", "multipart/form-data; boundary=" + boundary);
+        return form->encoded(boundary);
+    }
+    return {};
+}
+
+// Every request, GET included, goes with a one-shot body so that Qt cannot send it again
+// by itself (see OneShotUpload).
 QNetworkReply *send(QNetworkAccessManager &manager,
                     const HttpRequestOptions &options,
                     const std::optional<QSslConfiguration> &ssl)
@@ -55,35 +89,19 @@ QNetworkReply *send(QNetworkAccessManager &manager,
     QNetworkRequest request = networkRequest(options);
     if (ssl)
         request.setSslConfiguration(*ssl);
-    const QByteArray &verb = options.method;
-    if (const Json *json = std::get_if<Json>(&options.body)) {
-        setDefaultContentType(request, options, "application/json");
-        return manager.sendCustomRequest(request, verb, QByteArray::fromStdString(json->dump()));
-    }
-    if (const QByteArray *bytes = std::get_if<QByteArray>(&options.body)) {
-        setDefaultContentType(request, options, "application/octet-stream");
-        return manager.sendCustomRequest(request, verb, *bytes);
-    }
-    if (const QString *text = std::get_if<QString>(&options.body)) {
-        setDefaultContentType(request, options, "text/plain; charset=utf-8");
-        return manager.sendCustomRequest(request, verb, text->toUtf8());
-    }
-    if (const MultipartForm *form = std::get_if<MultipartForm>(&options.body)) {
-        QHttpMultiPart *parts = form->toMultiPart(nullptr);
-        // Qt writes its own content type with the boundary.
-        request.setRawHeader("content-type", {});
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArray("multipart/form-data; boundary=" + parts->boundary()));
-        QNetworkReply *reply = manager.sendCustomRequest(request, verb, parts);
-        parts->setParent(reply);
-        return reply;
-    }
-    if (verb == "POST" || verb == "PUT" || verb == "PATCH") {
-        // An explicit empty body, so the request says "content-length: 0" and the server
-        // does not wait for a body that never comes.
-        return manager.sendCustomRequest(request, verb, QByteArray(""));
-    }
-    return manager.sendCustomRequest(request, verb);
+    auto body = std::make_unique<OneShotUpload>(bodyPieces(request, options));
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+    QNetworkReply *reply = manager.sendCustomRequest(request, options.method, body.get());
+    OneShotUpload *const upload = body.release();
+    upload->setParent(reply);
+    // Qt's thread tells the headers before it asks to rewind for a 307 or 308, so the
+    // device knows in time.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, upload, [upload, reply] {
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 0)
+            upload->markAnswered();
+    });
+    return reply;
 }
 
 void cancelWith(ReplyWatcher *watcher, CancelToken *token)
@@ -107,6 +125,15 @@ NetworkAdapter::~NetworkAdapter() = default;
 QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
 {
     const QUrl url = options.uri();
+    // Qt would also read "file:", "data:" and "qrc:" addresses: no server-supplied reference
+    // may make the program read a local file.
+    if (url.scheme() != u"http" && url.scheme() != u"https") {
+        throw HttpException(
+            HttpFailureKind::unknown,
+            options.method,
+            url,
+            QStringLiteral("Refused a request to an address that is not http or https"));
+    }
     if (m_closed) {
         throw HttpException(HttpFailureKind::connectionError,
                             options.method,

@@ -32,7 +32,8 @@ public:
     // One request on the wire. The options must be complete (the client has merged its
     // base options). A JSON or byte answer comes back with its raw bytes; a stream answer
     // as soon as its headers are in. Any status is an answer here; network failures throw
-    // HttpException of their kind.
+    // HttpException of their kind. Only http and https go out: any other address fails
+    // with the kind unknown before anything is read.
     QCoro::Task<HttpResponse> fetch(HttpRequestOptions options);
 
     // Refuses new requests; force also cancels the running ones (not a streamed answer

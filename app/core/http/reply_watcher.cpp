@@ -34,17 +34,28 @@ ReplyWatcher::ReplyWatcher(QNetworkReply *reply, const HttpRequestOptions &optio
     connect(
         &m_connectTimer, &QTimer::timeout, this, [this] { abortWith(&Flags::connectTimedOut); });
     connect(&m_sendTimer, &QTimer::timeout, this, [this] { abortWith(&Flags::sendTimedOut); });
-    if (options.connectTimeout)
+
+    // Every body goes as a one-shot device (see OneShotUpload), whose total Qt does not
+    // know: the content-length tells it.
+    const qint64 bodyLength =
+        reply->request().header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (bodyLength == 0 && m_url.scheme() != u"https") {
+        // Qt tells requestSent only with the first body byte, and over plain http nothing
+        // else shows that the connection is up: such a request counts as connected from the
+        // start, and Qt's inactivity limit covers its connection too.
+        m_flags.connected = true;
+    } else if (options.connectTimeout) {
         m_connectTimer.start(*options.connectTimeout);
+    }
 
     connect(reply, &QNetworkReply::encrypted, this, &ReplyWatcher::markConnected);
     // Qt emits requestSent once the headers are out, so the end of the body is told by
     // the upload progress alone.
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+    connect(reply, &QNetworkReply::uploadProgress, this, [this, bodyLength](qint64 sent, qint64) {
         if (sent <= 0)
             return;
         markConnected();
-        if (total > 0 && sent >= total) {
+        if (sent >= bodyLength) {
             m_bodySent = true;
             m_sendTimer.stop();
         } else if (m_sendTimer.isActive()) {
@@ -174,7 +185,14 @@ void ReplyWatcher::onFinished()
         return;
     m_connectTimer.stop();
     m_sendTimer.stop();
-    const QNetworkReply::NetworkError error = m_reply->error();
+    QNetworkReply::NetworkError error = m_reply->error();
+    QString errorText = m_reply->errorString();
+    if (error == QNetworkReply::ContentReSendError) {
+        // Qt wanted to send the request again after the connection closed before any answer
+        // byte, and its one-shot body refused (see OneShotUpload).
+        error = QNetworkReply::RemoteHostClosedError;
+        errorText = QStringLiteral("The connection closed before an answer arrived");
+    }
     const bool answered = statusCode() > 0 && !isTransportError(error);
     if (answered && error == QNetworkReply::NoError && isTruncated()) {
         m_failure =
@@ -185,9 +203,8 @@ void ReplyWatcher::onFinished()
                           HttpFailureCause{QStringLiteral("QNetworkReply::RemoteHostClosedError"),
                                            QStringLiteral("short body")});
     } else if (!answered) {
-        const QString text = m_flags.cancelled && !m_cancelReason.isEmpty()
-                                 ? m_cancelReason
-                                 : m_reply->errorString();
+        const QString text =
+            m_flags.cancelled && !m_cancelReason.isEmpty() ? m_cancelReason : errorText;
         m_failure = networkError(m_method, m_url, error, text, m_flags);
     } else if (!m_hasHeaders) {
         m_hasHeaders = true;

@@ -122,6 +122,13 @@ void removeIfPresent(const QString &path)
     throw fileError(u"Cannot delete"_s, path, file.errorString());
 }
 
+void syncToDisk(QFile &file)
+{
+    if (::fsync(file.handle()) != 0)
+        throw fileError(
+            u"Cannot flush"_s, file.fileName(), QString::fromLocal8Bit(strerror(errno)));
+}
+
 void writeMetadata(const EntryFiles &files, const Metadata &metadata)
 {
     Json json = Json::object();
@@ -135,9 +142,7 @@ void writeMetadata(const EntryFiles &files, const Metadata &metadata)
         throw fileError(u"Cannot write"_s, file.fileName(), file.errorString());
     if (file.write(bytes) != bytes.size())
         throw fileError(u"Cannot write"_s, file.fileName(), file.errorString());
-    if (::fsync(file.handle()) != 0)
-        throw fileError(
-            u"Cannot flush"_s, file.fileName(), QString::fromLocal8Bit(strerror(errno)));
+    syncToDisk(file);
     file.close();
     replaceFile(files.temporaryMetadata, files.metadata);
 }
@@ -265,7 +270,8 @@ QCoro::Task<QString> transfer(EntryFiles files,
                               Answer answer,
                               qint64 offset,
                               std::shared_ptr<CancelToken> token,
-                              MediaFileCache::ProgressOperation progress)
+                              MediaFileCache::ProgressOperation progress,
+                              std::function<void()> startHook)
 {
     std::optional<qint64> fullSize;
     std::optional<qint64> expected;
@@ -277,14 +283,20 @@ QCoro::Task<QString> transfer(EntryFiles files,
         fullSize = answer.range->total;
         expected = answer.range->last - answer.range->first + 1;
     }
-    // Before any byte, so an interrupted transfer can be resumed against this validator.
-    writeMetadata(files, {answer.validator, fullSize});
-
     QFile part(files.part);
     const QIODevice::OpenMode mode = offset == 0 ? QIODevice::WriteOnly | QIODevice::Truncate
                                                  : QIODevice::WriteOnly | QIODevice::Append;
     if (!part.open(mode | QIODevice::Unbuffered))
         throw fileError(u"Cannot write"_s, files.part, part.errorString());
+    // A restart empties the part file on disk before the new validator is written, so an
+    // end in between leaves no old bytes under the new validator for a resume to extend.
+    if (offset == 0)
+        syncToDisk(part);
+    if (startHook)
+        startHook();
+    // Before any byte, so an interrupted transfer can be resumed against this validator.
+    writeMetadata(files, {answer.validator, fullSize});
+
     qint64 received = offset;
     while (const std::optional<QByteArray> chunk = co_await answer.body->next()) {
         throwIfCancelled(*token);
@@ -293,6 +305,8 @@ QCoro::Task<QString> transfer(EntryFiles files,
         received += chunk->size();
         report(progress, received, fullSize.value_or(-1));
     }
+    // On disk before the rename below makes the bytes final.
+    syncToDisk(part);
     part.close();
     throwIfCancelled(*token);
 
@@ -310,7 +324,8 @@ QCoro::Task<QString> loadEntry(QString directory,
                                EntryFiles files,
                                MediaFileCache::RequestOperation request,
                                std::shared_ptr<CancelToken> token,
-                               MediaFileCache::ProgressOperation progress)
+                               MediaFileCache::ProgressOperation progress,
+                               std::function<void()> transferStartHook)
 {
     if (!QDir().mkpath(directory))
         throw fileError(u"Cannot create"_s, directory, u"mkpath failed"_s);
@@ -357,7 +372,8 @@ QCoro::Task<QString> loadEntry(QString directory,
                           (offset == 0 || (answer.validator == metadata.validator &&
                                            (!metadata.total || *metadata.total == range->total)));
         if (answer.status == 200 || (answer.status == 206 && fits))
-            co_return co_await transfer(files, std::move(answer), offset, token, progress);
+            co_return co_await transfer(
+                files, std::move(answer), offset, token, progress, transferStartHook);
 
         co_await drain(answer.body);
         if (answer.status != 416 && answer.status != 206)
@@ -445,7 +461,8 @@ QCoro::Task<QString> MediaFileCache::runLoad(QString hash,
                                           entryFiles(m_directory, hash),
                                           std::move(request),
                                           token,
-                                          std::move(progress));
+                                          std::move(progress),
+                                          m_transferStartHook);
         forget();
         co_return file;
     } catch (...) {

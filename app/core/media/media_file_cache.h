@@ -60,6 +60,11 @@ public:
     // made meanwhile wait for it and then start from an empty folder.
     QCoro::Task<> clear();
 
+    // For tests: runs in the middle of a transfer's preparation, between setting up its part
+    // file (emptied when the download starts over) and writing the answer's metadata; what
+    // it throws ends the download there, as a crash would.
+    void setTransferStartHook(std::function<void()> hook) { m_transferStartHook = std::move(hook); }
+
 private:
     struct Load
     {
@@ -76,6 +81,7 @@ private:
     QString m_directory;
     QHash<QString, Load> m_loads;
     SharedTask<void> m_clearing;
+    std::function<void()> m_transferStartHook;
     // Coroutines that outlive the cache check its guard before touching it.
     TaskOwner m_tasks;
 };

@@ -3,19 +3,24 @@
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"
 #include "core/http/http_stream.h"
+#include "core/http/network_adapter.h"
 
 #include "support/await_task.h"
+#include "support/closing_server.h"
 #include "support/debug_print_capture.h"
 #include "support/fake_service.h"
 #include "support/json_compare.h"
 
 #include <QElapsedTimer>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+const QString kTlsFolder = QStringLiteral(KESTRIN_TEST_TLS_DIR);
 
 // A client on a fresh transport against one fake service.
 struct Fixture
@@ -108,6 +113,8 @@ private Q_SLOTS:
     void sendsTheSessionHeaders();
     void connectionRepeats_data();
     void connectionRepeats();
+    void closedConnectionIsRepeatedOnlyByTheClient_data();
+    void closedConnectionIsRepeatedOnlyByTheClient();
     void concurrent401sShareOneRefresh_data();
     void concurrent401sShareOneRefresh();
     void repeatsAtOnceWhenTokenAlreadyChanged();
@@ -196,8 +203,8 @@ void TestApiClient::connectionRepeats()
     QFETCH(bool, slow);
     QFETCH(int, sent);
     Fixture f;
-    // Qt resends by itself when a connection closes before any byte, so the failure comes
-    // after the headers.
+    // The connection drops after the headers (closedConnectionIsRepeatedOnlyByTheClient
+    // covers one that closes before any byte).
     const FakeResponse failing = slow ? FakeResponse::json({}).withDelay(1500)
                                       : FakeResponse::droppedAfter({"{\"partial\":"});
     f.service.route(method, path, failing);
@@ -217,6 +224,87 @@ void TestApiClient::connectionRepeats()
         QCOMPARE(error.message(), QStringLiteral("Connection timed out"));
     if (sent == 2 && !slow)
         QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestApiClient::closedConnectionIsRepeatedOnlyByTheClient_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("sent");
+
+    const QList<std::tuple<const char *, QByteArray, int>> calls{
+        {"GET", "GET", 2},
+        {"POST", "POST", 1},
+        {"PUT", "PUT", 1},
+        {"PATCH", "PATCH", 1},
+        {"DELETE", "DELETE", 1},
+        {"GET stream", "GET", 2},
+        {"POST stream", "POST", 1},
+        {"multipart upload", "POST", 1},
+        {"default-room turn", "POST", 2},
+    };
+    for (const char *scheme : {"http", "https"}) {
+        for (const auto &[call, method, sent] : calls) {
+            QTest::addRow("%s %s", scheme, call)
+                << QString::fromLatin1(scheme) << QString::fromLatin1(call) << method << sent;
+        }
+    }
+}
+
+void TestApiClient::closedConnectionIsRepeatedOnlyByTheClient()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, call);
+    QFETCH(QByteArray, method);
+    QFETCH(int, sent);
+    std::optional<ClosingServer::Tls> tls;
+    if (scheme == u"https") {
+        tls = ClosingServer::Tls{kTlsFolder + QStringLiteral("/test_certificate.pem"),
+                                 kTlsFolder + QStringLiteral("/test_key.pem")};
+    }
+    ClosingServer server(tls);
+    FakeApiSession session;
+    HttpClient transport;
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.setCaCertificates(
+        QSslCertificate::fromPath(kTlsFolder + QStringLiteral("/test_certificate.pem")));
+    transport.adapter().setSslConfiguration(trusting);
+    AppConfig config = envDevConfig();
+    config.apiBaseUrl = server.baseUrl();
+    ApiClient client(session, config, transport);
+    const QString path = QStringLiteral("/api/items");
+    const Json body{{"name", "value"}};
+
+    QCoro::Task<HttpResponse> task = [&]() -> QCoro::Task<HttpResponse> {
+        if (call == u"GET stream")
+            return client.getStream(path);
+        if (call == u"POST stream")
+            return client.postStream(QStringLiteral("/api/assistant/chat"), body);
+        if (call == u"default-room turn") {
+            return client.post(QStringLiteral("/api/chat/rooms/default"),
+                               {.data = Json{{"clientOperationId", "op-1"}}});
+        }
+        if (call == u"multipart upload") {
+            MultipartForm form;
+            form.addField(QStringLiteral("title"), QStringLiteral("Cat"));
+            form.addFile({QStringLiteral("file"),
+                          QStringLiteral("cat.png"),
+                          QStringLiteral("image/png"),
+                          QByteArray(5000, 'p'),
+                          {}});
+            return client.post(QStringLiteral("/api/files"), {.data = form});
+        }
+        ApiCallOptions options;
+        if (method != "GET" && method != "DELETE")
+            options.data = body;
+        return callBy(client, call, path, std::move(options));
+    }();
+    const ApiRequestException error = expectFailure<ApiRequestException>(std::move(task));
+
+    QCOMPARE(error.statusCode(), std::nullopt);
+    QCOMPARE(server.requestLines().size(), sent);
+    QCOMPARE(server.requestCount(method), sent);
 }
 
 void TestApiClient::concurrent401sShareOneRefresh_data()

@@ -7,9 +7,14 @@
 #include "support/await_task.h"
 #include "support/fake_service.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,6 +43,31 @@ QByteArray contents(const QString &path)
 
 const QByteArray kMedia(5000, 'm');
 
+// While it lives, a write that would take a file of this process past limit bytes fails
+// (EFBIG), as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    Q_DISABLE_COPY_MOVE(FileSizeLimit)
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
 } // namespace
 
 class TestApiClientMedia : public QObject
@@ -49,6 +79,9 @@ private Q_SLOTS:
     void cachedDownloadFromAnotherOriginCarriesNoSession();
     void scopeChangeDuringDownloadFails();
     void playbackProbesOnlyWithoutCachedFile();
+    void nonWebUrlsFailBeforeAnyRead_data();
+    void nonWebUrlsFailBeforeAnyRead();
+    void failedCopyKeepsTheUsersFile();
 };
 
 void TestApiClientMedia::cachedDownloadFetchesOnce()
@@ -158,6 +191,89 @@ void TestApiClientMedia::playbackProbesOnlyWithoutCachedFile()
     QVERIFY(cached.cachedFile);
     QCOMPARE(contents(*cached.cachedFile), kMedia);
     QCOMPARE(f.service.requestCount(), before);
+}
+
+void TestApiClientMedia::nonWebUrlsFailBeforeAnyRead_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("playback");
+
+    for (const bool playback : {false, true}) {
+        const char *call = playback ? "playback" : "download";
+        QTest::addRow("file, %s", call) << QStringLiteral("file") << playback;
+        QTest::addRow("data, %s", call) << QStringLiteral("data") << playback;
+    }
+}
+
+void TestApiClientMedia::nonWebUrlsFailBeforeAnyRead()
+{
+    QFETCH(QString, scheme);
+    QFETCH(bool, playback);
+    Fixture f;
+    const QString local = f.folder.filePath(QStringLiteral("private.mp4"));
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kMedia);
+    file.close();
+    const QString url = scheme == u"file" ? QUrl::fromLocalFile(local).toString()
+                                          : QStringLiteral("data:video/mp4;base64,") +
+                                                QString::fromLatin1(kMedia.toBase64());
+    const QString destination = f.folder.filePath(QStringLiteral("out/copy.mp4"));
+
+    try {
+        if (playback)
+            awaitTask(f.client->mediaPlayback(url, QStringLiteral("k")));
+        else
+            awaitTask(f.client->downloadCachedToFile(url, destination, QStringLiteral("k")));
+        QFAIL("a reference that is not a web address must fail");
+    } catch (const ApiRequestException &error) {
+        QCOMPARE(error.statusCode(), std::nullopt);
+        // Refused by the transport itself, so it is not a connection failure to repeat.
+        QVERIFY(error.cause());
+        QCOMPARE(error.cause()->kind(), HttpFailureKind::unknown);
+    }
+
+    QVERIFY(!QFile::exists(destination));
+    QCOMPARE(awaitTask(f.cache.sizeInBytes()), 0);
+    QCOMPARE(f.service.requestCount(), 0);
+}
+
+void TestApiClientMedia::failedCopyKeepsTheUsersFile()
+{
+    Fixture f;
+    const QByteArray movie(256 * 1024, 'n');
+    f.service.route("GET", "/api/media/big", FakeResponse::bytes(movie, "video/mp4"));
+    // The first download fills the cache, so the copy is all the second one writes.
+    awaitTask(f.client->downloadCachedToFile(QStringLiteral("/api/media/big"),
+                                             f.folder.filePath(QStringLiteral("first.mp4")),
+                                             QStringLiteral("big")));
+    const QString saved = f.folder.filePath(QStringLiteral("saved"));
+    QVERIFY(QDir().mkpath(saved));
+    const QString destination = saved + QStringLiteral("/movie.mp4");
+    QFile old(destination);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the user's own file");
+    old.close();
+
+    {
+        const FileSizeLimit diskFull(16 * 1024);
+        try {
+            awaitTask(f.client->downloadCachedToFile(
+                QStringLiteral("/api/media/big"), destination, QStringLiteral("big")));
+            QFAIL("the copy must fail");
+        } catch (const AppException &) {
+        }
+    }
+
+    QCOMPARE(contents(destination), QByteArray("the user's own file"));
+    QCOMPARE(QDir(saved).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("movie.mp4")});
+    QCOMPARE(f.service.requestCount(), 1);
+
+    // With room again the copy replaces the file whole.
+    awaitTask(f.client->downloadCachedToFile(
+        QStringLiteral("/api/media/big"), destination, QStringLiteral("big")));
+    QCOMPARE(contents(destination), movie);
 }
 
 QTEST_GUILESS_MAIN(TestApiClientMedia)

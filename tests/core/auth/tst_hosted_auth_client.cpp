@@ -6,6 +6,7 @@
 #include "core/http/http_exception.h"
 
 #include "support/await_task.h"
+#include "support/closing_server.h"
 #include "support/debug_print_capture.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_service.h"
@@ -194,8 +195,11 @@ private Q_SLOTS:
     void signUp_data();
     void signUp();
     void refreshRotatesTheToken();
+    void redirectToAnotherOriginIsRefused_data();
+    void redirectToAnotherOriginIsRefused();
     void refreshWithNewUserDataReportsUserUpdated();
     void refreshesShareOneFlight();
+    void refreshReachesAClosingServerOnce();
     void clientGoneMidRefresh();
     void transientRefreshFailureKeepsTheSession_data();
     void transientRefreshFailureKeepsTheSession();
@@ -490,6 +494,43 @@ void TestHostedAuthClient::refreshRotatesTheToken()
     QVERIFY(harness.client.isRefreshScheduled());
 }
 
+void TestHostedAuthClient::redirectToAnotherOriginIsRefused_data()
+{
+    QTest::addColumn<QString>("grant");
+    QTest::addColumn<int>("status");
+
+    for (const int status : {301, 302, 307, 308}) {
+        QTest::addRow("password, %d", status) << u"password"_s << status;
+        QTest::addRow("refresh, %d", status) << u"refresh_token"_s << status;
+    }
+}
+
+void TestHostedAuthClient::redirectToAnotherOriginIsRefused()
+{
+    QFETCH(QString, grant);
+    QFETCH(int, status);
+    Harness harness;
+    // A working service on another origin, which would answer if the client went there.
+    FakeService elsewhere;
+    FakeAuthService elsewhereAuth{elsewhere, kApiKey};
+    elsewhereAuth.addAccount(kEmail, kPassword, kUserId, {});
+    if (grant == u"refresh_token")
+        harness.signIn();
+    const QByteArray location =
+        elsewhere.url(u"/auth/v1/token?grant_type="_s + grant).toString().toUtf8();
+    harness.service.route(
+        "POST",
+        "/auth/v1/token",
+        FakeResponse::noContent().withStatus(status).withHeader("Location", location));
+
+    const std::optional<HostedAuthException> failure =
+        grant == u"password" ? failureOf(harness.client.signInWithPassword(kEmail, kPassword))
+                             : failureOf(harness.client.refreshSession());
+
+    QVERIFY(failure);
+    QCOMPARE(elsewhere.requestCount(), 0);
+}
+
 void TestHostedAuthClient::refreshWithNewUserDataReportsUserUpdated()
 {
     Harness harness;
@@ -530,6 +571,24 @@ void TestHostedAuthClient::refreshesShareOneFlight()
     QCOMPARE(harness.auth.presentedRefreshTokens(), QStringList{signedIn.refreshToken});
     QCOMPARE(harness.events.count(HostedAuthEvent::tokenRefreshed), 1);
     QVERIFY(harness.client.currentSession() == a);
+}
+
+void TestHostedAuthClient::refreshReachesAClosingServerOnce()
+{
+    Harness harness;
+    MemorySessionStore store;
+    store.seed(harness.auth.issueSession(kEmail));
+    // A server that reads the grant and closes without answering.
+    ClosingServer server;
+    HostedAuthClient client(server.baseUrl(), kApiKey, store, harness.http);
+    client.setTiming({.firstRetryDelay = 60s, .maxRetryDelay = 60s, .requestTimeout = 5s});
+    awaitTask(client.initialize());
+
+    QVERIFY(failureOf(client.refreshSession()));
+
+    // The refresh token went out once; a second grant would spend it again.
+    QCOMPARE(server.requestLines().size(), 1);
+    QVERIFY(server.requestLines().first().startsWith("POST /auth/v1/token"));
 }
 
 void TestHostedAuthClient::clientGoneMidRefresh()

@@ -4,6 +4,7 @@
 #include "core/http/network_adapter.h"
 
 #include "support/await_task.h"
+#include "support/closing_server.h"
 #include "support/fake_service.h"
 #include "support/json_compare.h"
 #include "support/silent_listener.h"
@@ -50,6 +51,33 @@ FakeService::Tls testTls()
             kTlsFolder + QStringLiteral("/test_key.pem")};
 }
 
+// The request of one row of the closed-connection table: a plain call of each method, a
+// streamed answer and a multipart upload.
+HttpRequestOptions closedConnectionRequest(const QString &kind)
+{
+    HttpRequestOptions options = get(QStringLiteral("/api/items"));
+    if (kind == u"stream") {
+        options.method = "POST";
+        options.body = Json{{"message", "hi"}};
+        options.responseType = HttpResponseType::stream;
+    } else if (kind == u"multipart") {
+        options.method = "POST";
+        MultipartForm form;
+        form.addField(QStringLiteral("title"), QStringLiteral("Cat"));
+        form.addFile({QStringLiteral("file"),
+                      QStringLiteral("cat.png"),
+                      QStringLiteral("image/png"),
+                      QByteArray(5000, 'p'),
+                      {}});
+        options.body = form;
+    } else {
+        options.method = kind.toLatin1();
+        if (kind != u"GET" && kind != u"DELETE")
+            options.body = Json{{"name", "value"}};
+    }
+    return options;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(HttpFailureKind)
@@ -78,6 +106,8 @@ private Q_SLOTS:
     void untrustedCertificateIsBadCertificate();
     void keepsNoCookies();
     void multipartFormIsSentAgainWhole();
+    void closedConnectionIsNotResent_data();
+    void closedConnectionIsNotResent();
 };
 
 void TestHttpClient::decodesJsonAndMergesBaseOptions()
@@ -458,6 +488,45 @@ void TestHttpClient::multipartFormIsSentAgainWhole()
         QCOMPARE(request.formParts[1].name, QStringLiteral("title"));
         QCOMPARE(request.formParts[1].content, QByteArray("Cat"));
     }
+}
+
+void TestHttpClient::closedConnectionIsNotResent_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("kind");
+
+    for (const char *scheme : {"http", "https"}) {
+        for (const char *kind : {"GET", "POST", "PUT", "PATCH", "DELETE", "stream", "multipart"})
+            QTest::addRow("%s %s", scheme, kind)
+                << QString::fromLatin1(scheme) << QString::fromLatin1(kind);
+    }
+}
+
+void TestHttpClient::closedConnectionIsNotResent()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, kind);
+    std::optional<ClosingServer::Tls> tls;
+    if (scheme == u"https")
+        tls = ClosingServer::Tls{testTls().certificatePath, testTls().keyPath};
+    ClosingServer server(tls);
+    HttpClient client;
+    client.adapter().setSslConfiguration(trustingTestCertificate());
+    client.baseOptions().baseUrl = server.baseUrl();
+    const HttpRequestOptions options = closedConnectionRequest(kind);
+
+    try {
+        awaitTask(client.request(options), 20000);
+        QFAIL("the request must fail");
+    } catch (const HttpException &error) {
+        QCOMPARE(error.kind(), HttpFailureKind::connectionError);
+        QVERIFY(!error.response());
+        QCOMPARE(error.cause()->typeName, QStringLiteral("QNetworkReply::RemoteHostClosedError"));
+    }
+
+    // Qt's own resend would reach the server again on a new connection.
+    QCOMPARE(server.requestLines().size(), 1);
+    QCOMPARE(server.requestCount(options.method), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

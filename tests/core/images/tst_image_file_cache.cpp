@@ -72,6 +72,8 @@ private Q_SLOTS:
     void clearDoesNotStopDownloads();
     void sessionHeaders_data();
     void sessionHeaders();
+    void nonWebUrlsFailBeforeAnyRead_data();
+    void nonWebUrlsFailBeforeAnyRead();
 
 private:
     std::optional<QTemporaryDir> m_root;
@@ -383,6 +385,36 @@ void TestImageFileCache::sessionHeaders()
     QCOMPARE(request.hasHeader("x-trace"), callerGivesHeaders);
     if (sessionHeadersArrive)
         QCOMPARE(request.header("authorization"), QByteArray("Bearer secret"));
+}
+
+void TestImageFileCache::nonWebUrlsFailBeforeAnyRead_data()
+{
+    QTest::addColumn<QString>("scheme");
+
+    QTest::newRow("file") << u"file"_s;
+    QTest::newRow("data") << u"data"_s;
+}
+
+void TestImageFileCache::nonWebUrlsFailBeforeAnyRead()
+{
+    QFETCH(QString, scheme);
+    // A picture that exists on this machine, named by a server-supplied reference.
+    const QString local = m_root->filePath(u"private.png"_s);
+    QVERIFY(writeFile(local, kPng));
+    const QString url = scheme == u"file"
+                            ? QUrl::fromLocalFile(local).toString()
+                            : u"data:image/png;base64,"_s + QString::fromLatin1(kPng.toBase64());
+    ImageFileCache cache(cacheDirectory());
+
+    try {
+        awaitTask(cache.getFile(url));
+        QFAIL("a reference that is not a web address must fail");
+    } catch (const HttpException &error) {
+        QCOMPARE(error.kind(), HttpFailureKind::unknown);
+        QVERIFY(!error.response());
+    }
+
+    QCOMPARE(filesIn(cacheDirectory()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestImageFileCache)
