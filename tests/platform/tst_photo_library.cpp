@@ -1,5 +1,6 @@
 #include "platform/photo_library.h"
 #include "platform/photo_library_exception.h"
+#include "support/file_size_limit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -24,29 +25,6 @@ namespace {
 using Reason = PhotoLibraryException::Reason;
 
 enum class SaveKind { image, videoBytes, videoFile };
-
-// Lowers the largest file this process may write, so a write fails part way.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
 
 // Noise, so the encoded image is not tiny.
 QByteArray encodedImage(const char *format, int size = 64)

@@ -6,6 +6,7 @@
 
 #include "support/await_task.h"
 #include "support/fake_service.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,31 +43,6 @@ QByteArray contents(const QString &path)
 }
 
 const QByteArray kMedia(5000, 'm');
-
-// While it lives, a write that would take a file of this process past limit bytes fails
-// (EFBIG), as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    Q_DISABLE_COPY_MOVE(FileSizeLimit)
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 } // namespace
 
