@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -176,36 +177,34 @@ ApiClient::downloadToFile(const QString &path, const QString &destination, Json 
     const HttpResponse response =
         co_await call(method, path, std::move(options), HttpResponseType::stream);
     QDir().mkpath(QFileInfo(destination).absolutePath());
-    const QString partPath = destination + u".part"_s;
-    QFile part(partPath);
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw AppException(QStringLiteral("Cannot write %1: %2").arg(partPath, part.errorString()));
+    // Written beside the destination and renamed over it at the end, so a broken download
+    // leaves the file that was there untouched.
+    QSaveFile target(destination);
+    const auto fail = [&target, &destination](const QString &reason) {
+        target.cancelWriting();
+        return AppException(QStringLiteral("Cannot write %1: %2").arg(destination, reason));
+    };
+    if (!target.open(QIODevice::WriteOnly))
+        throw fail(target.errorString());
     const std::shared_ptr<HttpStream> stream = response.stream();
     std::optional<HttpException> broken;
     try {
         while (const std::optional<QByteArray> chunk = co_await stream->next()) {
-            if (part.write(*chunk) != chunk->size())
-                throw AppException(
-                    QStringLiteral("Cannot write %1: %2").arg(partPath, part.errorString()));
+            if (target.write(*chunk) != chunk->size())
+                throw fail(target.errorString());
         }
     } catch (const HttpException &error) {
         broken = error;
     } catch (...) {
-        part.close();
-        part.remove();
+        target.cancelWriting();
         throw;
     }
     if (broken) {
-        part.close();
-        part.remove();
+        target.cancelWriting();
         throw networkFailure(*broken);
     }
-    part.close();
-    QFile::remove(destination);
-    if (!QFile::rename(partPath, destination)) {
-        QFile::remove(partPath);
-        throw AppException(QStringLiteral("Cannot move the download to %1").arg(destination));
-    }
+    if (!target.commit())
+        throw fail(target.errorString());
 }
 
 QCoro::Task<HttpResponse>

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"
+#include "core/atomic_file.h"
 #include "core/http/http_stream.h"
 #include "core/http/network_adapter.h"
 
@@ -11,7 +12,9 @@
 #include "support/fake_service.h"
 #include "support/json_compare.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -693,7 +696,17 @@ void TestApiClient::downloadsToFile()
     expectFailure<ApiRequestException>(
         f.client->downloadToFile(QStringLiteral("/api/usage/broken"), broken));
     QVERIFY(!QFile::exists(broken));
-    QVERIFY(!QFile::exists(broken + QStringLiteral(".part")));
+
+    // A broken download over an earlier export leaves that export as it was, and no sibling.
+    QVERIFY(writeFileAtomically(destination, QByteArrayLiteral("old\n")));
+    expectFailure<ApiRequestException>(
+        f.client->downloadToFile(QStringLiteral("/api/usage/broken"), destination));
+    QFile kept(destination);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArrayLiteral("old\n"));
+    QCOMPARE(QDir(QFileInfo(destination).absolutePath()).entryList(QDir::Files),
+             QStringList{QStringLiteral("transactions.csv")});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)
