@@ -7,7 +7,7 @@
 #include "fake_service.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -46,8 +46,12 @@ int main(int argc, char *argv[])
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(u"kestrin-dev-service"_s);
+    // Fixture images and their text are drawn with QPainter, which needs a GUI application;
+    // the service never shows a window, so it runs on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(u"kestrin-dev-service"_s);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Serves canned fixture routes on 127.0.0.1."_s);

@@ -8,6 +8,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"
+#include "core/api/encode_path_segment.h"
 #include "core/app_clock.h"
 #include "core/cancel_token.h"
 #include "core/http/http_stream.h"

@@ -1,15 +1,10 @@
 #include "features/chat/agentic_session_id.h"
 
+#include "core/api/encode_path_segment.h"
+
 #include <QStringList>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
-
-QString encodePathSegment(const QString &segment)
-{
-    // Like a URI component encoder: letters, digits and -_.!~*'() stay.
-    return QString::fromLatin1(QUrl::toPercentEncoding(segment, "!~*'()"));
-}
 
 std::optional<AgenticSessionId> AgenticSessionId::parse(const QString &sessionId)
 {

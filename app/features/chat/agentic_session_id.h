@@ -25,6 +25,3 @@ struct AgenticSessionId
 
     bool operator==(const AgenticSessionId &) const = default;
 };
-
-// Percent-encoding of one path segment (every reserved character encoded).
-QString encodePathSegment(const QString &segment);

@@ -3,6 +3,7 @@
 #include "features/chat/agentic_json.h"
 
 #include "core/api/api_request_exception.h"
+#include "core/api/encode_path_segment.h"
 #include "core/cancel_token.h"
 
 #include <algorithm>

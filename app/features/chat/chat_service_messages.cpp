@@ -4,6 +4,7 @@
 #include "features/chat/stream_slots.h"
 
 #include "core/api/api_request_exception.h"
+#include "core/api/encode_path_segment.h"
 #include "core/cancel_token.h"
 
 #include <algorithm>

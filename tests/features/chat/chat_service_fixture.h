@@ -7,6 +7,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"
 
+#include "support/api_failure_of.h"
 #include "support/await_task.h"
 #include "support/fake_service.h"
 #include "support/manual_clock.h"
@@ -49,14 +50,3 @@ struct ChatServiceFixture
     QList<std::chrono::milliseconds> waits;
     std::function<void()> onWait;
 };
-
-// What task threw, as an ApiRequestException; fails the test when it did not throw one.
-template <typename T> ApiRequestException apiFailureOf(QCoro::Task<T> task)
-{
-    try {
-        awaitTask(std::move(task), 20000);
-    } catch (const ApiRequestException &error) {
-        return error;
-    }
-    throw std::runtime_error("the call did not fail with an ApiRequestException");
-}
