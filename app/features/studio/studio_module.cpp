@@ -3,7 +3,7 @@
 
 #include "core/app_services.h"
 #include "core/strings/app_strings.h"
-#include "features/studio/studio_service.h"
+#include "features/studio/shared/studio_service.h"
 #include "platform/desktop/unavailable_area_page.h"
 
 using namespace Qt::StringLiterals;
