@@ -11,4 +11,39 @@ public:
 
     QString settingsDashboardLabel() const;
     QString settingsUsageLabel() const;
+
+    QString topupDialogTitle() const;
+    QString topupTierLabel() const;
+    QString
+    topupTierOption(const QString &minUsd, const QString &maxUsd, const QString &bonusPct) const;
+    QString topupTierDescription(const QString &paidDays, const QString &bonusDays) const;
+    QString topupAmountLabel() const;
+    QString topupAmountError() const;
+    QString topupNoTiers() const;
+    QString topupEstimate(const QString &issuedPoints) const;
+    QString topupPaidLine(const QString &basePoints, const QString &expiry) const;
+    QString topupBonusLine(const QString &bonusPoints, const QString &expiry) const;
+    QString topupNote() const;
+    QString topupNoFixedExpiry() const;
+    QString topupCouponLabel() const;
+    QString topupCancel() const;
+    QString topupContinue() const;
+
+    QString creditLotsTitle() const;
+    QString creditLotsBonusFirst() const;
+    QString creditLotsPaidFirst() const;
+    QString creditLotsExpiryRule() const;
+    QString creditLotsDebt(const QString &amount) const;
+    QString creditLotsAmount(const QString &credits) const;
+    QString creditLotsNeverExpires() const;
+    QString creditLotsValidUntil(const QString &date) const;
+    QString creditLotsExpiringSoon() const;
+    QString creditLotsPaidLine(const QString &amount, const QString &expiry) const;
+    QString creditLotsBonusLine(const QString &amount, const QString &expiry) const;
+    QString creditSourcePackPurchase() const;
+    QString creditSourcePartnerTopup() const;
+    QString creditSourceLegacyBalance() const;
+    QString creditSourcePlatformGrant() const;
+    QString creditSourceSignupBonus() const;
+    QString creditSourceReward() const;
 };
