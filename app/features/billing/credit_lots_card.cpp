@@ -1,6 +1,6 @@
 #include "features/billing/credit_lots_card.h"
 
-#include "features/billing/billing_texts.h"
+#include "features/billing/texts/billing_texts.h"
 
 #include "core/app_clock.h"
 #include "core/theme/theme_scope.h"

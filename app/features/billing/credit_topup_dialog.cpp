@@ -1,6 +1,6 @@
 #include "features/billing/credit_topup_dialog.h"
 
-#include "features/billing/billing_texts.h"
+#include "features/billing/texts/billing_texts.h"
 
 #include "core/iso_date_time.h"
 #include "core/strings/app_strings.h"

@@ -1,5 +1,5 @@
-#include "features/billing/billing_texts.h"
 #include "features/billing/credit_lots_card.h"
+#include "features/billing/texts/billing_texts.h"
 
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"

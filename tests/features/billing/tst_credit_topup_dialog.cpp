@@ -1,8 +1,8 @@
 #include "billing_service_fixture.h"
 
-#include "features/billing/billing_texts.h"
 #include "features/billing/credit_topup_dialog.h"
 #include "features/billing/credit_topup_dialog_state.h"
+#include "features/billing/texts/billing_texts.h"
 
 #include "core/strings/app_strings.h"
 

@@ -1,11 +1,11 @@
-#include "features/billing/billing_texts.h"
+#include "features/billing/texts/billing_texts.h"
 
 // clang-format off
 #define KESTRIN_AREA_TEXT(name, english, chinese) \
     KESTRIN_AREA_TEXT_MEMBER(BillingTexts, name, english, chinese)
 #define KESTRIN_AREA_TEXT_WITH_VALUES(name, english, chinese) \
     KESTRIN_AREA_TEXT_ROW(name, english, chinese)
-#include "features/billing/billing_texts.inc"
+#include "features/billing/texts/billing_texts.inc"
 #undef KESTRIN_AREA_TEXT
 #undef KESTRIN_AREA_TEXT_WITH_VALUES
 // clang-format on
