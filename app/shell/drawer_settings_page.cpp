@@ -1,5 +1,5 @@
 #include "shell/drawer_settings_page.h"
-#include "features/billing/billing_texts.h"
+#include "features/billing/texts/billing_texts.h"
 #include "features/developer/developer_texts.h"
 
 #include "platform/navigation/app_area.h"

@@ -1,7 +1,7 @@
 #include "features/account/account_texts.h"
 #include "features/appearance/appearance_texts.h"
 #include "features/auth/auth_texts.h"
-#include "features/billing/billing_texts.h"
+#include "features/billing/texts/billing_texts.h"
 #include "features/chat/chat_texts.h"
 #include "features/consent/consent_texts.h"
 #include "features/dev_agent/dev_agent_texts.h"
@@ -153,7 +153,7 @@ void TestAreaTextTables::plainRowsReadBackThroughTheirAccessor()
     {
         using Area = BillingTexts;
         int count = 0;
-#include "features/billing/billing_texts.inc"
+#include "features/billing/texts/billing_texts.inc"
         QVERIFY(count > 0);
         total += count;
     }

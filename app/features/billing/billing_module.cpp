@@ -1,14 +1,26 @@
 #include "features/billing/billing_module.h"
-#include "features/billing/billing_texts.h"
+#include "features/billing/texts/billing_texts.h"
 
 #include "core/app_services.h"
 #include "core/strings/app_strings.h"
 #include "features/billing/billing_service.h"
-#include "features/billing/dashboard_service.h"
+#include "features/billing/dashboard/dashboard_page.h"
+#include "features/billing/dashboard/dashboard_service.h"
 #include "features/billing/usage_service.h"
 #include "platform/desktop/unavailable_area_page.h"
+#include "platform/navigation/app_router.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+void openLogin(QWidget *origin)
+{
+    if (AppRouter *router = AppRouter::of(origin))
+        router->open(u"login"_s);
+}
+
+} // namespace
 
 BillingModule::BillingModule(AppServices &services, AppAreaRegistry &registry)
     : m_billing(std::make_unique<BillingService>(services.api))
@@ -20,11 +32,18 @@ BillingModule::BillingModule(AppServices &services, AppAreaRegistry &registry)
         [](const AppStrings &strings) { return strings.billingCenterTitle(); },
         SettingsDestination::billing,
         20));
-    registry.add(unavailableSettingsArea(
-        u"dashboard"_s,
-        [](const AppStrings &strings) { return BillingTexts(strings).settingsDashboardLabel(); },
-        SettingsDestination::dashboard,
-        50));
+    AppArea dashboard;
+    dashboard.id = u"dashboard"_s;
+    dashboard.title = [](const AppStrings &strings) {
+        return BillingTexts(strings).settingsDashboardLabel();
+    };
+    dashboard.page = [this, &session = services.session, &clock = services.clock](
+                         const AppAreaContext &) -> QWidget * {
+        return new DashboardPage(session, *m_dashboard, clock, openLogin);
+    };
+    dashboard.settings =
+        AppArea::Settings{.destination = SettingsDestination::dashboard, .order = 50};
+    registry.add(std::move(dashboard));
     registry.add(unavailableSettingsArea(
         u"usage"_s,
         [](const AppStrings &strings) { return BillingTexts(strings).settingsUsageLabel(); },

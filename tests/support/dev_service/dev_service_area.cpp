@@ -1,6 +1,7 @@
 #include "dev_service/dev_service_area.h"
 
 #include "dev_service/auth.h"
+#include "dev_service/billing.h"
 #include "dev_service/chat.h"
 #include "dev_service/consent.h"
 #include "dev_service/legal.h"
@@ -17,6 +18,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
     // One line per area.
     static const QList<DevServiceArea> areas = {
         {u"auth"_s, registerAuthDevService},
+        {u"billing"_s, registerBillingDevService},
         {u"chat"_s, registerChatDevService},
         {u"consent"_s, registerConsentDevService},
         {u"legal"_s, registerLegalDevService},

@@ -1,4 +1,0 @@
-#include "features/billing/dashboard_service.h"
-
-DashboardService::DashboardService(ApiClient &apiClient) : m_apiClient(apiClient)
-{}

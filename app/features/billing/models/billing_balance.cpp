@@ -1,0 +1,8 @@
+#include "features/billing/models/billing_balance.h"
+
+#include "features/billing/models/billing_read.h"
+
+BillingBalance BillingBalance::fromJson(const Json &json)
+{
+    return {.balance = BillingRead::numberValue(BillingRead::member(json, "balance", "amount"))};
+}

@@ -1,0 +1,9 @@
+#include "features/billing/models/billing_platform_features.h"
+
+#include "features/billing/models/billing_read.h"
+
+BillingPlatformFeatures BillingPlatformFeatures::fromJson(const Json &json)
+{
+    return {.marketingCoupons =
+                BillingRead::isTrue(BillingRead::member(json, "marketing_coupons"))};
+}

@@ -1,0 +1,17 @@
+#include "features/billing/models/coupon_usage_record.h"
+
+#include "features/billing/models/billing_read.h"
+
+using namespace BillingRead;
+
+CouponUsageRecord CouponUsageRecord::fromJson(const Json &json)
+{
+    return {.campaignName = text(member(json, "campaignName")),
+            .code = text(member(json, "code")),
+            .paymentKind = text(member(json, "paymentKind")),
+            .status = text(member(json, "status")),
+            .listAmountUsd = numberValue(member(json, "listAmountUsd")),
+            .discountAmountUsd = numberValue(member(json, "discountAmountUsd")),
+            .paidAmountUsd = numberValue(member(json, "paidAmountUsd")),
+            .appliedAt = dateValue(member(json, "appliedAt"))};
+}

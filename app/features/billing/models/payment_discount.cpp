@@ -1,0 +1,11 @@
+#include "features/billing/models/payment_discount.h"
+
+#include "features/billing/models/billing_read.h"
+
+using namespace BillingRead;
+
+PaymentDiscount PaymentDiscount::fromJson(const Json &json)
+{
+    return {.kind = text(member(json, "kind")),
+            .amountUsd = numberValue(member(json, "amountUsd", "amount_usd"))};
+}

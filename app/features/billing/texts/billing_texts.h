@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/strings/area_texts.h"
+
+// Billing, the dashboard and usage: its texts (billing_texts.inc), in the language of the nearest
+// AppStringsScope.
+class BillingTexts : public AreaTexts<BillingTexts>
+{
+public:
+    using AreaTexts::AreaTexts;
+
+    QString settingsDashboardLabel() const;
+    QString settingsUsageLabel() const;
+
+    QString topupDialogTitle() const;
+    QString topupTierLabel() const;
+    QString
+    topupTierOption(const QString &minUsd, const QString &maxUsd, const QString &bonusPct) const;
+    QString topupTierDescription(const QString &paidDays, const QString &bonusDays) const;
+    QString topupAmountLabel() const;
+    QString topupAmountError() const;
+    QString topupNoTiers() const;
+    QString topupEstimate(const QString &issuedPoints) const;
+    QString topupPaidLine(const QString &basePoints, const QString &expiry) const;
+    QString topupBonusLine(const QString &bonusPoints, const QString &expiry) const;
+    QString topupNote() const;
+    QString topupNoFixedExpiry() const;
+    QString topupCouponLabel() const;
+    QString topupCancel() const;
+    QString topupContinue() const;
+
+    QString creditLotsTitle() const;
+    QString creditLotsBonusFirst() const;
+    QString creditLotsPaidFirst() const;
+    QString creditLotsExpiryRule() const;
+    QString creditLotsDebt(const QString &amount) const;
+    QString creditLotsAmount(const QString &credits) const;
+    QString creditLotsNeverExpires() const;
+    QString creditLotsValidUntil(const QString &date) const;
+    QString creditLotsExpiringSoon() const;
+    QString creditLotsPaidLine(const QString &amount, const QString &expiry) const;
+    QString creditLotsBonusLine(const QString &amount, const QString &expiry) const;
+    QString creditSourcePackPurchase() const;
+    QString creditSourcePartnerTopup() const;
+    QString creditSourceLegacyBalance() const;
+    QString creditSourcePlatformGrant() const;
+    QString creditSourceSignupBonus() const;
+    QString creditSourceReward() const;
+
+    QString dashboardTitle() const;
+    QString dashboardSubtitle() const;
+    QString dashboardUnavailable() const;
+    QString dashboardActiveAgents() const;
+    QString dashboardOnlineChannels() const;
+    QString dashboardTokenToday() const;
+    QString dashboardTokenSevenDays() const;
+    QString dashboardNoAgents() const;
+    QString dashboardAllRunning() const;
+    QString dashboardNoChannels() const;
+    QString dashboardAllHealthy() const;
+    QString dashboardNoUsageYesterday() const;
+    QString dashboardVsYesterday() const;
+    QString dashboardTrendTitle() const;
+    QString dashboardTrendSubtitle() const;
+    QString dashboardTotalConsumption() const;
+    QString dashboardNoData() const;
+    QString dashboardAgentStatus() const;
+    QString dashboardTopModels() const;
+    QString dashboardModelsSubtitle() const;
+    QString dashboardLoadingModels() const;
+    QString dashboardModelsFailed() const;
+    QString dashboardNoModels() const;
+    QString dashboardRecentEvents() const;
+    QString dashboardEventsSubtitle() const;
+    QString dashboardNoEvents() const;
+    QString dashboardScopeAll() const;
+    QString dashboardScopePlatform() const;
+    QString dashboardScopeSubaccount() const;
+};
