@@ -14,7 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -73,6 +77,38 @@ bool userAttributesWork(const QString &folder)
     return works;
 }
 
+// Makes a file immutable while it lives, so that even root cannot write its attributes.
+class ImmutableFile
+{
+public:
+    explicit ImmutableFile(const QString &path) : m_path(path) { m_set = setFlag(true); }
+    ~ImmutableFile()
+    {
+        if (m_set)
+            setFlag(false);
+    }
+    Q_DISABLE_COPY_MOVE(ImmutableFile)
+
+    bool isSet() const { return m_set; }
+
+private:
+    bool setFlag(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QString m_path;
+    bool m_set = false;
+};
+
 } // namespace
 
 class TstHostDesktopApps : public QObject
@@ -103,6 +139,7 @@ private Q_SLOTS:
     void installRefusals();
     void installMarksAndOpens_data();
     void installMarksAndOpens();
+    void installWhenTheMarkerIsRefused();
 
 private:
     QCoro::Task<EncodableValue> call(const QString &method, EncodableValue arguments = {});
@@ -484,6 +521,17 @@ void TstHostDesktopApps::installMarksAndOpens()
     QVERIFY(seconds >= before && seconds <= after);
     QVERIFY(!match.captured(1).startsWith(u'0'));
     QCOMPARE(DesktopAppsChannel::markerValue(0x65a1b2c3), QByteArray("0081;65a1b2c3;Kestrin;"));
+}
+
+void TstHostDesktopApps::installWhenTheMarkerIsRefused()
+{
+    const QString file = path(u"downloads/App.dmg"_s);
+    QVERIFY(writeFile(file, "installer"));
+    const ImmutableFile immutable(file);
+    if (!immutable.isSet())
+        QSKIP("cannot make a file immutable here");
+    QCOMPARE(awaitTask(call(u"install"_s, map({{"path", file}}))), EncodableValue(false));
+    QVERIFY(gioCalls().isEmpty());
 }
 
 QTEST_MAIN(TstHostDesktopApps)
