@@ -5,6 +5,7 @@
 #include "core/format_exception.h"
 
 #include "support/await_task.h"
+#include "support/debug_print_capture.h"
 #include "support/file_size_limit.h"
 #include "support/json_compare.h"
 
@@ -88,6 +89,7 @@ private Q_SLOTS:
 
     void installedRecordsRoundTrip();
     void installedRecordsSkipBadOnes();
+    void fakeHostHoldsAnswersUntilReleased();
 
 private:
     // A kept installer of bytes for kScope.
@@ -528,10 +530,29 @@ void TstDesktopAppsService::installedRecordsSkipBadOnes()
                                                 QString::fromUtf8(toJsonBytes(noPackages)),
                                                 QString::fromUtf8(toJsonBytes(numericId)),
                                                 QString::fromUtf8(toJsonBytes(good))}));
+    const DebugPrintCapture capture;
     const QList<DesktopCatalogApp> records = fixture.service->installedRecords(kScope);
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.at(0).id(), u"good"_s);
     QCOMPARE(records.at(1).id(), u"good"_s);
+    // One line for each record skipped.
+    QCOMPARE(capture.lines().size(), 5);
+    for (const QString &line : capture.lines())
+        QVERIFY2(line.startsWith(u"[desktop] skipped an installed record"_s), qPrintable(line));
+}
+
+void TstDesktopAppsService::fakeHostHoldsAnswersUntilReleased()
+{
+    DesktopAppsFixture fixture;
+    fixture.host.installedIds = {u"org.example.App"_s};
+    fixture.host.setHolding(true);
+    QCoro::Task<bool> detect = fixture.service->detect(DesktopInstaller(installerFor("x")));
+    QTRY_COMPARE(fixture.host.heldCount(), 1);
+    QTest::qWait(20);
+    QVERIFY(!detect.isReady());
+    fixture.host.release();
+    QVERIFY(awaitTask(std::move(detect)));
+    QCOMPARE(fixture.host.heldCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstDesktopAppsService)
