@@ -5,6 +5,7 @@
 #include "core/binary_messenger.h"
 #include "core/debug_printer.h"
 #include "core/preferences.h"
+#include "desktop_apps_channel.h"
 #include "features/auth/captcha/web_engine_process.h"
 #include "host_channels.h"
 #include "host_theme.h"
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
                     Preferences::defaultFilePath());
                 return std::make_unique<BrowserAuthenticationSession>(std::move(options));
             });
+        DesktopAppsChannel desktopApps(hostMessenger, &window);
         QWidget *root = appMain(appMessenger, &window);
         window.setContent(root);
         window.setWindowTitle(root->windowTitle());

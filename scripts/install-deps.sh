@@ -34,6 +34,7 @@ packages=(
     qt6-webengine-dev
     libqt6webenginecore6-bin
     xdg-utils
+    libglib2.0-bin
     python3
     clang-format
 )

@@ -177,6 +177,9 @@ QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
     response.method = options.method;
     response.url = url;
     if (streamed) {
+        // Again now that Qt's HTTP thread has its reply: a size set before that can be lost
+        // there, and the thread then reads the whole body into memory as fast as it comes.
+        reply->setReadBufferSize(kStreamBufferBytes);
         // The reply stays a child of the manager, so closing the transport still ends it.
         response.data = std::make_shared<HttpStream>(std::move(watcher));
     } else {

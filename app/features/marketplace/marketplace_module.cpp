@@ -3,6 +3,7 @@
 
 #include "core/app_services.h"
 #include "core/strings/app_strings.h"
+#include "features/marketplace/desktop/desktop_apps_service.h"
 #include "features/marketplace/marketplace_service.h"
 #include "platform/desktop/unavailable_area_page.h"
 
@@ -10,6 +11,8 @@ using namespace Qt::StringLiterals;
 
 MarketplaceModule::MarketplaceModule(AppServices &services, AppAreaRegistry &registry)
     : m_marketplace(std::make_unique<MarketplaceService>(services.api))
+    , m_desktopApps(std::make_unique<DesktopAppsService>(
+          services.messenger, services.preferences, services.clock))
 {
     registry.add(unavailableRailArea(
         u"marketplace"_s,

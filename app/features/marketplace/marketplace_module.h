@@ -4,9 +4,10 @@
 
 #include <memory>
 
+class DesktopAppsService;
 class MarketplaceService;
 
-// The app marketplace: its service and its page on the rail.
+// The app marketplace: its services and its page on the rail.
 class MarketplaceModule : public AppModule
 {
 public:
@@ -14,7 +15,9 @@ public:
     ~MarketplaceModule() override;
 
     MarketplaceService &marketplace() const { return *m_marketplace; }
+    DesktopAppsService &desktopApps() const { return *m_desktopApps; }
 
 private:
     std::unique_ptr<MarketplaceService> m_marketplace;
+    std::unique_ptr<DesktopAppsService> m_desktopApps;
 };
