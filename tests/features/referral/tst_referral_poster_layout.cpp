@@ -1,3 +1,4 @@
+#include "referral_poster_reference_layout.h"
 #include "referral_poster_test_json.h"
 
 #include "features/referral/poster/referral_poster_copy.h"
@@ -5,6 +6,7 @@
 #include "features/referral/poster/referral_poster_layout.h"
 
 #include <QPointF>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void geometry_data();
     void geometry();
     void laterElementDefinitionWins();
+    void randomDesignsResolveAsWrittenOut_data();
+    void randomDesignsResolveAsWrittenOut();
     void hostileDesignsStopAtTheBudget_data();
     void hostileDesignsStopAtTheBudget();
     void budgetKeepsThePlacementsMadeBeforeIt();
@@ -115,6 +119,56 @@ Json chainJson(int groups, int children, bool mutual)
         json["layoutGroups"].push_back(root);
     }
     return json;
+}
+
+// A design built in code, so that element and group ids may repeat and children may name
+// anything: small pools of ids, sizes and flags drawn from a seeded generator.
+ReferralPosterDesign randomDesign(QRandomGenerator &random)
+{
+    const auto pick = [&random](const QStringList &from) {
+        return from[random.bounded(int(from.size()))];
+    };
+    const auto number = [&random](int low, int high) {
+        return double(random.bounded(low, high));
+    };
+    ReferralPosterDesign design;
+    const int elements = random.bounded(1, 10);
+    for (int i = 0; i < elements; ++i) {
+        ReferralPosterElement element = ReferralPosterElement::fallback(i);
+        element.id = u"e%1"_s.arg(random.bounded(7));
+        element.x = number(0, 500);
+        element.y = number(0, 500);
+        element.width = number(8, 400) + (random.bounded(4) == 0 ? 0.5 : 0);
+        element.height = number(8, 300);
+        element.visible = random.bounded(6) != 0;
+        element.opacity = random.bounded(8) == 0 ? 0 : 1;
+        element.visibilityCondition = pick({u"always"_s, u"always"_s, u"hasOffer"_s, u"noOffer"_s});
+        design.elements.append(element);
+    }
+    const int groups = random.bounded(1, 7);
+    for (int g = 0; g < groups; ++g) {
+        ReferralPosterLayoutGroup group;
+        group.id = u"g%1"_s.arg(random.bounded(5));
+        group.direction = pick({u"row"_s, u"column"_s});
+        group.x = number(0, 300);
+        group.y = number(0, 300);
+        group.width = number(24, 1200);
+        group.height = number(24, 900);
+        group.gap = number(0, 40) / 3;
+        group.paddingX = number(0, 60);
+        group.paddingY = number(0, 60);
+        group.justifyContent = pick({u"start"_s, u"center"_s, u"end"_s, u"spaceBetween"_s});
+        group.alignItems = pick({u"start"_s, u"center"_s, u"end"_s});
+        const int children = random.bounded(0, 7);
+        for (int c = 0; c < children; ++c) {
+            const bool nested = random.bounded(3) == 0;
+            group.children.append(
+                {nested ? u"group"_s : u"element"_s,
+                 nested ? u"g%1"_s.arg(random.bounded(6)) : u"e%1"_s.arg(random.bounded(8))});
+        }
+        design.layoutGroups.append(group);
+    }
+    return design;
 }
 
 } // namespace
@@ -281,6 +335,38 @@ void TestReferralPosterLayout::laterElementDefinitionWins()
         QCOMPARE(element.type, u"qr"_s);
         QCOMPARE(QPointF(element.x, element.y), QPointF(40, 50));
     }
+}
+
+void TestReferralPosterLayout::randomDesignsResolveAsWrittenOut_data()
+{
+    QTest::addColumn<quint32>("firstSeed");
+    for (quint32 seed = 1; seed <= 4001; seed += 1000)
+        QTest::addRow("seeds %u to %u", seed, seed + 999) << seed;
+}
+
+void TestReferralPosterLayout::randomDesignsResolveAsWrittenOut()
+{
+    QFETCH(quint32, firstSeed);
+    int compared = 0;
+    for (quint32 seed = firstSeed; seed < firstSeed + 1000; ++seed) {
+        QRandomGenerator random(seed);
+        const ReferralPosterDesign design = randomDesign(random);
+        ReferralPosterCopy copy;
+        copy.offerValue = random.bounded(2) == 0 ? QString() : u"20%"_s;
+        ReferralPosterReferenceLayout reference(design, copy);
+        const std::optional<QList<ReferralPosterElement>> expected =
+            reference.resolvedElements(ReferralPosterLayout::kMaxChildVisits);
+        if (!expected)
+            continue;
+        ReferralPosterLayout layout(design, copy);
+        const QList<ReferralPosterElement> resolved = layout.resolvedElements();
+        QVERIFY2(resolved == *expected, qPrintable(u"seed %1"_s.arg(seed)));
+        QCOMPARE(layout.childVisits(), reference.visits());
+        QVERIFY(!layout.stoppedAtBudget());
+        ++compared;
+    }
+    // Nearly every design is small enough to walk in full.
+    QVERIFY(compared > 950);
 }
 
 void TestReferralPosterLayout::hostileDesignsStopAtTheBudget_data()

@@ -3,8 +3,6 @@
 #include "features/referral/poster/referral_poster_copy.h"
 #include "features/referral/poster/referral_poster_design.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace {
@@ -32,19 +30,13 @@ QList<ReferralPosterElement> ReferralPosterLayout::resolvedElements()
         return m_design.elements;
 
     index();
-    QSet<QString> nestedIds;
-    for (const ReferralPosterLayoutGroup &group : m_design.layoutGroups) {
-        for (qsizetype i = 0; i < childCount(group); ++i) {
-            if (group.children[i].type == u"group")
-                nestedIds.insert(group.children[i].id);
-        }
-    }
     for (const ReferralPosterLayoutGroup &group : m_design.layoutGroups) {
         if (m_stoppedAtBudget)
             break;
         // A root starts at its own x and y; the group laid out is its id's last definition.
-        if (!nestedIds.contains(group.id))
-            resolveGroup(m_groupSlots.value(group.id), group.x, group.y);
+        const int slot = m_groupSlots.value(group.id);
+        if (!m_groups[slot].nested)
+            resolveGroup(slot, group.x, group.y);
     }
 
     QList<ReferralPosterElement> resolved;
@@ -85,6 +77,38 @@ void ReferralPosterLayout::index()
         }
         m_groups[*slot].definition = &group;
     }
+    // Every definition names its nested groups, also one that a later one replaces.
+    for (const ReferralPosterLayoutGroup &group : m_design.layoutGroups) {
+        std::vector<Child> children = lookUpChildren(group);
+        Group &indexed = m_groups[m_groupSlots.value(group.id)];
+        if (indexed.definition == &group)
+            indexed.children = std::move(children);
+    }
+}
+
+std::vector<ReferralPosterLayout::Child>
+ReferralPosterLayout::lookUpChildren(const ReferralPosterLayoutGroup &group)
+{
+    std::vector<Child> children;
+    children.reserve(std::size_t(childCount(group)));
+    // Hostile designs list one id many times in a row; those are looked up once.
+    const ReferralPosterLayoutChild *previous = nullptr;
+    Child looked;
+    for (qsizetype i = 0; i < childCount(group); ++i) {
+        const ReferralPosterLayoutChild &child = group.children[i];
+        const bool isGroup = child.type == u"group";
+        if (!isGroup && child.type != u"element")
+            continue;
+        if (previous == nullptr || isGroup != looked.isGroup || child.id != previous->id) {
+            const QHash<QString, int> &slots = isGroup ? m_groupSlots : m_elementSlots;
+            looked = {isGroup, slots.value(child.id, -1)};
+            previous = &child;
+        }
+        if (looked.isGroup && looked.slot >= 0)
+            m_groups[looked.slot].nested = true;
+        children.push_back(looked);
+    }
+    return children;
 }
 
 // The path set of the walk: a group is skipped when it is already being laid out further up
@@ -97,7 +121,7 @@ void ReferralPosterLayout::resolveGroup(int slot, double originX, double originY
     if (!group.items) {
         // What takes room depends only on the copy and the content memo, which keeps its first
         // answer for each group, so one group's items are the same at every entry.
-        group.items = placementItems(*group.definition);
+        group.items = placementItems(slot);
     }
     group.onResolvePath = true;
     const bool row = group.definition->isRow();
@@ -124,6 +148,7 @@ void ReferralPosterLayout::resolveGroup(int slot, double originX, double originY
 
 bool ReferralPosterLayout::groupHasContent(int slot)
 {
+    // m_groups does not grow during the walk, so the reference stays good.
     Group &group = m_groups[slot];
     if (group.hasContent)
         return *group.hasContent;
@@ -131,27 +156,22 @@ bool ReferralPosterLayout::groupHasContent(int slot)
     if (group.onContentPath)
         return false;
     group.onContentPath = true;
-    const ReferralPosterLayoutGroup &definition = *group.definition;
     bool hasContent = false;
-    for (qsizetype i = 0; i < childCount(definition) && !hasContent; ++i) {
-        const ReferralPosterLayoutChild &child = definition.children[i];
-        if (child.type == u"element") {
-            const auto found = m_elementSlots.constFind(child.id);
-            hasContent = found != m_elementSlots.cend() && m_elements[*found].displayed;
-        } else if (child.type == u"group") {
-            const auto found = m_groupSlots.constFind(child.id);
-            hasContent = found != m_groupSlots.cend() && groupHasContent(*found);
-        }
+    for (const Child &child : group.children) {
+        if (child.slot < 0)
+            continue;
+        hasContent = child.isGroup ? groupHasContent(child.slot) : m_elements[child.slot].displayed;
+        if (hasContent)
+            break;
     }
-    // m_groups does not grow during the walk, so the reference is still good.
     group.onContentPath = false;
     group.hasContent = hasContent;
     return hasContent;
 }
 
-std::vector<ReferralPosterLayout::Item>
-ReferralPosterLayout::placementItems(const ReferralPosterLayoutGroup &group)
+std::vector<ReferralPosterLayout::Item> ReferralPosterLayout::placementItems(int slot)
 {
+    const ReferralPosterLayoutGroup &group = *m_groups[slot].definition;
     struct Sized
     {
         Item item;
@@ -159,20 +179,18 @@ ReferralPosterLayout::placementItems(const ReferralPosterLayoutGroup &group)
         double height = 0;
     };
     std::vector<Sized> sized;
-    for (qsizetype i = 0; i < childCount(group); ++i) {
-        const ReferralPosterLayoutChild &child = group.children[i];
-        if (child.type == u"element") {
-            const auto found = m_elementSlots.constFind(child.id);
-            if (found == m_elementSlots.cend() || !m_elements[*found].displayed)
+    for (const Child &child : m_groups[slot].children) {
+        if (child.slot < 0)
+            continue;
+        if (!child.isGroup) {
+            if (!m_elements[child.slot].displayed)
                 continue;
-            const ReferralPosterElement &element = *m_elements[*found].definition;
-            sized.push_back({{.isGroup = false, .slot = *found}, element.width, element.height});
-        } else if (child.type == u"group") {
-            const auto found = m_groupSlots.constFind(child.id);
-            if (found == m_groupSlots.cend() || !groupHasContent(*found))
-                continue;
-            const ReferralPosterLayoutGroup &nested = *m_groups[*found].definition;
-            sized.push_back({{.isGroup = true, .slot = *found}, nested.width, nested.height});
+            const ReferralPosterElement &element = *m_elements[child.slot].definition;
+            sized.push_back(
+                {{.isGroup = false, .slot = child.slot}, element.width, element.height});
+        } else if (groupHasContent(child.slot)) {
+            const ReferralPosterLayoutGroup &nested = *m_groups[child.slot].definition;
+            sized.push_back({{.isGroup = true, .slot = child.slot}, nested.width, nested.height});
         }
     }
     std::vector<Item> items;

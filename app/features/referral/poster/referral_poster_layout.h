@@ -49,9 +49,19 @@ private:
         double crossPadding = 0;
         double crossOffset = 0;
     };
+    // A child with its id looked up once: an element or group slot, or -1 when there is none.
+    struct Child
+    {
+        bool isGroup = false;
+        int slot = -1;
+    };
     struct Group
     {
         const ReferralPosterLayoutGroup *definition = nullptr;
+        // The definition's children, only those of a known type.
+        std::vector<Child> children;
+        // Some group lists it as a child group, so it is no root.
+        bool nested = false;
         // Where the children go relative to the group's origin; made on the first entry.
         std::optional<std::vector<Item>> items;
         std::optional<bool> hasContent;
@@ -66,9 +76,11 @@ private:
     };
 
     void index();
+    // The children of group that are elements or groups, looked up; nested groups are marked.
+    std::vector<Child> lookUpChildren(const ReferralPosterLayoutGroup &group);
     void resolveGroup(int slot, double originX, double originY);
     bool groupHasContent(int slot);
-    std::vector<Item> placementItems(const ReferralPosterLayoutGroup &group);
+    std::vector<Item> placementItems(int slot);
 
     const ReferralPosterDesign &m_design;
     const ReferralPosterCopy &m_copy;
