@@ -7,6 +7,7 @@
 #include "dev_service/legal.h"
 #include "dev_service/media.h"
 #include "dev_service/studio.h"
+#include "dev_service/referral.h"
 #include "dev_service/version.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"legal"_s, registerLegalDevService},
         {u"media"_s, registerMediaDevService},
         {u"studio"_s, registerStudioDevService},
+        {u"referral"_s, registerReferralDevService},
         {u"version"_s, registerVersionDevService},
     };
     return areas;
