@@ -5,6 +5,7 @@
 #include "dev_service/consent.h"
 #include "dev_service/legal.h"
 #include "dev_service/media.h"
+#include "dev_service/storage.h"
 #include "dev_service/version.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"consent"_s, registerConsentDevService},
         {u"legal"_s, registerLegalDevService},
         {u"media"_s, registerMediaDevService},
+        {u"storage"_s, registerStorageDevService},
         {u"version"_s, registerVersionDevService},
     };
     return areas;
