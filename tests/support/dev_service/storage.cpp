@@ -1,5 +1,7 @@
 #include "dev_service/storage.h"
 
+#include "dev_service/auth.h"
+
 #include "dev_service_fixtures.h"
 #include "fake_service.h"
 
@@ -83,7 +85,7 @@ QByteArray png(const QImage &image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     // Light compression: the store draws every picture when it starts.
-    image.save(&buffer, "PNG", 90);
+    image.save(&buffer, "PNG", 70);
     return bytes;
 }
 
@@ -170,7 +172,6 @@ class StorageDevStore::Private
 public:
     QMutex mutex;
     QString base;
-    Json personalSeed;
     QHash<QString, OrganisationStore> organisations;
     int nextId = 1;
 
@@ -467,10 +468,8 @@ void StorageDevStore::Private::addArtifact(OrganisationStore &store, Json artifa
 OrganisationStore &StorageDevStore::Private::organisation(const QString &orgId)
 {
     auto found = organisations.find(orgId);
-    if (found == organisations.end()) {
-        const bool personal = orgId.startsWith(u"personal-") && personalSeed.is_object();
-        found = organisations.insert(orgId, personal ? build(personalSeed) : OrganisationStore());
-    }
+    if (found == organisations.end())
+        found = organisations.insert(orgId, OrganisationStore());
     return *found;
 }
 
@@ -480,10 +479,9 @@ StorageDevStore::StorageDevStore(const Json &seed, const QUrl &baseUrl)
     m_d->base = baseUrl.toString(QUrl::StripTrailingSlash);
     const Json organisations = seed.value("organizations", Json::object());
     for (auto it = organisations.begin(); it != organisations.end(); ++it) {
-        if (it.key() == "personal")
-            m_d->personalSeed = it.value();
-        else
-            m_d->organisations.insert(QString::fromStdString(it.key()), m_d->build(it.value()));
+        const QString orgId = it.key() == "personal" ? u"personal-"_s + DevServiceDemo::kUserId
+                                                     : QString::fromStdString(it.key());
+        m_d->organisations.insert(orgId, m_d->build(it.value()));
     }
 }
 

@@ -11,9 +11,9 @@ class FakeService;
 
 // The artifact store of the development service: every artifact, collection, version, entry,
 // share and usage route, per organisation (the "x-org-id" header), in memory. It starts from
-// a seed document ({"organizations": {id: {...}}}, where "personal" stands for every
-// personal workspace and an organisation not named starts empty); mutations change it for as
-// long as it lives. Content, thumbnails and entry files are made when the store is built;
+// a seed document ({"organizations": {id: {...}}}, where "personal" stands for the demo
+// account's personal workspace and an organisation not named starts empty); mutations change
+// it for as long as it lives. Content, thumbnails and entry files are made when the store is built;
 // images are drawn, so that needs a QGuiApplication.
 class StorageDevStore
 {
