@@ -8,6 +8,7 @@
 #include "dev_service/media.h"
 #include "dev_service/studio.h"
 #include "dev_service/referral.h"
+#include "dev_service/storage.h"
 #include "dev_service/version.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"media"_s, registerMediaDevService},
         {u"studio"_s, registerStudioDevService},
         {u"referral"_s, registerReferralDevService},
+        {u"storage"_s, registerStorageDevService},
         {u"version"_s, registerVersionDevService},
     };
     return areas;
