@@ -3,6 +3,7 @@
 #include "dev_service/auth.h"
 #include "dev_service/chat.h"
 #include "dev_service/consent.h"
+#include "dev_service/image.h"
 #include "dev_service/legal.h"
 #include "dev_service/media.h"
 #include "dev_service/version.h"
@@ -18,6 +19,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"auth"_s, registerAuthDevService},
         {u"chat"_s, registerChatDevService},
         {u"consent"_s, registerConsentDevService},
+        {u"image"_s, registerImageDevService},
         {u"legal"_s, registerLegalDevService},
         {u"media"_s, registerMediaDevService},
         {u"version"_s, registerVersionDevService},
