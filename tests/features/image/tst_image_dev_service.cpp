@@ -176,8 +176,10 @@ void TestImageDevService::uploadJoinsTheGallery()
         picture.save(&buffer, "PNG");
     }
     const UploadedReferenceImage uploaded =
-        awaitTask(m_fixture->images->uploadReference(png, u"image/png"_s, u"shoe.png"_s));
-    QVERIFY(!uploaded.storageKey.isEmpty());
+        awaitTask(m_fixture->images->uploadReference(png, u"image/png"_s, u"red shoe #2?.png"_s));
+    QVERIFY(uploaded.storageKey.startsWith(u"uploads/"_s));
+    QCOMPARE(uploaded.name, u"red shoe #2?.png"_s);
+    QCOMPARE(uploaded.mimeType, u"image/png"_s);
     QCOMPARE(uploaded.size, qint64(png.size()));
     QVERIFY(uploaded.url.has_value());
     QCOMPARE(awaitTask(m_fixture->images->loadImageBytes(*uploaded.url)), png);

@@ -339,7 +339,13 @@ FakeResponse upload(State &state, const RecordedRequest &request)
                                                      : QString::fromLatin1(file->contentType);
     const QMutexLocker lock(&state.mutex);
     Artifact artifact;
-    artifact.storageKey = u"uploads/%1-%2"_s.arg(state.nextId++).arg(name);
+    // Only safe characters in the key: it becomes a path of the file's URL.
+    QString safeName = name;
+    for (QChar &c : safeName) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-' && c != u'_')
+            c = u'-';
+    }
+    artifact.storageKey = u"uploads/%1-%2"_s.arg(state.nextId++).arg(safeName);
     artifact.name = name;
     artifact.mimeType = type;
     artifact.sourceType = u"uploaded"_s;
