@@ -4,6 +4,7 @@
 #include "dev_service/billing.h"
 #include "dev_service/chat.h"
 #include "dev_service/consent.h"
+#include "dev_service/image.h"
 #include "dev_service/legal.h"
 #include "dev_service/media.h"
 #include "dev_service/studio.h"
@@ -23,6 +24,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"billing"_s, registerBillingDevService},
         {u"chat"_s, registerChatDevService},
         {u"consent"_s, registerConsentDevService},
+        {u"image"_s, registerImageDevService},
         {u"legal"_s, registerLegalDevService},
         {u"media"_s, registerMediaDevService},
         {u"studio"_s, registerStudioDevService},
