@@ -7,8 +7,8 @@
 #include "dev_service/image.h"
 #include "dev_service/legal.h"
 #include "dev_service/media.h"
-#include "dev_service/studio.h"
 #include "dev_service/referral.h"
+#include "dev_service/studio.h"
 #include "dev_service/storage.h"
 #include "dev_service/version.h"
 
@@ -27,9 +27,9 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"image"_s, registerImageDevService},
         {u"legal"_s, registerLegalDevService},
         {u"media"_s, registerMediaDevService},
-        {u"studio"_s, registerStudioDevService},
         {u"referral"_s, registerReferralDevService},
         {u"storage"_s, registerStorageDevService},
+        {u"studio"_s, registerStudioDevService},
         {u"version"_s, registerVersionDevService},
     };
     return areas;
