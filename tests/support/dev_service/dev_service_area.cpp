@@ -8,8 +8,8 @@
 #include "dev_service/legal.h"
 #include "dev_service/media.h"
 #include "dev_service/referral.h"
-#include "dev_service/studio.h"
 #include "dev_service/storage.h"
+#include "dev_service/studio.h"
 #include "dev_service/version.h"
 
 #include <algorithm>
