@@ -64,7 +64,7 @@ private:
     };
 
     static std::optional<SseFrame>
-    frameOf(QByteArrayView block, const BlockFields &fields, EventNameCache *cache);
+    frameOf(QByteArrayView block, BlockFields &fields, EventNameCache *cache);
     static std::optional<SseFrame> parseBlock(QByteArrayView block, EventNameCache *cache);
     friend std::optional<SseFrame> parseSseFrame(const QString &block);
 
