@@ -14,11 +14,20 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
+
+namespace {
+
+constexpr std::chrono::milliseconds kStartWithoutFrame{300};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -48,7 +57,7 @@ int main(int argc, char *argv[])
 
     int status = 1;
     try {
-        MainWindow window({brightness, &sizeStore});
+        MainWindow window({brightness, &sizeStore, LaunchPlaceholder::kDefaultFallback, true});
         HostChannels channels(hostMessenger, &window);
         const QPointer<QWidget> sheetHost = window.centralWidget();
         OAuthChannel oauth(
@@ -64,9 +73,40 @@ int main(int argc, char *argv[])
                     Preferences::defaultFilePath());
                 return std::make_unique<BrowserAuthenticationSession>(std::move(options));
             });
-        QWidget *root = appMain(appMessenger, &window);
-        window.setContent(root);
-        window.setWindowTitle(root->windowTitle());
+        // The placeholder reaches the screen first; the library, the longest step before the
+        // first page, starts right after (or after a while when no frame is painted, as for a
+        // window that starts minimised).
+        bool started = false;
+        const auto startLibrary = [&window, &appMessenger, &started] {
+            if (std::exchange(started, true))
+                return;
+            try {
+                QWidget *root = appMain(appMessenger, &window);
+                window.setContent(root);
+                window.setWindowTitle(root->windowTitle());
+            } catch (const AppException &error) {
+                std::fprintf(stderr, "kestrin: %s\n", error.what());
+                QApplication::exit(1);
+            }
+        };
+        if (LaunchPlaceholder *placeholder = window.launchPlaceholder())
+            QObject::connect(placeholder,
+                             &LaunchPlaceholder::firstFramePainted,
+                             &window,
+                             startLibrary,
+                             Qt::QueuedConnection);
+        QTimer::singleShot(kStartWithoutFrame, &window, startLibrary);
+        // For bench/startup_bench.sh: the wall-clock time of the first frame.
+        if (qEnvironmentVariableIsSet("KESTRIN_REPORT_FIRST_FRAME") && window.launchPlaceholder())
+            QObject::connect(
+                window.launchPlaceholder(), &LaunchPlaceholder::firstFramePainted, &window, [] {
+                    const auto now = std::chrono::system_clock::now().time_since_epoch();
+                    std::fprintf(
+                        stderr,
+                        "first-frame %lld\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+                });
         window.show();
         status = QApplication::exec();
     } catch (const AppException &error) {
