@@ -5,7 +5,6 @@
 #include "core/binary_messenger.h"
 #include "core/debug_printer.h"
 #include "core/preferences.h"
-#include "features/auth/captcha/web_engine_process.h"
 #include "host_channels.h"
 #include "host_theme.h"
 #include "main_window.h"
@@ -35,7 +34,6 @@ int main(int argc, char *argv[])
     // here, before any window or engine exists.
     if (const std::optional<int> status = CallbackHandOver::handOverFromArguments(argc, argv))
         return *status;
-    prepareProcessBeforeApplication();
     // Debian's Qt 6.4 plays nothing through the GStreamer backend; FFmpeg's works.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
