@@ -17,7 +17,8 @@ struct SseFrame
     // "message" when the block names no event.
     QString event;
     // Well-formed UTF-8 as it came: the JSON parser reads these bytes, and only what is shown
-    // becomes text.
+    // becomes text. The reader's data shares the memory of the bytes it was read from (no
+    // terminating zero): a frame kept for long keeps that chunk too.
     QByteArray data;
 
     friend bool operator==(const SseFrame &, const SseFrame &) = default;

@@ -137,11 +137,26 @@ template <qsizetype N> bool hasPrefix(QByteArrayView line, const char (&prefix)[
     return line.size() >= N - 1 && std::memcmp(line.data(), prefix, N - 1) == 0;
 }
 
+// The bytes of part, which lies inside owner, sharing owner's memory: a frame's data costs
+// no allocation of its own, only a reference to the buffer it was read from.
+QByteArray sharedSlice(QByteArray *owner, QByteArrayView part)
+{
+    if (!owner || part.isEmpty())
+        return part.toByteArray();
+    QByteArray::DataPointer &data = owner->data_ptr();
+    if (!data.d_ptr())
+        return part.toByteArray();
+    data.ref();
+    return QByteArray(
+        QByteArray::DataPointer(data.d_ptr(), const_cast<char *>(part.data()), part.size()));
+}
+
 } // namespace
 
 std::optional<SseFrame> parseSseFrame(const QString &block)
 {
-    return SseFrameReader::parseBlock(block.toUtf8(), nullptr);
+    QByteArray bytes = block.toUtf8();
+    return SseFrameReader::parseBlock(&bytes, bytes, nullptr);
 }
 
 void SseFrameReader::BlockFields::addLine(QByteArrayView block, QByteArrayView line)
@@ -165,13 +180,15 @@ void SseFrameReader::BlockFields::addLine(QByteArrayView block, QByteArrayView l
     }
 }
 
-std::optional<SseFrame>
-SseFrameReader::frameOf(QByteArrayView block, BlockFields &fields, EventNameCache *cache)
+std::optional<SseFrame> SseFrameReader::frameOf(QByteArray *owner,
+                                                QByteArrayView block,
+                                                BlockFields &fields,
+                                                EventNameCache *cache)
 {
     if (fields.dataLines == 0)
         return std::nullopt;
     QByteArray data = fields.dataLines == 1
-                          ? block.sliced(fields.dataBegin, fields.dataSize).toByteArray()
+                          ? sharedSlice(owner, block.sliced(fields.dataBegin, fields.dataSize))
                           : std::move(fields.joinedData);
     if (fields.eventBegin < 0)
         return SseFrame{u"message"_s, std::move(data)};
@@ -186,7 +203,8 @@ SseFrameReader::frameOf(QByteArrayView block, BlockFields &fields, EventNameCach
 }
 
 // A whole block of well-formed UTF-8, blank lines in it skipped.
-std::optional<SseFrame> SseFrameReader::parseBlock(QByteArrayView block, EventNameCache *cache)
+std::optional<SseFrame>
+SseFrameReader::parseBlock(QByteArray *owner, QByteArrayView block, EventNameCache *cache)
 {
     BlockFields fields;
     qsizetype lineStart = 0;
@@ -202,7 +220,7 @@ std::optional<SseFrame> SseFrameReader::parseBlock(QByteArrayView block, EventNa
             break;
         lineStart = lineFeed + 1;
     }
-    return frameOf(block, fields, cache);
+    return frameOf(owner, block, fields, cache);
 }
 
 void SseFrameReader::feed(QByteArrayView bytes)
@@ -251,7 +269,7 @@ std::optional<SseFrame> SseFrameReader::takeFrame()
         }
         // A line end right after another one: "\n\n" or "\n\r\n" ends the block.
         std::optional<SseFrame> frame =
-            frameOf(buffer.sliced(m_blockStart), m_fields, &m_lastEvent);
+            frameOf(&m_buffer, buffer.sliced(m_blockStart), m_fields, &m_lastEvent);
         m_fields = {};
         m_blockStart = m_lineStart;
         if (frame)
@@ -280,13 +298,13 @@ std::optional<SseFrame> SseFrameReader::takeFrame()
 
     // A server may end the stream without the blank line after its last event. The rest
     // is parsed again whole: trimming it can change what its first line says.
-    const QByteArray rest = std::exchange(m_buffer, {});
+    QByteArray rest = std::exchange(m_buffer, {});
     m_lineStart = m_scanFrom = 0;
     m_fields = {};
     const QByteArrayView lastBlock = trimmed(rest);
     if (lastBlock.isEmpty())
         return std::nullopt;
-    return parseBlock(lastBlock, &m_lastEvent);
+    return parseBlock(&rest, lastBlock, &m_lastEvent);
 }
 
 namespace {
