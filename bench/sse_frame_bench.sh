@@ -37,7 +37,7 @@ perl -e '
     my $body = $filler x (($size - length($head) - length($tail)) / length($filler) + 1);
     print $large $head, substr($body, 0, $size - length($head) - length($tail)), $tail;
     close $large;
-'    open(my $data, ">", $ARGV[2]) or die;
+    open(my $data, ">", $ARGV[2]) or die;
     $size = 0;
     for (my $i = 0; $size < 4 * $target; ++$i) {
         my $json = sprintf("{\"id\":\"run-%08d\",\"object\":\"chunk\",\"index\":%d,"

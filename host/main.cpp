@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr std::chrono::milliseconds kStartWithoutFrame{300};
+constexpr int kPooledThreadExpiry = 2000;
 
 } // namespace
 
@@ -42,6 +44,9 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Kestrin"));
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrin"));
+    // The start reads images, preferences and caches on many pooled threads at once; idle,
+    // they should not linger for Qt's default half minute.
+    QThreadPool::globalInstance()->setExpiryTimeout(kPooledThreadExpiry);
 
     // Before any window exists, so the first frame already has the right colours.
     const VantleBrightness brightness = HostTheme::applyAtStartup(application);

@@ -36,6 +36,7 @@ packages=(
     xdg-utils
     python3
     clang-format
+    xvfb
 )
 
 missing=()
