@@ -29,7 +29,7 @@ struct Pass
 {
     long long events = 0;
     // Summed so the compiler keeps the frames.
-    long long dataCharacters = 0;
+    long long dataBytes = 0;
 };
 
 Pass readOnce(const QByteArray &input, qsizetype chunkSize)
@@ -39,7 +39,7 @@ Pass readOnce(const QByteArray &input, qsizetype chunkSize)
     const auto drain = [&] {
         while (const std::optional<SseFrame> frame = reader.takeFrame()) {
             ++pass.events;
-            pass.dataCharacters += frame->data.size();
+            pass.dataBytes += frame->data.size();
         }
     };
     for (qsizetype at = 0; at < input.size(); at += chunkSize) {
@@ -89,14 +89,14 @@ int main(int argc, char **argv)
         const double median = seconds[seconds.size() / 2];
 
         std::printf("c++  %-24s chunk %6lld B  %9.1f MB/s  %12.0f events/s  %9.3f ms/pass  "
-                    "(%lld events, %lld data chars, %zu passes, first %.3f ms)\n",
+                    "(%lld events, %lld data bytes, %zu passes, first %.3f ms)\n",
                     qPrintable(QFileInfo(path).fileName()),
                     static_cast<long long>(chunkSize),
                     double(input.size()) / median / 1e6,
                     double(pass.events) / median,
                     median * 1e3,
                     pass.events,
-                    pass.dataCharacters,
+                    pass.dataBytes,
                     seconds.size(),
                     first * 1e3);
     } catch (const AppException &error) {

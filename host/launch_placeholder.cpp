@@ -3,9 +3,10 @@
 #include "brand_mark_painter.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
+
+#include <utility>
 
 LaunchPlaceholder::LaunchPlaceholder(QColor background,
                                      QWidget *parent,
@@ -32,17 +33,21 @@ void LaunchPlaceholder::dismiss()
     m_fallback.stop();
     Q_EMIT dismissStarted();
 
-    auto *effect = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(effect);
-    auto *fade = new QPropertyAnimation(effect, "opacity", this);
+    // The painter's opacity rather than an opacity effect, which renders the whole window
+    // into a new pixmap on every frame of the fade.
+    auto *fade = new QVariantAnimation(this);
     fade->setDuration(int(kFadeDuration.count()));
     fade->setStartValue(1.0);
     fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, this, [this] {
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_opacity = value.toReal();
+        update();
+    });
+    connect(fade, &QVariantAnimation::finished, this, [this] {
         hide();
         deleteLater();
     });
-    fade->start();
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool LaunchPlaceholder::eventFilter(QObject *watched, QEvent *event)
@@ -55,6 +60,9 @@ bool LaunchPlaceholder::eventFilter(QObject *watched, QEvent *event)
 void LaunchPlaceholder::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.setOpacity(m_opacity);
     painter.fillRect(rect(), m_background);
     BrandMarkPainter::paint(painter, rect());
+    if (!std::exchange(m_painted, true))
+        Q_EMIT firstFramePainted();
 }

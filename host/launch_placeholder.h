@@ -26,9 +26,13 @@ public:
     // Fades out and deletes itself; only the first call does anything.
     void dismiss();
     bool isDismissed() const { return m_dismissed; }
+    // 1 until dismissed, then down to 0 as it fades.
+    qreal opacity() const { return m_opacity; }
 
 Q_SIGNALS:
     void dismissStarted();
+    // Once, after its first paint.
+    void firstFramePainted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -37,5 +41,7 @@ protected:
 private:
     QColor m_background;
     QTimer m_fallback;
+    qreal m_opacity = 1.0;
     bool m_dismissed = false;
+    bool m_painted = false;
 };

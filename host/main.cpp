@@ -6,7 +6,6 @@
 #include "core/debug_printer.h"
 #include "core/preferences.h"
 #include "desktop_apps_channel.h"
-#include "features/auth/captcha/web_engine_process.h"
 #include "host_channels.h"
 #include "host_theme.h"
 #include "main_window.h"
@@ -15,11 +14,22 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
+
+namespace {
+
+constexpr std::chrono::milliseconds kStartWithoutFrame{300};
+constexpr int kPooledThreadExpiry = 2000;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -27,7 +37,6 @@ int main(int argc, char *argv[])
     // here, before any window or engine exists.
     if (const std::optional<int> status = CallbackHandOver::handOverFromArguments(argc, argv))
         return *status;
-    prepareProcessBeforeApplication();
     // Debian's Qt 6.4 plays nothing through the GStreamer backend; FFmpeg's works.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
@@ -36,6 +45,9 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Kestrin"));
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrin"));
+    // The start reads images, preferences and caches on many pooled threads at once; idle,
+    // they should not linger for Qt's default half minute.
+    QThreadPool::globalInstance()->setExpiryTimeout(kPooledThreadExpiry);
 
     // Before any window exists, so the first frame already has the right colours.
     const VantleBrightness brightness = HostTheme::applyAtStartup(application);
@@ -49,7 +61,7 @@ int main(int argc, char *argv[])
 
     int status = 1;
     try {
-        MainWindow window({brightness, &sizeStore});
+        MainWindow window({brightness, &sizeStore, LaunchPlaceholder::kDefaultFallback, true});
         HostChannels channels(hostMessenger, &window);
         const QPointer<QWidget> sheetHost = window.centralWidget();
         OAuthChannel oauth(
@@ -66,9 +78,40 @@ int main(int argc, char *argv[])
                 return std::make_unique<BrowserAuthenticationSession>(std::move(options));
             });
         DesktopAppsChannel desktopApps(hostMessenger, &window);
-        QWidget *root = appMain(appMessenger, &window);
-        window.setContent(root);
-        window.setWindowTitle(root->windowTitle());
+        // The placeholder reaches the screen first; the library, the longest step before the
+        // first page, starts right after (or after a while when no frame is painted, as for a
+        // window that starts minimised).
+        bool started = false;
+        const auto startLibrary = [&window, &appMessenger, &started] {
+            if (std::exchange(started, true))
+                return;
+            try {
+                QWidget *root = appMain(appMessenger, &window);
+                window.setContent(root);
+                window.setWindowTitle(root->windowTitle());
+            } catch (const AppException &error) {
+                std::fprintf(stderr, "kestrin: %s\n", error.what());
+                QApplication::exit(1);
+            }
+        };
+        if (LaunchPlaceholder *placeholder = window.launchPlaceholder())
+            QObject::connect(placeholder,
+                             &LaunchPlaceholder::firstFramePainted,
+                             &window,
+                             startLibrary,
+                             Qt::QueuedConnection);
+        QTimer::singleShot(kStartWithoutFrame, &window, startLibrary);
+        // For bench/startup_bench.sh: the wall-clock time of the first frame.
+        if (qEnvironmentVariableIsSet("KESTRIN_REPORT_FIRST_FRAME") && window.launchPlaceholder())
+            QObject::connect(
+                window.launchPlaceholder(), &LaunchPlaceholder::firstFramePainted, &window, [] {
+                    const auto now = std::chrono::system_clock::now().time_since_epoch();
+                    std::fprintf(
+                        stderr,
+                        "first-frame %lld\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+                });
         window.show();
         status = QApplication::exec();
     } catch (const AppException &error) {

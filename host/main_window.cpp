@@ -32,6 +32,8 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     , m_dark(options.brightness == VantleBrightness::Dark)
 {
     setObjectName(QStringLiteral("host-main-window"));
+    if (options.framelessFromStart)
+        setWindowFlag(Qt::FramelessWindowHint, true);
     setMinimumSize(800, 600);
     resize(1200, 800);
     restoreSavedSize();
@@ -101,14 +103,16 @@ void MainWindow::enablePageTitleBar()
     delete m_toolBar;
     m_toolBar = nullptr;
 
-    // Changing the flags of a shown window hides it and may recreate its native window.
-    const bool wasVisible = isVisible();
-    const QRect geometry = this->geometry();
-    ignoreResizesForAWhile();
-    setWindowFlag(Qt::FramelessWindowHint, true);
-    setGeometry(geometry);
-    if (wasVisible)
-        show();
+    if (!(windowFlags() & Qt::FramelessWindowHint)) {
+        // Changing the flags of a shown window hides it and may recreate its native window.
+        const bool wasVisible = isVisible();
+        const QRect geometry = this->geometry();
+        ignoreResizesForAWhile();
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        setGeometry(geometry);
+        if (wasVisible)
+            show();
+    }
     if (!windowHandle())
         create();
     new FramelessResizeFilter(windowHandle());

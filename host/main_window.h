@@ -28,6 +28,9 @@ public:
         // Restores and records the size; none keeps the default size.
         WindowSizeStore *sizeStore = nullptr;
         std::chrono::milliseconds placeholderFallback = LaunchPlaceholder::kDefaultFallback;
+        // Frameless before the first show, for a library that draws its own title strip:
+        // turning frameless later unmaps and maps the shown window again.
+        bool framelessFromStart = false;
     };
 
     explicit MainWindow(const Options &options, QWidget *parent = nullptr);

@@ -37,6 +37,7 @@ packages=(
     libglib2.0-bin
     python3
     clang-format
+    xvfb
 )
 
 missing=()

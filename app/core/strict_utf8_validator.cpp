@@ -1,13 +1,35 @@
 #include "core/strict_utf8_validator.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Skips ASCII sixteen bytes at a time; event streams are mostly ASCII.
+// Skips ASCII a vector at a time; event streams are mostly ASCII.
 const uchar *skipAscii(const uchar *in, const uchar *end)
 {
+#if defined(__SSE2__)
+    const auto load = [](const uchar *at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    };
+    while (end - in >= 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(load(in), load(in + 16)),
+                                         _mm_or_si128(load(in + 32), load(in + 48)));
+        if (_mm_movemask_epi8(any))
+            break;
+        in += 64;
+    }
+    while (end - in >= 16) {
+        if (const int high = _mm_movemask_epi8(load(in)))
+            return in + std::countr_zero(unsigned(high));
+        in += 16;
+    }
+#else
     constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     while (end - in >= 16) {
         std::uint64_t first;
@@ -18,6 +40,7 @@ const uchar *skipAscii(const uchar *in, const uchar *end)
             break;
         in += 16;
     }
+#endif
     while (in < end && *in < 0x80)
         ++in;
     return in;

@@ -1,12 +1,12 @@
 #include "platform/video_view.h"
 
+#include "core/app_exception.h"
 #include "core/theme/theme_scope.h"
 #include "platform/platform_texts.h"
+#include "platform/video_playback.h"
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QTransform>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -17,106 +17,81 @@ const QSize kDefaultSize(320, 180);
 
 VideoView::VideoView(QWidget *parent)
     : QWidget(parent), m_scopes(this, ScopeFollower::both([this] { update(); }))
-{
-    m_player.setVideoSink(&m_sink);
-    m_player.setAudioOutput(&m_audio);
-    connect(&m_sink, &QVideoSink::videoFrameChanged, this, &VideoView::showFrame);
-    connect(&m_player, &QMediaPlayer::positionChanged, this, &VideoView::positionChanged);
-    connect(&m_player, &QMediaPlayer::durationChanged, this, &VideoView::durationChanged);
-    connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &VideoView::followPlaybackState);
-    connect(&m_player,
-            &QMediaPlayer::errorOccurred,
-            this,
-            [this](QMediaPlayer::Error error, const QString &detail) {
-                if (error != QMediaPlayer::NoError && !m_failed)
-                    fail(detail);
-            });
-    connect(&m_player,
-            &QMediaPlayer::mediaStatusChanged,
-            this,
-            [this](QMediaPlayer::MediaStatus status) {
-                // Either this or the error signal comes first; the view fails once.
-                if (status == QMediaPlayer::InvalidMedia && !m_failed) {
-                    const QString detail = m_player.errorString();
-                    fail(detail.isEmpty() ? u"Invalid media: "_s + m_file : detail);
-                }
-            });
-}
+{}
 
 void VideoView::setFile(const QString &path)
 {
     clearError();
     m_file = path;
-    m_frame = {};
-    m_frameImage = {};
+    m_frameSize = {};
+    if (m_playback)
+        m_playback->clearFrame();
     update();
     if (path.isEmpty()) {
-        m_player.setSource({});
+        if (m_playback)
+            m_playback->setFile({});
         return;
     }
     // The player would find out too, but later and in words of its back end.
     if (!QFileInfo(path).isFile()) {
-        m_player.setSource({});
+        if (m_playback)
+            m_playback->setFile({});
         fail(u"No such file: "_s + path);
         return;
     }
-    m_player.setSource(QUrl::fromLocalFile(path));
+    if (VideoPlayback *player = playback())
+        player->setFile(path);
 }
 
 void VideoView::play()
 {
-    if (!m_failed && !m_file.isEmpty())
-        m_player.play();
+    if (!m_failed && !m_file.isEmpty() && m_playback)
+        m_playback->play();
 }
 
 void VideoView::pause()
 {
-    m_player.pause();
+    if (m_playback)
+        m_playback->pause();
 }
 
 void VideoView::seek(qint64 position)
 {
-    m_player.setPosition(std::max<qint64>(0, position));
+    if (m_playback)
+        m_playback->setPosition(position);
 }
 
 qint64 VideoView::position() const
 {
-    return m_player.position();
+    return m_playback ? m_playback->position() : 0;
 }
 
 qint64 VideoView::duration() const
 {
-    return m_player.duration();
+    return m_playback ? m_playback->duration() : 0;
 }
 
 bool VideoView::isMuted() const
 {
-    return m_audio.isMuted();
+    return m_muted;
 }
 
 void VideoView::setMuted(bool muted)
 {
-    m_audio.setMuted(muted);
+    m_muted = muted;
+    if (m_playback)
+        m_playback->setMuted(muted);
 }
 
 QImage VideoView::currentFrame() const
 {
-    if (m_frameImage.isNull() && m_frame.isValid()) {
-        // Frames carry their orientation instead of being turned upright by the decoder.
-        QImage image = m_frame.toImage();
-        if (m_frame.mirrored())
-            image = image.mirrored(true, false);
-        if (m_frame.rotationAngle() != QVideoFrame::Rotation0)
-            image = image.transformed(QTransform().rotate(int(m_frame.rotationAngle())));
-        m_frameImage = image;
-    }
-    return m_frameImage;
+    return m_playback && !m_failed ? m_playback->currentFrame() : QImage();
 }
 
 QSize VideoView::sizeHint() const
 {
-    const QImage frame = currentFrame();
-    return frame.isNull() ? kDefaultSize : frame.size().scaled(kDefaultSize, Qt::KeepAspectRatio);
+    return m_frameSize.isEmpty() ? kDefaultSize
+                                 : m_frameSize.scaled(kDefaultSize, Qt::KeepAspectRatio);
 }
 
 void VideoView::paintEvent(QPaintEvent *)
@@ -141,23 +116,42 @@ void VideoView::paintEvent(QPaintEvent *)
     painter.drawImage(target, frame);
 }
 
-void VideoView::showFrame(const QVideoFrame &frame)
+VideoPlayback *VideoView::playback()
 {
-    // The player sends an empty frame when it stops; the last picture stays until another file.
-    if (!frame.isValid())
-        return;
-    const bool sizeChanged = !m_frame.isValid() || frame.size() != m_frame.size();
-    m_frame = frame;
-    m_frameImage = {};
+    if (m_playback)
+        return m_playback;
+    try {
+        m_playback = VideoPlayback::create(this);
+    } catch (const AppException &error) {
+        fail(error.message());
+        return nullptr;
+    }
+    m_playback->setMuted(m_muted);
+    connect(m_playback, &VideoPlayback::frameChanged, this, &VideoView::showFrame);
+    connect(m_playback, &VideoPlayback::positionChanged, this, &VideoView::positionChanged);
+    connect(m_playback, &VideoPlayback::durationChanged, this, &VideoView::durationChanged);
+    connect(m_playback, &VideoPlayback::playingChanged, this, &VideoView::followPlaying);
+    connect(m_playback, &VideoPlayback::failed, this, [this](const QString &detail) {
+        // The error and the invalid-media status may both come; the view fails once.
+        if (!m_failed)
+            fail(detail);
+    });
+    return m_playback;
+}
+
+void VideoView::showFrame()
+{
+    const QSize size = m_playback->frameSize();
+    const bool sizeChanged = size != m_frameSize;
+    m_frameSize = size;
     if (sizeChanged)
         updateGeometry();
     update();
     Q_EMIT frameChanged();
 }
 
-void VideoView::followPlaybackState(QMediaPlayer::PlaybackState state)
+void VideoView::followPlaying(bool playing)
 {
-    const bool playing = state == QMediaPlayer::PlayingState;
     if (playing == m_playing)
         return;
     m_playing = playing;
@@ -168,8 +162,9 @@ void VideoView::fail(const QString &detail)
 {
     m_failed = true;
     m_errorDetail = detail;
-    m_frame = {};
-    m_frameImage = {};
+    m_frameSize = {};
+    if (m_playback)
+        m_playback->clearFrame();
     update();
     Q_EMIT errorOccurred(detail);
 }

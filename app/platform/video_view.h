@@ -2,17 +2,17 @@
 
 #include "platform/scope_follower.h"
 
-#include <QAudioOutput>
 #include <QImage>
-#include <QMediaPlayer>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <QPointer>
 #include <QWidget>
+
+class VideoPlayback;
 
 // Plays a local video file and paints its frames, fitted to the widget with their aspect ratio
 // kept and the rest left to the parent. The frames come through a video sink and are painted
 // like any widget content, so grab() and offscreen runs see them (a QVideoWidget is a native
-// window of its own). When the file cannot be played the view shows a notice instead.
+// window of its own). When the file cannot be played the view shows a notice instead. The
+// player (Qt Multimedia) is loaded when the first file is set.
 class VideoView : public QWidget
 {
     Q_OBJECT
@@ -57,21 +57,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void showFrame(const QVideoFrame &frame);
-    void followPlaybackState(QMediaPlayer::PlaybackState state);
+    // The player, loaded on first use; none, after a failure, when it cannot be loaded.
+    VideoPlayback *playback();
+    void showFrame();
+    void followPlaying(bool playing);
     void fail(const QString &detail);
     void clearError();
 
     QString m_file;
     bool m_playing = false;
     bool m_failed = false;
+    bool m_muted = false;
     QString m_errorDetail;
-    QVideoFrame m_frame;
-    // Converted from m_frame on first use, as most frames of a hidden view are never painted.
-    mutable QImage m_frameImage;
-    // Declared after the sink and the audio output it writes to, so it is destroyed first.
-    QVideoSink m_sink;
-    QAudioOutput m_audio;
-    QMediaPlayer m_player;
+    QSize m_frameSize;
+    QPointer<VideoPlayback> m_playback;
     ScopeFollower m_scopes;
 };

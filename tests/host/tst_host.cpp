@@ -14,15 +14,44 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPalette>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Reports every event that reaches the watched object.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject *watched, std::function<void(QEvent::Type)> onEvent)
+        : m_onEvent(std::move(onEvent))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_onEvent(event->type());
+        return false;
+    }
+
+private:
+    std::function<void(QEvent::Type)> m_onEvent;
+};
+
+} // namespace
 
 class TstHost : public QObject
 {
@@ -47,10 +76,13 @@ private Q_SLOTS:
     void setBackButtonDefaults_data();
     void setBackButtonDefaults();
     void pageTitleBarKeepsOnlyTheAppearance();
+    void framelessFromStartIsMappedOnce();
     void backItemSendsNavigateBack();
 
     void placeholderDismissedOnce_data();
     void placeholderDismissedOnce();
+    void placeholderFadesWithThePaintersOpacity();
+    void placeholderReportsItsFirstFrame();
     void brandMark_data();
     void brandMark();
 
@@ -339,6 +371,29 @@ void TstHost::pageTitleBarKeepsOnlyTheAppearance()
              QColor(11, 11, 12));
 }
 
+void TstHost::framelessFromStartIsMappedOnce()
+{
+    m_window = std::make_unique<MainWindow>(
+        MainWindow::Options{.brightness = VantleBrightness::Light, .framelessFromStart = true});
+    m_channels = std::make_unique<HostChannels>(*m_host, m_window.get());
+    QVERIFY(m_window->windowFlags() & Qt::FramelessWindowHint);
+    int shows = 0;
+    int hides = 0;
+    EventCounter counter(m_window.get(), [&shows, &hides](QEvent::Type type) {
+        shows += type == QEvent::Show;
+        hides += type == QEvent::Hide;
+    });
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(call(u"vantle/window_navigation"_qs, u"enablePageTitleBar"_qs), EncodableValue(true));
+    QVERIFY(!m_window->findChild<QToolBar *>());
+    QVERIFY(m_window->findChild<WindowControls *>(QStringLiteral("host-window-controls")));
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(shows, 1);
+    QCOMPARE(hides, 0);
+}
+
 void TstHost::backItemSendsNavigateBack()
 {
     makeWindow();
@@ -384,6 +439,49 @@ void TstHost::placeholderDismissedOnce()
     QCOMPARE(dismissals.size(), 1);
     QTest::qWait(350); // past the fallback of the first row
     QCOMPARE(m_window->launchPlaceholder(), nullptr);
+}
+
+void TstHost::placeholderFadesWithThePaintersOpacity()
+{
+    QWidget parent;
+    parent.resize(200, 100);
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(palette);
+    auto *placeholder = new LaunchPlaceholder(QColor(11, 11, 12), &parent);
+    const QPointer<LaunchPlaceholder> guard(placeholder);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QCOMPARE(parent.grab().toImage().pixelColor(1, 1), QColor(11, 11, 12));
+
+    placeholder->dismiss();
+    QTRY_VERIFY(guard && guard->opacity() < 0.8);
+    // No effect renders the window into a pixmap of its own on every frame.
+    QCOMPARE(guard->graphicsEffect(), nullptr);
+    if (guard && guard->opacity() > 0.2) {
+        const qreal opacity = guard->opacity();
+        const QColor blended = parent.grab().toImage().pixelColor(1, 1);
+        QVERIFY2(qAbs(blended.red() - (11 * opacity + 255 * (1 - opacity))) <= 3,
+                 qPrintable(u"%1 at %2"_qs.arg(blended.name()).arg(opacity)));
+    }
+    QTRY_VERIFY(guard.isNull());
+    QCOMPARE(parent.grab().toImage().pixelColor(1, 1), QColor(Qt::white));
+}
+
+void TstHost::placeholderReportsItsFirstFrame()
+{
+    QWidget parent;
+    parent.resize(200, 100);
+    auto *placeholder = new LaunchPlaceholder(QColor(11, 11, 12), &parent);
+    QSignalSpy painted(placeholder, &LaunchPlaceholder::firstFramePainted);
+    QCOMPARE(painted.size(), 0);
+
+    parent.show();
+    QTRY_COMPARE(painted.size(), 1);
+    placeholder->update();
+    placeholder->repaint();
+    QCOMPARE(painted.size(), 1);
 }
 
 void TstHost::brandMark_data()

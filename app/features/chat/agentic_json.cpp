@@ -82,9 +82,9 @@ bool isTerminalRunStatus(const QString &status)
            status == u"reconciliation_required";
 }
 
-std::optional<Json> decodeJsonObject(const QString &text)
+std::optional<Json> decodeJsonObject(QByteArrayView utf8)
 {
-    std::optional<Json> decoded = parseJson(text.toUtf8());
+    std::optional<Json> decoded = parseJson(utf8);
     if (!decoded || !decoded->is_object())
         return std::nullopt;
     return decoded;

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -36,7 +37,7 @@ std::optional<QString> optionalText(const Json &object, std::string_view key);
 // "completed", "failed", "canceled", "reconciliation_required".
 bool isTerminalRunStatus(const QString &status);
 
-// The object the text holds as JSON, none for anything else.
-std::optional<Json> decodeJsonObject(const QString &text);
+// The object the UTF-8 text holds as JSON, none for anything else.
+std::optional<Json> decodeJsonObject(QByteArrayView utf8);
 
 } // namespace AgenticJson

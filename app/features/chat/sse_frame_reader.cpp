@@ -68,7 +68,11 @@ QByteArrayView leftTrimmed(QByteArrayView text)
 {
     qsizetype begin = 0;
     while (begin < text.size()) {
-        const qsizetype length = whitespaceAt(text, begin);
+        // Values mostly start with printable ASCII after one space.
+        const auto c = uchar(text[begin]);
+        if (c > 0x20 && c < 0x80)
+            break;
+        const qsizetype length = c == 0x20 ? 1 : whitespaceAt(text, begin);
         if (length == 0)
             break;
         begin += length;
@@ -92,7 +96,7 @@ QByteArrayView trimmed(QByteArrayView text)
 }
 
 // Lines are short in most streams, and for them a call to memchr costs more than looking
-// at a few words here.
+// at a few vectors here; past a few hundred bytes its wider loop wins.
 qsizetype indexOfLineFeed(QByteArrayView text, qsizetype from)
 {
     const char *const begin = text.data();
@@ -100,7 +104,7 @@ qsizetype indexOfLineFeed(QByteArrayView text, qsizetype from)
     const char *at = begin + from;
 #if defined(__SSE2__)
     const __m128i lineFeeds = _mm_set1_epi8('\n');
-    for (int blocks = 0; blocks < 4 && end - at >= 16; ++blocks, at += 16) {
+    for (int blocks = 0; blocks < 16 && end - at >= 16; ++blocks, at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
         if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds)))
             return at - begin + std::countr_zero(unsigned(found));
@@ -108,7 +112,7 @@ qsizetype indexOfLineFeed(QByteArrayView text, qsizetype from)
 #else
     static_assert(std::endian::native == std::endian::little);
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    for (int words = 0; words < 8 && end - at >= 8; ++words, at += 8) {
+    for (int words = 0; words < 32 && end - at >= 8; ++words, at += 8) {
         std::uint64_t word;
         std::memcpy(&word, at, 8);
         word ^= kOnes * '\n';
@@ -117,8 +121,13 @@ qsizetype indexOfLineFeed(QByteArrayView text, qsizetype from)
             return at - begin + std::countr_zero(zeros) / 8;
     }
 #endif
-    if (at == end)
+    if (end - at < 16) {
+        for (; at < end; ++at) {
+            if (*at == '\n')
+                return at - begin;
+        }
         return -1;
+    }
     const void *const found = std::memchr(at, '\n', end - at);
     return found ? static_cast<const char *>(found) - begin : -1;
 }
@@ -128,11 +137,26 @@ template <qsizetype N> bool hasPrefix(QByteArrayView line, const char (&prefix)[
     return line.size() >= N - 1 && std::memcmp(line.data(), prefix, N - 1) == 0;
 }
 
+// The bytes of part, which lies inside owner, sharing owner's memory: a frame's data costs
+// no allocation of its own, only a reference to the buffer it was read from.
+QByteArray sharedSlice(QByteArray *owner, QByteArrayView part)
+{
+    if (!owner || part.isEmpty())
+        return part.toByteArray();
+    QByteArray::DataPointer &data = owner->data_ptr();
+    if (!data.d_ptr())
+        return part.toByteArray();
+    data.ref();
+    return QByteArray(
+        QByteArray::DataPointer(data.d_ptr(), const_cast<char *>(part.data()), part.size()));
+}
+
 } // namespace
 
 std::optional<SseFrame> parseSseFrame(const QString &block)
 {
-    return SseFrameReader::parseBlock(block.toUtf8(), nullptr);
+    QByteArray bytes = block.toUtf8();
+    return SseFrameReader::parseBlock(&bytes, bytes, nullptr);
 }
 
 void SseFrameReader::BlockFields::addLine(QByteArrayView block, QByteArrayView line)
@@ -156,14 +180,16 @@ void SseFrameReader::BlockFields::addLine(QByteArrayView block, QByteArrayView l
     }
 }
 
-std::optional<SseFrame>
-SseFrameReader::frameOf(QByteArrayView block, const BlockFields &fields, EventNameCache *cache)
+std::optional<SseFrame> SseFrameReader::frameOf(QByteArray *owner,
+                                                QByteArrayView block,
+                                                BlockFields &fields,
+                                                EventNameCache *cache)
 {
     if (fields.dataLines == 0)
         return std::nullopt;
-    QString data =
-        QString::fromUtf8(fields.dataLines == 1 ? block.sliced(fields.dataBegin, fields.dataSize)
-                                                : QByteArrayView(fields.joinedData));
+    QByteArray data = fields.dataLines == 1
+                          ? sharedSlice(owner, block.sliced(fields.dataBegin, fields.dataSize))
+                          : std::move(fields.joinedData);
     if (fields.eventBegin < 0)
         return SseFrame{u"message"_s, std::move(data)};
     const QByteArrayView name = block.sliced(fields.eventBegin, fields.eventSize);
@@ -177,7 +203,8 @@ SseFrameReader::frameOf(QByteArrayView block, const BlockFields &fields, EventNa
 }
 
 // A whole block of well-formed UTF-8, blank lines in it skipped.
-std::optional<SseFrame> SseFrameReader::parseBlock(QByteArrayView block, EventNameCache *cache)
+std::optional<SseFrame>
+SseFrameReader::parseBlock(QByteArray *owner, QByteArrayView block, EventNameCache *cache)
 {
     BlockFields fields;
     qsizetype lineStart = 0;
@@ -193,7 +220,7 @@ std::optional<SseFrame> SseFrameReader::parseBlock(QByteArrayView block, EventNa
             break;
         lineStart = lineFeed + 1;
     }
-    return frameOf(block, fields, cache);
+    return frameOf(owner, block, fields, cache);
 }
 
 void SseFrameReader::feed(QByteArrayView bytes)
@@ -232,11 +259,17 @@ std::optional<SseFrame> SseFrameReader::takeFrame()
         m_lineStart = m_scanFrom = lineFeed + 1;
         if (!line.isEmpty()) {
             m_fields.addLine(buffer.sliced(m_blockStart), line);
-            continue;
+            // Most blocks end with the line just read: an empty line next needs no search.
+            qsizetype emptyLineEnd = m_lineStart;
+            if (emptyLineEnd < buffer.size() && buffer[emptyLineEnd] == '\r')
+                ++emptyLineEnd;
+            if (emptyLineEnd >= buffer.size() || buffer[emptyLineEnd] != '\n')
+                continue;
+            m_lineStart = m_scanFrom = emptyLineEnd + 1;
         }
         // A line end right after another one: "\n\n" or "\n\r\n" ends the block.
         std::optional<SseFrame> frame =
-            frameOf(buffer.sliced(m_blockStart), m_fields, &m_lastEvent);
+            frameOf(&m_buffer, buffer.sliced(m_blockStart), m_fields, &m_lastEvent);
         m_fields = {};
         m_blockStart = m_lineStart;
         if (frame)
@@ -265,13 +298,13 @@ std::optional<SseFrame> SseFrameReader::takeFrame()
 
     // A server may end the stream without the blank line after its last event. The rest
     // is parsed again whole: trimming it can change what its first line says.
-    const QByteArray rest = std::exchange(m_buffer, {});
+    QByteArray rest = std::exchange(m_buffer, {});
     m_lineStart = m_scanFrom = 0;
     m_fields = {};
     const QByteArrayView lastBlock = trimmed(rest);
     if (lastBlock.isEmpty())
         return std::nullopt;
-    return parseBlock(lastBlock, &m_lastEvent);
+    return parseBlock(&rest, lastBlock, &m_lastEvent);
 }
 
 namespace {

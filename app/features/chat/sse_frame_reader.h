@@ -63,9 +63,11 @@ private:
         QString name;
     };
 
+    // owner holds block; the frame's data shares its memory.
     static std::optional<SseFrame>
-    frameOf(QByteArrayView block, const BlockFields &fields, EventNameCache *cache);
-    static std::optional<SseFrame> parseBlock(QByteArrayView block, EventNameCache *cache);
+    frameOf(QByteArray *owner, QByteArrayView block, BlockFields &fields, EventNameCache *cache);
+    static std::optional<SseFrame>
+    parseBlock(QByteArray *owner, QByteArrayView block, EventNameCache *cache);
     friend std::optional<SseFrame> parseSseFrame(const QString &block);
 
     StrictUtf8Validator m_validator;

@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(SseFrame)
 
 char *toString(const SseFrame &frame)
 {
-    QString data = frame.data;
+    QString data = QString::fromUtf8(frame.data);
     data.replace(u'\r', u"\\r"_s).replace(u'\n', u"\\n"_s);
     return QTest::toString(u"%1: \"%2\""_s.arg(frame.event, data));
 }
@@ -304,7 +304,7 @@ void TestSseFrameReader::longEventInSmallChunks()
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(frames.size(), 1);
     QCOMPARE(frames.first().event, u"long"_s);
-    QVERIFY(frames.first().data == QString::fromUtf8(value));
+    QVERIFY(frames.first().data == value);
 }
 
 void TestSseFrameReader::framesArriveAsTheyAreSent()

@@ -1,5 +1,7 @@
 #include "features/auth/captcha/web_engine_captcha_view.h"
 
+#include "features/auth/captcha/web_engine_runtime.h"
+
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -58,6 +60,7 @@ public:
 WebEngineCaptchaView::WebEngineCaptchaView(const QString &returnScheme, QWidget *parent)
     : CaptchaWebView(parent)
 {
+    WebEngineRuntime::prepare(returnScheme);
     // No storage name: an off-the-record profile.
     m_profile = new QWebEngineProfile(this);
     m_schemeHandler = new RefusingSchemeHandler(this);

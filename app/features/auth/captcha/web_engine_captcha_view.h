@@ -8,9 +8,9 @@ class QWebEngineUrlSchemeHandler;
 class QWebEngineView;
 
 // The captcha web view on Qt WebEngine. It browses off the record, so nothing of the
-// challenge stays on disk. The return scheme must have been registered before the
-// application object was made (prepareProcessBeforeApplication): Chromium hands navigations
-// to unregistered schemes to nobody, so the decision would never be asked.
+// challenge stays on disk. The first view prepares the process for the engine
+// (WebEngineRuntime): Chromium hands navigations to unregistered schemes to nobody, so the
+// return scheme is registered before any engine object exists.
 class WebEngineCaptchaView : public CaptchaWebView
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "features/auth/captcha/webview_captcha_token_provider.h"
 
 #include "features/auth/captcha/captcha_web_view_page.h"
-#include "features/auth/captcha/web_engine_captcha_view.h"
+#include "features/auth/captcha/web_engine_captcha_view_loader.h"
 
 #include "platform/navigation/app_navigator.h"
 
@@ -25,8 +25,8 @@ QCoro::Task<std::optional<QString>> WebViewCaptchaTokenProvider::call() const
         co_return std::nullopt;
     const QUrl callback = callbackUri(m_config);
     const QUrl challenge = challengeUri(m_config);
-    CaptchaWebView *view =
-        m_webViewFactory ? m_webViewFactory(callback) : new WebEngineCaptchaView(callback.scheme());
+    CaptchaWebView *view = m_webViewFactory ? m_webViewFactory(callback)
+                                            : createWebEngineCaptchaView(callback.scheme());
     auto *page = new CaptchaWebViewPage(challenge, callback, m_timeout, view, *m_clock);
     AppRoute route = AppRoute::page(page, QStringLiteral("captcha"));
     QCoro::Task<AppNavigator::Result> shown = navigator->push(std::move(route));

@@ -1,7 +1,6 @@
 #include "core/app_config.h"
 #include "features/auth/captcha/captcha_callback_result.h"
 #include "features/auth/captcha/web_engine_captcha_view.h"
-#include "features/auth/captcha/web_engine_process.h"
 
 #include <QApplication>
 #include <QFile>
@@ -88,7 +87,6 @@ void TstWebEngineCaptchaView::anythingElseOnTheSchemeFailsToLoad()
 
 int main(int argc, char *argv[])
 {
-    prepareProcessBeforeApplication();
     QApplication application(argc, argv);
     TstWebEngineCaptchaView test;
     QTEST_SET_MAIN_SOURCE_PATH
