@@ -8,11 +8,10 @@
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
-#include "core/theme/theme_scope.h"
-#include "core/theme/vantle_app_theme.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_toast.h"
+#include "platform/desktop/modal_select_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +28,7 @@ using namespace VantleToken;
 namespace {
 // How near the end of the list still counts as following it.
 constexpr int kNearBottom = 80;
+constexpr qreal kModelChoiceWidth = 200;
 } // namespace
 
 ChatPage::ChatPage(ChatPageInputs inputs, QWidget *parent) : QWidget(parent), m_key(inputs.key)
@@ -66,9 +66,11 @@ void ChatPage::setupContent()
     m_placeholder = new QLabel;
     m_placeholder->setObjectName(u"chat-page-placeholder"_s);
     m_placeholder->setAlignment(Qt::AlignCenter);
+    m_placeholder->setProperty("tone", u"muted"_s);
     m_notice = new QLabel;
     m_notice->setObjectName(u"chat-page-routing-notice"_s);
     m_notice->setWordWrap(true);
+    m_notice->setProperty("tone", u"muted"_s);
 
     m_errorRow = new QWidget;
     auto *errorLayout = new QHBoxLayout(m_errorRow);
@@ -77,6 +79,7 @@ void ChatPage::setupContent()
     m_error = new QLabel;
     m_error->setObjectName(u"chat-page-inline-error"_s);
     m_error->setWordWrap(true);
+    m_error->setProperty("tone", u"error"_s);
     m_retry = new QPushButton;
     m_retry->setObjectName(u"chat-page-retry"_s);
     m_retry->setProperty("variant", u"text"_s);
@@ -92,8 +95,14 @@ void ChatPage::setupContent()
     m_stop->setObjectName(u"chat-page-stop"_s);
     for (QPushButton *button : {m_send, m_stop})
         button->setMinimumHeight(kControlHeight);
+    // Until the model picker exists, a plain choice of the offered models.
+    m_modelChoice = new ModalSelectField;
+    m_modelChoice->setObjectName(u"chat-page-model"_s);
+    m_modelChoice->setOptionsKey(u"chat-page-model-options"_s);
+    m_modelChoice->setCompactWidth(kModelChoiceWidth);
     auto *composer = new QHBoxLayout;
     composer->setSpacing(kPaddingS);
+    composer->addWidget(m_modelChoice);
     composer->addWidget(m_field, 1);
     composer->addWidget(m_send);
     composer->addWidget(m_stop);
@@ -125,6 +134,10 @@ void ChatPage::setupContent()
     connect(m_field, &QLineEdit::returnPressed, this, send);
     connect(m_send, &QPushButton::clicked, this, send);
     connect(m_retry, &QPushButton::clicked, this, send);
+    m_modelChoice->setOnChangedAs<QString>([state](const QString &id) {
+        if (state)
+            runDetached(state->selectModel(id), u"chat: choose model"_s);
+    });
     connect(m_stop, &QPushButton::clicked, this, [state] {
         if (state)
             runDetached(state->stopSending(), u"chat: stop"_s);
@@ -217,6 +230,7 @@ void ChatPage::refresh()
     m_retry->setVisible(state.canRetryError());
     if (m_field->text() != state.composerText())
         m_field->setText(state.composerText());
+    refreshModels();
     const bool busy = state.isSending() || state.isPreparingSend();
     m_send->setEnabled(
         !busy && (!state.composerText().trimmed().isEmpty() || !state.attachments().isEmpty()));
@@ -233,6 +247,8 @@ void ChatPage::refreshTexts()
     m_list->setAccessibleName(texts.conversationList());
     m_field->setPlaceholderText(texts.composerPlaceholder());
     m_field->setAccessibleName(texts.composerPlaceholder());
+    m_modelChoice->setAccessibleName(shared.modelLabel());
+    m_modelChoice->setToolTip(shared.modelLabel());
     m_send->setText(shared.sendLabel());
     m_stop->setText(texts.stopLabel());
     m_retry->setText(shared.retryLabel());
@@ -242,14 +258,32 @@ void ChatPage::refreshTexts()
 
 void ChatPage::refreshStyle()
 {
-    const VantleAppTheme &theme = ThemeScope::of(this);
-    QPalette palette = m_error->palette();
-    palette.setColor(QPalette::WindowText, theme.colors.danger);
-    m_error->setPalette(palette);
-    QPalette muted = m_placeholder->palette();
-    muted.setColor(QPalette::WindowText, theme.colors.textMuted);
-    m_placeholder->setPalette(muted);
-    m_notice->setPalette(muted);
+    // Colours come from the theme's style sheet through the labels' tones.
     m_notice->setContentsMargins(kPaddingXl, 0, kPaddingXl, 0);
     m_list->doItemsLayout();
+}
+
+void ChatPage::refreshModels()
+{
+    const ChatPageState &state = *m_state;
+    QList<ModalSelectOption> options;
+    for (const ChatModelInfo &model : state.models()) {
+        if (!model.unavailable)
+            options.append(ModalSelectOption::of(
+                model.id, model.displayName.isEmpty() ? model.id : model.displayName));
+    }
+    const bool same = std::equal(options.cbegin(),
+                                 options.cend(),
+                                 m_modelChoice->options().cbegin(),
+                                 m_modelChoice->options().cend(),
+                                 [](const ModalSelectOption &a, const ModalSelectOption &b) {
+                                     return a.value == b.value && a.label == b.label;
+                                 });
+    if (!same)
+        m_modelChoice->setOptions(options);
+    m_modelChoice->setValue(state.selectedModelId() ? QVariant(*state.selectedModelId())
+                                                    : QVariant());
+    m_modelChoice->setVisible(state.shouldShowModelPicker() && !options.isEmpty());
+    m_modelChoice->setEnabled(!state.isSending() && !state.isSwitchingModel() &&
+                              !(state.configuration() && state.configuration()->sealed));
 }

@@ -10,6 +10,7 @@
 class ChatMessageDelegate;
 class ChatMessageListModel;
 class ChatPageState;
+class ModalSelectField;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -34,6 +35,7 @@ private:
     void setupContent();
     void connectHooks();
     void refresh();
+    void refreshModels();
     void refreshTexts();
     void refreshStyle();
     bool isNearBottom() const;
@@ -48,6 +50,7 @@ private:
     QWidget *m_errorRow = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_retry = nullptr;
+    ModalSelectField *m_modelChoice = nullptr;
     QLineEdit *m_field = nullptr;
     QPushButton *m_send = nullptr;
     QPushButton *m_stop = nullptr;
