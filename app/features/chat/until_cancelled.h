@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async_wakeup.h"
 #include "core/cancel_token.h"
 
 #include <QCoroAsyncGenerator>
@@ -13,6 +14,12 @@
 // end it at once (the source is only ever destroyed between items, never while it waits on
 // the network). A failure of the source after the cancellation ends the items quietly; before
 // it, the failure is passed on.
+//
+// Items that are ready at once (a body already received) pass from generator to generator
+// without suspending, each resumption one call deeper on the stack; every kUntilCancelledYieldEvery
+// items the event loop runs once, so a long answer cannot overflow it.
+inline constexpr int kUntilCancelledYieldEvery = 64;
+
 template <typename T>
 QCoro::AsyncGenerator<T> untilCancelled(QCoro::AsyncGenerator<T> source,
                                         std::shared_ptr<CancelToken> token)
@@ -24,6 +31,7 @@ QCoro::AsyncGenerator<T> untilCancelled(QCoro::AsyncGenerator<T> source,
         co_return;
     std::exception_ptr failure;
     try {
+        int untilYield = kUntilCancelledYieldEvery;
         auto it = co_await source.begin();
         while (it != source.end()) {
             if (cancelled())
@@ -32,6 +40,14 @@ QCoro::AsyncGenerator<T> untilCancelled(QCoro::AsyncGenerator<T> source,
             co_yield item;
             if (cancelled())
                 break;
+            if (--untilYield == 0) {
+                untilYield = kUntilCancelledYieldEvery;
+                AsyncWakeup pause;
+                pause.wake();
+                co_await pause.wait();
+                if (cancelled())
+                    break;
+            }
             co_await ++it;
         }
     } catch (...) {

@@ -219,6 +219,7 @@ private Q_SLOTS:
     void staleFinishLeavesNewerReply();
     void imageRequestGoesToImageModel();
     void deniedModelIsReplaced();
+    void longAnswerReceivedAtOnce();
 };
 
 void TestChatPageState::loadsHistoryWithRatings()
@@ -762,6 +763,24 @@ void TestChatPageState::deniedModelIsReplaced()
         return model.id == u"claude" && model.unavailable;
     }));
     QCOMPARE(state.selectedModelId(), std::optional<QString>(u"gpt-4o"_s));
+}
+
+void TestChatPageState::longAnswerReceivedAtOnce()
+{
+    // Thousands of frames that are all there already pass without suspending; the stack must
+    // not grow with them.
+    Harness h;
+    h.routeHistory("s-1", "[]");
+    QByteArray body;
+    for (int i = 0; i < 5000; ++i)
+        body += sse("delta", R"({"content":"ab"})");
+    body += sse("done", R"({"message":{"id":"m","content":""}})");
+    h.fixture.service.route("POST", kChatPath, FakeResponse::eventStream({body}));
+    ChatPageState &state = h.make(u"s-1"_s);
+    state.setComposerText(u"Long"_s);
+    awaitTask(state.send(), 60000);
+    QCOMPARE(state.messages().size(), 2);
+    QCOMPARE(state.messages().at(1)->content.size(), 10000);
 }
 
 QTEST_MAIN(TestChatPageState)
