@@ -8,6 +8,8 @@
 #include "platform/navigation/app_navigator.h"
 
 #include "support/await_task.h"
+#include "support/dev_service/chat.h"
+#include "support/dev_service_fixtures.h"
 #include "support/session_fixture.h"
 
 #include <QDir>
@@ -30,11 +32,25 @@ Json j(const char *text)
 struct PageHarness
 {
     explicit PageHarness(const AppStrings &texts = AppStrings::english(),
-                         VantleBrightness brightness = VantleBrightness::Light)
+                         VantleBrightness brightness = VantleBrightness::Light,
+                         bool devService = false)
         : window(texts)
     {
         fixture.signIn();
         chat = std::make_unique<ChatService>(*fixture.client);
+        theme = new ThemeScope(VantleAppTheme::standard(brightness));
+        window.setChild(theme);
+        navigator = new AppNavigator;
+        theme->setChild(navigator);
+        window.resize(760, 640);
+        if (devService) {
+            // The chat area of the development service, as `make run` serves it.
+            DevServiceFixtures all;
+            QVERIFY2(all.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+                     qPrintable(all.error()));
+            registerChatDevService(fixture.service, all.area(u"chat"));
+            return;
+        }
         fixture.service.route(
             "GET", "/api/chat/agentic-access", FakeResponse::json(j(R"({"enabled":false})")));
         fixture.service.route(
@@ -45,11 +61,6 @@ struct PageHarness
         fixture.service.route("GET", "/api/assistant/chat", FakeResponse::json(j(R"({"messages":[
                 {"id":"u1","role":"user","content":"What can you do?"},
                 {"id":"a1","role":"assistant","content":"I can answer questions and draft documents."}]})")));
-        theme = new ThemeScope(VantleAppTheme::standard(brightness));
-        window.setChild(theme);
-        navigator = new AppNavigator;
-        theme->setChild(navigator);
-        window.resize(760, 640);
     }
 
     ChatPage *show(std::optional<QString> sessionId)
@@ -87,6 +98,8 @@ class TestChatPage : public QObject
 private Q_SLOTS:
     void typesSendsAndShowsTheAnswer();
     void billingDialogOpensBilling();
+    void developmentServiceRoad();
+    void developmentServiceAgentChat();
     void screenshots_data();
     void screenshots();
 };
@@ -135,6 +148,80 @@ void TestChatPage::billingDialogOpensBilling()
     QTRY_COMPARE(h.openedBilling, 1);
     QTRY_VERIFY(!page->state().isSending());
     QCOMPARE(h.find<QLineEdit>(u"chat-page-composer"_s)->text(), u"Hello"_s);
+}
+
+namespace {
+
+QString lastContent(ChatPage *page)
+{
+    const ChatMessageList &messages = page->state().messages();
+    return messages.isEmpty() ? QString() : messages.constLast()->content;
+}
+
+void typeAndSend(PageHarness &h, const QString &text)
+{
+    QTest::keyClicks(h.find<QLineEdit>(u"chat-page-composer"_s), text);
+    QTest::mouseClick(h.find<QPushButton>(u"chat-page-send"_s), Qt::LeftButton);
+}
+
+} // namespace
+
+void TestChatPage::developmentServiceRoad()
+{
+    PageHarness h(AppStrings::english(), VantleBrightness::Light, true);
+    ChatPage *page = h.show(u"demo-classic-1"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(page->state().messages().size(), 2, 10000);
+    QVERIFY(!page->state().isAgentic());
+
+    // A streamed classic answer.
+    typeAndSend(h, u"Plan the week"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(lastContent(page).startsWith(u"Here is"_s), 10000);
+    QVERIFY(page->state().isSending());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->state().isSending(), 20000);
+    QVERIFY(lastContent(page).endsWith(u"answer them quickly."_s));
+
+    // Stopped while it streams.
+    typeAndSend(h, u"Once more"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(lastContent(page).startsWith(u"Here is"_s), 10000);
+    auto *stop = h.find<QPushButton>(u"chat-page-stop"_s);
+    QTRY_VERIFY(stop->isVisible());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->state().isSending(), 10000);
+    QVERIFY(!lastContent(page).endsWith(u"answer them quickly."_s));
+    QCOMPARE(JsonRead::string(*page->state().messages().constLast()->metadata, "response_status"),
+             u"canceled"_s);
+
+    // An image asked of a text model goes to the image model.
+    typeAndSend(h, u"Draw a lighthouse at dusk"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !page->state().isSending() &&
+            lastContent(page).startsWith(u"![Generated image](data:image/png"_s),
+        20000);
+    QVERIFY(page->state().routingNotice()->startsWith(u"Text model selected; images will use "_s));
+
+    // A model that needs billing.
+    awaitTask(page->state().selectModel(u"deepseek-chat"_s));
+    typeAndSend(h, u"Hello"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(h.find<QWidget>(u"chat-page-billing-dialog"_s), 10000);
+    QTest::mouseClick(h.find<QPushButton>(u"chat-page-billing-dialog-second"_s), Qt::LeftButton);
+    QTRY_COMPARE(h.openedBilling, 1);
+    QTRY_VERIFY(!page->state().isSending());
+}
+
+void TestChatPage::developmentServiceAgentChat()
+{
+    PageHarness h(AppStrings::english(), VantleBrightness::Light, true);
+    ChatPage *page = h.show(std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(page->state().configuration().has_value(), 10000);
+    QVERIFY(page->state().isAgentic());
+    typeAndSend(h, u"Plan the launch"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        page->state().sessionId().value_or(QString()), u"agentic:room-new:thread-new"_s, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->state().isSending(), 30000);
+    QVERIFY(lastContent(page).startsWith(u"I have read the brief."_s));
+    QVERIFY(lastContent(page).endsWith(u"draft all three next."_s));
+    QCOMPARE(page->state().messages().constLast()->id, u"run-live-1"_s);
+    QVERIFY(page->state().configuration()->sealed);
 }
 
 void TestChatPage::screenshots_data()

@@ -220,6 +220,8 @@ private Q_SLOTS:
     void imageRequestGoesToImageModel();
     void deniedModelIsReplaced();
     void longAnswerReceivedAtOnce();
+    void failedRunEndsTheResume();
+    void disposalLeavesRunsRunning();
 };
 
 void TestChatPageState::loadsHistoryWithRatings()
@@ -781,6 +783,48 @@ void TestChatPageState::longAnswerReceivedAtOnce()
     awaitTask(state.send(), 60000);
     QCOMPARE(state.messages().size(), 2);
     QCOMPARE(state.messages().at(1)->content.size(), 10000);
+}
+
+void TestChatPageState::failedRunEndsTheResume()
+{
+    Harness h;
+    h.routeRoom(
+        R"([{"message":{"messageId":"u1","content":"Plan","createdAt":"2026-01-01T09:59:00Z"},
+                      "runs":[{"runId":"run-1","status":"running","createdAt":"2026-01-01T10:00:00Z"}]}])");
+    h.fixture.service.route("GET",
+                            "/api/chat/runs/run-1/events",
+                            FakeResponse::error(404, u"run_missing"_s, u"Run not found"_s));
+    h.make(std::nullopt);
+    ChatPageState &state = *h.state;
+    state.setSessionId(kRoomSession);
+    // The watch reads a stream, whose error body stays undecoded.
+    QTRY_COMPARE_WITH_TIMEOUT(state.inlineError().value_or(QString()), u"Request failed"_s, 10000);
+    QVERIFY(state.canRetryError());
+    QTRY_VERIFY(!state.isSending());
+}
+
+void TestChatPageState::disposalLeavesRunsRunning()
+{
+    Harness h;
+    h.routeRoom();
+    h.routeTurn();
+    h.fixture.service.route(
+        "GET",
+        "/api/chat/runs/run-1/events",
+        FakeResponse::eventStream({runSnapshot("running"),
+                                   runEvent(1, "output_delta", R"({"delta":"Hi"})"),
+                                   runEvent(2, "completed", "{}")},
+                                  1500));
+    ChatPageState &state = h.make(kRoomSession);
+    state.setComposerText(u"Plan"_s);
+    QCoro::Task<> sending = state.send();
+    QTRY_VERIFY(state.activeRunIds().contains(u"run-1"_s));
+    const std::shared_ptr<CancelToken> token = state.cancelToken();
+    h.state.reset();
+    QVERIFY(token->isCancelled());
+    awaitTask(std::move(sending), 5000);
+    QTest::qWait(100);
+    QCOMPARE(h.fixture.service.requests("POST", "/api/chat/runs/run-1/cancel").size(), 0);
 }
 
 QTEST_MAIN(TestChatPageState)
