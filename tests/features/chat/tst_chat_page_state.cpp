@@ -222,6 +222,7 @@ private Q_SLOTS:
     void longAnswerReceivedAtOnce();
     void failedRunEndsTheResume();
     void disposalLeavesRunsRunning();
+    void noOrganizationRefusesTheSend();
 };
 
 void TestChatPageState::loadsHistoryWithRatings()
@@ -825,6 +826,27 @@ void TestChatPageState::disposalLeavesRunsRunning()
     awaitTask(std::move(sending), 5000);
     QTest::qWait(100);
     QCOMPARE(h.fixture.service.requests("POST", "/api/chat/runs/run-1/cancel").size(), 0);
+}
+
+void TestChatPageState::noOrganizationRefusesTheSend()
+{
+    Harness h;
+    h.routeHistory("s-1", "[]");
+    // The profile now names no organisation, and provisioning one does not help.
+    h.fixture.setMemberships(Json::array());
+    h.fixture.service.route(
+        "POST", "/api/organizations/provision-personal", FakeResponse::json(Json::object()));
+    awaitTask(h.fixture.controller->loadProfile());
+    ChatPageState &state = h.make(u"s-1"_s);
+    QVERIFY(!state.hasOrganizationContext());
+    state.setComposerText(u"Hello"_s);
+    awaitTask(state.send());
+    QCOMPARE(state.inlineError().value_or(QString()),
+             u"Signed in, but account details could not be loaded."_s);
+    QVERIFY(state.messages().isEmpty());
+    QCOMPARE(state.composerText(), u"Hello"_s);
+    QVERIFY(!state.isPreparingSend());
+    QCOMPARE(h.fixture.service.requests("POST", kChatPath).size(), 0);
 }
 
 QTEST_MAIN(TestChatPageState)
