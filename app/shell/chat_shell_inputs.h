@@ -2,6 +2,7 @@
 
 #include "core/app_version_info.h"
 #include "core/shared_task.h"
+#include "features/chat/chat_page_inputs.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -40,6 +41,8 @@ struct ChatShellInputs
         AuthSessionController &session, std::function<bool()> returnToChat, QWidget *parent)>
         organizationMenu;
 
+    // Builds the conversation screen of the chat area; none shows an empty area.
+    std::function<QWidget *(ChatPageInputs inputs)> chatPage;
     // The link printed on a shared conversation image.
     std::function<QCoro::Task<QString>()> referralAddressLoader;
     SharedTask<AppVersionInfo> versionInfo;

@@ -17,7 +17,6 @@
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/app_navigator.h"
 #include "shell/app_drawer.h"
-#include "shell/chat_page_stand_in.h"
 #include "shell/chat_shell_state.h"
 #include "shell/session_history_panel.h"
 
@@ -147,7 +146,7 @@ void ChatShellPage::refresh()
     const QString key = m_state->chatPageKey();
     if (key != m_chatPageKey || !m_chatPage) {
         m_chatPageKey = key;
-        auto *page = new ChatPageStandIn(key);
+        QWidget *page = buildChatPage(key);
         static_cast<TechBackground *>(m_chatArea)->setChild(page);
         m_chatPage = page;
     }
@@ -180,4 +179,38 @@ void ChatShellPage::refreshHistoryToggle(bool signedIn)
                                                 theme.components.iconButton.foreground,
                                                 theme.colors.textDisabled,
                                                 devicePixelRatioF()));
+}
+
+QWidget *ChatShellPage::buildChatPage(const QString &key)
+{
+    if (!m_inputs.chatPage) {
+        auto *empty = new QWidget;
+        empty->setObjectName(QStringLiteral("chat-page"));
+        empty->setProperty("key", key);
+        return empty;
+    }
+    const QPointer<ChatShellState> state = m_state;
+    const QPointer<AppRouter> router = m_inputs.router;
+    const QPointer<ChatShellPage> self = this;
+    const auto open = [router, self](const QString &areaId, const QVariantMap &arguments) {
+        return [router, self, areaId, arguments] {
+            if (router)
+                router->open(areaId, arguments, self);
+        };
+    };
+    ChatPageInputs page;
+    page.session = m_inputs.session;
+    page.chatService = m_inputs.chatService;
+    page.clock = m_clock;
+    page.openLogin = open(QStringLiteral("login"), {});
+    page.openRegister = open(QStringLiteral("register"), {});
+    page.openBilling = open(QStringLiteral("billing"), {{QStringLiteral("balanceRequired"), true}});
+    page.conversationChanged = [state] {
+        if (state)
+            state->scheduleConversationHistory();
+    };
+    if (const auto &selected = m_state->selectedSession())
+        page.sessionId = selected->id;
+    page.key = key;
+    return m_inputs.chatPage(std::move(page));
 }

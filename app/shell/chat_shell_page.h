@@ -37,6 +37,8 @@ private:
     AppDrawer *buildDrawer();
     void refresh();
     void refreshHistoryToggle(bool signedIn);
+    // The chat area's page for key, from the inputs' builder.
+    QWidget *buildChatPage(const QString &key);
 
     ChatShellInputs m_inputs;
     AppClock *m_clock = nullptr;

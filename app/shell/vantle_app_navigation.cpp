@@ -166,6 +166,9 @@ QWidget *VantleApp::buildShell()
         return new DesktopOrganizationMenu(session, std::move(returnToChat), parent);
     };
     inputs.versionInfo = m_versionInfo;
+    inputs.chatPage = [chat = m_chat](ChatPageInputs page) {
+        return chat->createPage(std::move(page));
+    };
 
     auto *shell = new ChatShellPage(std::move(inputs));
     m_chatShell = shell;

@@ -20,7 +20,6 @@
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_router.h"
 #include "platform/navigation/desktop_rail_destination.h"
-#include "shell/chat_page_stand_in.h"
 #include "shell/chat_shell_page.h"
 #include "shell/chat_shell_state.h"
 
@@ -352,8 +351,7 @@ void TestVantleApp::signedInShellShowsTheHistory()
     shell->state().selectSession(panel->sessions().first());
     QVERIFY(shell->state().chatPageKey().startsWith(u"s1:"_s));
     QVERIFY(shell->state().chatPageKey() != before);
-    QCOMPARE(static_cast<ChatPageStandIn *>(shell->chatPage())->key(),
-             shell->state().chatPageKey());
+    QCOMPARE(shell->chatPage()->property("key").toString(), shell->state().chatPageKey());
     QTest::qWait(50);
     const QString path = QDir::temp().filePath(u"kestrin-shell-signed-in.png"_s);
     QVERIFY(app.app->grab().save(path));
@@ -365,8 +363,7 @@ void TestVantleApp::signedInShellShowsTheHistory()
     QVERIFY(!panel->isVisible());
     QVERIFY(panel->sessions().isEmpty());
     QVERIFY(shell->state().chatPageKey().startsWith(u"new-chat:"_s));
-    QCOMPARE(static_cast<ChatPageStandIn *>(shell->chatPage())->key(),
-             shell->state().chatPageKey());
+    QCOMPARE(shell->chatPage()->property("key").toString(), shell->state().chatPageKey());
     const auto *bar = shell->findChild<PageAppBar *>();
     QCOMPARE(bar->title(), u"Create Chat"_s);
 }

@@ -123,6 +123,8 @@ public:
     // "scheme://host:port" of the API base URL.
     QString origin() const;
     SessionScope sessionScope() const;
+    // The user and the organisation, what a session-bound request is bound to.
+    WorkspaceIdentity workspaceIdentity() const;
     const AppConfig &config() const { return m_config; }
 
 private:
@@ -151,7 +153,6 @@ private:
     HttpHeaders standardHeaders() const;
     QString requestContext(const std::optional<HttpBody> &body,
                            const std::optional<Json> &query) const;
-    WorkspaceIdentity workspaceIdentity() const;
     QString mediaScope() const;
     QString cacheKeyText(const QString &urlOrPath,
                          const HttpHeaders &headers,

@@ -82,6 +82,21 @@ ChatMessage ChatMessage::copyWith(const Changes &changes) const
     return copy;
 }
 
+QList<QString> ChatMessage::imageUrls() const
+{
+    QList<QString> urls;
+    if (!contentParts || !contentParts->is_array())
+        return urls;
+    for (const Json &part : *contentParts) {
+        if (!part.is_object() || JsonRead::string(part, "type") != u"image")
+            continue;
+        const QString url = JsonRead::string(part, "url").trimmed();
+        if (!url.isEmpty())
+            urls.append(url);
+    }
+    return urls;
+}
+
 std::optional<ChatFeedbackRating> chatFeedbackRatingFrom(const QString &value)
 {
     if (value == u"up")

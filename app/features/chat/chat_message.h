@@ -3,6 +3,7 @@
 #include "core/json.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -45,6 +46,9 @@ struct ChatMessage
     // A copy with every given value in place; what is not given is kept (so error and
     // metadata cannot be cleared this way). Id, role and content parts always stay.
     ChatMessage copyWith(const Changes &changes) const;
+
+    // The trimmed "url" of every image part, in order.
+    QList<QString> imageUrls() const;
 
     // The key a report of this message hides it under; the message id.
     QString reportReference() const { return id; }

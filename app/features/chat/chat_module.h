@@ -1,11 +1,14 @@
 #pragma once
 
+#include "features/chat/chat_page_inputs.h"
+
 #include "platform/navigation/app_module.h"
 
 #include <memory>
 
 class ChatService;
 class LiveKitSessionService;
+class QWidget;
 
 // Conversations: the chat and live-voice services the shell's home shows.
 class ChatModule : public AppModule
@@ -16,6 +19,9 @@ public:
 
     ChatService &chat() const { return *m_chat; }
     LiveKitSessionService &liveKit() const { return *m_liveKit; }
+    // The conversation screen for the shell's chat area ("chat-page", its key() the
+    // inputs' key); the chat service is this module's when the inputs name none.
+    QWidget *createPage(ChatPageInputs inputs, QWidget *parent = nullptr) const;
 
 private:
     std::unique_ptr<ChatService> m_chat;

@@ -304,10 +304,12 @@ QCoro::Task<ChatConfiguration> ChatService::loadConfiguration(std::optional<QStr
     co_return configuration;
 }
 
-QCoro::Task<Json> ChatService::loadRoom(QString roomId, QString threadId)
+QCoro::Task<Json>
+ChatService::loadRoom(QString roomId, QString threadId, std::shared_ptr<CancelToken> cancelToken)
 {
     const QString path = AgenticSessionId::roomPath(roomId);
     ApiCallOptions options;
+    options.cancelToken = std::move(cancelToken);
     options.queryParameters["threadId"] = threadId;
     QCoro::Task<HttpResponse> responseRequest = m_client.get(path, std::move(options));
     const HttpResponse response = co_await std::move(responseRequest);
@@ -322,7 +324,7 @@ ChatService::loadAgenticConfiguration(std::optional<AgenticSessionId> session)
 {
     Json room = Json::object();
     if (session) {
-        auto pendingLoadRoom = loadRoom(session->roomId, session->threadId);
+        auto pendingLoadRoom = loadRoom(session->roomId, session->threadId, nullptr);
         room = co_await std::move(pendingLoadRoom);
     }
     const bool hasRoom = session.has_value();
@@ -461,7 +463,7 @@ QCoro::Task<Json> ChatService::loadRoomControls(QString sessionId)
     const std::optional<AgenticSessionId> session = AgenticSessionId::parse(sessionId);
     if (!session)
         throw ApiRequestException(u"invalid_session"_s);
-    auto pendingLoadRoom = loadRoom(session->roomId, session->threadId);
+    auto pendingLoadRoom = loadRoom(session->roomId, session->threadId, nullptr);
     Json room = co_await std::move(pendingLoadRoom);
 
     const QString membersPath = AgenticSessionId::roomPath(session->roomId) + u"/members"_s;

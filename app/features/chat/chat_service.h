@@ -4,8 +4,11 @@
 #include "features/chat/agentic_session_id.h"
 #include "features/chat/assistant_session_summary.h"
 #include "features/chat/chat_configuration.h"
+#include "features/chat/chat_image_generation_result.h"
 #include "features/chat/chat_message.h"
 #include "features/chat/chat_model_info.h"
+#include "features/chat/chat_send_request.h"
+#include "features/chat/chat_stream_event.h"
 #include "features/chat/chat_watch_item.h"
 
 #include "core/api/api_client.h"
@@ -35,6 +38,8 @@ public:
     static constexpr std::chrono::seconds kAgenticAccessLifetime{30};
     // A long history replays one run stream per run; at most this many are open at once.
     static constexpr int kReplayStreamLimit = 4;
+    static constexpr std::chrono::seconds kImagePollInterval{2};
+    static constexpr std::chrono::seconds kImageTimeLimit{180};
 
     // The clock times the access cache and the pauses between run connections.
     explicit ChatService(ApiClient &client, AppClock &clock = AppClock::system());
@@ -63,6 +68,18 @@ public:
     QCoro::Task<QString> cancelRun(QString runId);
     // The room with "modelOptions" and "turns" added.
     QCoro::Task<Json> loadRoomControls(QString sessionId);
+    // Sends one turn and yields its answer as it grows: a classic session over the assistant
+    // stream, an agent room by posting a turn and watching its run. Nothing is sent before the
+    // first iteration; the request's token ends the calls in flight and the stream.
+    QCoro::AsyncGenerator<ChatStreamEvent> sendMessageStream(ChatSendRequest request);
+    // Binds the model to the room of the session (a new room for a session that is not an
+    // agent one) and gives the room's "agentic:" session id.
+    QCoro::Task<QString> selectSessionModel(QString sessionId, QString logicalModelId);
+    // Submits an image job and polls it every two seconds for at most three minutes.
+    QCoro::Task<ChatImageGenerationResult> generateImage(QString modelId, QString prompt);
+    // The user and organisation of the requests now; a token refresh keeps it.
+    ApiClient::WorkspaceIdentity requestScope() const { return m_client.workspaceIdentity(); }
+
     QCoro::Task<> selectMemberModel(QString logicalModelId,
                                     QString participantId,
                                     QString roomId,
@@ -84,7 +101,10 @@ private:
     QCoro::Task<QList<AssistantSessionSummary>> loadAgenticSessionsIfEnabled();
     QCoro::Task<ChatConfiguration>
     loadAgenticConfiguration(std::optional<AgenticSessionId> session);
-    QCoro::Task<Json> loadRoom(QString roomId, QString threadId);
+    QCoro::Task<Json>
+    loadRoom(QString roomId, QString threadId, std::shared_ptr<CancelToken> cancelToken);
+    QCoro::AsyncGenerator<ChatStreamEvent> sendClassicMessage(ChatSendRequest request);
+    QCoro::AsyncGenerator<ChatStreamEvent> sendAgenticMessage(ChatSendRequest request);
     QCoro::Task<QList<Json>> loadAgenticTurns(QString roomId, QString threadId);
     QCoro::Task<QList<ChatMessage>> loadAgenticMessages(QString roomId, QString threadId);
     QCoro::Task<QList<ChatMessage>> loadThreadMessages(QString roomId, QString threadId);

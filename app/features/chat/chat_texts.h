@@ -11,4 +11,27 @@ public:
 
     // Room member models
     QString memberModelUnavailable() const;
+
+    // Conversation
+    QString thinkingPlaceholder() const;
+    QString stoppedAnswer() const;
+    QString stopFailed() const;
+    QString modelNoLongerAvailable() const;
+    QString agentAttachmentsUnsupported() const;
+    QString modelCannotReadImages() const;
+    QString attachmentTooLarge() const;
+    QString attachmentUnreadable() const;
+    QString attachmentLimit() const;
+    QString imageGenerationFailed() const;
+    QString regenerateFailed() const;
+    QString billingRequiredTitle() const;
+    QString billingRequiredMessage() const;
+    QString openBilling() const;
+    QString stopLabel() const;
+    QString composerPlaceholder() const;
+    QString emptyConversation() const;
+    QString loadingConversation() const;
+    QString userRole() const;
+    QString assistantRole() const;
+    QString conversationList() const;
 };

@@ -3,7 +3,9 @@
 #include "core/cancel_token.h"
 
 #include "support/dev_service_fixtures.h"
+#include "support/json_compare.h"
 
+#include <QImage>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,11 @@ private Q_SLOTS:
     void historyReplayResumesACutStream();
     void liveRunStreamsToTheEnd();
     void teamRoomControls();
+    void classicSendStreamsAnAnswer();
+    void billingModelIsRefused();
+    void newAgentChatRunsToTheEnd();
+    void sessionModelChanges();
+    void imageJobDeliversAPicture();
 
 private:
     std::unique_ptr<ChatServiceFixture> m_fixture;
@@ -122,5 +129,110 @@ void TestChatDevService::teamRoomControls()
     QCOMPARE(controls["turns"].size(), size_t(1));
 }
 
-QTEST_GUILESS_MAIN(TestChatDevService)
+namespace {
+
+struct Streamed
+{
+    QList<ChatStreamEvent> events;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<Streamed> consume(QCoro::AsyncGenerator<ChatStreamEvent> events)
+{
+    Streamed streamed;
+    try {
+        QCORO_FOREACH(const ChatStreamEvent &event, events)
+        {
+            streamed.events.append(event);
+        }
+    } catch (...) {
+        streamed.failure = std::current_exception();
+    }
+    co_return streamed;
+}
+
+Streamed send(ChatServiceFixture &fixture, ChatSendRequest request)
+{
+    request.cancelToken = CancelToken::create();
+    return awaitTask(consume(fixture.chat->sendMessageStream(std::move(request))), 30000);
+}
+
+} // namespace
+
+void TestChatDevService::classicSendStreamsAnAnswer()
+{
+    ChatSendRequest request;
+    request.content = u"Plan the launch"_s;
+    request.sessionId = u"native-1"_s;
+    request.isNewSession = true;
+    request.model = u"gpt-4o"_s;
+    const Streamed streamed = send(*m_fixture, request);
+    QVERIFY(!streamed.failure);
+    QVERIFY(streamed.events.size() > 10);
+    QCOMPARE(streamed.events.first().type, ChatStreamEventType::delta);
+    QCOMPARE(streamed.events.last().type, ChatStreamEventType::done);
+    QVERIFY(streamed.events.last().response->message.content.startsWith(u"Here is a short plan"_s));
+    const QList<RecordedRequest> posts = m_fixture->service.requests("POST", "/api/assistant/chat");
+    QCOMPARE(posts.size(), 2);
+    QCOMPARE_JSON(posts[1].json()["prepare_token"], Json("prepare-demo"));
+}
+
+void TestChatDevService::billingModelIsRefused()
+{
+    ChatSendRequest request;
+    request.content = u"Hello"_s;
+    request.sessionId = u"demo-classic-1"_s;
+    request.model = u"deepseek-chat"_s;
+    const Streamed streamed = send(*m_fixture, request);
+    QVERIFY(streamed.failure);
+    try {
+        std::rethrow_exception(streamed.failure);
+    } catch (const ApiBillingRequiredException &) {
+    } catch (...) {
+        QFAIL("not a billing failure");
+    }
+}
+
+void TestChatDevService::newAgentChatRunsToTheEnd()
+{
+    ChatSendRequest request;
+    request.agentic = true;
+    request.content = u"Plan the launch"_s;
+    request.sessionId = u"native-2"_s;
+    request.model = u"gpt-4o"_s;
+    const Streamed streamed = send(*m_fixture, request);
+    QVERIFY(!streamed.failure);
+    QCOMPARE(streamed.events.first().type, ChatStreamEventType::pending);
+    QCOMPARE_JSON(streamed.events.first().data->at("session_id"),
+                  Json("agentic:room-new:thread-new"));
+    QCOMPARE(streamed.events.last().type, ChatStreamEventType::done);
+    QVERIFY(
+        streamed.events.last().response->message.content.startsWith(u"I have read the brief."_s));
+    QVERIFY(streamed.events.last().response->message.content.endsWith(u"draft all three next."_s));
+}
+
+void TestChatDevService::sessionModelChanges()
+{
+    const QString session = awaitTask(m_fixture->chat->selectSessionModel(
+        u"agentic:room-demo:thread-demo"_s, u"claude-sonnet-4-5"_s));
+    QCOMPARE(session, u"agentic:room-demo:thread-demo"_s);
+    QCOMPARE(m_fixture->service.requests("PUT", "/api/chat/rooms/room-demo/session-model").size(),
+             1);
+}
+
+void TestChatDevService::imageJobDeliversAPicture()
+{
+    const ChatImageGenerationResult result =
+        awaitTask(m_fixture->chat->generateImage(u"gemini-2.5-flash-image"_s, u"a dusk sky"_s));
+    QCOMPARE(result.jobId, u"image-job-demo"_s);
+    QCOMPARE(m_fixture->service.requests("GET", "/api/media/generations/image-job-demo").size(), 2);
+    QCOMPARE(result.imageUrls.size(), 1);
+    const QString prefix = u"data:image/png;base64,"_s;
+    QVERIFY(result.imageUrls[0].startsWith(prefix));
+    const QImage picture = QImage::fromData(
+        QByteArray::fromBase64(result.imageUrls[0].mid(prefix.size()).toLatin1()), "PNG");
+    QCOMPARE(picture.size(), QSize(512, 384));
+}
+
+QTEST_MAIN(TestChatDevService)
 #include "tst_chat_dev_service.moc"

@@ -4,6 +4,10 @@
 #include "fake_service.h"
 
 #include <QAtomicInt>
+#include <QBuffer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <memory>
 
@@ -61,6 +65,50 @@ FakeService::Handler runEvents(const FakeResponse &full)
     };
 }
 
+// The picture of the demo image job: a dusk sky over hills, drawn here.
+QByteArray generatedPicture()
+{
+    QImage image(512, 384, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, image.height());
+    sky.setColorAt(0, QColor(0x1f, 0x2a, 0x5a));
+    sky.setColorAt(0.6, QColor(0xe0, 0x7a, 0x5f));
+    sky.setColorAt(1, QColor(0xf2, 0xcc, 0x8f));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xf4, 0xf1, 0xde));
+    painter.drawEllipse(QPointF(360, 120), 42, 42);
+    painter.setBrush(QColor(0x3d, 0x40, 0x5b));
+    painter.drawEllipse(QRectF(-120, 250, 480, 260));
+    painter.setBrush(QColor(0x2a, 0x2d, 0x43));
+    painter.drawEllipse(QRectF(180, 280, 520, 240));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// An image job that is queued at the first poll and done at the next.
+void serveImageJob(FakeService &service)
+{
+    Json created = Json::object();
+    created["id"] = "image-job-demo";
+    service.route("POST", "/api/media/generations", FakeResponse::json(created));
+    Json queued = Json::object();
+    queued["status"] = "queued";
+    Json done = Json::object();
+    done["status"] = "succeeded";
+    Json entry = Json::object();
+    entry["b64_json"] = generatedPicture().toBase64().toStdString();
+    done["data"] = Json::array({entry});
+    service.routeSequence("GET",
+                          "/api/media/generations/image-job-demo",
+                          {FakeResponse::json(queued), FakeResponse::json(done)});
+}
+
 } // namespace
 
 void registerChatDevService(FakeService &service, const DevServiceFixtures &fixtures)
@@ -71,4 +119,5 @@ void registerChatDevService(FakeService &service, const DevServiceFixtures &fixt
             service.route(
                 route.method, route.path, route.match, runEvents(route.responses.constFirst()));
     }
+    serveImageJob(service);
 }

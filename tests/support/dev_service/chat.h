@@ -4,5 +4,6 @@ class DevServiceFixtures;
 class FakeService;
 
 // Models, histories and agent rooms; the run event streams answer by their "after" query, and
-// each run's first stream from the start is cut halfway so that resuming can be tried.
+// each run's first stream from the start is cut halfway so that resuming can be tried. An image
+// job answers "queued" once, then a picture drawn here.
 void registerChatDevService(FakeService &service, const DevServiceFixtures &fixtures);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AppClock;
+class AuthSessionController;
+class ChatService;
+
+// What the shell hands the conversation screen. The services and the clock outlive it.
+struct ChatPageInputs
+{
+    AuthSessionController *session = nullptr;
+    ChatService *chatService = nullptr;
+    // The throttle of stream updates; none is Qt's.
+    AppClock *clock = nullptr;
+    std::function<void()> openLogin;
+    std::function<void()> openRegister;
+    // Billing, with its notice that a balance is required.
+    std::function<void()> openBilling;
+    // Asks the shell to reload the conversation history (it debounces).
+    std::function<void()> conversationChanged;
+    // None for a new conversation.
+    std::optional<QString> sessionId;
+    // The shell's key of the page: a new key is a fresh page.
+    QString key;
+};

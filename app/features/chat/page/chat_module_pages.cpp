@@ -1,0 +1,12 @@
+// The pages the chat module builds, here beside them: the module's own folder stays below
+// the page folder.
+#include "features/chat/chat_module.h"
+
+#include "features/chat/page/chat_page.h"
+
+QWidget *ChatModule::createPage(ChatPageInputs inputs, QWidget *parent) const
+{
+    if (!inputs.chatService)
+        inputs.chatService = m_chat.get();
+    return new ChatPage(std::move(inputs), parent);
+}

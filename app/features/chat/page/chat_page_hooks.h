@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+enum class ChatLoginChoice { dismissed, login, registration };
+
+// What the conversation state asks of its view. Unset hooks do nothing (a list without a
+// position counts as near its end; dialogs count as dismissed).
+struct ChatPageHooks
+{
+    // Within 80 pixels of the list's end.
+    std::function<bool()> isNearBottom;
+    // After the next layout, to the end of the list.
+    std::function<void(bool animated)> scrollToBottom;
+    // Keeps the end of the list in view while a new image lays out.
+    std::function<void()> followBottomAfterLayout;
+    std::function<QCoro::Task<ChatLoginChoice>()> askLogin;
+    // True when the user chose to open billing.
+    std::function<QCoro::Task<bool>()> askBilling;
+    std::function<void(const QString &message)> showErrorToast;
+    // Reloads the hidden-content list before a history load.
+    std::function<QCoro::Task<>()> refreshHiddenContent;
+};

@@ -1,0 +1,263 @@
+#include "features/chat/chat_service.h"
+#include "features/chat/page/chat_page.h"
+#include "features/chat/page/chat_page_state.h"
+
+#include "core/auth/auth_session_controller.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "platform/navigation/app_navigator.h"
+
+#include "support/await_task.h"
+#include "support/dev_service/chat.h"
+#include "support/dev_service_fixtures.h"
+#include "support/session_fixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Json j(const char *text)
+{
+    return Json::parse(text);
+}
+
+// The page in a window with the string table, the theme and a navigator for its dialogs.
+struct PageHarness
+{
+    explicit PageHarness(const AppStrings &texts = AppStrings::english(),
+                         VantleBrightness brightness = VantleBrightness::Light,
+                         bool devService = false)
+        : window(texts)
+    {
+        fixture.signIn();
+        chat = std::make_unique<ChatService>(*fixture.client);
+        theme = new ThemeScope(VantleAppTheme::standard(brightness));
+        window.setChild(theme);
+        navigator = new AppNavigator;
+        theme->setChild(navigator);
+        window.resize(760, 640);
+        if (devService) {
+            // The chat area of the development service, as `make run` serves it.
+            DevServiceFixtures all;
+            QVERIFY2(all.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+                     qPrintable(all.error()));
+            registerChatDevService(fixture.service, all.area(u"chat"));
+            return;
+        }
+        fixture.service.route(
+            "GET", "/api/chat/agentic-access", FakeResponse::json(j(R"({"enabled":false})")));
+        fixture.service.route(
+            "GET",
+            "/api/models",
+            FakeResponse::json(j(R"({"models":[{"name":"gpt-4o","is_default":true},
+                                                {"name":"deepseek-chat"}]})")));
+        fixture.service.route("GET", "/api/assistant/chat", FakeResponse::json(j(R"({"messages":[
+                {"id":"u1","role":"user","content":"What can you do?"},
+                {"id":"a1","role":"assistant","content":"I can answer questions and draft documents."}]})")));
+    }
+
+    ChatPage *show(std::optional<QString> sessionId)
+    {
+        ChatPageInputs inputs;
+        inputs.session = fixture.controller.get();
+        inputs.chatService = chat.get();
+        inputs.openBilling = [this] {
+            ++openedBilling;
+        };
+        inputs.sessionId = std::move(sessionId);
+        inputs.key = u"s-1:0"_s;
+        auto *page = new ChatPage(std::move(inputs));
+        navigator->push(AppRoute::page(page));
+        window.show();
+        return page;
+    }
+
+    template <typename T> T *find(const QString &name) const { return window.findChild<T *>(name); }
+
+    SessionFixture fixture;
+    std::unique_ptr<ChatService> chat;
+    AppStringsScope window;
+    ThemeScope *theme = nullptr;
+    AppNavigator *navigator = nullptr;
+    int openedBilling = 0;
+};
+
+} // namespace
+
+class TestChatPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typesSendsAndShowsTheAnswer();
+    void billingDialogOpensBilling();
+    void developmentServiceRoad();
+    void developmentServiceAgentChat();
+    void screenshots_data();
+    void screenshots();
+};
+
+void TestChatPage::typesSendsAndShowsTheAnswer()
+{
+    PageHarness h;
+    h.fixture.service.route(
+        "POST",
+        "/api/assistant/chat",
+        FakeResponse::eventStream(
+            {FakeResponse::sseEvent("delta", R"({"content":"Sure"})"),
+             FakeResponse::sseEvent("done", R"({"message":{"id":"a2","content":"Sure thing."}})")},
+            30));
+    ChatPage *page = h.show(u"s-1"_s);
+    QCOMPARE(page->objectName(), u"chat-page"_s);
+    QCOMPARE(page->property("key").toString(), u"s-1:0"_s);
+    auto *list = h.find<QListView>(u"chat-page-messages"_s);
+    QTRY_COMPARE(list->model()->rowCount(), 2);
+    auto *field = h.find<QLineEdit>(u"chat-page-composer"_s);
+    auto *send = h.find<QPushButton>(u"chat-page-send"_s);
+    QVERIFY(!send->isEnabled());
+    QTest::keyClicks(field, u"Write a haiku"_s);
+    QVERIFY(send->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    QTRY_COMPARE(list->model()->rowCount(), 4);
+    QTRY_COMPARE(list->model()->index(3, 0).data().toString(), u"Sure thing."_s);
+    QCOMPARE(list->model()->index(2, 0).data().toString(), u"Write a haiku"_s);
+    QCOMPARE(field->text(), QString());
+    QTRY_VERIFY(!page->state().isSending());
+    QVERIFY(!h.find<QPushButton>(u"chat-page-stop"_s)->isVisible());
+}
+
+void TestChatPage::billingDialogOpensBilling()
+{
+    PageHarness h;
+    h.fixture.service.route(
+        "POST", "/api/assistant/chat", FakeResponse::error(402, u"billing_required"_s, u"Pay"_s));
+    ChatPage *page = h.show(u"s-1"_s);
+    QTRY_VERIFY(page->state().configuration().has_value());
+    QTest::keyClicks(h.find<QLineEdit>(u"chat-page-composer"_s), u"Hello"_s);
+    QTest::mouseClick(h.find<QPushButton>(u"chat-page-send"_s), Qt::LeftButton);
+    QTRY_VERIFY(h.find<QWidget>(u"chat-page-billing-dialog"_s));
+    QCOMPARE(h.find<QLabel>(u"chat-page-billing-dialog-title"_s)->text(), u"Billing required"_s);
+    QTest::mouseClick(h.find<QPushButton>(u"chat-page-billing-dialog-second"_s), Qt::LeftButton);
+    QTRY_COMPARE(h.openedBilling, 1);
+    QTRY_VERIFY(!page->state().isSending());
+    QCOMPARE(h.find<QLineEdit>(u"chat-page-composer"_s)->text(), u"Hello"_s);
+}
+
+namespace {
+
+QString lastContent(ChatPage *page)
+{
+    const ChatMessageList &messages = page->state().messages();
+    return messages.isEmpty() ? QString() : messages.constLast()->content;
+}
+
+void typeAndSend(PageHarness &h, const QString &text)
+{
+    QTest::keyClicks(h.find<QLineEdit>(u"chat-page-composer"_s), text);
+    QTest::mouseClick(h.find<QPushButton>(u"chat-page-send"_s), Qt::LeftButton);
+}
+
+} // namespace
+
+void TestChatPage::developmentServiceRoad()
+{
+    PageHarness h(AppStrings::english(), VantleBrightness::Light, true);
+    ChatPage *page = h.show(u"demo-classic-1"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(page->state().messages().size(), 2, 10000);
+    QVERIFY(!page->state().isAgentic());
+
+    // A streamed classic answer.
+    typeAndSend(h, u"Plan the week"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(lastContent(page).startsWith(u"Here is"_s), 10000);
+    QVERIFY(page->state().isSending());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->state().isSending(), 20000);
+    QVERIFY(lastContent(page).endsWith(u"answer them quickly."_s));
+
+    // Stopped while it streams.
+    typeAndSend(h, u"Once more"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(lastContent(page).startsWith(u"Here is"_s), 10000);
+    auto *stop = h.find<QPushButton>(u"chat-page-stop"_s);
+    QTRY_VERIFY(stop->isVisible());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->state().isSending(), 10000);
+    QVERIFY(!lastContent(page).endsWith(u"answer them quickly."_s));
+    QCOMPARE(JsonRead::string(*page->state().messages().constLast()->metadata, "response_status"),
+             u"canceled"_s);
+
+    // An image asked of a text model goes to the image model.
+    typeAndSend(h, u"Draw a lighthouse at dusk"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !page->state().isSending() &&
+            lastContent(page).startsWith(u"![Generated image](data:image/png"_s),
+        20000);
+    QVERIFY(page->state().routingNotice()->startsWith(u"Text model selected; images will use "_s));
+
+    // A model that needs billing.
+    awaitTask(page->state().selectModel(u"deepseek-chat"_s));
+    typeAndSend(h, u"Hello"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(h.find<QWidget>(u"chat-page-billing-dialog"_s), 10000);
+    QTest::mouseClick(h.find<QPushButton>(u"chat-page-billing-dialog-second"_s), Qt::LeftButton);
+    QTRY_COMPARE(h.openedBilling, 1);
+    QTRY_VERIFY(!page->state().isSending());
+}
+
+void TestChatPage::developmentServiceAgentChat()
+{
+    PageHarness h(AppStrings::english(), VantleBrightness::Light, true);
+    ChatPage *page = h.show(std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(page->state().configuration().has_value(), 10000);
+    QVERIFY(page->state().isAgentic());
+    typeAndSend(h, u"Plan the launch"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        page->state().sessionId().value_or(QString()), u"agentic:room-new:thread-new"_s, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->state().isSending(), 30000);
+    QVERIFY(lastContent(page).startsWith(u"I have read the brief."_s));
+    QVERIFY(lastContent(page).endsWith(u"draft all three next."_s));
+    QCOMPARE(page->state().messages().constLast()->id, u"run-live-1"_s);
+    QVERIFY(page->state().configuration()->sealed);
+}
+
+void TestChatPage::screenshots_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("en-light") << false << false;
+    QTest::newRow("en-dark") << false << true;
+    QTest::newRow("zh-light") << true << false;
+    QTest::newRow("zh-dark") << true << true;
+}
+
+void TestChatPage::screenshots()
+{
+    QFETCH(bool, chinese);
+    QFETCH(bool, dark);
+    PageHarness h(chinese ? AppStrings::chinese() : AppStrings::english(),
+                  dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    h.fixture.service.route("POST",
+                            "/api/assistant/chat",
+                            FakeResponse::eventStream({FakeResponse::sseEvent(
+                                "error", R"({"error":"The model is busy"})")}));
+    ChatPage *page = h.show(u"s-1"_s);
+    QTRY_COMPARE(h.find<QListView>(u"chat-page-messages"_s)->model()->rowCount(), 2);
+    QTest::keyClicks(h.find<QLineEdit>(u"chat-page-composer"_s), u"Draw a lighthouse"_s);
+    page->state().setInlineError(u"Connection lost"_s);
+    QTest::qWait(50);
+    const QString folder = QDir::temp().filePath(u"chat2-shots"_s);
+    QDir().mkpath(folder);
+    const QString path = folder + u"/chat-page-"_s + (chinese ? u"zh"_s : u"en"_s) +
+                         (dark ? u"-dark"_s : u"-light"_s) + u".png"_s;
+    QVERIFY(h.window.grab().save(path));
+    qInfo("screenshot: %s", qPrintable(path));
+    // The texts follow the language of the window.
+    QCOMPARE(h.find<QPushButton>(u"chat-page-send"_s)->text(), chinese ? u"发送"_s : u"Send"_s);
+}
+
+QTEST_MAIN(TestChatPage)
+#include "tst_chat_page.moc"
