@@ -223,7 +223,8 @@ QCoro::AsyncGenerator<ChatStreamEvent> ChatService::sendClassicMessage(ChatSendR
             QCORO_FOREACH(const SseFrame &frame, frames)
             {
                 const std::optional<Json> object = AgenticJson::decodeJsonObject(frame.data);
-                ChatStreamEvent event = ChatStreamEvent::fromFrame(frame.event, object, frame.data);
+                ChatStreamEvent event =
+                    ChatStreamEvent::fromFrame(frame.event, object, utf8Text(frame.data));
                 co_yield event;
             }
         } catch (const HttpException &error) {
@@ -236,7 +237,7 @@ QCoro::AsyncGenerator<ChatStreamEvent> ChatService::sendClassicMessage(ChatSendR
     }
     QCoro::Task<QByteArray> rest = stream->readAll();
     const QByteArray all = co_await std::move(rest);
-    const std::optional<Json> object = AgenticJson::decodeJsonObject(utf8Text(all));
+    const std::optional<Json> object = AgenticJson::decodeJsonObject(all);
     if (!object)
         co_return;
     ChatStreamEvent done;

@@ -91,12 +91,16 @@ QByteArray generatedPicture()
     return png;
 }
 
-// An image job that is queued at the first poll and done at the next.
+// An image job of the chat's image model that is queued at the first poll and done at the
+// next.
 void serveImageJob(FakeService &service)
 {
     Json created = Json::object();
     created["id"] = "image-job-demo";
-    service.route("POST", "/api/media/generations", FakeResponse::json(created));
+    // Only for the chat's image model: the image studio's own models have their own route.
+    FakeRouteMatch chatModel;
+    chatModel.body = {{QStringLiteral("model"), Json("gemini-2.5-flash-image")}};
+    service.route("POST", "/api/media/generations", chatModel, FakeResponse::json(created));
     Json queued = Json::object();
     queued["status"] = "queued";
     Json done = Json::object();
