@@ -6,7 +6,8 @@
 #include "features/billing/billing_service.h"
 #include "features/billing/dashboard/dashboard_page.h"
 #include "features/billing/dashboard/dashboard_service.h"
-#include "features/billing/usage_service.h"
+#include "features/billing/usage/usage_page.h"
+#include "features/billing/usage/usage_service.h"
 #include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_router.h"
 
@@ -44,11 +45,17 @@ BillingModule::BillingModule(AppServices &services, AppAreaRegistry &registry)
     dashboard.settings =
         AppArea::Settings{.destination = SettingsDestination::dashboard, .order = 50};
     registry.add(std::move(dashboard));
-    registry.add(unavailableSettingsArea(
-        u"usage"_s,
-        [](const AppStrings &strings) { return BillingTexts(strings).settingsUsageLabel(); },
-        SettingsDestination::usage,
-        60));
+    AppArea usage;
+    usage.id = u"usage"_s;
+    usage.title = [](const AppStrings &strings) {
+        return BillingTexts(strings).settingsUsageLabel();
+    };
+    usage.page = [this, &session = services.session, &clock = services.clock](
+                     const AppAreaContext &) -> QWidget * {
+        return new UsagePage(session, *m_usage, clock, openLogin);
+    };
+    usage.settings = AppArea::Settings{.destination = SettingsDestination::usage, .order = 60};
+    registry.add(std::move(usage));
 }
 
 BillingModule::~BillingModule() = default;

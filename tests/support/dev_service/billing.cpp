@@ -4,8 +4,12 @@
 #include "fake_service.h"
 
 #include <QDateTime>
+#include <QStringList>
+
+#include <algorithm>
 
 using Json = nlohmann::ordered_json;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -170,6 +174,134 @@ Json modelAnalytics(const RecordedRequest &request)
     return {{"totals", {{"value", total}}}, {"models", std::move(models)}};
 }
 
+// The days of a range, at most a year of them.
+QList<QDate> daysOf(const RecordedRequest &request)
+{
+    QDate from = QDate::fromString(request.queryValue(u"from"), Qt::ISODate);
+    const QDate to = QDate::fromString(request.queryValue(u"to"), Qt::ISODate);
+    QList<QDate> days;
+    if (!from.isValid() || !to.isValid())
+        return days;
+    for (; from <= to && days.size() < 366; from = from.addDays(1))
+        days.append(from);
+    return days;
+}
+
+Json usageSummary(const RecordedRequest &request)
+{
+    const char *models[] = {"gpt-4o", "claude-sonnet", "qwen-max", "gemini-pro"};
+    Json daily = Json::array();
+    double total = 0;
+    for (const QDate &day : daysOf(request)) {
+        // Most days, not all: a quiet day shows as a gap.
+        if (day.day() % 9 == 4)
+            continue;
+        for (int model = 0; model < 4; ++model) {
+            const double spend = (((day.day() * (model + 3)) % 17) + 1) * (4 - model) * 0.37;
+            total += spend;
+            daily.push_back({{"day", day.toString(Qt::ISODate).toStdString()},
+                             {"model", models[model]},
+                             {"spendUsd", spend}});
+        }
+    }
+    const double included = total * 0.3;
+    Json summary = {
+        {"totals",
+         {{"totalSpendUsd", total}, {"includedUsd", included}, {"onDemandUsd", total - included}}},
+        {"daily", std::move(daily)}};
+    if (isTeamOrganisation(request))
+        summary["billingMode"] = "credit_pack";
+    return summary;
+}
+
+// The rows of a range: a day aggregate per day and model, some single requests, every
+// category once and one the client does not know.
+QList<Json> usageRows(const RecordedRequest &request)
+{
+    const char *categories[] = {"LLM",
+                                "Compute",
+                                "Storage",
+                                "Media",
+                                "AppPlatform",
+                                "Marketplace",
+                                "Recharge",
+                                "Refund",
+                                "Adjustment",
+                                "Quantum"};
+    QList<Json> rows;
+    const QList<QDate> days = daysOf(request);
+    for (qsizetype index = days.size() - 1; index >= 0; --index) {
+        const QDate &day = days[index];
+        const std::string date = day.toString(Qt::ISODate).toStdString();
+        rows.append(Json{{"createdAt", date + "T00:00:00Z"},
+                         {"category", "LLM"},
+                         {"resource", "gpt-4o, daily total"},
+                         {"aggregationPeriod", "day"},
+                         {"totalTokens", 182'400 + index * 1000},
+                         {"valueUsd", 3.1415 + index},
+                         {"fullyIncluded", false}});
+        const int category = int(index % 10);
+        rows.append(Json{{"created_at", date + "T09:3" + std::to_string(index % 6) + ":00Z"},
+                         {"category", categories[category]},
+                         {"resource", category == 3 ? "海报生成, \"夜景\"" : ""},
+                         {"total_tokens", category == 0 ? 999 : 0},
+                         {"value_usd", category == 7 ? -2.5 : 0.00012345},
+                         {"fully_included", index % 4 == 0}});
+    }
+    return rows;
+}
+
+QString csvField(const QString &value)
+{
+    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') &&
+        !value.contains(u'\r'))
+        return value;
+    QString quoted = value;
+    quoted.replace(u"\""_s, u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+QByteArray usageCsv(const QList<Json> &rows)
+{
+    QString csv = u"created_at,category,resource,total_tokens,value_usd,note\r\n"_s;
+    int line = 0;
+    for (const Json &row : rows) {
+        const Json &created = row.contains("createdAt") ? row["createdAt"] : row["created_at"];
+        const Json &tokens = row.contains("totalTokens") ? row["totalTokens"] : row["total_tokens"];
+        const Json &value = row.contains("valueUsd") ? row["valueUsd"] : row["value_usd"];
+        const QString note = ++line % 5 == 0 ? u"two lines:\nsecond"_s : u"ok"_s;
+        const QStringList fields = {QString::fromStdString(created.get<std::string>()),
+                                    QString::fromStdString(row["category"].get<std::string>()),
+                                    QString::fromStdString(row["resource"].get<std::string>()),
+                                    QString::fromStdString(tokens.dump()),
+                                    QString::fromStdString(value.dump()),
+                                    note};
+        QStringList cells;
+        for (const QString &field : fields)
+            cells.append(csvField(field));
+        csv += cells.join(u',') + u"\r\n"_s;
+    }
+    return csv.toUtf8();
+}
+
+FakeResponse usageTransactions(const RecordedRequest &request)
+{
+    const QList<Json> rows = usageRows(request);
+    if (request.queryValue(u"export") == u"csv") {
+        FakeResponse csv = FakeResponse::bytes(usageCsv(rows), "text/csv");
+        return csv;
+    }
+    const int page = std::max(1, request.queryValue(u"page").toInt());
+    const int size = std::clamp(request.queryValue(u"pageSize").toInt(), 1, 100);
+    Json pageRows = Json::array();
+    for (qsizetype index = qsizetype(page - 1) * size;
+         index < rows.size() && index < qsizetype(page) * size;
+         ++index)
+        pageRows.push_back(rows[index]);
+    return FakeResponse::json(
+        {{"rows", std::move(pageRows)}, {"hasNextPage", qsizetype(page) * size < rows.size()}});
+}
+
 } // namespace
 
 void registerBillingDevService(FakeService &service, const DevServiceFixtures &fixtures)
@@ -181,5 +313,11 @@ void registerBillingDevService(FakeService &service, const DevServiceFixtures &f
     });
     service.route("GET", "/api/dashboard/model-analytics", [](const RecordedRequest &request) {
         return FakeResponse::json(modelAnalytics(request));
+    });
+    service.route("GET", "/api/usage/summary", [](const RecordedRequest &request) {
+        return FakeResponse::json(usageSummary(request));
+    });
+    service.route("GET", "/api/usage/recent-transactions", [](const RecordedRequest &request) {
+        return usageTransactions(request);
     });
 }

@@ -1,0 +1,12 @@
+#include "features/billing/usage/usage_daily_bucket.h"
+
+#include "features/billing/usage/usage_read.h"
+
+using namespace UsageRead;
+
+UsageDailyBucket UsageDailyBucket::fromJson(const Json &json)
+{
+    return {.day = text(member(json, "day", "date")),
+            .model = text(member(json, "model")),
+            .spendUsd = numberValue(member(json, "spendUsd", "spend_usd"))};
+}

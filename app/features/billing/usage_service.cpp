@@ -1,4 +1,0 @@
-#include "features/billing/usage_service.h"
-
-UsageService::UsageService(ApiClient &apiClient) : m_apiClient(apiClient)
-{}
