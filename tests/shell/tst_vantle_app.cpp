@@ -41,6 +41,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -623,8 +624,8 @@ void TestVantleApp::screenReaderReadsTheWindowDuringSignIn()
     QLineEdit *email = nullptr;
     QTRY_VERIFY((email = app.app->findChild<QLineEdit *>(u"login.email.input"_s)));
     auto *password = app.app->findChild<QLineEdit *>(u"login.password.input"_s);
-    QTest::keyClicks(email, u"ada@example.com"_s);
-    QTest::keyClicks(password, u"secret-pass"_s);
+    email->setText(u"ada@example.com"_s);
+    password->setText(u"secret-pass"_s);
 
     ScreenReader reader(app.app.get());
     QTRY_VERIFY(reader.walks > 0);

@@ -606,6 +606,9 @@ void TestDrawerSettingsPage::bothTitleBarsStayAfterChanges()
     QTest::qWait(50);
     QVERIFY(barsSideBySide());
     QCOMPARE(settingsBar->title(), title);
+    QDir().mkpath(u"/tmp/fix2-shots"_s);
+    fixture.stringsScope.grab().save(
+        u"/tmp/fix2-shots/settings-title-bars-%1.png"_s.arg(change).replace(u' ', u'-'));
 
     // What is under the settings' back button in the strip is that button, and it closes the
     // settings.
