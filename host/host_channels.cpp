@@ -1,6 +1,7 @@
 #include "host_channels.h"
 
 #include "core/detached_task.h"
+#include "core/strings/app_strings.h"
 #include "main_window.h"
 
 HostChannels::HostChannels(BinaryMessenger &messenger, MainWindow *window, QObject *parent)
@@ -59,6 +60,13 @@ void HostChannels::setBackButton(const EncodableValue &arguments, const MethodRe
     };
     if (const EncodableValue *dark = entry("dark"); dark && dark->is<bool>())
         m_window->setDarkAppearance(*dark->as<bool>());
+    // The back label is the one text of the library's language that reaches the host: the
+    // window buttons take the same language.
+    if (const EncodableValue *label = entry("label"); label && label->is<QString>()) {
+        m_window->setStrings(*label->as<QString>() == AppStrings::chinese().backLabel()
+                                 ? AppStrings::chinese()
+                                 : AppStrings::english());
+    }
     if (!m_window->usesPageTitleBar()) {
         const EncodableValue *label = entry("label");
         const EncodableValue *visible = entry("visible");

@@ -9,6 +9,11 @@ class HostTexts : public AreaTexts<HostTexts>
 public:
     using AreaTexts::AreaTexts;
 
+    // Window buttons
+    QString windowMinimizeLabel() const;
+    QString windowMaximizeLabel() const;
+    QString windowRestoreLabel() const;
+
     // Browser sign-in
     QString browserSignInWaitingTitle() const;
     QString browserSignInWaitingMessage() const;

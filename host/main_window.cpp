@@ -94,6 +94,13 @@ void MainWindow::setDarkAppearance(bool dark)
     update();
 }
 
+void MainWindow::setStrings(const AppStrings &strings)
+{
+    m_strings = &strings;
+    if (m_windowControls)
+        m_windowControls->setStrings(strings);
+}
+
 void MainWindow::enablePageTitleBar()
 {
     if (m_usesPageTitleBar)
@@ -119,6 +126,8 @@ void MainWindow::enablePageTitleBar()
 
     m_windowControls = new WindowControls(this, m_container);
     m_windowControls->setDark(m_dark);
+    if (m_strings)
+        m_windowControls->setStrings(*m_strings);
     m_windowControls->move(0, 0);
     m_windowControls->show();
     m_windowControls->raise();

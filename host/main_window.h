@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+class AppStrings;
 class QToolBar;
 class WindowControls;
 class WindowSizeStore;
@@ -44,6 +45,8 @@ public:
     void dismissLaunchPlaceholder();
 
     void setDarkAppearance(bool dark);
+    // The language of the window buttons' names.
+    void setStrings(const AppStrings &strings);
 
     bool usesPageTitleBar() const { return m_usesPageTitleBar; }
     // One way: removes the toolbar and the system frame.
@@ -80,6 +83,7 @@ private:
     bool m_showsBackButton = false;
     QString m_backButtonLabel = QStringLiteral("Back");
     bool m_dark = false;
+    const AppStrings *m_strings = nullptr;
     // Resizes come one per step of the drag: the size is saved once they settle.
     QTimer m_resizeSettled;
     QDeadlineTimer m_ignoreResizes;

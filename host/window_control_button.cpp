@@ -1,6 +1,8 @@
 #include "window_control_button.h"
 
+#include "core/strings/app_strings.h"
 #include "core/theme/vantle_app_theme.h"
+#include "host_texts.h"
 
 #include <QPainter>
 
@@ -22,7 +24,7 @@ WindowControlButton::Style WindowControlButton::Style::forDark(bool dark)
 }
 
 WindowControlButton::WindowControlButton(Kind kind, QWidget *parent)
-    : QAbstractButton(parent), m_kind(kind)
+    : QAbstractButton(parent), m_kind(kind), m_strings(&AppStrings::english())
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
@@ -32,22 +34,29 @@ WindowControlButton::WindowControlButton(Kind kind, QWidget *parent)
 void WindowControlButton::setKind(Kind kind)
 {
     m_kind = kind;
+    const HostTexts texts(*m_strings);
     switch (kind) {
     case Kind::Minimize:
-        setAccessibleName(tr("Minimize"));
+        setAccessibleName(texts.windowMinimizeLabel());
         break;
     case Kind::Maximize:
-        setAccessibleName(tr("Maximize"));
+        setAccessibleName(texts.windowMaximizeLabel());
         break;
     case Kind::Restore:
-        setAccessibleName(tr("Restore"));
+        setAccessibleName(texts.windowRestoreLabel());
         break;
     case Kind::Close:
-        setAccessibleName(tr("Close"));
+        setAccessibleName(m_strings->closeLabel());
         break;
     }
     setToolTip(accessibleName());
     update();
+}
+
+void WindowControlButton::setStrings(const AppStrings &strings)
+{
+    m_strings = &strings;
+    setKind(m_kind);
 }
 
 void WindowControlButton::setStyle(const Style &style)

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+class AppStrings;
+
 // One painted window button (minimise, maximise or close) of the frameless window.
 class WindowControlButton : public QAbstractButton
 {
@@ -25,6 +27,8 @@ public:
 
     void setKind(Kind kind);
     Kind kind() const { return m_kind; }
+    // The language of the button's name and tooltip; English until set.
+    void setStrings(const AppStrings &strings);
     void setStyle(const Style &style);
 
     QSize sizeHint() const override;
@@ -36,6 +40,7 @@ protected:
 
 private:
     Kind m_kind;
+    const AppStrings *m_strings = nullptr;
     Style m_style = Style::forDark(false);
     bool m_hovered = false;
 };

@@ -42,6 +42,12 @@ void WindowControls::setDark(bool dark)
         button->setStyle(style);
 }
 
+void WindowControls::setStrings(const AppStrings &strings)
+{
+    for (WindowControlButton *button : {m_minimize, m_maximize, m_close})
+        button->setStrings(strings);
+}
+
 bool WindowControls::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::WindowStateChange)

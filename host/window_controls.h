@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AppStrings;
 class WindowControlButton;
 
 // Minimise, maximise and close for the frameless window, painted in the free space that
@@ -19,6 +20,7 @@ public:
     explicit WindowControls(QWidget *window, QWidget *parent);
 
     void setDark(bool dark);
+    void setStrings(const AppStrings &strings);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -166,7 +166,12 @@ void ChatShellPage::refreshHistoryToggle(bool signedIn)
         m_historyToggle->setAutoRaise(true);
         m_historyToggle->setCheckable(true);
         m_historyToggle->setIconSize(QSize(kHistoryIconSize, kHistoryIconSize));
-        connect(m_historyToggle, &QToolButton::clicked, m_state, &ChatShellState::toggleHistory);
+        // On the checked state, so a screen reader's toggle action opens the panel as a click
+        // does; refresh() setting the state it already has changes nothing.
+        connect(m_historyToggle, &QToolButton::toggled, m_state, [state = m_state](bool open) {
+            if (open != state->historyPanelVisible())
+                state->toggleHistory();
+        });
         m_appBar->setLeading(m_historyToggle);
     }
     const AppStrings &texts = strings(this);

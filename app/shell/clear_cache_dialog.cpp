@@ -27,7 +27,8 @@ ClearCacheDialog::ClearCacheDialog(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"app-drawer-clear-cache-dialog"_s);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The dialog panel adds no padding of its own: the content keeps the dialogs' margins.
+    layout->setContentsMargins(kPaddingXl, kPaddingXl, kPaddingXl, kPaddingL);
     layout->setSpacing(kPaddingL);
     auto *title = new QLabel(this);
     title->setObjectName(u"clear-cache-title"_s);
@@ -74,7 +75,7 @@ ClearCacheDialog::ClearCacheDialog(QWidget *parent) : QWidget(parent)
         m_cancel->setText(texts.clearCacheCancelLabel());
         m_clear->setText(texts.clearCacheConfirmLabel());
         // As tall as the text, up to what the window leaves free.
-        const int natural = message->heightForWidth(kWidth);
+        const int natural = message->heightForWidth(kWidth - 2 * kPaddingXl);
         const int room = std::max(kControlHeight, window()->height() - kWindowMargin);
         scroll->setFixedHeight(std::min(natural, room));
     };

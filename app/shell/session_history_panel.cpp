@@ -78,7 +78,7 @@ SessionHistoryPanel::SessionHistoryPanel(SelectAction onSelect, AppClock &clock,
 
     m_list = new QListView(m_body);
     m_list->setObjectName(u"session-history-list"_s);
-    m_list->setModel(m_model);
+    // The rows reach the list only while the panel is shown (showEvent).
     m_list->setItemDelegate(new SessionHistoryDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -220,9 +220,38 @@ void SessionHistoryPanel::refreshBody()
     }
 }
 
+void SessionHistoryPanel::showEvent(QShowEvent *event)
+{
+    showRows(true);
+    QWidget::showEvent(event);
+}
+
+void SessionHistoryPanel::hideEvent(QHideEvent *event)
+{
+    showRows(false);
+    QWidget::hideEvent(event);
+}
+
+// An item view reports its rows as showing whenever they fall inside its rectangle, hidden or
+// not: a closed panel, or one under a blocking screen, gives its rows back so that assistive
+// technology does not read them.
+void SessionHistoryPanel::showRows(bool shown)
+{
+    QAbstractItemModel *model = shown ? m_model : nullptr;
+    if (m_list->model() == model || (!model && m_list->model() != m_model))
+        return;
+    QItemSelectionModel *previous = m_list->selectionModel();
+    m_list->setModel(model);
+    // The view makes a new selection model with every model and leaves the old one to us.
+    delete previous;
+    syncSelection();
+}
+
 // Item views tell assistive technology which row is selected through their selection model.
 void SessionHistoryPanel::syncSelection()
 {
+    if (m_list->model() != m_model)
+        return;
     QItemSelectionModel *selection = m_list->selectionModel();
     const auto &id = m_model->selectedSessionId();
     const std::optional<int> row = id ? m_model->rowOfSession(*id) : std::nullopt;

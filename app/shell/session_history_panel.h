@@ -58,8 +58,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void showRows(bool shown);
     void refreshTexts();
     void refreshBody();
     void syncSelection();

@@ -181,16 +181,17 @@ void VantleApp::compose(Platform platform)
 
 QWidget *VantleApp::buildView()
 {
-    // Outside in: theme, window chrome, strings, keyboard boundary, text scale, the legal
+    // Outside in: theme, strings, window chrome, keyboard boundary, text scale, the legal
     // consent gate, task notifications, content reporting, AI sharing, the image cache, viewport,
-    // popovers, the router, the root navigator.
+    // popovers, the router, the root navigator. The chrome sits inside the strings: its back
+    // label, its strip's back button and the bars lifted into the strip speak the language.
     m_themeScope = new ThemeScope;
-    m_chrome = new DesktopWindowChrome(m_messenger);
-    m_themeScope->setChild(m_chrome);
     m_stringsScope = new AppStringsScope;
-    m_chrome->setChild(m_stringsScope);
+    m_themeScope->setChild(m_stringsScope);
+    m_chrome = new DesktopWindowChrome(m_messenger);
+    m_stringsScope->setChild(m_chrome);
     auto *keyboard = new KeyboardDismissBoundary;
-    m_stringsScope->setChild(keyboard);
+    m_chrome->setChild(keyboard);
     auto *textScale = new VantleTextScaleBoundary;
     keyboard->setChild(textScale);
     // Until the signed-in user accepted the outstanding agreements, nothing below is on stage.

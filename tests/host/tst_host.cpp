@@ -12,6 +12,7 @@
 #include "window_controls.h"
 #include "window_size_store.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QPalette>
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void pageTitleBarKeepsOnlyTheAppearance();
     void framelessFromStartIsMappedOnce();
     void backItemSendsNavigateBack();
+    void windowButtonsTakeTheLanguage_data();
+    void windowButtonsTakeTheLanguage();
 
     void placeholderDismissedOnce_data();
     void placeholderDismissedOnce();
@@ -406,6 +409,52 @@ void TstHost::backItemSendsNavigateBack()
     call(u"vantle/window_navigation"_qs, u"setBackButton"_qs, EncodableMap{{"visible", true}});
     toolbarActions().value(0)->trigger();
     QTRY_COMPARE(received, QStringList{u"navigateBack"_qs});
+}
+
+void TstHost::windowButtonsTakeTheLanguage_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("labelFirst");
+    QTest::addColumn<QStringList>("names");
+    const QStringList chinese{u"最小化"_qs, u"最大化"_qs, u"关闭"_qs};
+    const QStringList english{u"Minimize"_qs, u"Maximize"_qs, u"Close"_qs};
+    QTest::newRow("Chinese after the title bar") << u"返回"_qs << false << chinese;
+    QTest::newRow("Chinese before the title bar") << u"返回"_qs << true << chinese;
+    QTest::newRow("English") << u"Back"_qs << false << english;
+}
+
+// The window buttons are named in the language of the back label the library sends.
+void TstHost::windowButtonsTakeTheLanguage()
+{
+    QFETCH(QString, label);
+    QFETCH(bool, labelFirst);
+    QFETCH(QStringList, names);
+    makeWindow();
+    const auto sendLabel = [this](const QString &text) {
+        call(u"vantle/window_navigation"_qs,
+             u"setBackButton"_qs,
+             EncodableMap{{"visible", true}, {"dark", false}, {"label", text}});
+    };
+    if (labelFirst)
+        sendLabel(label);
+    call(u"vantle/window_navigation"_qs, u"enablePageTitleBar"_qs);
+    if (!labelFirst)
+        sendLabel(label);
+    QStringList shown;
+    QStringList tips;
+    for (const char *name : {"host-window-minimize", "host-window-maximize", "host-window-close"}) {
+        auto *button = m_window->findChild<QAbstractButton *>(QLatin1String(name));
+        QVERIFY(button);
+        shown << button->accessibleName();
+        tips << button->toolTip();
+    }
+    QCOMPARE(shown, names);
+    QCOMPARE(tips, names);
+
+    // Back to the other language.
+    sendLabel(label == u"Back"_qs ? u"返回"_qs : u"Back"_qs);
+    auto *close = m_window->findChild<QAbstractButton *>(QStringLiteral("host-window-close"));
+    QCOMPARE(close->accessibleName(), label == u"Back"_qs ? u"关闭"_qs : u"Close"_qs);
 }
 
 void TstHost::placeholderDismissedOnce_data()

@@ -8,6 +8,7 @@
 #include "core/http/http_client.h"
 #include "core/images/image_cache_scope.h"
 #include "core/images/image_file_cache.h"
+#include "core/method_channel.h"
 #include "core/preferences.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
@@ -15,24 +16,38 @@
 #include "core/theme/theme_scope.h"
 #include "features/legal/legal_consent_gate.h"
 #include "platform/appearance/vantle_appearance_controller.h"
+#include "platform/desktop/compact_back_button.h"
+#include "platform/desktop/desktop_navigation_rail.h"
 #include "platform/desktop/desktop_popover_scope.h"
+#include "platform/desktop/desktop_rail_button.h"
+#include "platform/desktop/desktop_window_chrome.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_router.h"
 #include "platform/navigation/desktop_rail_destination.h"
+#include "shell/app_drawer.h"
+#include "shell/chat_page_stand_in.h"
 #include "shell/chat_shell_page.h"
 #include "shell/chat_shell_state.h"
 
+#include "shell/session_history_model.h"
 #include "shell/session_history_panel.h"
 
 #include "support/await_task.h"
+#include "support/button_drive.h"
 #include "support/fake_auth_service.h"
 #include "support/fake_service.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -90,6 +105,96 @@ QWidget *pushPage(AppNavigator *navigator)
     return page;
 }
 
+// An account with one organisation and two earlier conversations.
+void routeSignedInAccount(App &app)
+{
+    app.auth.addAccount(u"ada@example.com"_s, u"secret-pass"_s, QString(), {});
+    app.service.route(
+        "GET",
+        "/api/auth/profile",
+        FakeResponse::json({{"user", {{"id", "u1"}, {"email", "ada@example.com"}}},
+                            {"organizations",
+                             Json::array({{{"org_id", "org-a"},
+                                           {"role", "owner"},
+                                           {"organization",
+                                            {{"name", "Ada"}, {"account_type", "personal"}}}}})}}));
+    app.service.route("GET", "/api/chat/agentic-access", FakeResponse::json({{"enabled", false}}));
+    app.service.route("GET", "/api/legal/consent", FakeResponse::json({{"compliant", true}}));
+    app.service.route(
+        "GET",
+        "/api/assistant/sessions",
+        FakeResponse::json({{"sessions",
+                             Json::array({{{"id", "s1"},
+                                           {"title", "Trip to Lisbon"},
+                                           {"updated_at", "2026-12-20T09:00:00Z"}},
+                                          {{"id", "s2"},
+                                           {"title", "Quarterly report"},
+                                           {"updated_at", "2026-12-01T09:00:00Z"}}})}}));
+}
+
+// The rows of the history list that assistive technology is told are showing. The list's
+// interface is made afresh: without a platform accessibility bridge (offscreen) the view does
+// not tell a kept one about its model changes.
+int showingHistoryRows(SessionHistoryPanel *panel)
+{
+    if (QAccessibleInterface *kept = QAccessible::queryAccessibleInterface(panel->listView()))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(kept));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(panel->listView());
+    int showing = 0;
+    for (int i = 0; list && i < list->childCount(); ++i) {
+        QAccessibleInterface *row = list->child(i);
+        if (row && !row->state().invisible && !row->text(QAccessible::Name).isEmpty())
+            ++showing;
+    }
+    return showing;
+}
+
+// Reads what a screen reader reads of every element below accessible: name, role, state,
+// place, description, and the children again. Returns how many elements it read.
+int readAccessibleTree(QAccessibleInterface *accessible, int depth = 0)
+{
+    if (!accessible || !accessible->isValid() || depth > 80)
+        return 0;
+    int read = 1;
+    (void)accessible->text(QAccessible::Name);
+    (void)accessible->text(QAccessible::Description);
+    (void)accessible->role();
+    (void)accessible->state();
+    (void)accessible->rect();
+    (void)accessible->parent();
+    (void)QAccessible::uniqueId(accessible);
+    const int children = accessible->childCount();
+    for (int i = 0; i < children; ++i)
+        read += readAccessibleTree(accessible->child(i), depth + 1);
+    return read;
+}
+
+// What a screen reader does while the program runs: it reads the whole window again and
+// again. Accessibility is switched on for its life, so widgets report their changes as they
+// do to a screen reader (where a platform has no accessibility, nothing is reported).
+struct ScreenReader
+{
+    explicit ScreenReader(QWidget *window) : m_window(window)
+    {
+        QAccessible::setActive(true);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            if (m_window)
+                walks += readAccessibleTree(QAccessible::queryAccessibleInterface(m_window)) > 0;
+        });
+        m_timer.start();
+    }
+    ~ScreenReader()
+    {
+        m_timer.stop();
+        QAccessible::setActive(false);
+    }
+
+    QPointer<QWidget> m_window;
+    QTimer m_timer;
+    int walks = 0;
+};
+
 std::optional<DesktopRailDestination> topDestination(AppNavigator *navigator)
 {
     return DesktopRail::fromRouteArgument(navigator->currentRoute()->argument);
@@ -112,6 +217,12 @@ private Q_SLOTS:
     void routerOpensFromThePaneWhereTheNavigatorRuleSays();
     void appearanceReachesTheOpenView();
     void signedInShellShowsTheHistory();
+    void historyToggleEveryWay_data();
+    void historyToggleEveryWay();
+    void backLabelsFollowTheLanguage_data();
+    void backLabelsFollowTheLanguage();
+    void screenReaderReadsTheWindowDuringSignIn_data();
+    void screenReaderReadsTheWindowDuringSignIn();
     void imageCacheSendsSessionHeadersOnlyToTheApi();
 };
 
@@ -366,6 +477,167 @@ void TestVantleApp::signedInShellShowsTheHistory()
     QCOMPARE(shell->chatPage()->property("key").toString(), shell->state().chatPageKey());
     const auto *bar = shell->findChild<PageAppBar *>();
     QCOMPARE(bar->title(), u"Create Chat"_s);
+}
+
+void TestVantleApp::historyToggleEveryWay_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const QString &way : ButtonDrive::ways())
+        QTest::newRow(qPrintable(way)) << way;
+}
+
+// The history toggle opens and closes the panel whichever way it is used, and the rows of a
+// closed panel are not showing to assistive technology.
+void TestVantleApp::historyToggleEveryWay()
+{
+    QFETCH(QString, way);
+    App app;
+    routeSignedInAccount(app);
+    app.waitForShell();
+    ChatShellPage *shell = app.app->chatShell();
+    awaitTask(app.app->session().signInWithPassword(
+        u"ada@example.com"_s, u"secret-pass"_s, std::nullopt));
+    awaitTask(app.app->session().loadProfile());
+    QTRY_VERIFY(shell->findChild<QToolButton *>(u"chat-shell-history"_s));
+    auto *toggle = shell->findChild<QToolButton *>(u"chat-shell-history"_s);
+    QTRY_VERIFY(toggle->isVisible());
+    auto *panel = shell->findChild<SessionHistoryPanel *>();
+    QTRY_COMPARE(panel->sessions().size(), 2);
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(showingHistoryRows(panel), 0);
+
+    QVERIFY(ButtonDrive::drive(toggle, way));
+    QVERIFY(shell->state().historyPanelVisible());
+    QVERIFY(toggle->isChecked());
+    QTRY_VERIFY(panel->isVisible());
+    // The day headers and the two conversations.
+    QVERIFY(panel->model()->rowCount() >= 3);
+    QTRY_COMPARE(showingHistoryRows(panel), panel->model()->rowCount());
+
+    QVERIFY(ButtonDrive::drive(toggle, way));
+    QVERIFY(!shell->state().historyPanelVisible());
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(showingHistoryRows(panel), 0);
+
+    QVERIFY(ButtonDrive::drive(toggle, way));
+    QTRY_VERIFY(panel->isVisible());
+    QTRY_COMPARE(showingHistoryRows(panel), panel->model()->rowCount());
+}
+
+void TestVantleApp::backLabelsFollowTheLanguage_data()
+{
+    QTest::addColumn<bool>("chineseFirst");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("switched to Chinese") << false << u"返回"_s;
+    QTest::newRow("Chinese from the start") << true << u"返回"_s;
+    QTest::newRow("English") << false << u"Back"_s;
+}
+
+// The window chrome speaks the interface's language: the label sent to the host, the strip's
+// back button and the back buttons of the bars lifted into the strip.
+void TestVantleApp::backLabelsFollowTheLanguage()
+{
+    QFETCH(bool, chineseFirst);
+    QFETCH(QString, back);
+    const bool chinese = back != u"Back"_s;
+    BinaryMessenger host;
+    MethodChannel window(host, DesktopWindowChrome::channelName());
+    QStringList labels;
+    window.setMethodCallHandler([&labels](const MethodCall &call, const MethodResult &result) {
+        if (call.method == u"setBackButton"_s) {
+            if (const auto *map = call.arguments.as<EncodableMap>()) {
+                if (const EncodableValue *label = map->find(EncodableValue("label")))
+                    labels << *label->as<QString>();
+            }
+        }
+        result.success(true);
+    });
+    App app([&host](App &prepared) { BinaryMessenger::link(prepared.messenger, host); });
+    if (chineseFirst)
+        app.app->appearance().setLocalePreference(AppLocalePreference::chinese);
+    app.waitForShell();
+    auto *drawer = app.app->chatShell()->findChild<AppDrawer *>();
+    QTRY_VERIFY(drawer->settingsButton());
+    QTest::mouseClick(drawer->settingsButton(), Qt::LeftButton);
+    QTRY_COMPARE(app.app->chatShell()->contentNavigator()->depth(), 2);
+    if (chinese && !chineseFirst)
+        app.app->appearance().setLocalePreference(AppLocalePreference::chinese);
+
+    QTRY_VERIFY(!labels.isEmpty() && labels.last() == back);
+    const auto backButtons = [&app] {
+        return app.app->findChildren<CompactBackButton *>();
+    };
+    // The strip's own button and the settings page's lifted one at least.
+    QVERIFY(backButtons().size() >= 2);
+    const auto visibleCount = [&backButtons] {
+        int visible = 0;
+        for (CompactBackButton *button : backButtons())
+            visible += button->isVisible();
+        return visible;
+    };
+    QTRY_VERIFY(visibleCount() >= 1);
+    const auto allSay = [&backButtons](const QString &text) {
+        const QList<CompactBackButton *> buttons = backButtons();
+        return std::all_of(buttons.begin(), buttons.end(), [&text](CompactBackButton *button) {
+            return button->accessibleName() == text && button->toolTip() == text;
+        });
+    };
+    QTRY_VERIFY(allSay(back));
+}
+
+void TestVantleApp::screenReaderReadsTheWindowDuringSignIn_data()
+{
+    QTest::addColumn<bool>("outstandingAgreements");
+    for (int run = 0; run < 4; ++run) {
+        QTest::addRow("nothing outstanding, run %d", run) << false;
+        QTest::addRow("agreements outstanding, run %d", run) << true;
+    }
+}
+
+// A screen reader reads the whole window while the sign-in completes (the login page goes,
+// the rail and the settings are rebuilt for the account, the consent gate may block): nothing
+// it reaches may already be gone.
+void TestVantleApp::screenReaderReadsTheWindowDuringSignIn()
+{
+    QFETCH(bool, outstandingAgreements);
+    App app;
+    routeSignedInAccount(app);
+    if (outstandingAgreements) {
+        app.service.route(
+            "GET",
+            "/api/legal/consent",
+            FakeResponse::json({{"compliant", false}, {"outstandingDocuments", {"terms"}}}));
+        app.service.route(
+            "GET",
+            "/api/legal/consent/documents",
+            FakeResponse::json(
+                {{"terms", {{"en", "# Terms\n\nBe fair."}, {"zh", "# 条款\n\n请公平。"}}}}));
+    }
+    app.waitForShell();
+    auto *drawer = app.app->chatShell()->findChild<AppDrawer *>();
+    QTRY_VERIFY(drawer->findChild<DesktopRailButton *>(u"app-drawer-login"_s));
+    QTest::mouseClick(drawer->findChild<DesktopRailButton *>(u"app-drawer-login"_s),
+                      Qt::LeftButton);
+    QLineEdit *email = nullptr;
+    QTRY_VERIFY((email = app.app->findChild<QLineEdit *>(u"login.email.input"_s)));
+    auto *password = app.app->findChild<QLineEdit *>(u"login.password.input"_s);
+    email->setText(u"ada@example.com"_s);
+    password->setText(u"secret-pass"_s);
+
+    ScreenReader reader(app.app.get());
+    QTRY_VERIFY(reader.walks > 0);
+    QTest::mouseClick(app.app->findChild<QPushButton *>(u"login.submit"_s), Qt::LeftButton);
+    // Generous: a screen reader outside the process slows everything down.
+    constexpr int kWait = 20000;
+    QTRY_VERIFY_WITH_TIMEOUT(app.app->session().user().has_value(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.app->findChild<QLineEdit *>(u"login.email.input"_s), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(drawer->findChild<DesktopRailButton *>(u"app-drawer-new-chat"_s),
+                             kWait);
+    if (outstandingAgreements)
+        QTRY_VERIFY_WITH_TIMEOUT(app.app->findChild<LegalConsentGate *>()->isBlocking(), kWait);
+    const int walksAfterSignIn = reader.walks;
+    QTRY_VERIFY_WITH_TIMEOUT(reader.walks > walksAfterSignIn + 3, kWait);
 }
 
 void TestVantleApp::imageCacheSendsSessionHeadersOnlyToTheApi()

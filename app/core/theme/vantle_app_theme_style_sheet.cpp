@@ -9,6 +9,9 @@ using namespace VantleToken;
 
 namespace {
 
+// Fusion's check box indicator, which the rule for a disabled, unticked box keeps.
+constexpr int kCheckIndicatorSize = 14;
+
 QString css(const QColor &color)
 {
     if (color.alpha() == 255)
@@ -28,12 +31,15 @@ QString px(qreal value)
 // Style sheet borders are whole pixels, so a 1.4 focus ring is drawn 1 wide here and keeps
 // its colour change; painted controls use the exact width from the component theme.
 //
+// A disabled, unticked check box gets a box of its own: Fusion fills it with the page
+// background and outlines it in a darker shade of it, which vanishes in the dark theme.
+//
 // Below a style sheet widgets do not inherit their parent's palette, so the text colours are
 // rules too: a label picks a tone with its "tone" property rather than a palette of its own.
 const char16_t kTemplate[] = uR"(
 QWidget { color: {text}; }
 QLabel[tone="muted"] { color: {textMuted}; }
-QLabel[tone="error"] { color: {error}; }
+QLabel[tone="error"] { color: {danger}; }
 QLabel:disabled { color: {textDisabled}; }
 QPushButton {
     background: {filledBg}; color: {filledFg};
@@ -56,6 +62,10 @@ QPushButton[variant="text"]:hover { background: {hover}; }
 QPushButton[variant="text"]:pressed { background: {pressed}; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled {
     background: transparent; color: {textDisabled};
+}
+QCheckBox::indicator:disabled:!checked {
+    width: {indicator}; height: {indicator}; border-radius: 2px;
+    border: 1px solid {textDisabled}; background: {disabledFill};
 }
 QToolButton {
     background: transparent; color: {iconFg}; border: 1px solid transparent;
@@ -124,6 +134,7 @@ QString VantleAppTheme::styleSheet() const
         {u"controlInner"_s, px(filled.minHeight - 2 * borderWidth)},
         {u"compactInner"_s, px(kCompactControlHeight - 2 * borderWidth)},
         {u"paddingXs"_s, px(kPaddingXs)},
+        {u"indicator"_s, px(kCheckIndicatorSize)},
         {u"paddingS"_s, px(kPaddingS)},
         {u"paddingM"_s, px(kPaddingM)},
         {u"paddingL"_s, px(kPaddingL)},
@@ -135,6 +146,7 @@ QString VantleAppTheme::styleSheet() const
         {u"text"_s, css(c.textPrimary)},
         {u"textDisabled"_s, css(c.textDisabled)},
         {u"textMuted"_s, css(c.textMuted)},
+        {u"danger"_s, css(c.danger)},
         {u"disabledFill"_s,
          css(VantleSemanticColors::compose(
              k.pageBackground, scheme.onSurface, kDisabledFillOpacity))},

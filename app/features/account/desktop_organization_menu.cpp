@@ -173,7 +173,9 @@ QWidget *DesktopOrganizationMenu::buildMenuContent()
                                               items);
         item->setObjectName(u"desktop-organization-item-"_s + membership.orgId);
         const QString orgId = membership.orgId;
-        connect(item, &QAbstractButton::clicked, item, [item, orgId] {
+        // Any change of the checked state is a choice, so a screen reader's toggle action
+        // chooses as a click does.
+        connect(item, &QAbstractButton::toggled, item, [item, orgId] {
             if (AppNavigator *navigator = AppNavigator::of(item))
                 navigator->pop(QVariant(orgId));
         });

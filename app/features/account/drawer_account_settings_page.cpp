@@ -76,6 +76,8 @@ DrawerAccountSettingsPage::DrawerAccountSettingsPage(AuthSessionController &sess
     m_errorLabel->setObjectName(u"app-drawer-account-avatar-error"_s);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
+    // The application style sheet colours labels, over any palette: the tone picks the colour.
+    m_errorLabel->setProperty("tone", u"error"_s);
     m_errorLabel->hide();
     sectionLayout->addWidget(m_errorLabel);
     layout->addWidget(section);
@@ -285,11 +287,7 @@ void DrawerAccountSettingsPage::refresh()
                          accountTexts.uploadingPhotoLabel());
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error.value_or(QString()));
-    QFont small = theme.textTheme.bodySmall.font();
-    m_errorLabel->setFont(small);
-    QPalette palette = m_errorLabel->palette();
-    palette.setColor(QPalette::WindowText, theme.scheme.error);
-    m_errorLabel->setPalette(palette);
+    m_errorLabel->setFont(theme.textTheme.bodySmall.font());
     m_errorLabel->setAccessibleName(m_error.value_or(QString()));
 
     m_identity->setTitle(label);

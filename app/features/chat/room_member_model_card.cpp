@@ -53,6 +53,7 @@ RoomMemberModelCard::Content RoomMemberModelCard::contentFor(const Json &member,
     const std::optional<QString> modelName = textOf(model, "displayName");
 
     if (textOf(roomControls, "shape") != u"team") {
+        content.rowTitle = content.title;
         content.subtitle = modelName.value_or(currentId.value_or(u"—"_s));
         return content;
     }
@@ -107,12 +108,26 @@ RoomMemberModelCard::RoomMemberModelCard(QWidget *parent) : QWidget(parent)
                                VantleToken::kPaddingM);
     layout->setSpacing(VantleToken::kPaddingS);
     m_title = new QLabel(this);
+    m_title->setObjectName(u"room-member-card-title"_s);
     m_title->setWordWrap(true);
-    m_subtitle = new QLabel(this);
+    m_row = new QWidget(this);
+    m_row->setObjectName(u"room-member-card-row"_s);
+    auto *rowLayout = new QVBoxLayout(m_row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(VantleToken::kPaddingXs);
+    m_rowTitle = new QLabel(m_row);
+    m_rowTitle->setObjectName(u"room-member-card-row-title"_s);
+    m_rowTitle->setWordWrap(true);
+    m_subtitle = new QLabel(m_row);
+    m_subtitle->setObjectName(u"room-member-card-row-subtitle"_s);
     m_subtitle->setWordWrap(true);
+    // The application style sheet colours labels over any palette: the tone picks the colour.
+    m_subtitle->setProperty("tone", u"muted"_s);
+    rowLayout->addWidget(m_rowTitle);
+    rowLayout->addWidget(m_subtitle);
     m_select = new ModalSelectField(this);
     layout->addWidget(m_title);
-    layout->addWidget(m_subtitle);
+    layout->addWidget(m_row);
     layout->addWidget(m_select);
     applyTheme();
     setContent({}, {});
@@ -122,13 +137,8 @@ void RoomMemberModelCard::applyTheme()
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_title->setFont(theme.textTheme.titleSmall.font());
+    m_rowTitle->setFont(theme.textTheme.bodyMedium.font());
     m_subtitle->setFont(theme.textTheme.bodySmall.font());
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, theme.scheme.onSurface);
-    m_title->setPalette(titlePalette);
-    QPalette subtitlePalette = m_subtitle->palette();
-    subtitlePalette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
-    m_subtitle->setPalette(subtitlePalette);
     update();
 }
 
@@ -136,8 +146,9 @@ void RoomMemberModelCard::setContent(const Content &content, OnModelChosen onMod
 {
     m_content = content;
     m_title->setText(content.title);
+    m_rowTitle->setText(content.rowTitle);
     m_subtitle->setText(content.subtitle);
-    m_subtitle->setVisible(!content.showsSelect);
+    m_row->setVisible(!content.showsSelect);
     m_select->setVisible(content.showsSelect);
     m_select->setLabel(content.label);
     m_select->setOptions(content.options);

@@ -36,7 +36,9 @@ public:
         std::optional<QString> value;
         QList<ModalSelectOption> options;
         bool selectEnabled = false;
-        // Other rooms: the model's name, else its id, else "—".
+        // Other rooms: a row of its own under the card's title, titled with the member's
+        // name, its subtitle the model's name, else its id, else "—".
+        QString rowTitle;
         QString subtitle;
     };
 
@@ -65,6 +67,8 @@ private:
 
     Content m_content;
     QLabel *m_title = nullptr;
+    QWidget *m_row = nullptr;
+    QLabel *m_rowTitle = nullptr;
     QLabel *m_subtitle = nullptr;
     ModalSelectField *m_select = nullptr;
     ScopeFollower m_scopes{this, ScopeFollower::style([this] { applyTheme(); })};

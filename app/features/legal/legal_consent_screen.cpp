@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -130,11 +131,15 @@ void LegalConsentScreen::rebuildSegments()
                              : index == 0                        ? u"first"_s
                              : index == m_segmentKeys.size() - 1 ? u"last"_s
                                                                  : u"middle"_s);
-        connect(segment, &QPushButton::clicked, this, [this, key] {
-            if (!m_view.saving)
+        // On the checked state, not the click: a screen reader's toggle action chooses the
+        // document just as a click or the keyboard does.
+        connect(segment, &QPushButton::toggled, this, [this, key](bool checked) {
+            if (!checked || m_refreshing)
+                return;
+            if (!m_view.saving && key != m_view.selected)
                 Q_EMIT documentChosen(key);
-            // The selection follows the gate's state, not the click.
-            refresh();
+            else
+                refresh(); // the selection follows the gate's state, not the button
         });
         m_segmentGroup->addButton(segment);
         m_segmentLayout->addWidget(segment, 1);
@@ -149,9 +154,12 @@ void LegalConsentScreen::refresh()
     m_title->setText(LegalTexts(texts).legalConsentTitle());
     m_intro->setText(LegalTexts(texts).legalConsentIntro());
     rebuildSegments();
-    for (QAbstractButton *segment : m_segmentGroup->buttons()) {
-        segment->setChecked(segment->property("documentKey").toString() == m_view.selected);
-        segment->setEnabled(!m_view.saving);
+    {
+        const QScopedValueRollback refreshing(m_refreshing, true);
+        for (QAbstractButton *segment : m_segmentGroup->buttons()) {
+            segment->setChecked(segment->property("documentKey").toString() == m_view.selected);
+            segment->setEnabled(!m_view.saving);
+        }
     }
     // Rebuilt from its start only when the document or its language changes.
     const QString markdown = chinese ? m_view.markdownZh : m_view.markdownEn;

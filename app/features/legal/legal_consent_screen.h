@@ -46,7 +46,6 @@ Q_SIGNALS:
     void agreementToggled(bool agreed);
     void acceptRequested();
 
-protected:
 private:
     void refresh();
     void rebuildSegments();
@@ -55,6 +54,8 @@ private:
     View m_view;
     QStringList m_segmentKeys;
     bool m_segmentsChinese = false;
+    // Set while refresh() checks the segments itself.
+    bool m_refreshing = false;
     QLabel *m_title = nullptr;
     QLabel *m_intro = nullptr;
     QWidget *m_segments = nullptr;

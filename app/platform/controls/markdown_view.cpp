@@ -98,10 +98,24 @@ void MarkdownView::applyTheme()
     palette.setColor(QPalette::Text, theme.scheme.onSurface);
     palette.setColor(QPalette::Link, theme.scheme.primary);
     setPalette(palette);
-    // Room for the quote's border and its padding inside the panel.
+    // The Markdown reader leaves blocks without spacing: paragraphs and headings get room
+    // below them, list items a little, and quotes room for their border and padding.
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (!isQuote(block))
+        if (!isQuote(block)) {
+            QTextCursor cursor(block);
+            QTextBlockFormat format = block.blockFormat();
+            const bool heading = format.headingLevel() > 0;
+            const bool last = !block.next().isValid();
+            const bool listGoesOn =
+                block.textList() && !last && block.next().textList() == block.textList();
+            format.setTopMargin(heading && block != document()->begin() ? kPaddingS : 0);
+            format.setBottomMargin(last         ? 0
+                                   : listGoesOn ? kPaddingXs
+                                   : heading    ? kPaddingS
+                                                : kPaddingM);
+            cursor.setBlockFormat(format);
             continue;
+        }
         QTextCursor cursor(block);
         QTextBlockFormat format = block.blockFormat();
         const int level = format.intProperty(QTextFormat::BlockQuoteLevel);
@@ -135,7 +149,8 @@ void MarkdownView::applyTheme()
 
 // Each run of quoted blocks becomes one panel:
 //   |<3>|<padding M>| text ............ |<padding M>|   padding S above and below
-// a rounded rectangle (radius 8) on the highest surface container, its left edge in primary.
+// a rounded rectangle (radius 8) on the highest surface container, its left edge in primary
+// down the panel's whole height (clipped to the rounded corners it would shrink to a sliver).
 void MarkdownView::paintEvent(QPaintEvent *event)
 {
     const VantleColorScheme &scheme = ThemeScope::of(this).scheme;
@@ -152,11 +167,13 @@ void MarkdownView::paintEvent(QPaintEvent *event)
         QPainterPath shape;
         shape.addRoundedRect(panel, kRadiusM, kRadiusM);
         painter.fillPath(shape, quoteFill(scheme));
-        painter.save();
-        painter.setClipPath(shape);
-        painter.fillRect(QRectF(panel.left(), panel.top(), kQuoteBorderWidth, panel.height()),
-                         scheme.primary);
-        painter.restore();
+        constexpr qreal edgeRadius = kQuoteBorderWidth / 2.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheme.primary);
+        painter.drawRoundedRect(
+            QRectF(panel.left(), panel.top(), kQuoteBorderWidth, panel.height()),
+            edgeRadius,
+            edgeRadius);
         panel = QRectF();
     };
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {

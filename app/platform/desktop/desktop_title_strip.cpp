@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 DesktopTitleStrip::DesktopTitleStrip(QWidget *parent)
     : QWidget(parent), m_backButton(new CompactBackButton(this))
 {
@@ -14,10 +16,43 @@ DesktopTitleStrip::DesktopTitleStrip(QWidget *parent)
     connect(m_backButton, &QAbstractButton::clicked, this, &DesktopTitleStrip::backRequested);
 }
 
-void DesktopTitleStrip::addPageBar(QWidget *bar)
+void DesktopTitleStrip::addPageBar(QWidget *bar, const QWidget *owner)
 {
     bar->setParent(this);
-    bar->setGeometry(pageBarGeometry());
+    m_pageBars.append({bar, owner});
+    layoutPageBars();
+}
+
+void DesktopTitleStrip::layoutPageBars()
+{
+    m_pageBars.removeIf([](const PageBar &entry) { return !entry.bar || !entry.owner; });
+    QList<PageBar> shown;
+    for (const PageBar &entry : std::as_const(m_pageBars)) {
+        if (!entry.bar->isHidden())
+            shown.append(entry);
+    }
+    // A page holding another comes first; pages side by side go from left to right.
+    const auto ownerLeft = [this](const PageBar &entry) {
+        return entry.owner->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
+    };
+    std::stable_sort(shown.begin(), shown.end(), [&](const PageBar &a, const PageBar &b) {
+        if (a.owner->isAncestorOf(b.owner))
+            return true;
+        if (b.owner->isAncestorOf(a.owner))
+            return false;
+        return ownerLeft(a) < ownerLeft(b);
+    });
+    const QRect room = pageBarGeometry();
+    QList<int> lefts;
+    for (const PageBar &entry : std::as_const(shown)) {
+        const int floor = lefts.isEmpty() ? room.left() : lefts.last() + kMinimumBarWidth;
+        lefts.append(qMin(qMax(ownerLeft(entry), floor), room.right() + 1));
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const int right = i + 1 < shown.size() ? lefts.at(i + 1) : room.right() + 1;
+        shown.at(i).bar->setGeometry(
+            QRect(lefts.at(i), room.top(), qMax(0, right - lefts.at(i)), room.height()));
+    }
 }
 
 QRect DesktopTitleStrip::pageBarGeometry() const
@@ -28,10 +63,7 @@ QRect DesktopTitleStrip::pageBarGeometry() const
 void DesktopTitleStrip::resizeEvent(QResizeEvent *)
 {
     m_backButton->move(kLeadingInset, (height() - m_backButton->height()) / 2);
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (child != m_backButton)
-            child->setGeometry(pageBarGeometry());
-    }
+    layoutPageBars();
 }
 
 // A drag starts once the pointer moved past the platform's drag distance, like a pan.

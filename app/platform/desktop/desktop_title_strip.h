@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -22,10 +23,17 @@ public:
 
     explicit DesktopTitleStrip(QWidget *parent = nullptr);
 
+    // Below this a nested page's bar does not move right of the bar of the page holding it.
+    static constexpr int kMinimumBarWidth = 120;
+
     CompactBackButton *backButton() const { return m_backButton; }
-    // Lays bar out over the strip; the strip owns it from now on.
-    void addPageBar(QWidget *bar);
+    // Lays bar out over the strip for the page owner; the strip owns it from now on.
+    void addPageBar(QWidget *bar, const QWidget *owner);
+    // The room for the bars: right of the window buttons, up to the trailing inset.
     QRect pageBarGeometry() const;
+    // Places the shown bars side by side, outermost page first: each bar starts above its
+    // page (not before the room for the bars) and ends where the next one starts.
+    void layoutPageBars();
 
 Q_SIGNALS:
     void backRequested();
@@ -38,6 +46,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    struct PageBar
+    {
+        QPointer<QWidget> bar;
+        QPointer<const QWidget> owner;
+    };
+
     CompactBackButton *m_backButton = nullptr;
+    QList<PageBar> m_pageBars;
     std::optional<QPoint> m_pressPosition;
 };

@@ -138,12 +138,13 @@ void PageScaffold::refresh()
     if (m_appBar->parentWidget() != chrome->titleStrip()) {
         m_layout->removeWidget(m_appBar);
         m_appBar->setLifted(true);
-        chrome->titleStrip()->addPageBar(m_appBar);
+        chrome->titleStrip()->addPageBar(m_appBar, this);
     }
     const bool current = isCurrentPage() && isVisible();
     chrome->reportPageBar(this, current);
     m_reported = true;
     m_appBar->setVisible(current);
-    if (current)
-        m_appBar->raise();
+    // A nested page's bar (a settings pane's detail) sits beside the bar of the page holding
+    // it, never over it, whichever of them was refreshed last.
+    chrome->titleStrip()->layoutPageBars();
 }

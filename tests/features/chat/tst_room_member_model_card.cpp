@@ -5,6 +5,7 @@
 #include "platform/desktop/modal_select_field.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -156,12 +157,13 @@ void TestRoomMemberModelCard::otherShapesShowARow_data()
 {
     QTest::addColumn<QString>("member");
     QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("rowTitle");
     QTest::newRow("name")
         << uR"({"displayName":"Writer","memberModel":{"logicalModelId":"m","displayName":"Model M"}})"_s
-        << u"Model M"_s;
+        << u"Model M"_s << u"Writer"_s;
     QTest::newRow("id") << uR"({"displayName":"Writer","memberModel":{"logicalModelId":"m"}})"_s
-                        << u"m"_s;
-    QTest::newRow("nothing") << uR"({"memberModel":{}})"_s << u"—"_s;
+                        << u"m"_s << u"Writer"_s;
+    QTest::newRow("nothing") << uR"({"memberModel":{}})"_s << u"—"_s << QString();
 }
 
 void TestRoomMemberModelCard::otherShapesShowARow()
@@ -171,7 +173,27 @@ void TestRoomMemberModelCard::otherShapesShowARow()
         Json::parse(member.toStdString()), j(R"({"shape":"direct"})"), {}, false, false);
     QVERIFY(!content.showsSelect);
     QTEST(content.subtitle, "subtitle");
+    QTEST(content.rowTitle, "rowTitle");
+    QCOMPARE(content.title, content.rowTitle);
     QVERIFY(content.options.isEmpty());
+
+    // The card shows its title and then the row, the row titled with the name too.
+    ThemeScope scope;
+    auto *card = new RoomMemberModelCard;
+    scope.setChild(card);
+    card->setContent(content, {});
+    scope.resize(360, 200);
+    scope.show();
+    auto *title = card->findChild<QLabel *>(u"room-member-card-title"_s);
+    auto *rowTitle = card->findChild<QLabel *>(u"room-member-card-row-title"_s);
+    auto *rowSubtitle = card->findChild<QLabel *>(u"room-member-card-row-subtitle"_s);
+    QVERIFY(title && rowTitle && rowSubtitle);
+    QTEST(title->text(), "rowTitle");
+    QTEST(rowTitle->text(), "rowTitle");
+    QTEST(rowSubtitle->text(), "subtitle");
+    QVERIFY(rowTitle->isVisible() && rowSubtitle->isVisible());
+    QVERIFY(rowTitle->mapTo(card, QPoint()).y() > title->mapTo(card, QPoint()).y());
+    QVERIFY(rowSubtitle->mapTo(card, QPoint()).y() > rowTitle->mapTo(card, QPoint()).y());
 }
 
 void TestRoomMemberModelCard::busyParticipants()

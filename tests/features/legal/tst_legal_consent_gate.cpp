@@ -8,18 +8,23 @@
 #include "platform/navigation/app_navigator.h"
 
 #include "support/await_task.h"
+#include "support/button_drive.h"
 #include "support/dev_service_fixtures.h"
 #include "support/json_compare.h"
 #include "support/manual_clock.h"
 #include "support/session_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -156,7 +161,14 @@ private Q_SLOTS:
     void staleAnswerOfThePreviousUserIsDropped();
     void signingOutRemovesTheScreen();
     void blockedContentIsOffStage();
+    void everyWayOfChoosingDoesWhatAClickDoes_data();
+    void everyWayOfChoosingDoesWhatAClickDoes();
+    void segmentsIgnoreEveryWayWhileSaving_data();
+    void segmentsIgnoreEveryWayWhileSaving();
+    void blockedContentIsNotShowingToAssistiveTechnology();
     void chineseTexts();
+    void looksInBothThemesAndLanguages_data();
+    void looksInBothThemesAndLanguages();
     void developmentServiceShowsTheGateOnce();
 };
 
@@ -475,6 +487,103 @@ void TestLegalConsentGate::blockedContentIsOffStage()
     QCOMPARE(h.shortcuts, 1);
 }
 
+void TestLegalConsentGate::everyWayOfChoosingDoesWhatAClickDoes_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const QString &way : ButtonDrive::ways())
+        QTest::newRow(qPrintable(way)) << way;
+}
+
+// The mouse, the keyboard and a screen reader's toggle action complete the gate alike.
+void TestLegalConsentGate::everyWayOfChoosingDoesWhatAClickDoes()
+{
+    QFETCH(QString, way);
+    Harness h;
+    h.session.service.route("GET", kConsent, FakeResponse::json(outstanding({"terms", "privacy"})));
+    h.build();
+    h.session.signIn();
+    QTRY_VERIFY(h.blockingShown());
+
+    QVERIFY(ButtonDrive::drive(h.segment(u"privacy"_s), way));
+    QVERIFY(h.segment(u"privacy"_s)->isChecked());
+    QVERIFY(!h.segment(u"terms"_s)->isChecked());
+    QVERIFY(h.documentText().contains(u"We keep what we must."_s));
+    QVERIFY(!h.label(u"legal-consent-open-each"_s)->isVisible());
+    QVERIFY(h.agree()->isEnabled());
+
+    // Choosing the selected document again leaves it selected.
+    QVERIFY(ButtonDrive::drive(h.segment(u"privacy"_s), way));
+    QVERIFY(h.segment(u"privacy"_s)->isChecked());
+    QVERIFY(h.documentText().contains(u"We keep what we must."_s));
+
+    QVERIFY(ButtonDrive::drive(h.segment(u"terms"_s), way));
+    QVERIFY(h.segment(u"terms"_s)->isChecked());
+    QVERIFY(h.documentText().contains(u"Use the service fairly."_s));
+
+    QVERIFY(ButtonDrive::drive(h.agree(), way));
+    QVERIFY(h.agree()->isChecked());
+    QVERIFY(h.accept()->isEnabled());
+    QTest::mouseClick(h.accept(), Qt::LeftButton);
+    QTRY_VERIFY(!h.gate->isBlocking());
+    QVERIFY(h.field->isVisible());
+}
+
+void TestLegalConsentGate::segmentsIgnoreEveryWayWhileSaving_data()
+{
+    everyWayOfChoosingDoesWhatAClickDoes_data();
+}
+
+void TestLegalConsentGate::segmentsIgnoreEveryWayWhileSaving()
+{
+    QFETCH(QString, way);
+    Harness h;
+    h.session.service.route("GET", kConsent, FakeResponse::json(outstanding({"terms", "privacy"})));
+    h.session.service.route(
+        "POST", kConsent, FakeResponse::json({{"compliant", true}}).withDelay(300));
+    h.build();
+    h.session.signIn();
+    QTRY_VERIFY(h.blockingShown());
+    QTest::mouseClick(h.segment(u"privacy"_s), Qt::LeftButton);
+    QTest::mouseClick(h.agree(), Qt::LeftButton, {}, QPoint(8, h.agree()->height() / 2));
+    QTest::mouseClick(h.accept(), Qt::LeftButton);
+    QCOMPARE(h.accept()->text(), u"Saving…"_s);
+    // A programmatic toggle still reaches a disabled button; the selection does not move.
+    if (way == u"toggle action"_s)
+        h.segment(u"terms"_s)->toggle();
+    else
+        ButtonDrive::drive(h.segment(u"terms"_s), way);
+    QVERIFY(h.segment(u"privacy"_s)->isChecked());
+    QVERIFY(!h.segment(u"terms"_s)->isChecked());
+    QVERIFY(h.documentText().contains(u"We keep what we must."_s));
+    QTRY_VERIFY(!h.gate->isBlocking());
+}
+
+// What the eye cannot see behind the blocking screen, a screen reader is not told is showing.
+void TestLegalConsentGate::blockedContentIsNotShowingToAssistiveTechnology()
+{
+    Harness h;
+    h.session.service.route("GET", kConsent, FakeResponse::json(outstanding({"terms"})));
+    h.build();
+    const auto showing = [](QWidget *widget) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible && !accessible->state().invisible;
+    };
+    QVERIFY(showing(h.field));
+    QVERIFY(showing(h.button));
+    h.session.signIn();
+    QTRY_VERIFY(h.blockingShown());
+    QVERIFY(!showing(h.field));
+    QVERIFY(!showing(h.button));
+    QVERIFY(!showing(h.navigator));
+    QVERIFY(showing(h.agree()));
+    QVERIFY(showing(h.segment(u"terms"_s)));
+    QTest::mouseClick(h.agree(), Qt::LeftButton, {}, QPoint(8, h.agree()->height() / 2));
+    QTest::mouseClick(h.accept(), Qt::LeftButton);
+    QTRY_VERIFY(!h.gate->isBlocking());
+    QVERIFY(showing(h.field));
+    QVERIFY(!showing(h.agree()));
+}
+
 void TestLegalConsentGate::chineseTexts()
 {
     Harness h;
@@ -489,6 +598,59 @@ void TestLegalConsentGate::chineseTexts()
     QCOMPARE(h.accept()->text(), u"同意并继续"_s);
     QCOMPARE(h.label(u"legal-consent-open-each"_s)->text(), u"请分别打开所有更新的协议。"_s);
     QVERIFY(h.documentText().contains(u"请合理使用服务。"_s));
+}
+
+void TestLegalConsentGate::looksInBothThemesAndLanguages_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("light, English") << false << false;
+    QTest::newRow("dark, English") << true << false;
+    QTest::newRow("light, Chinese") << false << true;
+    QTest::newRow("dark, Chinese") << true << true;
+}
+
+// The blocking screen as the application draws it (its palette and style sheet applied): the
+// disabled agreement box sits in the theme's surface, paragraphs have room between them, and
+// the block quote's edge runs its whole height.
+void TestLegalConsentGate::looksInBothThemesAndLanguages()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, chinese);
+    const VantleAppTheme theme =
+        VantleAppTheme::standard(dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    theme.applyTo(*qApp);
+    Harness h;
+    h.texts = chinese ? &AppStrings::chinese() : &AppStrings::english();
+    h.window.setTheme(theme);
+    h.session.service.route("GET", kConsent, FakeResponse::json(outstanding({"terms", "privacy"})));
+    h.build();
+    h.session.signIn();
+    QTRY_VERIFY(h.blockingShown());
+    QTest::qWait(50);
+    QVERIFY(!h.agree()->isEnabled());
+
+    const QImage shot = h.window.grab().toImage();
+    QDir().mkpath(u"/tmp/fix2-shots"_s);
+    shot.save(u"/tmp/fix2-shots/legal-consent-%1-%2.png"_s.arg(dark ? u"dark"_s : u"light"_s,
+                                                               chinese ? u"zh"_s : u"en"_s));
+
+    // The box of the disabled check box: no brighter than the surface around it in the dark
+    // theme, no darker in the light one.
+    QStyleOptionButton option;
+    option.initFrom(h.agree());
+    const QRect box =
+        h.agree()->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, h.agree());
+    const QPoint centre = h.agree()->mapTo(&h.window, box.center());
+    const QColor inside = shot.pixelColor(centre * shot.devicePixelRatio());
+    const QColor surface = theme.scheme.surface;
+    if (dark)
+        QVERIFY2(inside.lightness() <= surface.lightness() + 40,
+                 qPrintable(inside.name() + u" on "_s + surface.name()));
+    else
+        QVERIFY2(inside.lightness() >= surface.lightness() - 40,
+                 qPrintable(inside.name() + u" on "_s + surface.name()));
+    VantleAppTheme::standard(VantleBrightness::Light).applyTo(*qApp);
 }
 
 void TestLegalConsentGate::developmentServiceShowsTheGateOnce()

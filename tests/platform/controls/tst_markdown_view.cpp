@@ -1,5 +1,9 @@
 #include "platform/controls/markdown_view.h"
 
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_tokens.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +41,10 @@ private Q_SLOTS:
     void linksReachTheHandler();
     void linksReachTheHandlerFromTheKeyboard();
     void clearingTheHandlerMakesLinksInertAgain();
+    void blocksHaveRoomBetweenThem_data();
+    void blocksHaveRoomBetweenThem();
+    void quoteEdgeRunsTheWholePanel_data();
+    void quoteEdgeRunsTheWholePanel();
 };
 
 void TestMarkdownView::localImagesAreNeverRead_data()
@@ -151,6 +159,90 @@ void TestMarkdownView::clearingTheHandlerMakesLinksInertAgain()
 
     QCOMPARE(calls, 0);
     QCOMPARE(view.textInteractionFlags(), Qt::TextInteractionFlags(Qt::TextSelectableByMouse));
+}
+
+void TestMarkdownView::blocksHaveRoomBetweenThem_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("gap");
+    QTest::newRow("paragraphs") << u"One paragraph.\n\nAnother paragraph."_s << u"One"_s
+                                << u"Another"_s << VantleToken::kPaddingM;
+    QTest::newRow("heading and paragraph")
+        << u"# Title\n\nBody text."_s << u"Title"_s << u"Body"_s << VantleToken::kPaddingS;
+    QTest::newRow("paragraph and list") << u"Intro.\n\n- first item\n- second item"_s << u"Intro"_s
+                                        << u"first"_s << VantleToken::kPaddingM;
+    QTest::newRow("list items") << u"- first item\n- second item"_s << u"first"_s << u"second"_s
+                                << VantleToken::kPaddingXs;
+}
+
+// The gap between the lines of two blocks, beyond the line spacing.
+void TestMarkdownView::blocksHaveRoomBetweenThem()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, gap);
+    ThemeScope scope;
+    auto *view = new MarkdownView(16);
+    scope.setChild(view);
+    view->setMarkdownText(markdown);
+    scope.resize(480, 400);
+    scope.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scope));
+    QAbstractTextDocumentLayout *layout = view->document()->documentLayout();
+    const QTextBlock a = view->document()->find(first).block();
+    const QTextBlock b = view->document()->find(second).block();
+    QVERIFY(a.isValid() && b.isValid() && a != b);
+    const qreal bottomA = layout->blockBoundingRect(a).top() + a.layout()->boundingRect().bottom();
+    const qreal topB = layout->blockBoundingRect(b).top() + b.layout()->boundingRect().top();
+    QVERIFY2(topB - bottomA >= gap, qPrintable(u"gap %1"_s.arg(topB - bottomA)));
+    // Nothing below the last block.
+    const QTextBlock last = view->document()->lastBlock();
+    QCOMPARE(last.blockFormat().bottomMargin(), 0);
+}
+
+void TestMarkdownView::quoteEdgeRunsTheWholePanel_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The primary edge of a block quote is drawn down the whole height of its panel, not only
+// where the rounded corners leave room.
+void TestMarkdownView::quoteEdgeRunsTheWholePanel()
+{
+    QFETCH(bool, dark);
+    const VantleAppTheme theme =
+        VantleAppTheme::standard(dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    ThemeScope scope(theme);
+    auto *view = new MarkdownView(16);
+    scope.setChild(view);
+    view->setMarkdownText(u"Before.\n\n> Quoted line.\n\nAfter."_s);
+    scope.resize(480, 300);
+    scope.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scope));
+    const QImage shot = view->viewport()->grab().toImage();
+    shot.save(u"/tmp/fix2-shots/markdown-quote-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+    const QTextBlock quote = view->document()->find(u"Quoted"_s).block();
+    const QRectF bounds = view->document()->documentLayout()->blockBoundingRect(quote);
+    const int edgeX = int(view->document()->documentMargin()) + 1;
+    // The edge's column, from the panel's top to its bottom (a pixel inside each end).
+    int primaryRows = 0;
+    int rows = 0;
+    for (int y = int(bounds.top()) - VantleToken::kPaddingS + 1;
+         y < int(bounds.bottom()) + VantleToken::kPaddingS - 1;
+         ++y, ++rows) {
+        const QColor pixel = shot.pixelColor(QPoint(edgeX, y) * shot.devicePixelRatio());
+        const QColor primary = theme.scheme.primary;
+        primaryRows += qAbs(pixel.red() - primary.red()) < 24 &&
+                       qAbs(pixel.green() - primary.green()) < 24 &&
+                       qAbs(pixel.blue() - primary.blue()) < 24;
+    }
+    QVERIFY(rows > 0);
+    QVERIFY2(primaryRows >= rows - 2, qPrintable(u"%1 of %2"_s.arg(primaryRows).arg(rows)));
 }
 
 QTEST_MAIN(TestMarkdownView)

@@ -5,6 +5,7 @@
 
 #include "settings_harness.h"
 #include "support/await_task.h"
+#include "support/button_drive.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void listsTheMembershipsWithTheCurrentChecked();
     void choosing_data();
     void choosing();
+    void choosingEveryWay_data();
+    void choosingEveryWay();
     void screenshot();
 };
 
@@ -220,6 +223,31 @@ void TestDesktopOrganizationMenu::choosing()
     QTRY_VERIFY(!fixture.menu->isOpen());
     QTRY_COMPARE(fixture.returns, returns);
     QTRY_COMPARE(fixture.session.controller->currentOrgIdValue(), std::optional<QString>(current));
+}
+
+void TestDesktopOrganizationMenu::choosingEveryWay_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("returns");
+    for (const QString &way : ButtonDrive::ways()) {
+        QTest::addRow("%s, another organisation", qPrintable(way)) << way << u"team-1"_s << 1;
+        QTest::addRow("%s, the current one", qPrintable(way)) << way << u"personal-1"_s << 0;
+    }
+}
+
+// The mouse, the keyboard and a screen reader's toggle action choose alike.
+void TestDesktopOrganizationMenu::choosingEveryWay()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, chosen);
+    QFETCH(int, returns);
+    Fixture fixture;
+    fixture.openMenu();
+    QVERIFY(ButtonDrive::drive(fixture.item(chosen), way));
+    QTRY_VERIFY(!fixture.menu->isOpen());
+    QTRY_COMPARE(fixture.returns, returns);
+    QTRY_COMPARE(fixture.session.controller->currentOrgIdValue(), std::optional<QString>(chosen));
 }
 
 void TestDesktopOrganizationMenu::screenshot()

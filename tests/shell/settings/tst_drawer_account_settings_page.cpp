@@ -8,9 +8,11 @@
 
 #include "core/async_wakeup.h"
 
+#include "core/theme/vantle_app_theme.h"
 #include "settings_harness.h"
 #include "support/await_task.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -104,6 +106,8 @@ private Q_SLOTS:
     void avatarInitial();
     void avatarRules_data();
     void avatarRules();
+    void avatarErrorInTheErrorColour_data();
+    void avatarErrorInTheErrorColour();
     void cancelledPickerShowsNothing();
     void tapWhileUploadingDoesNothing();
     void identityRowShowsTheEmail();
@@ -250,6 +254,59 @@ void TestDrawerAccountSettingsPage::avatarRules()
         QVERIFY(fixture.page->errorLabel()->isVisible());
         QCOMPARE(fixture.page->errorLabel()->text(), message);
     }
+}
+
+void TestDrawerAccountSettingsPage::avatarErrorInTheErrorColour_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("light, English") << false << false;
+    QTest::newRow("dark, English") << true << false;
+    QTest::newRow("light, Chinese") << false << true;
+    QTest::newRow("dark, Chinese") << true << true;
+}
+
+// Drawn under the application's style sheet, the message is in the error colour.
+void TestDrawerAccountSettingsPage::avatarErrorInTheErrorColour()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, chinese);
+    const VantleAppTheme theme =
+        VantleAppTheme::standard(dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    theme.applyTo(*qApp);
+    Fixture fixture;
+    fixture.setDark(dark);
+    fixture.setChinese(chinese);
+    fixture.picker.file = fixture.writeFile(u"me.png"_s, 2'097'153);
+    awaitTask(fixture.page->pickAndUploadAvatar());
+    QLabel *label = fixture.page->errorLabel();
+    QTRY_VERIFY(label->isVisible());
+    QCOMPARE(label->text(),
+             chinese ? u"图片不能超过 2 MB。"_s : u"The image must be 2 MB or smaller."_s);
+    QTest::qWait(20);
+    const QImage shot = label->grab().toImage();
+    QDir().mkpath(u"/tmp/fix2-shots"_s);
+    fixture.stringsScope.grab().save(u"/tmp/fix2-shots/account-avatar-error-%1-%2.png"_s.arg(
+        dark ? u"dark"_s : u"light"_s, chinese ? u"zh"_s : u"en"_s));
+    const QColor error = theme.colors.danger;
+    int errorPixels = 0;
+    int textPixels = 0;
+    const QColor primary = theme.colors.textPrimary;
+    const auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <
+               40;
+    };
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            errorPixels += near(pixel, error);
+            textPixels += near(pixel, primary);
+        }
+    }
+    VantleAppTheme::standard(VantleBrightness::Light).applyTo(*qApp);
+    QVERIFY2(errorPixels > 10, qPrintable(u"%1 error, %2 text"_s.arg(errorPixels).arg(textPixels)));
+    QVERIFY2(textPixels < errorPixels,
+             qPrintable(u"%1 error, %2 text"_s.arg(errorPixels).arg(textPixels)));
 }
 
 void TestDrawerAccountSettingsPage::cancelledPickerShowsNothing()

@@ -1,3 +1,4 @@
+#include "core/theme/vantle_tokens.h"
 #include "features/account/drawer_account_settings_page.h"
 #include "features/appearance/appearance_preference_section.h"
 #include "features/appearance/preference_tile.h"
@@ -5,7 +6,10 @@
 #include "platform/controls/settings_action_row.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/app_toast_view.h"
+#include "platform/desktop/compact_back_button.h"
+#include "platform/desktop/desktop_title_strip.h"
 #include "platform/desktop/page_app_bar.h"
+#include "platform/desktop/page_scaffold.h"
 #include "shell/clear_cache_dialog.h"
 #include "shell/desktop_settings_layout.h"
 #include "shell/drawer_settings_page.h"
@@ -17,6 +21,7 @@
 #include "support/await_task.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -43,8 +48,11 @@ QString pageKey(Destination destination)
 
 struct Fixture : SettingsHarness
 {
-    explicit Fixture(int width, int height = 720, bool withSharing = false)
-        : SettingsHarness(width, height, withSharing)
+    explicit Fixture(int width,
+                     int height = 720,
+                     bool withSharing = false,
+                     bool withTitleBar = false)
+        : SettingsHarness(width, height, withSharing, withTitleBar)
     {}
 
     DrawerSettingsPage *open()
@@ -149,10 +157,14 @@ private Q_SLOTS:
     void signOutClosesThePageFirst_data();
     void signOutClosesThePageFirst();
     void cancelledClearingChangesNothing();
+    void clearCacheDialogHasItsPadding_data();
+    void clearCacheDialogHasItsPadding();
     void clearingShowsProgressThenZero();
     void themeRowCyclesAndStoresThePreference();
     void dataSharingNeedsTheScope_data();
     void dataSharingNeedsTheScope();
+    void bothTitleBarsStayAfterChanges_data();
+    void bothTitleBarsStayAfterChanges();
     void screenshots();
 };
 
@@ -400,6 +412,56 @@ void TestDrawerSettingsPage::cancelledClearingChangesNothing()
     QCOMPARE(page->cacheRow()->subtitle(), u"Images, thumbnails and downloaded media · 3.0 MB"_s);
 }
 
+void TestDrawerSettingsPage::clearCacheDialogHasItsPadding_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("light, English") << false << false;
+    QTest::newRow("dark, English") << true << false;
+    QTest::newRow("light, Chinese") << false << true;
+    QTest::newRow("dark, Chinese") << true << true;
+}
+
+// The dialog panel adds no padding: the dialog keeps the dialogs' inner margins itself.
+void TestDrawerSettingsPage::clearCacheDialogHasItsPadding()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, chinese);
+    const VantleAppTheme theme =
+        VantleAppTheme::standard(dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    theme.applyTo(*qApp);
+    Fixture fixture(600);
+    fixture.setDark(dark);
+    fixture.setChinese(chinese);
+    fixture.signInTo(u"owner"_s, u"personal"_s);
+    DrawerSettingsPage *page = fixture.open();
+    QTest::mouseClick(page->cacheRow(), Qt::LeftButton);
+    ClearCacheDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = fixture.content->findChild<ClearCacheDialog *>()));
+    QTRY_VERIFY(dialog->isVisible());
+    Fixture::settle();
+    QTest::qWait(50);
+    QDir().mkpath(u"/tmp/fix2-shots"_s);
+    fixture.stringsScope.grab().save(u"/tmp/fix2-shots/clear-cache-dialog-%1-%2.png"_s.arg(
+        dark ? u"dark"_s : u"light"_s, chinese ? u"zh"_s : u"en"_s));
+    const QRect inside = dialog->rect();
+    const auto *title = dialog->findChild<QLabel *>(u"clear-cache-title"_s);
+    const QRect titleBox(title->mapTo(dialog, QPoint()), title->size());
+    const QRect cancelBox(dialog->cancelButton()->mapTo(dialog, QPoint()),
+                          dialog->cancelButton()->size());
+    QPushButton *clear =
+        dialog->findChild<QPushButton *>(u"app-drawer-confirm-clear-cache-button"_s);
+    const QRect clearBox(clear->mapTo(dialog, QPoint()), clear->size());
+    VantleAppTheme::standard(VantleBrightness::Light).applyTo(*qApp);
+    QVERIFY(titleBox.left() - inside.left() >= VantleToken::kPaddingXl);
+    QVERIFY(titleBox.top() - inside.top() >= VantleToken::kPaddingXl);
+    QVERIFY(inside.right() - clearBox.right() >= VantleToken::kPaddingXl);
+    QVERIFY(inside.bottom() - clearBox.bottom() >= VantleToken::kPaddingL);
+    QVERIFY(cancelBox.right() < clearBox.left());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!fixture.content->findChild<ClearCacheDialog *>());
+}
+
 void TestDrawerSettingsPage::clearingShowsProgressThenZero()
 {
     Fixture fixture(1000);
@@ -485,6 +547,79 @@ void TestDrawerSettingsPage::dataSharingNeedsTheScope()
 }
 
 // With KESTRIN_SCREENSHOT_DIR set: the settings in both forms, themes and languages.
+void TestDrawerSettingsPage::bothTitleBarsStayAfterChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("language switch") << u"language"_s;
+    QTest::newRow("theme switch") << u"theme"_s;
+    QTest::newRow("clear-cache dialog") << u"clear cache"_s;
+    QTest::newRow("another destination") << u"destination"_s;
+}
+
+// With the bars lifted into the window's title strip, the settings page's bar and the bar of
+// the page in its right pane sit side by side, outer first, whatever happened meanwhile, and
+// the settings' back button works.
+void TestDrawerSettingsPage::bothTitleBarsStayAfterChanges()
+{
+    QFETCH(QString, change);
+    Fixture fixture(1000, 720, false, true);
+    fixture.signInTo(u"owner"_s, u"personal"_s);
+    QTRY_VERIFY(fixture.chrome->pageTitleBar());
+    DrawerSettingsPage *page = fixture.open();
+    DesktopTitleStrip *strip = fixture.chrome->titleStrip();
+    PageAppBar *settingsBar = page->appBar();
+    const auto detailBar = [&fixture] {
+        return static_cast<PageScaffold *>(fixture.pane()->currentRoute()->widget.data())->appBar();
+    };
+    const auto barsSideBySide = [&] {
+        PageAppBar *detail = detailBar();
+        return settingsBar->parentWidget() == strip && detail->parentWidget() == strip &&
+               settingsBar->isVisible() && detail->isVisible() &&
+               settingsBar->geometry().right() < detail->geometry().left() &&
+               settingsBar->width() > 0 && detail->width() > 0;
+    };
+    QTRY_VERIFY(barsSideBySide());
+    QCOMPARE(settingsBar->title(), u"Settings"_s);
+    QVERIFY(settingsBar->impliedBackButton()->isVisible());
+
+    QString title = u"Settings"_s;
+    if (change == u"language"_s) {
+        fixture.setChinese(true);
+        title = u"设置"_s;
+    } else if (change == u"theme"_s) {
+        fixture.setDark(true);
+    } else if (change == u"clear cache"_s) {
+        QTest::mouseClick(fixture.row<QAbstractButton>(Destination::cache), Qt::LeftButton);
+        QTRY_VERIFY(page->cacheRow() && page->cacheRow()->isVisible());
+        QTest::mouseClick(page->cacheRow(), Qt::LeftButton);
+        ClearCacheDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = fixture.content->findChild<ClearCacheDialog *>()));
+        QTRY_VERIFY(!settingsBar->isVisible());
+        Fixture::settle();
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!fixture.content->findChild<ClearCacheDialog *>());
+    } else {
+        QTest::mouseClick(fixture.row<QAbstractButton>(Destination::account), Qt::LeftButton);
+        QTRY_COMPARE(page->splitLayout()->selectedDestination(), Destination::account);
+    }
+    QTRY_VERIFY(barsSideBySide());
+    QTest::qWait(50);
+    QVERIFY(barsSideBySide());
+    QCOMPARE(settingsBar->title(), title);
+    QDir().mkpath(u"/tmp/fix2-shots"_s);
+    fixture.stringsScope.grab().save(
+        u"/tmp/fix2-shots/settings-title-bars-%1.png"_s.arg(change).replace(u' ', u'-'));
+
+    // What is under the settings' back button in the strip is that button, and it closes the
+    // settings.
+    CompactBackButton *back = settingsBar->impliedBackButton();
+    QVERIFY(back->isVisible());
+    const QPoint spot = back->mapTo(strip, back->rect().center());
+    QCOMPARE(strip->childAt(spot), back);
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTRY_COMPARE(fixture.content->depth(), 1);
+}
+
 void TestDrawerSettingsPage::screenshots()
 {
     const QString directory = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
