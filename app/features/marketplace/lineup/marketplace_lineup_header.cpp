@@ -34,6 +34,7 @@ MarketplaceLineupHeader::MarketplaceLineupHeader(qint64 index, QString category,
     m_categoryLabel->setAccessibleName(m_category);
     m_scopes =
         std::make_unique<ScopeFollower>(this, ScopeFollower::style([this]() { refreshStyle(); }));
+    refreshStyle();
     m_look = new MarketplaceLineupLookFollower(this, [this]() { update(); });
 }
 

@@ -50,6 +50,7 @@ MarketplaceLineupHeading::MarketplaceLineupHeading(
         column->addWidget(detail);
     m_scopes =
         std::make_unique<ScopeFollower>(this, ScopeFollower::style([this]() { refreshStyle(); }));
+    refreshStyle();
 }
 
 MarketplaceLineupHeading::~MarketplaceLineupHeading() = default;

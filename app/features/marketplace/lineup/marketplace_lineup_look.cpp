@@ -34,5 +34,10 @@ double MarketplaceLineupLook::relativeLuminance(const QColor &colour)
 
 QColor MarketplaceLineupLook::onAccentFor(const QColor &accent)
 {
-    return relativeLuminance(accent) > 0.179 ? QColor(Qt::black) : QColor(Qt::white);
+    return onAccentForLuminance(relativeLuminance(accent));
+}
+
+QColor MarketplaceLineupLook::onAccentForLuminance(double luminance)
+{
+    return luminance > 0.179 ? QColor(Qt::black) : QColor(Qt::white);
 }

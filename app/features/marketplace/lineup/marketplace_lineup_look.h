@@ -27,5 +27,6 @@ struct MarketplaceLineupLook
 
     // Black above a WCAG relative luminance of 0.179, white at or below it.
     static QColor onAccentFor(const QColor &accent);
+    static QColor onAccentForLuminance(double luminance);
     static double relativeLuminance(const QColor &colour);
 };

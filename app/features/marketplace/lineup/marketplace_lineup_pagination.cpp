@@ -59,6 +59,8 @@ MarketplaceLineupPagination::MarketplaceLineupPagination(int page,
     });
     m_scopes = std::make_unique<ScopeFollower>(
         this, ScopeFollower::each([this]() { refreshTexts(); }, [this]() { refreshStyle(); }));
+    refreshTexts();
+    refreshStyle();
 }
 
 MarketplaceLineupPagination::~MarketplaceLineupPagination() = default;

@@ -32,6 +32,7 @@ MarketplaceLineupRating::MarketplaceLineupRating(int stars,
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_scopes = std::make_unique<ScopeFollower>(
         this, ScopeFollower::each([this]() { refreshTexts(); }, [this]() { update(); }));
+    refreshTexts();
 }
 
 MarketplaceLineupRating::~MarketplaceLineupRating() = default;
