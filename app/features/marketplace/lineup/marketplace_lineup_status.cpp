@@ -5,7 +5,10 @@
 #include "platform/scope_follower.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -44,9 +47,10 @@ QFont MarketplaceLineupStatus::labelFont() const
 
 QSize MarketplaceLineupStatus::sizeHint() const
 {
-    const QFontMetrics metrics(labelFont());
-    const int height = std::max(kIcon, metrics.height()) + 2 * kPaddingY;
-    return {2 * kPaddingX + kIcon + kGap + metrics.horizontalAdvance(m_label), height};
+    const QFontMetricsF metrics(labelFont(), this);
+    const int height = std::max(kIcon, int(std::ceil(metrics.height()))) + 2 * kPaddingY;
+    const int label = int(std::ceil(metrics.horizontalAdvance(m_label)));
+    return {2 * kPaddingX + kIcon + kGap + label, height};
 }
 
 QSize MarketplaceLineupStatus::minimumSizeHint() const
@@ -82,7 +86,7 @@ void MarketplaceLineupStatus::paintEvent(QPaintEvent *)
     const int textX = mirrored ? kPaddingX : kPaddingX + kIcon + kGap;
     painter.setFont(labelFont());
     painter.setPen(m_color);
-    const QFontMetrics metrics(painter.font());
+    const QFontMetrics metrics = painter.fontMetrics();
     painter.drawText(QRect(textX, 0, textWidth, height()),
                      Qt::AlignVCenter | Qt::AlignLeading,
                      metrics.elidedText(m_label, Qt::ElideRight, textWidth));
