@@ -12,6 +12,8 @@
 #include "core/images/image_file_cache.h"
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_app_theme.h"
 #include "platform/reduced_motion.h"
 
 #include "support/fake_service.h"
@@ -118,6 +120,9 @@ private Q_SLOTS:
     void paginationAnnouncesAndTurns();
     void ratingIsOneLabel();
     void logoSwitchDropsLateAccent();
+    void imagesAndTheirFallbacks();
+    void piecesOutsideACard();
+    void starColourFollowsTheme();
 };
 
 void TestMarketplaceLineup::cleanup()
@@ -450,6 +455,76 @@ void TestMarketplaceLineup::logoSwitchDropsLateAccent()
     card.setLogo(CachedNetworkImageProvider(cache, service.url(u"/blue.png").toString()));
     QCOMPARE(card.logoAccent()->rgb(), qRgb(20, 40, 180));
     QCOMPARE(shown.size(), before);
+}
+
+void TestMarketplaceLineup::imagesAndTheirFallbacks()
+{
+    QTemporaryDir root;
+    FakeService service;
+    service.route("GET",
+                  "/logo.png",
+                  FakeResponse::bytes(TestImages::pngBytes({30, 30}, Qt::darkGreen), "image/png")
+                      .withDelay(200));
+    service.route("GET",
+                  "/art.png",
+                  FakeResponse::bytes(TestImages::pngBytes({160, 100}, Qt::blue), "image/png"));
+    service.route("GET", "/broken.png", FakeResponse::error(404, u"x"_s, u"y"_s));
+    ImageFileCache cache(root.path());
+    const auto at = [&cache, &service](const char *path) {
+        return CachedNetworkImageProvider(cache, service.url(QString::fromLatin1(path)).toString());
+    };
+
+    auto *artwork = new MarketplaceLineupArtwork(Qt::red, at("/art.png"), u"key-1"_s);
+    auto *broken = new MarketplaceLineupArtwork(Qt::red, at("/broken.png"), u"key-2"_s);
+    auto *cover = new MarketplaceLineupCover(artwork, {});
+    MarketplaceLineupCard card(at("/logo.png"), column({cover, broken}), nullptr);
+    MarketplaceLineupLogoTile *tile = cover->logoTile();
+    // The plate until the logo's first frame.
+    QVERIFY(!tile->showsLogo());
+    QCOMPARE(QRectF(tile->tileRect()).size(), QSizeF(56, 56));
+    QTRY_VERIFY(tile->showsLogo());
+    QTRY_VERIFY(artwork->showsImage());
+    QCOMPARE(artwork->shownGeneratedKey(), QString());
+    QTest::qWait(200);
+    QVERIFY(!broken->showsImage());
+    QCOMPARE(broken->shownGeneratedKey(), u"key-2"_s);
+
+    // A logo that fails keeps the plate and the fallback accent.
+    card.setLogo(at("/broken.png"));
+    QVERIFY(!tile->showsLogo());
+    QTest::qWait(200);
+    QVERIFY(!tile->showsLogo());
+    QCOMPARE(card.logoAccent(), std::nullopt);
+    QCOMPARE(card.look().accent, ThemeScope::of(&card).scheme.onSurfaceVariant);
+}
+
+void TestMarketplaceLineup::piecesOutsideACard()
+{
+    ReducedMotion::instance().setOverride(false);
+    MarketplaceLineupCover cover(new MarketplaceLineupArtwork(Qt::red, std::nullopt, u"k"_s), {});
+    cover.resize(320, 228);
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QVERIFY(!cover.isRaised());
+    QCOMPARE(cover.heightForWidth(320), 200 + 28);
+    // The tile sits 16 in from the start, its bottom at the cover's bottom.
+    const QRect tile = cover.logoTile()->geometry();
+    QCOMPARE(tile.left() + MarketplaceLineupLogoTile::kGrowth, 16);
+    QCOMPARE(tile.bottom(), cover.height() - 1);
+}
+
+void TestMarketplaceLineup::starColourFollowsTheme()
+{
+    for (const VantleBrightness brightness : {VantleBrightness::Light, VantleBrightness::Dark}) {
+        ThemeScope scope(VantleAppTheme::standard(brightness));
+        auto *rating = new MarketplaceLineupRating(2, u"Pick"_s);
+        scope.setChild(rating);
+        QCOMPARE(rating->starColor(),
+                 brightness == VantleBrightness::Dark ? QColor(0xFF, 0xD5, 0x4F)
+                                                      : QColor(0xFF, 0x8F, 0x00));
+        QCOMPARE(rating->accessibleName(),
+                 AppStrings::english().marketplacePromotionRating(2, u"Pick"_s));
+    }
 }
 
 QTEST_MAIN(TestMarketplaceLineup)

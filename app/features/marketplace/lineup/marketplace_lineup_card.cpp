@@ -1,5 +1,6 @@
 #include "features/marketplace/lineup/marketplace_lineup_card.h"
 
+#include "features/marketplace/lineup/marketplace_lineup_look_follower.h"
 #include "features/marketplace/lineup/marketplace_logo_accent.h"
 
 #include "core/detached_task.h"
@@ -81,6 +82,9 @@ MarketplaceLineupCard::MarketplaceLineupCard(std::optional<CachedNetworkImagePro
         std::make_unique<ScopeFollower>(this, ScopeFollower::style([this]() { refreshStyle(); }));
     m_logo = std::move(logo);
     followLogo();
+    // The pieces were made before they were put here.
+    for (MarketplaceLineupLookFollower *follower : findChildren<MarketplaceLineupLookFollower *>())
+        follower->attach();
 }
 
 MarketplaceLineupCard::~MarketplaceLineupCard() = default;
@@ -102,6 +106,9 @@ void MarketplaceLineupCard::setLogo(std::optional<CachedNetworkImageProvider> lo
         return;
     m_logo = std::move(logo);
     followLogo();
+    // The pieces were made before they were put here.
+    for (MarketplaceLineupLookFollower *follower : findChildren<MarketplaceLineupLookFollower *>())
+        follower->attach();
 }
 
 void MarketplaceLineupCard::followLogo()

@@ -13,18 +13,20 @@ class QWidget;
 // Declared as the piece's last member.
 class MarketplaceLineupLookFollower : public QObject
 {
+    Q_OBJECT
+
 public:
     MarketplaceLineupLookFollower(QWidget *piece, std::function<void()> changed);
     ~MarketplaceLineupLookFollower() override;
 
     MarketplaceLineupCard *card() const;
+    // Looks the card up again; the card calls it for the pieces it is given.
+    void attach();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void attach();
-
     QWidget *m_piece;
     std::function<void()> m_changed;
     QPointer<QWidget> m_card;
