@@ -8,6 +8,7 @@
 #include "features/marketplace/lineup/marketplace_lineup_look.h"
 #include "features/marketplace/lineup/marketplace_lineup_pagination.h"
 #include "features/marketplace/lineup/marketplace_lineup_rating.h"
+#include "features/marketplace/lineup/marketplace_lineup_status.h"
 
 #include "core/images/image_file_cache.h"
 #include "core/strings/app_strings.h"
@@ -18,6 +19,7 @@
 
 #include "support/fake_service.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -415,6 +417,16 @@ void TestMarketplaceLineup::ratingIsOneLabel()
     QCOMPARE(rating.accessibleName(), AppStrings::english().marketplacePromotionRating(3));
     QCOMPARE(rating.sizeHint(), QSize(5 * 14 + 4 * 2, 14));
     QVERIFY(rating.findChildren<QWidget *>().isEmpty());
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&rating);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), QAccessible::StaticText);
+    QCOMPARE(accessible->text(QAccessible::Name),
+             AppStrings::english().marketplacePromotionRating(3));
+
+    MarketplaceLineupStatus status(u"Running"_s, {}, Qt::green);
+    QAccessibleInterface *pill = QAccessible::queryAccessibleInterface(&status);
+    QCOMPARE(pill->role(), QAccessible::StaticText);
+    QCOMPARE(pill->text(QAccessible::Name), u"Running"_s);
 }
 
 void TestMarketplaceLineup::logoSwitchDropsLateAccent()

@@ -1,5 +1,6 @@
 #include "features/marketplace/lineup/marketplace_lineup_card.h"
 
+#include "features/marketplace/lineup/marketplace_lineup_accessible.h"
 #include "features/marketplace/lineup/marketplace_lineup_look_follower.h"
 #include "features/marketplace/lineup/marketplace_logo_accent.h"
 
@@ -56,6 +57,7 @@ MarketplaceLineupCard::MarketplaceLineupCard(std::optional<CachedNetworkImagePro
                                              QWidget *parent)
     : QWidget(parent)
 {
+    MarketplaceLineupAccessible::install();
     setObjectName(u"marketplace-lineup-card"_s);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);

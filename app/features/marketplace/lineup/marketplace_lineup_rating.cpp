@@ -1,5 +1,6 @@
 #include "features/marketplace/lineup/marketplace_lineup_rating.h"
 
+#include "features/marketplace/lineup/marketplace_lineup_accessible.h"
 #include "features/marketplace/lineup/marketplace_lineup_glyphs.h"
 
 #include "core/strings/app_strings.h"
@@ -28,6 +29,7 @@ MarketplaceLineupRating::MarketplaceLineupRating(int stars,
                                                  QWidget *parent)
     : QWidget(parent), m_stars(std::clamp(stars, 1, kCount)), m_label(std::move(label))
 {
+    MarketplaceLineupAccessible::install();
     setObjectName(u"marketplace-lineup-rating"_s);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_scopes = std::make_unique<ScopeFollower>(

@@ -2,6 +2,7 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_app_theme.h"
+#include "features/marketplace/lineup/marketplace_lineup_accessible.h"
 #include "platform/scope_follower.h"
 
 #include <QFontMetrics>
@@ -27,6 +28,7 @@ MarketplaceLineupStatus::MarketplaceLineupStatus(QString label,
                                                  QWidget *parent)
     : QWidget(parent), m_label(std::move(label)), m_icon(std::move(icon)), m_color(color)
 {
+    MarketplaceLineupAccessible::install();
     setObjectName(u"marketplace-lineup-status"_s);
     setAccessibleName(m_label);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
