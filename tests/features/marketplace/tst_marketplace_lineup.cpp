@@ -408,6 +408,16 @@ void TestMarketplaceLineup::paginationAnnouncesAndTurns()
     QVERIFY(!bar.findChild<QPushButton *>(u"marketplace-next-page"_s)->isEnabled());
     QCOMPARE(bar.findChild<QLabel *>(u"marketplace-page-indicator"_s)->accessibleName(),
              AppStrings::english().marketplacePageLabel(3, 3));
+
+    // Narrow, the three items wrap onto lines of their own, still centred.
+    const int wide = bar.heightForWidth(600);
+    const int narrow = bar.heightForWidth(120);
+    QVERIFY(narrow > 2 * wide - 16);
+    bar.resize(120, narrow);
+    const QRect next = bar.findChild<QPushButton *>(u"marketplace-next-page"_s)->geometry();
+    const QRect previous = bar.findChild<QPushButton *>(u"marketplace-previous-page"_s)->geometry();
+    QVERIFY(next.top() > previous.bottom());
+    QVERIFY(std::abs(next.center().x() - 60) <= 1);
 }
 
 void TestMarketplaceLineup::ratingIsOneLabel()
