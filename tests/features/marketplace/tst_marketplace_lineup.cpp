@@ -9,6 +9,7 @@
 #include "features/marketplace/lineup/marketplace_lineup_pagination.h"
 #include "features/marketplace/lineup/marketplace_lineup_rating.h"
 #include "features/marketplace/lineup/marketplace_lineup_status.h"
+#include "features/marketplace/marketplace_texts.h"
 
 #include "core/images/image_file_cache.h"
 #include "core/strings/app_strings.h"
@@ -389,8 +390,12 @@ void TestMarketplaceLineup::pagination()
         QCOMPARE(bar->findChild<QPushButton *>(u"marketplace-next-page"_s)->isEnabled(), next);
         QCOMPARE(bar->findChild<QLabel *>(u"marketplace-page-indicator"_s)->text(),
                  table->marketplacePageLabel(page + 1, pages));
+        const MarketplaceTexts texts(*table);
         QCOMPARE(bar->findChild<QPushButton *>(u"marketplace-next-page"_s)->text(),
-                 table == &AppStrings::chinese() ? u"下一页"_s : u"Next"_s);
+                 texts.lineupNextPage());
+        QCOMPARE(bar->findChild<QPushButton *>(u"marketplace-previous-page"_s)->text(),
+                 texts.lineupPreviousPage());
+        QCOMPARE(texts.lineupNextPage() == u"Next"_s, table == &AppStrings::english());
     }
 }
 

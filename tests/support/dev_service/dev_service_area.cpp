@@ -4,6 +4,7 @@
 #include "dev_service/chat.h"
 #include "dev_service/consent.h"
 #include "dev_service/legal.h"
+#include "dev_service/marketplace.h"
 #include "dev_service/media.h"
 #include "dev_service/version.h"
 
@@ -19,6 +20,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"chat"_s, registerChatDevService},
         {u"consent"_s, registerConsentDevService},
         {u"legal"_s, registerLegalDevService},
+        {u"marketplace"_s, registerMarketplaceDevService},
         {u"media"_s, registerMediaDevService},
         {u"version"_s, registerVersionDevService},
     };
