@@ -10,4 +10,6 @@ public:
     using AreaTexts::AreaTexts;
 
     QString marketplaceRailLabel() const;
+    QString lineupPreviousPage() const;
+    QString lineupNextPage() const;
 };

@@ -6,6 +6,7 @@
 #include "dev_service/consent.h"
 #include "dev_service/image.h"
 #include "dev_service/legal.h"
+#include "dev_service/marketplace.h"
 #include "dev_service/media.h"
 #include "dev_service/referral.h"
 #include "dev_service/storage.h"
@@ -26,6 +27,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"consent"_s, registerConsentDevService},
         {u"image"_s, registerImageDevService},
         {u"legal"_s, registerLegalDevService},
+        {u"marketplace"_s, registerMarketplaceDevService},
         {u"media"_s, registerMediaDevService},
         {u"referral"_s, registerReferralDevService},
         {u"storage"_s, registerStorageDevService},

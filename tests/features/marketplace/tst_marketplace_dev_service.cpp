@@ -1,0 +1,66 @@
+#include "marketplace_service_fixture.h"
+
+#include "support/dev_service_fixtures.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The development service's marketplace fixtures, read by the service as the app would.
+class TestMarketplaceDevService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void catalogue();
+    void actions();
+
+private:
+    std::unique_ptr<MarketplaceServiceFixture> m_fixture;
+};
+
+void TestMarketplaceDevService::init()
+{
+    m_fixture = std::make_unique<MarketplaceServiceFixture>();
+    DevServiceFixtures fixtures;
+    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+             qPrintable(fixtures.error()));
+    fixtures.applyTo(m_fixture->service);
+}
+
+void TestMarketplaceDevService::catalogue()
+{
+    MarketplaceService &marketplace = *m_fixture->marketplace;
+    const QList<MarketplaceApp> apps = awaitTask(marketplace.loadApps());
+    QCOMPARE(apps.size(), 3);
+    QVERIFY(apps.at(0).isRunning());
+    QCOMPARE(apps.at(0).localizedDisplayName(u"zh"_s, {}), u"Draft Desk (zh)"_s);
+    QCOMPARE(apps.at(0).promotionRating()->stars, 3);
+    QCOMPARE(apps.at(1).kind, MarketplaceAppKind::sharedApp);
+    QCOMPARE(apps.at(2).privateApp->status, MarketplacePrivateAppStatus::ready);
+    QCOMPARE(apps.at(2).modelConfig->slots.size(), 2);
+    QCOMPARE(apps.at(2).modelConfig->slots.at(0).modelType, u"chat"_s);
+
+    const QList<DesktopCatalogApp> desktop = awaitTask(marketplace.loadDesktopApps());
+    QCOMPARE(desktop.size(), 1);
+    QCOMPARE(desktop.at(0).name(), u"Kestrin Notes"_s);
+}
+
+void TestMarketplaceDevService::actions()
+{
+    MarketplaceService &marketplace = *m_fixture->marketplace;
+    QCOMPARE(awaitTask(marketplace.launchPrivateApp(u"draft-desk"_s)).host(),
+             u"apps.example.invalid"_s);
+    QCOMPARE(awaitTask(marketplace.subscribe(u"spec-signal-scout"_s)).apiKey,
+             std::optional<QString>(u"sk-demo-shared-key"_s));
+    QCOMPARE(awaitTask(marketplace.rotateSharedAppKey()), u"sk-demo-shared-key"_s);
+    QCOMPARE(awaitTask(marketplace.loadSharedAppUsage(u"spec-signal-scout"_s)).freeQuota, 100.0);
+    awaitTask(marketplace.installPrivateApp(u"ap-palette-forge"_s, {{u"CHAT_MODEL"_s, u"m"_s}}));
+    awaitTask(marketplace.updatePrivateApp(u"deploy-palette-forge"_s, u"pause"_s, std::nullopt));
+    awaitTask(marketplace.uninstallPrivateApp(u"deploy-palette-forge"_s));
+    awaitTask(marketplace.unsubscribe(u"spec-signal-scout"_s));
+}
+
+QTEST_MAIN(TestMarketplaceDevService)
+#include "tst_marketplace_dev_service.moc"
