@@ -11,4 +11,6 @@ public:
 
     // The content of a poster text element that a design leaves without one.
     QString posterCustomText() const;
+    // The one file type the poster's save dialog offers.
+    QString posterPngFileType() const;
 };
