@@ -79,7 +79,10 @@ bool fuzzy(const QRectF &actual, const QRectF &expected)
 
 QString text(const QRectF &rect)
 {
-    return u"(%1, %2, %3 x %4)"_s.arg(rect.left()).arg(rect.top()).arg(rect.width()).arg(rect.height());
+    return u"(%1, %2, %3 x %4)"_s.arg(rect.left())
+        .arg(rect.top())
+        .arg(rect.width())
+        .arg(rect.height());
 }
 
 ReferralPosterTextStyle plainStyle(double size, double lineHeight)
@@ -141,10 +144,10 @@ void TestReferralPosterPainting::linearGradient_data()
     QTest::addColumn<double>("angle");
     QTest::addColumn<QPointF>("start");
     QTest::addColumn<QPointF>("end");
-    QTest::newRow("0: left to right") << QRectF(0, 0, 200, 100) << 0.0 << QPointF(0, 50)
-                                      << QPointF(200, 50);
-    QTest::newRow("90: top to bottom") << QRectF(0, 0, 200, 100) << 90.0 << QPointF(100, 0)
-                                       << QPointF(100, 100);
+    QTest::newRow("0: left to right")
+        << QRectF(0, 0, 200, 100) << 0.0 << QPointF(0, 50) << QPointF(200, 50);
+    QTest::newRow("90: top to bottom")
+        << QRectF(0, 0, 200, 100) << 90.0 << QPointF(100, 0) << QPointF(100, 100);
     // half = (1080 + 1440) × √½ / 2 ≈ 890.95, along (−√½, √½) from the centre (540, 720).
     QTest::newRow("135: top right to bottom left")
         << QRectF(0, 0, 1080, 1440) << 135.0 << QPointF(1170, 90) << QPointF(-90, 1350);
@@ -186,12 +189,11 @@ void TestReferralPosterPainting::fit_data()
     QTest::addColumn<QRectF>("sourcePart");
     QTest::addColumn<QRectF>("destinationPart");
     const QRectF box(10, 20, 200, 100);
-    QTest::newRow("contain, tall") << QSizeF(50, 100) << u"contain"_s << QRectF(0, 0, 50, 100)
-                                   << QRectF(85, 20, 50, 100);
-    QTest::newRow("cover, tall") << QSizeF(50, 100) << u"cover"_s << QRectF(0, 37.5, 50, 25)
-                                 << box;
-    QTest::newRow("other text contains") << QSizeF(400, 100) << u"fill"_s
-                                         << QRectF(0, 0, 400, 100) << QRectF(10, 45, 200, 50);
+    QTest::newRow("contain, tall")
+        << QSizeF(50, 100) << u"contain"_s << QRectF(0, 0, 50, 100) << QRectF(85, 20, 50, 100);
+    QTest::newRow("cover, tall") << QSizeF(50, 100) << u"cover"_s << QRectF(0, 37.5, 50, 25) << box;
+    QTest::newRow("other text contains")
+        << QSizeF(400, 100) << u"fill"_s << QRectF(0, 0, 400, 100) << QRectF(10, 45, 200, 50);
 }
 
 void TestReferralPosterPainting::fit()
@@ -284,18 +286,17 @@ void TestReferralPosterPainting::horizontalOffer_data()
     // Content (0, 0, 200 × 100), gap 20, centred vertically.
     QTest::newRow("packed left") << u"left"_s << u"packed"_s << QSizeF(50, 30) << QSizeF(60, 40)
                                  << QRectF(0, 30, 50, 40) << QRectF(70, 30, 60, 40);
-    QTest::newRow("packed centre") << u"center"_s << u"packed"_s << QSizeF(50, 30)
-                                   << QSizeF(60, 40) << QRectF(35, 30, 50, 40)
-                                   << QRectF(105, 30, 60, 40);
+    QTest::newRow("packed centre") << u"center"_s << u"packed"_s << QSizeF(50, 30) << QSizeF(60, 40)
+                                   << QRectF(35, 30, 50, 40) << QRectF(105, 30, 60, 40);
     QTest::newRow("packed right") << u"right"_s << u"packed"_s << QSizeF(50, 30) << QSizeF(60, 40)
                                   << QRectF(70, 30, 50, 40) << QRectF(140, 30, 60, 40);
     // 100 + 20 + 200 > 200: 180 shared one to two.
-    QTest::newRow("shrunk in proportion") << u"center"_s << u"packed"_s << QSizeF(100, 30)
-                                          << QSizeF(200, 40) << QRectF(0, 30, 60, 40)
-                                          << QRectF(80, 30, 120, 40);
-    QTest::newRow("space between") << u"center"_s << u"spaceBetween"_s << QSizeF(10, 30)
-                                   << QSizeF(10, 40) << QRectF(0, 30, 90, 40)
-                                   << QRectF(90, 30, 110, 40);
+    QTest::newRow("shrunk in proportion")
+        << u"center"_s << u"packed"_s << QSizeF(100, 30) << QSizeF(200, 40) << QRectF(0, 30, 60, 40)
+        << QRectF(80, 30, 120, 40);
+    QTest::newRow("space between")
+        << u"center"_s << u"spaceBetween"_s << QSizeF(10, 30) << QSizeF(10, 40)
+        << QRectF(0, 30, 90, 40) << QRectF(90, 30, 110, 40);
 }
 
 void TestReferralPosterPainting::horizontalOffer()
@@ -377,7 +378,8 @@ void TestReferralPosterPainting::squareModulesJoinWithoutSeams()
                 continue;
             }
             // Where four dark modules meet, the pixel on the shared corner is fully dark.
-            const QPoint corner(int(rect.left() + (x + 1) * side), int(rect.top() + (y + 1) * side));
+            const QPoint corner(int(rect.left() + (x + 1) * side),
+                                int(rect.top() + (y + 1) * side));
             QCOMPARE(qGray(image.pixel(corner)), 0);
             ++checked;
         }
@@ -418,7 +420,8 @@ void TestReferralPosterPainting::eyeStyles()
             for (int x = 0; x < code.size(); ++x) {
                 if (!code.isDark(x, y) || code.isFinderPattern(x, y))
                     continue;
-                QCOMPARE(data.contains(QPointF(x * side + 0.6, y * side + 0.6)), modules == u"square");
+                QCOMPARE(data.contains(QPointF(x * side + 0.6, y * side + 0.6)),
+                         modules == u"square");
                 QVERIFY(data.contains(QPointF((x + 0.5) * side, (y + 0.5) * side)));
             }
         }
@@ -472,8 +475,7 @@ void TestReferralPosterPainting::textLinesStepByTheLineHeight()
 {
     const ReferralPosterTextStyle style = plainStyle(30, 1.45);
     const QRectF box(-290, -46, 580, 300);
-    const auto lines =
-        ReferralPosterText::layoutBlock(u"a\nb\nc"_s, style, box, u"left", 9);
+    const auto lines = ReferralPosterText::layoutBlock(u"a\nb\nc"_s, style, box, u"left", 9);
     QCOMPARE(lines.size(), 3);
     for (int i = 0; i < 3; ++i)
         QVERIFY(std::abs(lines[i].topLeft.y() - (-46 + i * 43.5)) < 1e-9);
@@ -539,7 +541,9 @@ void TestReferralPosterPainting::fontFamiliesByName()
     QCOMPARE(font.pointSizeF(), 25.5);
     QCOMPARE(font.letterSpacingType(), QFont::AbsoluteSpacing);
     QCOMPARE(font.letterSpacing(), 3.0);
-    QCOMPARE(ReferralPosterTextStyle::fontFor(u"sans"_s, 10, 400, 0).families(), QStringList());
+    // "sans" is the platform default family.
+    QCOMPARE(ReferralPosterTextStyle::fontFor(u"sans"_s, 10, 400, 0).families(),
+             QFont().families());
 }
 
 void TestReferralPosterPainting::gradientTextChangesColourAcrossTheBox()
