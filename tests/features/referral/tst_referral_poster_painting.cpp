@@ -518,6 +518,11 @@ void TestReferralPosterPainting::singleLineIsCutToItsWidth()
     const auto line = ReferralPosterText::singleLine(label, style, QRectF(0, 0, 120, 30), u"left");
     QVERIFY(line.text.endsWith(u'\u2026'));
     QVERIFY(line.width <= 120);
+    // A line in exactly its own measured width keeps every glyph.
+    const QString value = u"20%"_s;
+    const double exact = ReferralPosterText::singleLineSize(value, style).width();
+    QCOMPARE(ReferralPosterText::singleLine(value, style, QRectF(0, 0, exact, 30), u"left").text,
+             value);
     // A width of 0 still lays out in 1.
     const auto thin = ReferralPosterText::singleLine(label, style, QRectF(5, 0, 0, 30), u"right");
     QVERIFY(thin.width <= 1.5);

@@ -16,6 +16,7 @@ namespace ReferralPosterText {
 namespace {
 
 const QString kEllipsis = u"\u2026"_s;
+constexpr double kFitTolerance = 0.5;
 
 // 72 dots per inch: 2835 dots per metre. One per thread, since painting runs on a worker.
 const QPaintDevice *textDevice()
@@ -182,8 +183,14 @@ Line singleLine(const QString &text,
     const QFont font = deviceFont(style);
     const double width = std::max(1.0, rect.width());
     Line line;
-    line.text = elided(text, font, width);
-    line.width = naturalWidth(line.text, font);
+    line.text = text;
+    line.width = naturalWidth(text, font);
+    // Font metrics measure a little differently from the layout: a line laid out in exactly
+    // its own measured width must not lose its last glyph to an ellipsis.
+    if (line.width > width + kFitTolerance) {
+        line.text = elided(text, font, width);
+        line.width = naturalWidth(line.text, font);
+    }
     const QRectF box(rect.left(), rect.top(), width, rect.height());
     line.topLeft = QPointF(alignedLeft(box, line.width, align), rect.top());
     return line;
