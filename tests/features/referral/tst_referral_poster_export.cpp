@@ -9,11 +9,17 @@
 #include "features/referral/poster/referral_poster_export_data.h"
 #include "features/referral/poster/referral_vector_poster_asset.h"
 
+#include "features/referral/referral_texts.h"
+
+#include "core/strings/app_strings_scope.h"
+
 #include "support/await_task.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +53,8 @@ private Q_SLOTS:
     void safeFilename();
     void cancelledDialogWritesNothing();
     void chosenLocationReceivesThePng();
+    void saveDialogOffersPngInTheWindowsLanguage();
+    void backgroundImageIsDrawnAtItsOpacity();
 };
 
 namespace {
@@ -551,6 +559,57 @@ void TestReferralPosterExport::chosenLocationReceivesThePng()
     QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
     QCOMPARE(QImage::fromData(png, "PNG").size(), QSize(1080, 1440));
     QCOMPARE(QDir(dir.filePath(u"nested"_s)).entryList(QDir::Files), QStringList{u"poster.png"_s});
+}
+
+void TestReferralPosterExport::saveDialogOffersPngInTheWindowsLanguage()
+{
+    AppStringsScope scope(AppStrings::chinese());
+    auto *window = new QWidget;
+    scope.setChild(window);
+    scope.show();
+    QCoro::Task<std::optional<QString>> picking =
+        referralPosterSaveDialog(window, false)(u"referral-AB12x-poster.png"_s);
+    QPointer<QFileDialog> dialog = scope.findChild<QFileDialog *>(u"referral-poster-save-dialog"_s);
+    QVERIFY(dialog);
+    const QString chinese = ReferralTexts(AppStrings::chinese()).posterPngFileType();
+    QVERIFY(chinese != ReferralTexts(AppStrings::english()).posterPngFileType());
+    QCOMPARE(dialog->nameFilters(), QStringList{chinese + u" (*.png)"_s});
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->defaultSuffix(), u"png"_s);
+    auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), u"referral-AB12x-poster.png"_s);
+    static_cast<QDialog *>(dialog.data())->reject();
+    QCOMPARE(awaitTask(std::move(picking)), std::optional<QString>());
+}
+
+void TestReferralPosterExport::backgroundImageIsDrawnAtItsOpacity()
+{
+    ReferralPosterDesign design = defaultReferralPosterDesign();
+    design.background.mode = u"solid"_s;
+    design.background.color = u"#000000"_s;
+    design.background.glow = false;
+    design.background.imageUrl = u"/files/bg.png"_s;
+    design.background.imageOpacity = 0.5;
+    design.background.imageFit = u"cover"_s;
+    // A square image, half red and half blue: "cover" crops its sides to the tall canvas.
+    QImage halves(100, 100, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    QPainter(&halves).fillRect(50, 0, 50, 100, Qt::blue);
+    const QByteArray bg = pngOf(halves);
+    const QImage image =
+        QImage::fromData(render(exportData(true),
+                                design,
+                                [bg](QString url) -> QCoro::Task<std::optional<QByteArray>> {
+                                    if (url == u"/files/bg.png")
+                                        co_return bg;
+                                    co_return co_await brandOnly(url);
+                                }),
+                         "PNG");
+    const QRgb left = image.pixel(5, 700);
+    const QRgb right = image.pixel(1074, 700);
+    QVERIFY2(std::abs(qRed(left) - 128) <= 2 && qBlue(left) == 0, qPrintable(hex(left)));
+    QVERIFY2(std::abs(qBlue(right) - 128) <= 2 && qRed(right) == 0, qPrintable(hex(right)));
 }
 
 QTEST_MAIN(TestReferralPosterExport)

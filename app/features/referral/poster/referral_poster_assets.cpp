@@ -92,8 +92,14 @@ ReferralPosterAssets ReferralPosterAssets::decode(Bytes bytes)
     ReferralPosterAssets assets;
     for (auto &[url, data] : bytes) {
         std::unique_ptr<ReferralPosterAsset> asset;
-        if (data)
-            asset = ReferralPosterAsset::decode(url, *data);
+        try {
+            if (data)
+                asset = ReferralPosterAsset::decode(url, *data);
+        } catch (const std::exception &error) {
+            // Out of memory for one huge asset: the poster draws without it.
+            debugPrint(u"[referral] poster asset undecodable: "_s +
+                       QString::fromUtf8(error.what()));
+        }
         // The encoded bytes go as soon as their asset is decoded.
         data.reset();
         assets.m_assets.emplace(url, std::move(asset));

@@ -73,6 +73,21 @@ QFuture<Rendered> renderInPool(ReferralPosterExportData data,
     return future;
 }
 
+QCoro::Task<std::optional<QString>>
+askForPosterLocation(QPointer<QWidget> context, bool nativeDialog, QString suggestedName)
+{
+    if (context.isNull())
+        co_return std::nullopt;
+    FileDialogOptions options;
+    options.nameFilters = {ReferralTexts::of(context).posterPngFileType() + u" (*.png)"_s};
+    options.suggestedName = std::move(suggestedName);
+    options.defaultSuffix = u"png"_s;
+    options.objectName = u"referral-poster-save-dialog"_s;
+    options.nativeDialog = nativeDialog;
+    QCoro::Task<std::optional<QString>> dialog = FileDialogs::saveFile(context, options);
+    co_return co_await std::move(dialog);
+}
+
 } // namespace
 
 QImage renderReferralPosterImage(const ReferralPosterExportData &data,
@@ -140,19 +155,11 @@ QCoro::Task<std::optional<QString>> saveReferralPosterPng(ReferralPosterExportDa
     co_return path;
 }
 
-ReferralPosterSaveLocation referralPosterSaveDialog(QWidget *context)
+ReferralPosterSaveLocation referralPosterSaveDialog(QWidget *context, bool nativeDialog)
 {
-    return [guard = QPointer<QWidget>(context)](
-               QString suggestedName) -> QCoro::Task<std::optional<QString>> {
-        if (guard.isNull())
-            co_return std::nullopt;
-        FileDialogOptions options;
-        options.nameFilters = {ReferralTexts::of(guard).posterPngFileType() + u" (*.png)"_s};
-        options.suggestedName = suggestedName;
-        options.defaultSuffix = u"png"_s;
-        options.objectName = u"referral-poster-save-dialog"_s;
-        QCoro::Task<std::optional<QString>> dialog = FileDialogs::saveFile(guard, options);
-        co_return co_await std::move(dialog);
+    // The closure only forwards: a coroutine lambda's captures would die with the closure.
+    return [guard = QPointer<QWidget>(context), nativeDialog](QString suggestedName) {
+        return askForPosterLocation(guard, nativeDialog, std::move(suggestedName));
     };
 }
 

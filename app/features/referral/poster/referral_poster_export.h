@@ -18,8 +18,9 @@ struct ReferralPosterExportData;
 using ReferralPosterSaveLocation =
     std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)>;
 
-// The awaited save dialog over context's window, offering one type, PNG.
-ReferralPosterSaveLocation referralPosterSaveDialog(QWidget *context);
+// The awaited save dialog over context's window, offering one type, PNG; the desktop's own
+// dialog unless nativeDialog is off (tests drive Qt's).
+ReferralPosterSaveLocation referralPosterSaveDialog(QWidget *context, bool nativeDialog = true);
 
 // Renders the design at exactly its width × height with data's link, texts and language, and
 // encodes it as PNG. Assets load at once through loader, each URL once; painting and encoding
