@@ -23,6 +23,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 using namespace ReferralPosterImageTools;
@@ -44,6 +47,8 @@ private Q_SLOTS:
     void translucentRotatedElementFadesWithItsBox();
     void imageElementWithoutItsAssetKeepsShadowAndBox();
     void eachAssetUrlIsLoadedOnce();
+    void assetsLoadAtOnce();
+    void paintingLeavesTheEventLoopRunning();
     void failedAndUndecodableAssetsLeaveTheRest();
     void svgDetection_data();
     void svgDetection();
@@ -399,6 +404,53 @@ void TestReferralPosterExport::eachAssetUrlIsLoadedOnce()
     QVERIFY(!near(image.pixel(10, 700), 0xff0000, 80));
     QCOMPARE(ReferralPosterAssets::urls(design.elements, design.background.imageUrl),
              (QStringList{u"/files/bg.png"_s, u"/brand/icon.svg"_s}));
+}
+
+void TestReferralPosterExport::assetsLoadAtOnce()
+{
+    ReferralPosterDesign design = defaultReferralPosterDesign();
+    design.background.imageUrl = u"/files/a.png"_s;
+    ReferralPosterElement image = *find(design, u"logo"_s);
+    image.id = u"second"_s;
+    image.role = u"custom"_s;
+    image.assetUrl = u"/files/b.png"_s;
+    design.elements.append(image);
+    int inFlight = 0;
+    int mostInFlight = 0;
+    const ReferralPosterAssets::Bytes bytes = awaitTask(ReferralPosterAssets::load(
+        design, [&inFlight, &mostInFlight](QString url) -> QCoro::Task<std::optional<QByteArray>> {
+            mostInFlight = std::max(mostInFlight, ++inFlight);
+            QTimer answer;
+            answer.setSingleShot(true);
+            answer.start(20);
+            co_await answer;
+            --inFlight;
+            if (url.startsWith(u"/files/"))
+                co_return solidPng(Qt::green);
+            co_return co_await brandOnly(url);
+        }));
+    QCOMPARE(mostInFlight, 3);
+    QCOMPARE(qsizetype(bytes.size()), 3);
+    for (const auto &[url, data] : bytes)
+        QVERIFY2(data.has_value(), qPrintable(url));
+}
+
+void TestReferralPosterExport::paintingLeavesTheEventLoopRunning()
+{
+    ReferralPosterDesign design = defaultReferralPosterDesign();
+    design.width = 4096;
+    design.height = 4096;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start();
+    const QByteArray png = render(exportData(true), design);
+    ticker.stop();
+    QCOMPARE(QImage::fromData(png, "PNG").size(), QSize(4096, 4096));
+    // Painting and encoding 16 megapixels take far longer than a few ticks, which only run
+    // because the work is on another thread.
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
 }
 
 void TestReferralPosterExport::failedAndUndecodableAssetsLeaveTheRest()
