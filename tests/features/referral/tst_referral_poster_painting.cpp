@@ -9,9 +9,11 @@
 
 #include "platform/qr/qr_code.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 using namespace ReferralPosterGeometry;
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void singleLineIsCutToItsWidth();
     void fontFamiliesByName_data();
     void fontFamiliesByName();
+    void serifChineseUsesACjkSerif();
     void gradientTextChangesColourAcrossTheBox();
     void shadowIsSoftAndTinted();
 };
@@ -549,6 +552,21 @@ void TestReferralPosterPainting::fontFamiliesByName()
     // "sans" is the platform default family.
     QCOMPARE(ReferralPosterTextStyle::fontFor(u"sans"_s, 10, 400, 0).families(),
              QFont().families());
+}
+
+void TestReferralPosterPainting::serifChineseUsesACjkSerif()
+{
+    // fonts-noto-cjk names its serif "Noto Serif CJK SC"; asked for "Noto Serif SC", the
+    // glyphs must still come from a serif face rather than the sans fallback.
+    const QFont font = ReferralPosterTextStyle::fontFor(u"serif"_s, 40, 700, 0);
+    QTextLayout layout(QString::fromUtf16(u"\u6d77\u62a5"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QVERIFY(!runs.isEmpty());
+    QVERIFY2(runs.first().rawFont().familyName().contains(u"Serif"),
+             qPrintable(runs.first().rawFont().familyName()));
 }
 
 void TestReferralPosterPainting::gradientTextChangesColourAcrossTheBox()
