@@ -27,6 +27,7 @@ packages=(
     ffmpeg
     libqrencode-dev
     zbar-tools
+    pngcheck
     libpocketsphinx-dev
     pocketsphinx-en-us
     espeak-ng

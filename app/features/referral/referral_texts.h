@@ -11,4 +11,13 @@ public:
 
     // The content of a poster text element that a design leaves without one.
     QString posterCustomText() const;
+    // The one file type the poster's save dialog offers.
+    QString posterPngFileType() const;
+    // The poster copy other than the offer value.
+    QString posterEyebrow() const;
+    QString posterHeadline() const;
+    QString posterOfferLabel() const;
+    QString posterDescription() const;
+    QString posterCallToAction() const;
+    QString posterScanHint() const;
 };

@@ -1,6 +1,9 @@
+#include "referral_poster_image_tools.h"
 #include "referral_poster_service_fixture.h"
 
 #include "features/referral/poster/referral_poster_copy.h"
+#include "features/referral/poster/referral_poster_export.h"
+#include "features/referral/poster/referral_poster_export_data.h"
 
 #include "support/dev_service_fixtures.h"
 
@@ -19,6 +22,8 @@ private Q_SLOTS:
     void pitchColumnClosesUpWithoutAnOffer();
     void customTextAndDataUriImage();
     void backgroundImageIsServed();
+    void publishedPosterRendersWithItsAssets_data();
+    void publishedPosterRendersWithItsAssets();
 
 private:
     QPointF positionOf(const QList<ReferralPosterElement> &elements, const QString &id) const;
@@ -99,6 +104,42 @@ void TestReferralDevService::backgroundImageIsServed()
     QVERIFY(png.has_value());
     const QImage image = QImage::fromData(*png, "PNG");
     QCOMPARE(image.size(), QSize(540, 720));
+}
+
+void TestReferralDevService::publishedPosterRendersWithItsAssets_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("offer");
+    QTest::newRow("English with an offer") << u"en"_s << true;
+    QTest::newRow("Chinese without an offer") << u"zh"_s << false;
+}
+
+void TestReferralDevService::publishedPosterRendersWithItsAssets()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, offer);
+    ReferralPosterExportData data;
+    data.referralUrl = u"http://127.0.0.1:8787/r/DEMO-42"_s;
+    data.language = language;
+    data.copy.eyebrow = u"KESTRIN \u00b7 AI workspace"_s;
+    data.copy.headline = u"IDEAS INTO IMPACT, FASTER"_s;
+    data.copy.offerLabel = u"NEW MEMBERS"_s;
+    data.copy.offerValue = offer ? u"20%"_s : QString();
+    data.copy.description = u"Sign up by scanning; the offer applies to your first top-up."_s;
+    data.copy.callToAction = u"Scan to start with KESTRIN"_s;
+    data.copy.scanHint = u"Open your camera and scan the code"_s;
+    ReferralPosterService &posters = *m_fixture->posters;
+    const QByteArray png = awaitTask(generateReferralPosterPng(
+        data, [&posters](QString url) { return posters.loadAssetBytes(url); }, m_design));
+    ReferralPosterImageTools::writeShot(png, u"dev-service-"_s + language);
+    const QImage image = QImage::fromData(png, "PNG");
+    QCOMPARE(image.size(), QSize(1080, 1440));
+    QCOMPARE(ReferralPosterImageTools::decodeQr(png), data.referralUrl);
+    // The background image was fetched from the service.
+    bool fetched = false;
+    for (const RecordedRequest &request : m_fixture->service.requests())
+        fetched = fetched || request.path == u"/files/referral/poster-background.png";
+    QVERIFY(fetched);
 }
 
 QTEST_MAIN(TestReferralDevService)
