@@ -7,6 +7,7 @@
 #include "core/reporting/content_report_service.h"
 #include "core/strings/app_strings.h"
 
+#include "support/await_task.h"
 #include "support/fake_service.h"
 #include "support/manual_clock.h"
 #include "support/session_fixture.h"

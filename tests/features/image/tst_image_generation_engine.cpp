@@ -192,7 +192,7 @@ void TestImageGenerationEngine::merchBatchRunsThreeAtATime()
     QVERIFY(fixture.jobs.jobIds().contains(state->batchItems().at(0).jobId.value_or(QString())));
 
     // The first to finish frees a worker for the fourth product; never more than three run.
-    fixture.jobs.succeed(u"job-2"_s);
+    fixture.jobs.succeed(*state->batchItems().at(1).jobId);
     fixture.poll();
     QCOMPARE(fixture.jobs.jobIds().size(), 4);
     QCOMPARE(fixture.jobs.running().size(), 3);
@@ -217,7 +217,8 @@ void TestImageGenerationEngine::merchBatchRunsThreeAtATime()
     QCOMPARE(startOrder.mid(3), products.mid(3));
     QTRY_VERIFY(!state->generating());
     QCOMPARE(state->results().size(), 6);
-    QCOMPARE(state->results().at(0).url, u"https://cdn.test/job-1-1.png"_s);
+    QCOMPARE(state->results().at(0).url,
+             u"https://cdn.test/%1-1.png"_s.arg(*state->batchItems().at(0).jobId));
 }
 
 void TestImageGenerationEngine::stylingBatchSharesOneBatchId()
