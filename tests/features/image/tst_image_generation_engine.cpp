@@ -192,8 +192,12 @@ void TestImageGenerationEngine::merchBatchRunsThreeAtATime()
     QVERIFY(fixture.jobs.jobIds().contains(state->batchItems().at(0).jobId.value_or(QString())));
 
     // The first to finish frees a worker for the fourth product; never more than three run.
+    const QList<ImageBatchItem> before = state->batchItems();
     fixture.jobs.succeed(*state->batchItems().at(1).jobId);
     fixture.poll();
+    // The list was replaced, not edited: what a view held is as it was.
+    QVERIFY(!before.isSharedWith(state->batchItems()));
+    QCOMPARE(before.at(1).status, u"running"_s);
     QCOMPARE(fixture.jobs.jobIds().size(), 4);
     QCOMPARE(fixture.jobs.running().size(), 3);
     QCOMPARE(state->batchItems().at(1).status, u"succeeded"_s);

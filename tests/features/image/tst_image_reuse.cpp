@@ -4,9 +4,13 @@
 #include "features/image/page/image_text_input_dialog.h"
 
 #include "core/detached_task.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "platform/navigation/app_navigator.h"
 
 #include "support/json_compare.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -69,6 +73,7 @@ private Q_SLOTS:
     void refinementRunsOneLook();
     void cancelledRefinementStartsNothing();
     void dialogKeepsBlankTextOpen();
+    void directionsDialogOverTheWindow();
     void variantCopiesTheLook();
     void templateRestore();
     void templateWithAnotherModel();
@@ -339,6 +344,53 @@ void TestImageReuse::dialogKeepsBlankTextOpen()
                       Qt::LeftButton);
     QCOMPARE(none.count(), 1);
     QCOMPARE(none.at(0).at(0).value<std::optional<QString>>(), std::nullopt);
+}
+
+void TestImageReuse::directionsDialogOverTheWindow()
+{
+    ImageStateFixture fixture;
+    const std::unique_ptr<ImageCreationPageState> state = fixture.loadedState();
+    state->selectScenario(ImageScenario::virtualStyling);
+    state->setReferences({reference(u"bags/tote.png"_s)});
+    ImageBatchItem look;
+    look.id = u"b:0"_s;
+    look.status = ImageBatchItem::kSucceeded;
+    look.scenarioConfig =
+        Json::parse(R"({"version": 1, "mode": "create", "modelSource": "smart"})");
+    look.results = {ImageGenerationResult{.url = u"https://cdn.test/x.png"_s,
+                                          .thumbnailUrl = std::nullopt,
+                                          .storageKey = u"gen/x"_s}};
+
+    AppStringsScope window(AppStrings::english());
+    auto *theme = new ThemeScope;
+    window.setChild(theme);
+    auto *navigator = new AppNavigator;
+    theme->setChild(navigator);
+    auto *home = new QWidget;
+    navigator->push(AppRoute::page(home, u"home"_s));
+    window.resize(800, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    state->setDialogContext(home);
+
+    runDetached(state->refineVirtualLook(look));
+    QTRY_VERIFY(window.findChild<ImageTextInputDialog *>());
+    auto *dialog = window.findChild<ImageTextInputDialog *>();
+    QCOMPARE(dialog->findChild<QLabel *>(u"image-creation-text-input-title"_s)->text(),
+             u"Refine this look"_s);
+    QWidget *field = dialog->findChild<QWidget *>(u"image-creation-text-input-field"_s);
+    auto *confirm = dialog->findChild<QPushButton *>(u"image-creation-text-input-confirm"_s);
+    QTest::keyClicks(field, u"   "_s);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    fixture.settleRequests();
+    QVERIFY(window.findChild<ImageTextInputDialog *>());
+    QVERIFY(fixture.jobs.jobIds().isEmpty());
+    QTest::keyClicks(field, u"Softer light"_s);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_COMPARE(fixture.jobs.jobIds().size(), 1);
+    QCOMPARE(text(fixture.jobs.request(u"job-1"_s), "prompt"), u"Softer light"_s);
+    QTRY_VERIFY(!window.findChild<ImageTextInputDialog *>());
+    state->close();
 }
 
 void TestImageReuse::variantCopiesTheLook()
