@@ -176,6 +176,7 @@ void TestImageGenerationEngine::merchBatchRunsThreeAtATime()
         u"t_shirt"_s, u"ceramic_mug"_s, u"poster"_s, u"sticker"_s, u"notebook"_s, u"keychain"_s};
     settings.merchProducts = products;
     state->setSettings(settings);
+    const qsizetype galleryLoads = fixture.requestCount("GET", "/api/media/artifacts");
     runDetached(state->generate());
     QCOMPARE(state->batchItems().size(), 6);
     QCOMPARE(state->batchItems().at(1).label,
@@ -221,6 +222,8 @@ void TestImageGenerationEngine::merchBatchRunsThreeAtATime()
     QCOMPARE(startOrder.mid(3), products.mid(3));
     QTRY_VERIFY(!state->generating());
     QCOMPARE(state->results().size(), 6);
+    // One gallery refresh for the whole batch.
+    QTRY_COMPARE(fixture.requestCount("GET", "/api/media/artifacts"), galleryLoads + 1);
     QCOMPARE(state->results().at(0).url,
              u"https://cdn.test/%1-1.png"_s.arg(*state->batchItems().at(0).jobId));
 }
