@@ -1,6 +1,5 @@
 #include "core/reporting/content_report_id.h"
 
-#include <QByteArray>
 #include <QRandomGenerator>
 
 #include <array>
@@ -9,7 +8,13 @@ QString newContentReportId()
 {
     std::array<quint32, 4> words{};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
-    QByteArray bytes(reinterpret_cast<const char *>(words.data()), 16);
+    return uuidV4FromBytes(QByteArray(reinterpret_cast<const char *>(words.data()), 16));
+}
+
+QString uuidV4FromBytes(QByteArray bytes)
+{
+    if (bytes.size() != 16)
+        return {};
     bytes[6] = char((quint8(bytes[6]) & 0x0F) | 0x40);
     bytes[8] = char((quint8(bytes[8]) & 0x3F) | 0x80);
     const QString hex = QString::fromLatin1(bytes.toHex());

@@ -57,6 +57,9 @@ public:
     // Reloads unless a load runs, nothing remote is given, nobody is signed in or the
     // controller is disposed; returns the current load either way.
     QCoro::Task<> refresh();
+    // The load that runs now, or the last one, without starting another; it ends after a
+    // failed synchronisation too.
+    SharedTask<void> currentLoad() const { return m_currentLoad; }
     // Adds keys for the current scope once its load is done, and saves them; keys of a scope
     // that is no longer current are dropped.
     QCoro::Task<> hide(QStringList keys);

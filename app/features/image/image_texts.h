@@ -9,4 +9,15 @@ public:
     using AreaTexts::AreaTexts;
 
     QString generateImagesLabel() const;
+    QString generationFailedMessage() const;
+    QString stillGeneratingMessage() const;
+    QString connectionTimedOutMessage() const;
+    QString cannotConnectMessage() const;
+    // "Look 1" for number 1.
+    QString lookLabel(qint64 number) const;
+    QString refineLookLabel() const;
+    QString refineDirectionsHint() const;
+    QString cancelLabel() const;
+    QString variantReadyMessage() const;
+    QString templateRestoreFailedMessage() const;
 };
