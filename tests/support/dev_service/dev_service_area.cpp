@@ -1,5 +1,6 @@
 #include "dev_service/dev_service_area.h"
 
+#include "dev_service/account.h"
 #include "dev_service/auth.h"
 #include "dev_service/chat.h"
 #include "dev_service/consent.h"
@@ -15,6 +16,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
 {
     // One line per area.
     static const QList<DevServiceArea> areas = {
+        {u"account"_s, registerAccountDevService},
         {u"auth"_s, registerAuthDevService},
         {u"chat"_s, registerChatDevService},
         {u"consent"_s, registerConsentDevService},
