@@ -29,6 +29,7 @@ class MemberQuotaCardDelegate : public QStyledItemDelegate
 
 public:
     enum class Button { activity, edit };
+    Q_ENUM(Button)
 
     static constexpr int kPadding = 16;
     static constexpr int kGap = 12;
