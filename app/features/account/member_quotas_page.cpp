@@ -130,6 +130,9 @@ void MemberQuotasPage::setupContent()
     m_list->setObjectName(u"member-quotas-list"_s);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Cards take the viewport's width and are laid out again when it changes.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setLayoutMode(QListView::Batched);
     m_list->setBatchSize(50);

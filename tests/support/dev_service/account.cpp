@@ -82,8 +82,11 @@ Json auditEvent(int id,
         event["actor_label"] = actor;
     if (target.is_object()) {
         event["target_user_id"] = target.value("userId", std::string());
-        if (target.contains("display_name"))
-            event["target_label"] = target["display_name"];
+        // Named as the member list names them: the display name, else the e-mail.
+        const QString name = QString::fromStdString(target.value("display_name", "")).trimmed();
+        const QString email = QString::fromStdString(target.value("email", "")).trimmed();
+        if (!name.isEmpty() || !email.isEmpty())
+            event["target_label"] = (name.isEmpty() ? email : name).toStdString();
     }
     return event;
 }
