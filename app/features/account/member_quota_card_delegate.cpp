@@ -119,9 +119,7 @@ QRect MemberQuotaCardDelegate::buttonRect(const QRect &rect,
 QRect MemberQuotaCardDelegate::infoRect(const QRect &card) const
 {
     const int top = card.top() + kPadding + kHeaderHeight + kGap + kUsageHeight + kGap;
-    const QFont font = m_view ? m_view->font() : QFont();
-    Q_UNUSED(font);
-    return {card.left() + kPadding, top, kInfoSize, kInfoSize};
+    return {card.left() + kPadding, top + 2, kInfoSize, kInfoSize};
 }
 
 void MemberQuotaCardDelegate::paint(QPainter *painter,

@@ -9,11 +9,13 @@ void OrgAuditEventModel::setEvents(const QList<OrgAuditEvent> &events)
 
 void OrgAuditEventModel::appendFrom(const QList<OrgAuditEvent> &events, qsizetype first)
 {
-    if (first != m_events.size() || first >= events.size()) {
-        if (first != m_events.size())
-            setEvents(events);
+    // Rows that no longer line up with the list: show the list afresh.
+    if (first != m_events.size()) {
+        setEvents(events);
         return;
     }
+    if (first >= events.size())
+        return;
     beginInsertRows({}, int(first), int(events.size() - 1));
     m_events.append(events.mid(first));
     endInsertRows();

@@ -8,6 +8,8 @@
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
 #include "platform/controls/pull_to_refresh.h"
+#include "platform/navigation/app_navigator.h"
+#include "platform/navigation/app_route.h"
 
 #include "support/await_task.h"
 #include "support/session_fixture.h"
@@ -111,6 +113,7 @@ private Q_SLOTS:
     void switchThenSaveSendsNoPatch();
     void dismissalDuringASaveStillReloads();
     void cardButtonsOpenTheirDialogsByMouse();
+    void keyboardOpensTheDialogs();
 };
 
 void TestMemberQuotasPage::signedOutShowsOnlyTheSignIn()
@@ -350,6 +353,32 @@ void TestMemberQuotasPage::cardButtonsOpenTheirDialogsByMouse()
              MemberQuotaCardDelegate::Button::edit);
     QCOMPARE(clicked[1][1].value<MemberQuotaCardDelegate::Button>(),
              MemberQuotaCardDelegate::Button::activity);
+}
+
+void TestMemberQuotasPage::keyboardOpensTheDialogs()
+{
+    PageFixture fixture;
+    fixture.setMembers(Json::array({member("u1", "{}")}));
+    fixture.session.service.route(
+        "GET", "/api/org/members/u1/usage", FakeResponse::json({{"activity", Json::object()}}));
+    AppStringsScope scope;
+    auto *navigator = new AppNavigator;
+    scope.setChild(navigator);
+    auto *page = new MemberQuotasPage(*fixture.session.controller, fixture.organizations, [] {});
+    navigator->push(AppRoute::page(page, u"member-quotas"_s));
+    scope.resize(720, 900);
+    scope.show();
+    QTRY_COMPARE(page->memberList()->model()->rowCount(), 1);
+    QListView *list = page->memberList();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE(navigator->currentRoute()->name, u"member-quota-dialog"_s);
+    navigator->pop();
+    QTRY_COMPARE(navigator->currentRoute()->name, u"member-quotas"_s);
+    QTest::keyClick(list, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE(navigator->currentRoute()->name, u"member-activity-dialog"_s);
+    QTRY_COMPARE(fixture.requestsFor("GET", "/api/org/members/u1/usage"), 1);
 }
 
 QTEST_MAIN(TestMemberQuotasPage)
