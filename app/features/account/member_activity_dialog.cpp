@@ -24,7 +24,9 @@ using namespace VantleToken;
 
 namespace {
 
-constexpr int kMaxWidth = 520;
+constexpr int kMaxWidth = 560;
+// Wide enough that the longest switch label stays on one line.
+constexpr int kMinWidth = 480;
 constexpr int kWindowInset = 48;
 constexpr int kWindowMargin = 200;
 
@@ -98,7 +100,7 @@ void MemberActivityDialog::showEvent(QShowEvent *event)
 {
     const int windowWidth = window()->width();
     const int maximum = std::min(kMaxWidth, std::max(0, windowWidth - kWindowInset));
-    setMinimumWidth(std::min(320, maximum));
+    setMinimumWidth(std::min(kMinWidth, maximum));
     setMaximumWidth(maximum);
     QWidget::showEvent(event);
 }

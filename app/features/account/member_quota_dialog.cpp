@@ -27,7 +27,9 @@ using Switch = MemberQuotaDialogState::Switch;
 
 namespace {
 
-constexpr int kMaxWidth = 520;
+constexpr int kMaxWidth = 560;
+// Wide enough that the longest switch label stays on one line.
+constexpr int kMinWidth = 480;
 constexpr int kWindowInset = 48;
 constexpr int kWindowMargin = 200;
 constexpr int kSpinnerSize = 18;
@@ -187,7 +189,7 @@ void MemberQuotaDialog::showEvent(QShowEvent *event)
 {
     const int windowWidth = window()->width();
     const int maximum = std::min(kMaxWidth, std::max(0, windowWidth - kWindowInset));
-    setMinimumWidth(std::min(320, maximum));
+    setMinimumWidth(std::min(kMinWidth, maximum));
     setMaximumWidth(maximum);
     QWidget::showEvent(event);
 }
