@@ -5,9 +5,13 @@
 #include "support/api_failure_of.h"
 #include "support/await_task.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -209,20 +213,33 @@ void TestOrgManagementService::updateWithoutLimitsSendsNulls()
 void TestOrgManagementService::loadSendsBothRequestsBeforeEitherAnswers()
 {
     OrgServiceFixture fixture;
-    fixture.service.route(
-        "GET",
-        "/api/org/quota",
-        FakeResponse::json(parse(R"({"usedUsd": 12.5, "totalUsd": 100})")).withDelay(300));
-    fixture.service.route(
-        "GET",
-        "/api/org/members",
-        membersAnswer(parse(R"([{"userId": "u1"}, 7, {"userId": "u2", "config": {}}])"))
-            .withDelay(300));
-    QElapsedTimer timer;
-    timer.start();
+    // Each answer waits until both requests have arrived; requests sent one after the other
+    // would find the other missing.
+    struct Gate
+    {
+        std::atomic<int> arrived{0};
+        std::atomic<bool> together{true};
+        void meet()
+        {
+            ++arrived;
+            for (int i = 0; i < 200 && arrived.load() < 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (arrived.load() < 2)
+                together = false;
+        }
+    };
+    const auto gate = std::make_shared<Gate>();
+    fixture.service.route("GET", "/api/org/quota", [gate](const RecordedRequest &) {
+        gate->meet();
+        return FakeResponse::json(Json::parse(R"({"usedUsd": 12.5, "totalUsd": 100})"));
+    });
+    fixture.service.route("GET", "/api/org/members", [gate](const RecordedRequest &) {
+        gate->meet();
+        return membersAnswer(
+            Json::parse(R"([{"userId": "u1"}, 7, {"userId": "u2", "config": {}}])"));
+    });
     const MemberQuotaSnapshot snapshot = awaitTask(fixture.organizations->loadMemberQuotas());
-    // Sequential requests would take at least twice the delay.
-    QVERIFY2(timer.elapsed() < 550, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(gate->together.load());
     QCOMPARE(fixture.service.requests().size(), 2);
     QVERIFY(snapshot.quota);
     QCOMPARE(snapshot.quota->usedUsd, std::optional<double>(12.5));
