@@ -4,10 +4,48 @@
 #include "core/app_services.h"
 #include "core/strings/app_strings.h"
 #include "features/account/account_deletion_service.h"
+#include "features/account/member_quotas_page.h"
+#include "features/account/org_audit_log_page.h"
 #include "features/account/org_management_service.h"
 #include "platform/desktop/unavailable_area_page.h"
+#include "platform/navigation/app_router.h"
+
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Opens the sign-in page from the page it is given once that page exists.
+struct SignInOpener
+{
+    std::shared_ptr<QPointer<QWidget>> page = std::make_shared<QPointer<QWidget>>();
+
+    std::function<void()> callback() const
+    {
+        return [page = page] {
+            if (*page) {
+                if (AppRouter *router = AppRouter::of(*page))
+                    router->open(u"login"_s, {}, *page);
+            }
+        };
+    }
+};
+
+AppArea settingsArea(QString id,
+                     AppArea::Title title,
+                     SettingsDestination destination,
+                     int order,
+                     AppAreaRights rights,
+                     AppArea::PageFactory page)
+{
+    AppArea area =
+        unavailableSettingsArea(std::move(id), std::move(title), destination, order, rights);
+    area.page = std::move(page);
+    return area;
+}
+
+} // namespace
 
 AccountModule::AccountModule(AppServices &services, AppAreaRegistry &registry)
     : m_organizations(std::make_unique<OrgManagementService>(services.api))
@@ -18,18 +56,31 @@ AccountModule::AccountModule(AppServices &services, AppAreaRegistry &registry)
         [](const AppStrings &strings) { return AccountTexts(strings).deleteAccountLabel(); },
         SettingsDestination::accountDeletion,
         30));
-    registry.add(unavailableSettingsArea(
+    AuthSessionController &session = services.session;
+    registry.add(settingsArea(
         u"member-quotas"_s,
         [](const AppStrings &strings) { return AccountTexts(strings).settingsQuotasLabel(); },
         SettingsDestination::memberQuotas,
         90,
-        AppAreaRights::memberQuotaManager));
-    registry.add(unavailableSettingsArea(
+        AppAreaRights::memberQuotaManager,
+        [this, &session](const AppAreaContext &) -> QWidget * {
+            const SignInOpener opener;
+            auto *page = new MemberQuotasPage(session, *m_organizations, opener.callback());
+            *opener.page = page;
+            return page;
+        }));
+    registry.add(settingsArea(
         u"audit-log"_s,
         [](const AppStrings &strings) { return AccountTexts(strings).settingsAuditLogLabel(); },
         SettingsDestination::auditLog,
         100,
-        AppAreaRights::organizationManager));
+        AppAreaRights::organizationManager,
+        [this, &session](const AppAreaContext &) -> QWidget * {
+            const SignInOpener opener;
+            auto *page = new OrgAuditLogPage(session, *m_organizations, opener.callback());
+            *opener.page = page;
+            return page;
+        }));
 }
 
 AccountModule::~AccountModule() = default;

@@ -1,5 +1,6 @@
 #include "dev_service/dev_service_area.h"
 
+#include "dev_service/account.h"
 #include "dev_service/auth.h"
 #include "dev_service/billing.h"
 #include "dev_service/chat.h"
@@ -21,6 +22,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
 {
     // One line per area.
     static const QList<DevServiceArea> areas = {
+        {u"account"_s, registerAccountDevService},
         {u"auth"_s, registerAuthDevService},
         {u"billing"_s, registerBillingDevService},
         {u"chat"_s, registerChatDevService},

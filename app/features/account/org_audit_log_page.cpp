@@ -1,0 +1,193 @@
+#include "features/account/org_audit_log_page.h"
+
+#include "core/detached_task.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_tokens.h"
+#include "features/account/account_texts.h"
+#include "features/account/org_audit_event_delegate.h"
+#include "features/account/org_audit_event_model.h"
+#include "features/account/org_audit_format.h"
+#include "features/account/org_audit_log_page_state.h"
+#include "features/account/org_error_state_view.h"
+#include "features/account/org_inline_error_view.h"
+#include "features/account/org_login_required_view.h"
+#include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/control_icons.h"
+#include "platform/controls/pull_to_refresh.h"
+#include "platform/desktop/modal_select_field.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace VantleToken;
+
+namespace {
+
+constexpr int kSpinnerSize = 16;
+
+} // namespace
+
+OrgAuditLogPage::OrgAuditLogPage(AuthSessionController &session,
+                                 OrgManagementService &service,
+                                 std::function<void()> signIn,
+                                 QWidget *parent)
+    : PageScaffold(new PageAppBar, new QWidget, parent)
+    , m_signIn(std::move(signIn))
+    , m_state(new OrgAuditLogPageState(session, service, this))
+{
+    setObjectName(u"org-audit-log-page"_s);
+    setupContent();
+    connect(m_state, &OrgAuditLogPageState::changed, this, [this] { refresh(); });
+    connect(m_state, &OrgAuditLogPageState::eventsAppended, this, [this](qsizetype first) {
+        m_model->appendFrom(m_state->events(), first);
+    });
+    connect(m_state, &OrgAuditLogPageState::eventsReplaced, this, [this] {
+        m_model->setEvents(m_state->events());
+    });
+    m_state->start();
+    refresh();
+}
+
+OrgAuditLogPage::~OrgAuditLogPage() = default;
+
+void OrgAuditLogPage::setupContent()
+{
+    auto *bodyLayout = new QVBoxLayout(body());
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget;
+    bodyLayout->addWidget(m_stack);
+    auto reload = [this] {
+        runDetached(m_state->load(true), u"[account] audit log"_s);
+    };
+
+    m_loginView = new OrgLoginRequiredView([this] {
+        if (m_signIn)
+            m_signIn();
+    });
+    m_progress = new QWidget;
+    auto *progressLayout = new QVBoxLayout(m_progress);
+    progressLayout->addWidget(new CircularProgressIndicator, 0, Qt::AlignCenter);
+    m_errorView = new OrgErrorStateView(reload);
+    m_errorView->setObjectName(u"org-audit-error"_s);
+
+    m_content = new QWidget;
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(kPaddingL, kPaddingL, kPaddingL, kPaddingL);
+    column->setSpacing(12);
+    m_filter = new ModalSelectField;
+    m_filter->setObjectName(u"org-audit-filter"_s);
+    m_filter->setOptionsKey(u"org-audit-filter-options"_s);
+    m_filter->setValue(QVariant(kAllActions));
+    m_filter->setOnChangedAs<int>([this](const int &value) {
+        const std::optional<OrgAuditAction> filter =
+            value == kAllActions
+                ? std::nullopt
+                : std::optional<OrgAuditAction>(static_cast<OrgAuditAction>(value));
+        m_filter->setValue(QVariant(value));
+        runDetached(m_state->setFilter(filter), u"[account] audit log"_s);
+    });
+    column->addWidget(m_filter);
+    m_inlineError = new OrgInlineErrorView(reload);
+    column->addWidget(m_inlineError);
+    m_empty = new QLabel;
+    m_empty->setObjectName(u"org-audit-empty"_s);
+    m_empty->setMargin(20);
+    column->addWidget(m_empty);
+
+    m_list = new QListView;
+    m_list->setObjectName(u"org-audit-list"_s);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Cards take the viewport's width and are laid out again when it changes.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(50);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_model = new OrgAuditEventModel(this);
+    m_list->setModel(m_model);
+    m_delegate = new OrgAuditEventDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
+    m_pull = new PullToRefresh(m_list, [this] { return m_state->load(true); });
+    m_pull->setObjectName(u"org-audit-pull"_s);
+    column->addWidget(m_pull, 1);
+
+    m_loadMore = new QPushButton;
+    m_loadMore->setObjectName(u"org-audit-load-more"_s);
+    m_loadMore->setProperty("variant", u"outlined"_s);
+    m_loadMore->setMinimumHeight(kControlHeight);
+    m_loadMoreSpinner = new CircularProgressIndicator(m_loadMore);
+    m_loadMoreSpinner->setFixedSize(kSpinnerSize, kSpinnerSize);
+    m_loadMoreSpinner->setStrokeWidth(2);
+    m_loadMoreSpinner->hide();
+    column->addSpacing(4 - column->spacing());
+    column->addWidget(m_loadMore);
+    connect(m_loadMore, &QPushButton::clicked, this, [this] {
+        runDetached(m_state->load(false), u"[account] audit log"_s);
+    });
+
+    for (QWidget *page : {m_loginView, m_progress, static_cast<QWidget *>(m_errorView), m_content})
+        m_stack->addWidget(page);
+}
+
+void OrgAuditLogPage::refresh()
+{
+    const AppStrings &table = strings(this);
+    const AccountTexts texts(table);
+    appBar()->setTitle(texts.settingsAuditLogLabel());
+
+    QList<ModalSelectOption> options{ModalSelectOption::of(kAllActions, texts.auditAllActions())};
+    for (OrgAuditAction action : orgAuditFilterActions())
+        options.append(ModalSelectOption::of(static_cast<int>(action),
+                                             OrgAuditFormat::actionLabel(table, action)));
+    m_filter->setLabel(texts.auditActionFilterLabel());
+    m_filter->setAccessibleName(texts.auditActionFilterLabel());
+    m_filter->setOptions(options);
+    const std::optional<OrgAuditAction> filter = m_state->filter();
+    m_filter->setValue(QVariant(filter ? static_cast<int>(*filter) : kAllActions));
+
+    const QList<OrgAuditEvent> &events = m_state->events();
+    if (!m_state->isSignedIn()) {
+        m_stack->setCurrentWidget(m_loginView);
+        return;
+    }
+    if (events.isEmpty() && m_state->isLoading() && !m_state->errorMessage()) {
+        m_stack->setCurrentWidget(m_progress);
+        return;
+    }
+    if (events.isEmpty() && m_state->errorMessage()) {
+        m_errorView->setMessage(*m_state->errorMessage());
+        m_stack->setCurrentWidget(m_errorView);
+        return;
+    }
+    m_stack->setCurrentWidget(m_content);
+    m_inlineError->setVisible(m_state->errorMessage().has_value());
+    m_inlineError->setMessage(m_state->errorMessage().value_or(QString()));
+    m_empty->setText(texts.auditNoEvents());
+    m_empty->setVisible(events.isEmpty());
+    m_list->setAccessibleName(texts.settingsAuditLogLabel());
+
+    const bool more = m_state->nextCursor().has_value();
+    const bool loading = m_state->isLoading();
+    m_loadMore->setVisible(more);
+    m_loadMore->setEnabled(!loading);
+    m_loadMore->setText(loading ? u"      "_s + texts.auditLoading() : texts.auditLoadMore());
+    m_loadMore->setAccessibleName(loading ? texts.auditLoading() : texts.auditLoadMore());
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    m_loadMore->setIcon(loading ? QIcon()
+                                : ControlIcons::icon(ControlIcons::Glyph::chevronDown,
+                                                     18,
+                                                     theme.components.iconButton.foreground,
+                                                     theme.colors.textDisabled,
+                                                     devicePixelRatioF()));
+    m_loadMoreSpinner->setVisible(more && loading);
+    const int textWidth = m_loadMore->fontMetrics().horizontalAdvance(texts.auditLoading());
+    m_loadMoreSpinner->move((m_loadMore->width() - textWidth) / 2 - kSpinnerSize,
+                            (m_loadMore->height() - kSpinnerSize) / 2);
+}
