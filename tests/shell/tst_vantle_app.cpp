@@ -26,7 +26,6 @@
 #include "platform/navigation/app_router.h"
 #include "platform/navigation/desktop_rail_destination.h"
 #include "shell/app_drawer.h"
-#include "shell/chat_page_stand_in.h"
 #include "shell/chat_shell_page.h"
 #include "shell/chat_shell_state.h"
 
