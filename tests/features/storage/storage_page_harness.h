@@ -63,7 +63,8 @@ struct StoragePageHarness
             session.initialize();
         }
         storage = std::make_unique<StorageService>(*session.client);
-        state = std::make_unique<StoragePageState>(*session.controller, *storage, clock);
+        ownedState = std::make_unique<StoragePageState>(*session.controller, *storage, clock);
+        state = ownedState.get();
     }
 
     // Runs the event loop until no listing load is in flight.
@@ -90,5 +91,7 @@ struct StoragePageHarness
     SessionFixture session;
     ManualClock clock;
     std::unique_ptr<StorageService> storage;
-    std::unique_ptr<StoragePageState> state;
+    std::unique_ptr<StoragePageState> ownedState;
+    // The harness's own state, or the one of a page that replaced it.
+    StoragePageState *state = nullptr;
 };
