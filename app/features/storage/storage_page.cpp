@@ -14,6 +14,7 @@
 #include "features/storage/storage_view.h"
 #include "features/storage/storage_visible_artifacts_proxy.h"
 
+#include "core/auth/auth_session_controller.h"
 #include "core/images/image_file_cache.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
@@ -54,6 +55,7 @@ StoragePage::StoragePage(AuthSessionController &session,
                          AppClock &clock,
                          QWidget *parent)
     : PageScaffold(new PageAppBar, new TechBackground, parent)
+    , m_session(session)
     , m_state(new StoragePageState(session, storage, clock, this))
     , m_openLogin(std::move(openLogin))
 {
@@ -226,8 +228,26 @@ void StoragePage::followReportedContent()
     });
 }
 
+void StoragePage::refreshImageHeaders()
+{
+    if (!m_images)
+        return;
+    HttpHeaders headers;
+    if (const std::optional<QString> &token = m_session.accessTokenValue())
+        headers.set(u"authorization"_s, u"Bearer "_s + *token);
+    if (const std::optional<QString> &orgId = m_session.currentOrgIdValue())
+        headers.set(u"x-org-id"_s, *orgId);
+    if (headers == m_imageHeaders)
+        return;
+    m_imageHeaders = headers;
+    m_images->setHeaders(headers);
+    m_images->clear();
+    m_images->clearFailures();
+}
+
 void StoragePage::refresh()
 {
+    refreshImageHeaders();
     const StoragePageState &state = *m_state;
     m_stack->setCurrentIndex(state.signedIn() ? 1 : 0);
     const QList<StorageView> views = allStorageViews();

@@ -3,6 +3,7 @@
 #include "features/storage/storage_collection.h"
 
 #include "core/app_clock.h"
+#include "core/http/http_headers.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/scope_follower.h"
 
@@ -55,6 +56,8 @@ public:
     StorageVisibleArtifactsProxy *visibleArtifacts() const { return m_visible; }
     StorageArtifactView *artifactView() const { return m_view; }
     PullToRefresh *pullToRefresh() const { return m_pull; }
+    // Null without an image cache.
+    DelegateImageLoader *imageLoader() const { return m_images; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -67,7 +70,10 @@ private:
     void refreshTexts();
     void refreshStyle();
     void followReportedContent();
+    // Thumbnails of the API's own files need the session, as every other request does.
+    void refreshImageHeaders();
 
+    AuthSessionController &m_session;
     StoragePageState *m_state = nullptr;
     OpenLogin m_openLogin;
     StorageArtifactModel *m_model = nullptr;
@@ -97,6 +103,7 @@ private:
     QLabel *m_pageLabel = nullptr;
     QPushButton *m_next = nullptr;
     QList<StorageCollection> m_lastCollections;
+    HttpHeaders m_imageHeaders;
     QMetaObject::Connection m_reportedConnection;
     ScopeFollower m_scopes{
         this, ScopeFollower::each([this] { refreshTexts(); }, [this] { refreshStyle(); })};

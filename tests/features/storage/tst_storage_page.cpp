@@ -11,12 +11,15 @@
 #include "features/storage/storage_usage_card.h"
 #include "features/storage/storage_visible_artifacts_proxy.h"
 
+#include "core/images/image_file_cache.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "platform/controls/pull_to_refresh.h"
+#include "platform/delegate_image_loader.h"
 #include "platform/desktop/desktop_section_tab.h"
+#include "storage_seed.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -29,6 +32,7 @@
 #include <QRawFont>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -68,10 +72,10 @@ struct PageHarness : StoragePageHarness
         reports->setController(controller.get());
     }
 
-    StoragePage *open()
+    StoragePage *open(ImageFileCache *cache = nullptr)
     {
         page = new StoragePage(
-            *session.controller, *storage, nullptr, [this] { ++loginOpened; }, clock);
+            *session.controller, *storage, cache, [this] { ++loginOpened; }, clock);
         reports->setChild(page);
         state = &page->state();
         window.show();
@@ -158,6 +162,7 @@ private Q_SLOTS:
     void shortDateAndLabels();
     void fontHoldsEveryGlyph();
     void screenshots();
+    void demoWorkspaceShowsItsArtifactsWithThumbnails();
 };
 
 void TestStoragePage::signedOutShowsLoginRequired()
@@ -801,6 +806,46 @@ void TestStoragePage::screenshots()
             }
         }
     }
+}
+
+void TestStoragePage::demoWorkspaceShowsItsArtifactsWithThumbnails()
+{
+    PageHarness h(false);
+    for (const char *path :
+         {"/api/artifacts", "/api/artifacts/storage-usage", "/api/artifact-collections"})
+        h.session.service.removeRoute("GET", path);
+    StorageDevStore::installOn(h.session.service, storageSeed());
+    h.session.setMemberships(
+        Json::array({SessionFixture::membership(u"org-kestrel-team"_s, u"organization"_s),
+                     SessionFixture::membership(demoPersonalOrg(), u"personal"_s)}));
+    h.session.signIn();
+    awaitTask(h.session.controller->switchOrg(demoPersonalOrg()));
+    QTemporaryDir folder;
+    ImageFileCache cache(folder.filePath(u"images"_s));
+    cache.setApiOrigin(h.session.config.apiBaseUrl);
+    h.open(&cache);
+    QVERIFY(h.settle());
+    QTRY_VERIFY(h.visibleCount() > 0);
+    QVERIFY(h.state->usage().has_value());
+    QVERIFY(!h.state->collections().isEmpty());
+    // The thumbnails come from the service with the session's organisation.
+    QTRY_VERIFY_WITH_TIMEOUT(h.page->imageLoader()->cachedCount() > 0, 8000);
+    const QString shots = qEnvironmentVariable("KESTRIN_STORAGE_SHOTS");
+    QTest::qWait(300);
+    if (!shots.isEmpty())
+        QVERIFY(h.window.grab().save(shots + u"/demo-personal.png"_s));
+    const QStringList personal = [&h] {
+        QStringList ids;
+        for (const StorageArtifact &artifact : h.state->artifacts())
+            ids.append(artifact.id);
+        return ids;
+    }();
+
+    awaitTask(h.session.controller->switchOrg(u"org-kestrel-team"_s));
+    QVERIFY(h.settle());
+    QTRY_VERIFY(!h.state->artifacts().isEmpty());
+    QVERIFY(h.state->artifacts().constFirst().id != personal.value(0));
+    QCOMPARE(h.state->loadedOrgId(), std::optional<QString>(u"org-kestrel-team"_s));
 }
 
 QTEST_MAIN(TestStoragePage)
