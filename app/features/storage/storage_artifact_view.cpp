@@ -6,6 +6,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <cmath>
@@ -83,6 +84,17 @@ void StorageArtifactView::relayout()
                 model()->index(row, 0).data(StorageArtifactModel::AspectRatioRole).toReal());
         m_masonry = masonry(ratios, width);
     }
+    m_masonryColumns.clear();
+    for (int row = 0; row < m_masonry.size(); ++row) {
+        const qreal left = m_masonry.at(row).left();
+        int column = 0;
+        while (column < m_masonryColumns.size() &&
+               m_masonry.at(m_masonryColumns.at(column).constFirst()).left() != left)
+            ++column;
+        if (column == m_masonryColumns.size())
+            m_masonryColumns.append(QList<int>());
+        m_masonryColumns[column].append(row);
+    }
     const int height =
         int(std::ceil(StorageArtifactGeometry::contentHeight(m_layout, count, width, m_masonry)));
     if (this->height() != height)
@@ -104,6 +116,20 @@ QRectF StorageArtifactView::itemRect(int row) const
     return {};
 }
 
+QList<int> StorageArtifactView::masonryRowsIn(qreal top, qreal bottom) const
+{
+    QList<int> rows;
+    for (const QList<int> &column : m_masonryColumns) {
+        // Cards of a column are stacked in row order, so their bottoms grow with the row.
+        auto first = std::lower_bound(column.begin(), column.end(), top, [this](int row, qreal y) {
+            return m_masonry.at(row).bottom() < y;
+        });
+        for (auto it = first; it != column.end() && m_masonry.at(*it).top() <= bottom; ++it)
+            rows.append(*it);
+    }
+    return rows;
+}
+
 QRect StorageArtifactView::visualRect(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != model())
@@ -117,7 +143,7 @@ QModelIndex StorageArtifactView::indexAt(const QPoint &point) const
         return {};
     const int count = model()->rowCount();
     if (m_layout == StorageLayout::block) {
-        for (int row = 0; row < m_masonry.size(); ++row) {
+        for (int row : masonryRowsIn(point.y(), point.y())) {
             if (m_masonry.at(row).contains(point))
                 return model()->index(row, 0);
         }
@@ -161,7 +187,7 @@ void StorageArtifactView::paintEvent(QPaintEvent *event)
         ++m_lastPainted;
     };
     if (m_layout == StorageLayout::block) {
-        for (int row = 0; row < m_masonry.size(); ++row)
+        for (int row : masonryRowsIn(exposed.top(), exposed.bottom()))
             paintRow(row);
         return;
     }
@@ -174,7 +200,9 @@ void StorageArtifactView::paintEvent(QPaintEvent *event)
 void StorageArtifactView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
-    relayout();
+    // Places depend on the width alone; the height follows from them.
+    if (event->size().width() != event->oldSize().width())
+        relayout();
 }
 
 void StorageArtifactView::updateGeometries()

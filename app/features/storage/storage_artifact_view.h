@@ -46,9 +46,13 @@ protected:
 private:
     QRectF itemRect(int row) const;
     void relayout();
+    // The block layout's rows whose cards meet the band [top, bottom].
+    QList<int> masonryRowsIn(qreal top, qreal bottom) const;
 
     StorageLayout m_layout = StorageLayout::block;
     StorageArtifactDelegate *m_delegate = nullptr;
     QList<QRectF> m_masonry;
+    // The rows of each masonry column, top to bottom, so a paint looks only at what it exposes.
+    QList<QList<int>> m_masonryColumns;
     int m_lastPainted = 0;
 };
