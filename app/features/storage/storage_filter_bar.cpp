@@ -61,8 +61,10 @@ StorageFilterBar::StorageFilterBar(StoragePageState &state, QWidget *parent)
     m_clear = m_search->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_clear->setObjectName(u"storage-search-clear"_s);
     m_clear->setVisible(false);
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_state.searchChanged(text);
+    // Any change but the bar's own (typing, a paste, assistive technology setting the value).
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_refreshing && text != m_state.searchText())
+            m_state.searchChanged(text);
     });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { m_state.submitSearch(); });
     connect(m_clear, &QAction::triggered, this, [this] { m_state.clearSearch(); });

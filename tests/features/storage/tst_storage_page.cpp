@@ -163,6 +163,7 @@ private Q_SLOTS:
     void fontHoldsEveryGlyph();
     void screenshots();
     void demoWorkspaceShowsItsArtifactsWithThumbnails();
+    void drivenThroughAccessibility();
 };
 
 void TestStoragePage::signedOutShowsLoginRequired()
@@ -846,6 +847,69 @@ void TestStoragePage::demoWorkspaceShowsItsArtifactsWithThumbnails()
     QTRY_VERIFY(!h.state->artifacts().isEmpty());
     QVERIFY(h.state->artifacts().constFirst().id != personal.value(0));
     QCOMPARE(h.state->loadedOrgId(), std::optional<QString>(u"org-kestrel-team"_s));
+}
+
+void TestStoragePage::drivenThroughAccessibility()
+{
+    PageHarness h;
+    h.session.service.route("GET", "/api/artifacts", [](const RecordedRequest &request) {
+        const bool first = request.queryValue(u"cursor").isNull();
+        return FakeResponse::json(StoragePageHarness::listing(
+            threeArtifacts(), first ? std::optional<QString>(u"c2"_s) : std::nullopt));
+    });
+    h.open();
+    QVERIFY(h.settle());
+    const auto press = [](QWidget *widget) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible && accessible->actionInterface());
+        const QStringList actions = accessible->actionInterface()->actionNames();
+        const QString action = actions.contains(QAccessibleActionInterface::pressAction())
+                                   ? QAccessibleActionInterface::pressAction()
+                                   : QAccessibleActionInterface::toggleAction();
+        QVERIFY2(actions.contains(action), qPrintable(actions.join(u',')));
+        accessible->actionInterface()->doAction(action);
+    };
+
+    // A view tab.
+    h.session.service.clearRequests();
+    press(h.find<QWidget>(u"storage-view-favorites"_s));
+    QTRY_COMPARE(h.state->view(), StorageView::favorites);
+    QVERIFY(h.settle());
+    QTRY_COMPARE(h.listings().size(), 1);
+
+    // The search box takes its text through the accessible value, then Return submits.
+    auto *search = h.find<QLineEdit>(u"storage-search"_s);
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(search);
+    QVERIFY(field);
+    QCOMPARE(field->text(QAccessible::Name), u"Search artifacts"_s);
+    field->setText(QAccessible::Value, u"clip"_s);
+    QCOMPARE(search->text(), u"clip"_s);
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Return);
+    QVERIFY(h.settle());
+    QTRY_COMPARE(h.listings().last().queryValue(u"q"), u"clip"_s);
+
+    // The sort direction, a layout segment and the next page.
+    press(h.find<QWidget>(u"storage-sort-direction"_s));
+    QTRY_COMPARE(h.state->sortDirection(), StorageSortDirection::ascending);
+    QCOMPARE(QAccessible::queryAccessibleInterface(h.find<QWidget>(u"storage-sort-direction"_s))
+                 ->text(QAccessible::Name),
+             u"Ascending"_s);
+    QVERIFY(h.settle());
+    press(h.find<QWidget>(u"storage-layout-list"_s));
+    QTRY_COMPARE(h.state->layout(), StorageLayout::list);
+    QTRY_VERIFY(h.find<QPushButton>(u"storage-next-page"_s)->isVisible());
+    // A pressed push button clicks after its short press animation.
+    press(h.find<QWidget>(u"storage-next-page"_s));
+    QTRY_COMPARE(h.state->pageIndex(), 1);
+    QVERIFY(h.settle());
+    QCOMPARE(h.listings().last().queryValue(u"cursor"), u"c2"_s);
+
+    // The cards are items of the artifact list, named by their keys.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(h.page->artifactView());
+    QTRY_COMPARE(list->childCount(), 3);
+    QCOMPARE(list->child(0)->text(QAccessible::Name), u"storage-artifact-i1"_s);
+    QVERIFY(!list->child(0)->rect().isEmpty());
 }
 
 QTEST_MAIN(TestStoragePage)
