@@ -54,23 +54,6 @@ void StorageArtifactView::setModel(QAbstractItemModel *newModel)
     relayout();
 }
 
-int StorageArtifactView::contentHeight(int width) const
-{
-    const int count = model() ? model()->rowCount() : 0;
-    QList<QRectF> placed;
-    if (m_layout == StorageLayout::block)
-        placed = width == viewport()->width() ? m_masonry : QList<QRectF>();
-    if (m_layout == StorageLayout::block && placed.size() != count) {
-        QList<qreal> ratios;
-        ratios.reserve(count);
-        for (int row = 0; row < count; ++row)
-            ratios.append(
-                model()->index(row, 0).data(StorageArtifactModel::AspectRatioRole).toReal());
-        placed = masonry(ratios, width);
-    }
-    return int(std::ceil(StorageArtifactGeometry::contentHeight(m_layout, count, width, placed)));
-}
-
 void StorageArtifactView::relayout()
 {
     const int count = model() ? model()->rowCount() : 0;

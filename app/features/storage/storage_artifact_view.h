@@ -23,8 +23,6 @@ public:
     StorageLayout artifactLayout() const { return m_layout; }
     StorageArtifactDelegate *artifactDelegate() const { return m_delegate; }
 
-    // The height the content needs at width.
-    int contentHeight(int width) const;
     // How many items the last paint drew.
     int lastPaintedCount() const { return m_lastPainted; }
 
