@@ -48,19 +48,29 @@ for package in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+# npm fetches the icon font; a Node.js build that brings its own npm will do.
+if ! command -v npm >/dev/null 2>&1; then
+    missing+=(npm)
 fi
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-    if ! sudo -n true 2>/dev/null; then
-        echo "install-deps: these packages are missing and installing them needs root: ${missing[*]}" >&2
-        exit 1
+install_missing() {
+    echo "Installing: ${missing[*]}"
+    local sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! sudo -n true 2>/dev/null; then
+            echo "install-deps: these packages are missing and installing them needs root: ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo_cmd=(sudo -n)
     fi
-    sudo_cmd=(sudo -n)
+    export DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+if [ ${#missing[@]} -ne 0 ]; then
+    install_missing
 fi
-export DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# The icon font of the storage page, from npm, into the build folder (never committed).
+"$(dirname "$0")/fetch-lucide-font.sh" "${KESTRIN_BUILD_DIR:-build}/third_party/lucide-static"

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "features/storage/storage_layout.h"
+
+#include <QList>
+#include <QListView>
+#include <QRectF>
+
+class StorageArtifactDelegate;
+
+// The artifact area in its three layouts. It has no scroll bar of its own: it is as tall as its
+// content and sits in the page's scroll, which exposes only the part on screen, so only the
+// items in that part are painted (and ask for thumbnails). Places come from
+// StorageArtifactGeometry; as a list view it reaches assistive technology item by item.
+class StorageArtifactView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit StorageArtifactView(QWidget *parent = nullptr);
+
+    void setArtifactLayout(StorageLayout layout);
+    StorageLayout artifactLayout() const { return m_layout; }
+    StorageArtifactDelegate *artifactDelegate() const { return m_delegate; }
+
+    // How many items the last paint drew.
+    int lastPaintedCount() const { return m_lastPainted; }
+
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void setModel(QAbstractItemModel *model) override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return 0; }
+    void updateGeometries() override;
+
+private:
+    QRectF itemRect(int row) const;
+    void relayout();
+    // The block layout's rows whose cards meet the band [top, bottom].
+    QList<int> masonryRowsIn(qreal top, qreal bottom) const;
+
+    StorageLayout m_layout = StorageLayout::block;
+    StorageArtifactDelegate *m_delegate = nullptr;
+    QList<QRectF> m_masonry;
+    // The rows of each masonry column, top to bottom, so a paint looks only at what it exposes.
+    QList<QList<int>> m_masonryColumns;
+    int m_lastPainted = 0;
+};

@@ -1,0 +1,324 @@
+#include "features/storage/storage_page.h"
+
+#include "features/storage/storage_artifact_delegate.h"
+#include "features/storage/storage_artifact_labels.h"
+#include "features/storage/storage_artifact_model.h"
+#include "features/storage/storage_artifact_view.h"
+#include "features/storage/storage_empty_state.h"
+#include "features/storage/storage_filter_bar.h"
+#include "features/storage/storage_glyphs.h"
+#include "features/storage/storage_login_required.h"
+#include "features/storage/storage_page_state.h"
+#include "features/storage/storage_texts.h"
+#include "features/storage/storage_usage_card.h"
+#include "features/storage/storage_view.h"
+#include "features/storage/storage_visible_artifacts_proxy.h"
+
+#include "core/auth/auth_session_controller.h"
+#include "core/images/image_file_cache.h"
+#include "core/reporting/content_report_scope.h"
+#include "core/reporting/reported_content_controller.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_tokens.h"
+#include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/pull_to_refresh.h"
+#include "platform/controls/tech_background.h"
+#include "platform/delegate_image_loader.h"
+#include "platform/desktop/app_toast.h"
+#include "platform/desktop/desktop_section_layout.h"
+#include "platform/desktop/desktop_section_tab.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace VantleToken;
+
+namespace {
+
+QString colorName(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
+
+} // namespace
+
+StoragePage::StoragePage(AuthSessionController &session,
+                         StorageService &storage,
+                         ImageFileCache *imageCache,
+                         OpenLogin openLogin,
+                         AppClock &clock,
+                         QWidget *parent)
+    : PageScaffold(new PageAppBar, new TechBackground, parent)
+    , m_session(session)
+    , m_state(new StoragePageState(session, storage, clock, this))
+    , m_openLogin(std::move(openLogin))
+{
+    setObjectName(u"storage-page"_s);
+    m_state->setReportedContent([this] { return ContentReportScope::readController(this); });
+    m_state->setShowMessage([this](const QString &message) { AppToast::show(this, message); });
+    m_model = new StorageArtifactModel(this);
+    m_visible = new StorageVisibleArtifactsProxy(this);
+    m_visible->setArtifactModel(m_model);
+    m_visible->setIsReported(
+        [this](const StorageArtifact &artifact) { return m_state->isReported(artifact); });
+    if (imageCache)
+        m_images = new DelegateImageLoader(*imageCache, this);
+    setupContent();
+    connect(m_state, &StoragePageState::changed, this, [this] { refresh(); });
+    refreshStyle();
+    refreshTexts();
+}
+
+StoragePage::~StoragePage()
+{
+    disconnect(m_reportedConnection);
+}
+
+void StoragePage::setupContent()
+{
+    m_stack = new QStackedWidget;
+    m_loginRequired = new StorageLoginRequired([this] {
+        if (m_openLogin)
+            m_openLogin();
+    });
+    m_stack->addWidget(m_loginRequired);
+    m_stack->addWidget(buildSignedIn());
+    static_cast<TechBackground *>(body())->setChild(m_stack);
+}
+
+QWidget *StoragePage::buildSignedIn()
+{
+    QList<QWidget *> tabs;
+    for (StorageView view : allStorageViews()) {
+        auto *tab = new DesktopSectionTab(
+            QString(), view == m_state->view(), [this, view] { m_state->changeView(view); });
+        tab->setObjectName(u"storage-view-"_s + storageViewWireValue(view));
+        m_tabs.append(tab);
+        tabs.append(tab);
+    }
+    m_content = new QStackedWidget;
+    auto *loadingPage = new QWidget;
+    loadingPage->setObjectName(u"storage-loading"_s);
+    auto *loadingLayout = new QVBoxLayout(loadingPage);
+    loadingLayout->addWidget(new CircularProgressIndicator(loadingPage), 0, Qt::AlignCenter);
+    m_content->addWidget(loadingPage);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(u"storage-scroll"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(buildSections());
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->widget()->setAutoFillBackground(false);
+    m_pull = new PullToRefresh(m_scroll, [this] { return m_state->reloadAll(); });
+    m_content->addWidget(m_pull);
+    m_content->setCurrentIndex(1);
+    return new DesktopSectionLayout(u"storage-views"_s, tabs, m_content);
+}
+
+QWidget *StoragePage::buildSections()
+{
+    auto *sections = new QWidget;
+    sections->setObjectName(u"storage-sections"_s);
+    auto *column = new QVBoxLayout(sections);
+    column->setContentsMargins(kPaddingL, kPaddingL, kPaddingL, 24);
+    column->setSpacing(kPaddingM);
+
+    m_intro = new QLabel(sections);
+    m_intro->setObjectName(u"storage-intro"_s);
+    m_intro->setWordWrap(true);
+    column->addWidget(m_intro);
+    m_usage = new StorageUsageCard(sections);
+    column->addWidget(m_usage);
+    m_filters = new StorageFilterBar(*m_state, sections);
+    column->addWidget(m_filters);
+
+    m_error = new QFrame(sections);
+    m_error->setObjectName(u"storage-error"_s);
+    auto *errorRow = new QHBoxLayout(m_error);
+    errorRow->setContentsMargins(kPaddingM, kPaddingS, kPaddingS, kPaddingS);
+    m_errorIcon = new QLabel(m_error);
+    m_errorText = new QLabel(m_error);
+    m_errorText->setObjectName(u"storage-error-text"_s);
+    m_errorText->setWordWrap(true);
+    m_retry = new QPushButton(m_error);
+    m_retry->setObjectName(u"storage-retry"_s);
+    m_retry->setFlat(true);
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_state->retry(); });
+    errorRow->addWidget(m_errorIcon);
+    errorRow->addWidget(m_errorText, 1);
+    errorRow->addWidget(m_retry);
+    column->addWidget(m_error);
+
+    m_indexing = new QLabel(sections);
+    m_indexing->setObjectName(u"storage-indexing"_s);
+    m_indexing->setWordWrap(true);
+    column->addWidget(m_indexing);
+    m_summary = new QLabel(sections);
+    m_summary->setObjectName(u"storage-summary"_s);
+    column->addWidget(m_summary);
+
+    m_artifactArea = new QWidget(sections);
+    auto *area = new QVBoxLayout(m_artifactArea);
+    area->setContentsMargins(kPaddingL, kPaddingL, kPaddingL, kPaddingL);
+    m_view = new StorageArtifactView(m_artifactArea);
+    m_view->setObjectName(u"storage-artifacts"_s);
+    m_view->setModel(m_visible);
+    m_view->artifactDelegate()->setImageLoader(m_images);
+    if (m_images) {
+        connect(m_images,
+                &DelegateImageLoader::imageReady,
+                m_view,
+                [this](const QPersistentModelIndex &index) { m_view->update(index); });
+        connect(
+            m_images,
+            &DelegateImageLoader::imageFailed,
+            m_view,
+            [this](const QPersistentModelIndex &index, const QString &) { m_view->update(index); });
+    }
+    area->addWidget(m_view);
+    column->addWidget(m_artifactArea);
+    m_empty = new StorageEmptyState(sections);
+    column->addWidget(m_empty, 1);
+
+    m_paging = new QWidget(sections);
+    m_paging->setObjectName(u"storage-paging"_s);
+    auto *paging = new QHBoxLayout(m_paging);
+    paging->setContentsMargins(0, 0, 0, 0);
+    m_previous = new QPushButton(m_paging);
+    m_previous->setObjectName(u"storage-previous-page"_s);
+    m_pageLabel = new QLabel(m_paging);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    m_next = new QPushButton(m_paging);
+    m_next->setObjectName(u"storage-next-page"_s);
+    m_next->setLayoutDirection(Qt::RightToLeft);
+    for (QPushButton *button : {m_previous, m_next})
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(m_previous, &QPushButton::clicked, this, [this] { m_state->goToPreviousPage(); });
+    connect(m_next, &QPushButton::clicked, this, [this] { m_state->goToNextPage(); });
+    paging->addWidget(m_previous, 1);
+    paging->addWidget(m_pageLabel);
+    paging->addWidget(m_next, 1);
+    column->addWidget(m_paging);
+    column->addStretch(0);
+    return sections;
+}
+
+void StoragePage::showEvent(QShowEvent *event)
+{
+    PageScaffold::showEvent(event);
+    followReportedContent();
+    m_state->start();
+}
+
+void StoragePage::followReportedContent()
+{
+    if (m_reportedConnection)
+        return;
+    m_reportedConnection = ContentReportScope::onChanged(this, [this] {
+        m_visible->refreshReported();
+        refresh();
+    });
+}
+
+void StoragePage::refreshImageHeaders()
+{
+    if (!m_images)
+        return;
+    HttpHeaders headers;
+    if (const std::optional<QString> &token = m_session.accessTokenValue())
+        headers.set(u"authorization"_s, u"Bearer "_s + *token);
+    if (const std::optional<QString> &orgId = m_session.currentOrgIdValue())
+        headers.set(u"x-org-id"_s, *orgId);
+    if (headers == m_imageHeaders)
+        return;
+    m_imageHeaders = headers;
+    m_images->setHeaders(headers);
+    m_images->clear();
+    m_images->clearFailures();
+}
+
+void StoragePage::refresh()
+{
+    refreshImageHeaders();
+    const StoragePageState &state = *m_state;
+    m_stack->setCurrentIndex(state.signedIn() ? 1 : 0);
+    const QList<StorageView> views = allStorageViews();
+    for (int i = 0; i < m_tabs.size(); ++i)
+        m_tabs.at(i)->setSelected(views.at(i) == state.view());
+
+    if (m_model->artifacts() != state.artifacts() || m_lastCollections != state.collections())
+        m_model->setArtifacts(state.artifacts(), state.collections());
+    m_lastCollections = state.collections();
+    const int visible = m_visible->rowCount();
+
+    const bool onlyProgress = state.loading() && visible == 0 && !state.errorMessage();
+    m_content->setCurrentIndex(onlyProgress ? 0 : 1);
+
+    m_usage->setUsage(state.usage(), state.loadingUsage(), state.usageFailed());
+    m_filters->refresh();
+    m_error->setVisible(state.errorMessage().has_value());
+    m_errorText->setText(state.errorMessage().value_or(QString()));
+    m_indexing->setVisible(state.migrationState() != u"ready");
+    const AppStrings &appStrings = strings(this);
+    m_summary->setText(appStrings.storagePageSummary(state.pageIndex() + 1, visible));
+    m_view->setArtifactLayout(state.layout());
+    m_artifactArea->setVisible(visible > 0);
+    m_empty->setVisible(visible == 0);
+    m_empty->setTrash(state.view() == StorageView::deleted);
+
+    m_paging->setVisible(state.pageIndex() > 0 || state.nextCursor().has_value());
+    m_previous->setEnabled(state.pageIndex() > 0 && !state.loading());
+    m_next->setEnabled(state.nextCursor().has_value() && !state.loading());
+    m_pageLabel->setText(appStrings.historyPage(state.pageIndex() + 1));
+}
+
+void StoragePage::refreshTexts()
+{
+    const AppStrings &appStrings = strings(this);
+    const StorageTexts texts(appStrings);
+    m_state->setChinese(appStrings.isChinese());
+    appBar()->setTitle(appStrings.storageTitle());
+    const QList<StorageView> views = allStorageViews();
+    for (int i = 0; i < m_tabs.size(); ++i)
+        m_tabs.at(i)->setText(StorageLabels::viewLabel(texts, views.at(i)));
+    m_intro->setText(texts.introduction());
+    m_retry->setText(texts.retry());
+    m_indexing->setText(texts.indexingNotice());
+    m_previous->setText(texts.previousPage());
+    m_next->setText(texts.nextPage());
+    m_model->setArtifacts(m_state->artifacts(), m_state->collections());
+    refresh();
+}
+
+void StoragePage::refreshStyle()
+{
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    m_intro->setFont(theme.textTheme.bodyMedium.font());
+    m_intro->setStyleSheet(u"color: %1;"_s.arg(colorName(theme.colors.textMuted)));
+    m_summary->setFont(theme.textTheme.labelSmall.font());
+    m_summary->setStyleSheet(u"color: %1;"_s.arg(colorName(theme.colors.textMuted)));
+    m_error->setStyleSheet(
+        u"#storage-error { background: %1; border-radius: %2px; } "
+        "#storage-error QLabel { color: %3; }"_s.arg(colorName(theme.scheme.errorContainer))
+            .arg(kRadiusM)
+            .arg(colorName(theme.scheme.onErrorContainer)));
+    m_errorIcon->setPixmap(
+        StorageGlyphs::icon(StorageGlyphs::kAlert, 20, theme.scheme.onErrorContainer)
+            .pixmap(20, 20));
+    m_indexing->setStyleSheet(
+        u"#storage-indexing { background: %1; border-radius: %2px; "
+        "padding: 12px; color: %3; }"_s.arg(colorName(theme.scheme.secondaryContainer))
+            .arg(kRadiusM)
+            .arg(colorName(theme.scheme.onSecondaryContainer)));
+    m_previous->setIcon(StorageGlyphs::icon(StorageGlyphs::kPrevious, 18, theme.scheme.onSurface));
+    m_next->setIcon(StorageGlyphs::icon(StorageGlyphs::kNext, 18, theme.scheme.onSurface));
+    m_view->viewport()->update();
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "features/storage/storage_artifact.h"
+#include "features/storage/storage_capabilities.h"
+#include "features/storage/storage_collection.h"
+#include "features/storage/storage_layout.h"
+#include "features/storage/storage_sort_direction.h"
+#include "features/storage/storage_sort_field.h"
+#include "features/storage/storage_usage.h"
+#include "features/storage/storage_view.h"
+
+#include "core/app_clock.h"
+#include "core/task_owner.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class AuthSessionController;
+class ReportedContentController;
+class StorageService;
+
+// What the storage page shows: one listing page of the organisation's artifacts with its view,
+// search, collection, sort and paging, the usage and the collections. Every load remembers its
+// request number and organisation; only the newest load of the same organisation may write.
+// A sign-out or a switch to another organisation clears what belonged to the old one.
+class StoragePageState : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds kSearchDebounce{350};
+    static constexpr int kDefaultPageSize = 24;
+    static inline const QList<int> kPageSizes{24, 48, 96};
+
+    // The hidden-content controller in scope when a load starts, or null.
+    using ReportedContent = std::function<ReportedContentController *()>;
+    using ShowMessage = std::function<void(const QString &message)>;
+
+    // The session, the service and the clock outlive the state.
+    StoragePageState(AuthSessionController &session,
+                     StorageService &storage,
+                     AppClock &clock = AppClock::system(),
+                     QObject *parent = nullptr);
+    ~StoragePageState() override;
+
+    void setReportedContent(ReportedContent reportedContent);
+    void setShowMessage(ShowMessage showMessage);
+    // The language of the failure texts.
+    void setChinese(bool chinese);
+
+    // Takes the organisation as it is now, follows the session and, when signed in, loads.
+    void start();
+
+    bool signedIn() const;
+    StorageView view() const { return m_view; }
+    const QString &searchText() const { return m_searchText; }
+    const QList<StorageArtifact> &artifacts() const { return m_artifacts; }
+    const QList<StorageCollection> &collections() const { return m_collections; }
+    const StorageCapabilities &capabilities() const { return m_capabilities; }
+    const std::optional<StorageUsage> &usage() const { return m_usage; }
+    const std::optional<QString> &collectionId() const { return m_collectionId; }
+    const std::optional<QString> &nextCursor() const { return m_nextCursor; }
+    int pageIndex() const { return m_pageIndex; }
+    int pageSize() const { return m_pageSize; }
+    StorageSortField sortField() const { return m_sortField; }
+    StorageSortDirection sortDirection() const { return m_sortDirection; }
+    StorageLayout layout() const { return m_layout; }
+    const QList<std::optional<QString>> &pageCursors() const { return m_pageCursors; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const QString &migrationState() const { return m_migrationState; }
+    const std::optional<QString> &loadedOrgId() const { return m_loadedOrgId; }
+    const QSet<QString> &selectedIds() const { return m_selectedIds; }
+    bool loading() const { return m_loading; }
+    bool loadingUsage() const { return m_loadingUsage; }
+    bool usageFailed() const { return m_usageFailed; }
+    bool uploading() const { return m_uploading; }
+    int loadRequest() const { return m_loadRequest; }
+    bool searchDebouncePending() const { return m_searchDebounce.isActive(); }
+
+    QCoro::Task<> loadArtifacts();
+    QCoro::Task<> loadUsage();
+    QCoro::Task<> loadCollections();
+    // The listing, the usage and the collections side by side; done when all are.
+    QCoro::Task<> reloadAll();
+
+    // Handlers of the page's controls; each starts what it needs on its own.
+    void searchChanged(const QString &text);
+    void submitSearch();
+    void clearSearch();
+    void changeView(StorageView view);
+    void setCollectionFilter(const std::optional<QString> &collectionId);
+    void setSortField(StorageSortField field);
+    void toggleSortDirection();
+    void setPageSize(int pageSize);
+    void setLayout(StorageLayout layout);
+    void goToNextPage();
+    void goToPreviousPage();
+    void retry();
+
+    // Whether the artifact still belongs to the view, the collection and the search text.
+    bool artifactMatchesCurrentFilters(const StorageArtifact &artifact) const;
+    // Replaces the loaded entries of the artifact, or removes them when it no longer matches.
+    void replaceArtifactInList(const StorageArtifact &artifact);
+    // Whether the user reported the artifact; everything counts as reported until the hidden
+    // list has loaded.
+    bool isReported(const StorageArtifact &artifact) const;
+    QList<StorageArtifact> visibleArtifacts() const;
+    QStringList collectionNames(const StorageArtifact &artifact) const;
+    bool canManageCollections() const;
+    void showMessage(const QString &message);
+    QString friendlyError(const QString &message) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void handleAuthChanged();
+    void clearAccountData();
+    void resetPaginationState();
+    bool canCommit(int request, const std::optional<QString> &orgId) const;
+    std::optional<QString> currentOrgId() const;
+    void reloadListing();
+    void emitChanged() { Q_EMIT changed(); }
+
+    AuthSessionController &m_session;
+    StorageService &m_storage;
+    AppClock &m_clock;
+    ReportedContent m_reportedContent;
+    ShowMessage m_showMessage;
+    bool m_chinese = false;
+    bool m_started = false;
+
+    QString m_searchText;
+    AppClock::Timer m_searchDebounce;
+    StorageView m_view = StorageView::all;
+    QList<StorageArtifact> m_artifacts;
+    QList<StorageCollection> m_collections;
+    StorageCapabilities m_capabilities;
+    std::optional<StorageUsage> m_usage;
+    std::optional<QString> m_collectionId;
+    std::optional<QString> m_nextCursor;
+    int m_pageIndex = 0;
+    int m_pageSize = kDefaultPageSize;
+    StorageSortField m_sortField = StorageSortField::updated;
+    StorageSortDirection m_sortDirection = StorageSortDirection::descending;
+    StorageLayout m_layout = StorageLayout::block;
+    QList<std::optional<QString>> m_pageCursors{std::nullopt};
+    std::optional<QString> m_errorMessage;
+    QString m_migrationState = QStringLiteral("ready");
+    std::optional<QString> m_loadedOrgId;
+    QSet<QString> m_selectedIds;
+    bool m_loading = false;
+    bool m_loadingUsage = false;
+    bool m_usageFailed = false;
+    bool m_uploading = false;
+    int m_loadRequest = 0;
+
+    QMetaObject::Connection m_sessionConnection;
+    TaskOwner m_tasks;
+};

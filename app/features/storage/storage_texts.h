@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/strings/area_texts.h"
+
+// The artifact store: its texts (storage_texts.inc), in the language of the nearest
+// AppStringsScope.
+class StorageTexts : public AreaTexts<StorageTexts>
+{
+public:
+    using AreaTexts::AreaTexts;
+    explicit StorageTexts(bool chinese = false)
+        : AreaTexts(chinese ? AppStrings::chinese() : AppStrings::english())
+    {}
+
+    QString viewAll() const;
+    QString viewMine() const;
+    QString viewOrganization() const;
+    QString viewShared() const;
+    QString viewUploads() const;
+    QString viewWorkspace() const;
+    QString viewFavorites() const;
+    QString viewArchived() const;
+    QString viewDeleted() const;
+    QString sortUpdated() const;
+    QString sortName() const;
+    QString sortType() const;
+    QString sortSize() const;
+    QString sortSource() const;
+    QString sortAscending() const;
+    QString sortDescending() const;
+    QString layoutBlock() const;
+    QString layoutGrid() const;
+    QString layoutList() const;
+    QString sourceUpload() const;
+    QString sourceChat() const;
+    QString sourceStudio() const;
+    QString sourceMedia() const;
+    QString sourceMarketplace() const;
+    QString sourceCad() const;
+    QString sourceAgent() const;
+    QString sourceOther() const;
+    QString loginRequiredTitle() const;
+    QString loginRequiredText() const;
+    QString loginButton() const;
+    QString introduction() const;
+    QString retry() const;
+    QString indexingNotice() const;
+    QString previousPage() const;
+    QString nextPage() const;
+    QString searchHint() const;
+    QString clearSearch() const;
+    QString collectionsLabel() const;
+    QString allCollections() const;
+    QString sortBy() const;
+    QString itemsPerPage() const;
+    QString perPage(qint64 count) const;
+    QString collectionOption(const QString &name, qint64 count) const;
+    QString layoutLabel() const;
+    QString usageUnavailable() const;
+    QString usageCalculating() const;
+    QString unlimited() const;
+    QString emptyTitle() const;
+    QString emptyHint() const;
+    QString trashEmptyTitle() const;
+    QString actionFailed() const;
+    QString replacementKindMismatch() const;
+    QString catalogUnavailable() const;
+    QString quotaExceeded() const;
+    QString fileUploadFailed() const;
+};

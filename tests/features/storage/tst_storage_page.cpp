@@ -1,0 +1,916 @@
+#include "storage_page_harness.h"
+
+#include "features/storage/storage_artifact_geometry.h"
+#include "features/storage/storage_artifact_labels.h"
+#include "features/storage/storage_artifact_model.h"
+#include "features/storage/storage_artifact_view.h"
+#include "features/storage/storage_empty_state.h"
+#include "features/storage/storage_glyphs.h"
+#include "features/storage/storage_page.h"
+#include "features/storage/storage_texts.h"
+#include "features/storage/storage_usage_card.h"
+#include "features/storage/storage_visible_artifacts_proxy.h"
+
+#include "core/images/image_file_cache.h"
+#include "core/reporting/content_report_scope.h"
+#include "core/reporting/reported_content_controller.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "platform/controls/pull_to_refresh.h"
+#include "platform/delegate_image_loader.h"
+#include "platform/desktop/desktop_section_tab.h"
+#include "storage_seed.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRawFont>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A window with the string table, the theme and content reporting around one storage page.
+struct PageHarness : StoragePageHarness
+{
+    explicit PageHarness(bool signIn = true,
+                         const AppStrings &texts = AppStrings::english(),
+                         VantleBrightness brightness = VantleBrightness::Light)
+        : StoragePageHarness(signIn), window(texts)
+    {
+        theme = new ThemeScope(VantleAppTheme::standard(brightness));
+        window.setChild(theme);
+        reports = new ContentReportScope;
+        theme->setChild(reports);
+        window.resize(1100, 900);
+    }
+
+    // Hidden content from now on: the controller's list holds these artifacts' keys.
+    void hide(const QList<StorageArtifact> &artifacts)
+    {
+        hidden.clear();
+        for (const StorageArtifact &artifact : artifacts)
+            hidden += StorageLabels::reportTarget(artifact).visibilityKeys();
+    }
+
+    void useReportedContent()
+    {
+        controller = std::make_unique<ReportedContentController>(
+            *session.controller,
+            session.config.apiBaseUrl,
+            *session.preferences,
+            [this]() -> QCoro::Task<QStringList> { co_return hidden; });
+        reports->setController(controller.get());
+    }
+
+    StoragePage *open(ImageFileCache *cache = nullptr)
+    {
+        page = new StoragePage(
+            *session.controller, *storage, cache, [this] { ++loginOpened; }, clock);
+        reports->setChild(page);
+        state = &page->state();
+        window.show();
+        QTest::qWait(0);
+        return page;
+    }
+
+    template <typename T> T *find(const QString &name) const { return page->findChild<T *>(name); }
+
+    int visibleCount() const { return page->visibleArtifacts()->rowCount(); }
+
+    QModelIndex indexOf(const QString &id) const
+    {
+        const QAbstractItemModel *model = page->visibleArtifacts();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data(StorageArtifactModel::KeyRole).toString() == u"storage-artifact-"_s + id)
+                return index;
+        }
+        return {};
+    }
+
+    AppStringsScope window;
+    ThemeScope *theme = nullptr;
+    ContentReportScope *reports = nullptr;
+    std::unique_ptr<ReportedContentController> controller;
+    QStringList hidden;
+    StoragePage *page = nullptr;
+    int loginOpened = 0;
+};
+
+Json threeArtifacts()
+{
+    Json video = StoragePageHarness::artifact(u"v1"_s, u"video"_s, u"Clip"_s);
+    video["previewDimensions"] = {{"width", 1920}, {"height", 1080}};
+    video["tags"] = Json::array({"one", "two"});
+    Json doc = StoragePageHarness::artifact(u"d1"_s, u"document"_s, u"Notes"_s);
+    doc["contentUrl"] = "https://files.example/notes.txt";
+    return Json::array(
+        {StoragePageHarness::artifact(u"i1"_s, u"image"_s, u"Picture"_s), video, doc});
+}
+
+StorageArtifact record(const QString &id, const QString &kind, const QString &title)
+{
+    StorageArtifact artifact;
+    artifact.id = id;
+    artifact.kind = kind;
+    artifact.title = title;
+    return artifact;
+}
+
+} // namespace
+
+class TestStoragePage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void signedOutShowsLoginRequired();
+    void tabsCarryTheViewKeys();
+    void loadingWithNothingShowsOnlyTheProgress();
+    void everyLayoutShowsTheArtifacts_data();
+    void everyLayoutShowsTheArtifacts();
+    void reportedArtifactIsAbsent_data();
+    void reportedArtifactIsAbsent();
+    void unloadedHiddenListShowsTheEmptyState();
+    void emptyStateAndTrash_data();
+    void emptyStateAndTrash();
+    void failedListingShowsInlineErrorAndRetries();
+    void pagingRow();
+    void filterBarKeysAndSearch();
+    void pullToRefreshReloadsEverything();
+    void usageCard_data();
+    void usageCard();
+    void masonryColumns_data();
+    void masonryColumns();
+    void masonryPlacement();
+    void masonryAspectClamp_data();
+    void masonryAspectClamp();
+    void cardTexts_data();
+    void cardTexts();
+    void thumbnailKinds_data();
+    void thumbnailKinds();
+    void shortDateAndLabels();
+    void fontHoldsEveryGlyph();
+    void screenshots();
+    void demoWorkspaceShowsItsArtifactsWithThumbnails();
+    void drivenThroughAccessibility();
+};
+
+void TestStoragePage::signedOutShowsLoginRequired()
+{
+    PageHarness h(false);
+    h.open();
+    auto *login = h.find<QPushButton>(u"storage-login"_s);
+    QVERIFY(login);
+    QVERIFY(login->isVisible());
+    QCOMPARE(login->text(), u"Login"_s);
+    QVERIFY(!h.find<QWidget>(u"storage-view-all"_s)->isVisible());
+    QTest::mouseClick(login, Qt::LeftButton);
+    QCOMPARE(h.loginOpened, 1);
+    QTest::qWait(30);
+    QVERIFY(h.listings().isEmpty());
+}
+
+void TestStoragePage::tabsCarryTheViewKeys()
+{
+    PageHarness h;
+    h.open();
+    QVERIFY(h.settle());
+    const QList<StorageView> views = allStorageViews();
+    const QStringList labels{u"All"_s,
+                             u"Mine"_s,
+                             u"Organization"_s,
+                             u"Shared with me"_s,
+                             u"Uploads"_s,
+                             u"Workspace outputs"_s,
+                             u"Favorites"_s,
+                             u"Archived"_s,
+                             u"Trash"_s};
+    for (int i = 0; i < views.size(); ++i) {
+        auto *tab =
+            h.find<DesktopSectionTab>(u"storage-view-"_s + storageViewWireValue(views.at(i)));
+        QVERIFY2(tab, qPrintable(storageViewWireValue(views.at(i))));
+        QCOMPARE(tab->text(), labels.at(i));
+        QCOMPARE(tab->isSelected(), i == 0);
+    }
+    h.session.service.clearRequests();
+    QTest::mouseClick(h.find<DesktopSectionTab>(u"storage-view-shared"_s), Qt::LeftButton);
+    QVERIFY(h.settle());
+    QTRY_COMPARE(h.listings().size(), 1);
+    QCOMPARE(h.listings().constFirst().queryValue(u"view"), u"shared"_s);
+    QVERIFY(h.find<DesktopSectionTab>(u"storage-view-shared"_s)->isSelected());
+    QVERIFY(!h.find<DesktopSectionTab>(u"storage-view-all"_s)->isSelected());
+}
+
+void TestStoragePage::loadingWithNothingShowsOnlyTheProgress()
+{
+    PageHarness h;
+    FakeResponse slow = FakeResponse::json(StoragePageHarness::listing(threeArtifacts()));
+    slow.delayMs = 300;
+    h.session.service.route("GET", "/api/artifacts", slow);
+    h.open();
+    auto *loading = h.find<QWidget>(u"storage-loading"_s);
+    QTRY_VERIFY(loading->isVisible());
+    QVERIFY(!h.find<QWidget>(u"storage-filters"_s)->isVisible());
+    QVERIFY(h.settle());
+    QTRY_VERIFY(h.find<QWidget>(u"storage-filters"_s)->isVisible());
+    QVERIFY(!loading->isVisible());
+    QCOMPARE(h.visibleCount(), 3);
+}
+
+void TestStoragePage::everyLayoutShowsTheArtifacts_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::newRow("block") << int(StorageLayout::block);
+    QTest::newRow("grid") << int(StorageLayout::grid);
+    QTest::newRow("list") << int(StorageLayout::list);
+}
+
+void TestStoragePage::everyLayoutShowsTheArtifacts()
+{
+    QFETCH(int, layout);
+    PageHarness h;
+    h.session.service.route(
+        "GET", "/api/artifacts", FakeResponse::json(StoragePageHarness::listing(threeArtifacts())));
+    h.open();
+    QVERIFY(h.settle());
+    QTest::mouseClick(h.find<QWidget>(u"storage-layout-"_s +
+                                      QStringList{u"block"_s, u"grid"_s, u"list"_s}.at(layout)),
+                      Qt::LeftButton);
+    QCOMPARE(int(h.state->layout()), layout);
+    StorageArtifactView *view = h.page->artifactView();
+    QCOMPARE(int(view->artifactLayout()), layout);
+    QTRY_VERIFY(view->isVisible());
+    QCOMPARE(h.visibleCount(), 3);
+    QVERIFY(h.page->findChild<QWidget *>(u"storage-summary"_s)->isVisible());
+    QCOMPARE(h.page->findChild<QLabel *>(u"storage-summary"_s)->text(),
+             AppStrings::english().storagePageSummary(1, 3));
+
+    // Cards do not overlap, and the area is as tall as they reach.
+    QList<QRect> rects;
+    for (const QString &id : {u"i1"_s, u"v1"_s, u"d1"_s}) {
+        const QModelIndex index = h.indexOf(id);
+        QVERIFY(index.isValid());
+        const QRect rect = view->visualRect(index);
+        QVERIFY(!rect.isEmpty());
+        for (const QRect &other : rects)
+            QVERIFY(!rect.intersects(other));
+        QVERIFY(rect.bottom() <= view->height());
+        rects.append(rect);
+        QCOMPARE(view->indexAt(rect.center()), index);
+    }
+    if (StorageLayout(layout) == StorageLayout::list) {
+        QCOMPARE(rects.at(0).height(), 88);
+        QCOMPARE(rects.at(1).top() - rects.at(0).bottom() - 1, 8);
+    }
+    if (StorageLayout(layout) == StorageLayout::grid) {
+        QCOMPARE(rects.at(0).height(), 270);
+        QVERIFY(rects.at(0).width() <= 280);
+    }
+
+    // A click at a card makes it the current item; its accessible name is its key.
+    const QModelIndex video = h.indexOf(u"v1"_s);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(video).center());
+    QCOMPARE(view->currentIndex(), video);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(accessible);
+    QStringList names;
+    for (int i = 0; i < accessible->childCount(); ++i)
+        names.append(accessible->child(i)->text(QAccessible::Name));
+    QVERIFY2(names.contains(u"storage-artifact-v1"_s), qPrintable(names.join(u',')));
+}
+
+void TestStoragePage::reportedArtifactIsAbsent_data()
+{
+    everyLayoutShowsTheArtifacts_data();
+}
+
+void TestStoragePage::reportedArtifactIsAbsent()
+{
+    QFETCH(int, layout);
+    PageHarness h;
+    h.session.service.route(
+        "GET", "/api/artifacts", FakeResponse::json(StoragePageHarness::listing(threeArtifacts())));
+    h.hide({record(u"v1"_s, u"video"_s, u"Clip"_s)});
+    h.useReportedContent();
+    h.open();
+    QVERIFY(h.settle());
+    h.state->setLayout(StorageLayout(layout));
+    QTRY_COMPARE(h.visibleCount(), 2);
+    QVERIFY(!h.indexOf(u"v1"_s).isValid());
+    QVERIFY(h.indexOf(u"i1"_s).isValid());
+    QCOMPARE(h.state->artifacts().size(), 3);
+
+    // Reporting the last visible ones leaves the empty state.
+    h.hide({record(u"v1"_s, u"video"_s, u"Clip"_s),
+            record(u"i1"_s, u"image"_s, u"Picture"_s),
+            record(u"d1"_s, u"document"_s, u"Notes"_s)});
+    // The document's report target names its content URL.
+    StorageArtifact doc = record(u"d1"_s, u"document"_s, u"Notes"_s);
+    doc.contentUrl = u"https://files.example/notes.txt"_s;
+    h.hidden += StorageLabels::reportTarget(doc).visibilityKeys();
+    awaitTask(h.controller->refresh());
+    QTRY_COMPARE(h.visibleCount(), 0);
+    QTRY_VERIFY(h.find<StorageEmptyState>(u"storage-empty"_s)->isVisible());
+    QVERIFY(!h.page->artifactView()->isVisible());
+}
+
+void TestStoragePage::unloadedHiddenListShowsTheEmptyState()
+{
+    PageHarness h;
+    h.session.service.route(
+        "GET", "/api/artifacts", FakeResponse::json(StoragePageHarness::listing(threeArtifacts())));
+    h.controller = std::make_unique<ReportedContentController>(*h.session.controller,
+                                                               h.session.config.apiBaseUrl,
+                                                               *h.session.preferences,
+                                                               []() -> QCoro::Task<QStringList> {
+                                                                   throw std::runtime_error(
+                                                                       "hidden list unavailable");
+                                                                   co_return QStringList();
+                                                               });
+    h.reports->setController(h.controller.get());
+    h.open();
+    QVERIFY(h.settle());
+    QCOMPARE(h.state->artifacts().size(), 3);
+    QCOMPARE(h.visibleCount(), 0);
+    QTRY_VERIFY(h.find<StorageEmptyState>(u"storage-empty"_s)->isVisible());
+}
+
+void TestStoragePage::emptyStateAndTrash_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("hint");
+    QTest::newRow("all") << int(StorageView::all) << u"No artifacts here yet"_s << true;
+    QTest::newRow("favorites") << int(StorageView::favorites) << u"No artifacts here yet"_s << true;
+    QTest::newRow("trash") << int(StorageView::deleted) << u"Trash is empty"_s << false;
+}
+
+void TestStoragePage::emptyStateAndTrash()
+{
+    QFETCH(int, view);
+    QFETCH(QString, title);
+    QFETCH(bool, hint);
+    PageHarness h;
+    h.open();
+    QVERIFY(h.settle());
+    h.state->changeView(StorageView(view));
+    QVERIFY(h.settle());
+    auto *empty = h.find<StorageEmptyState>(u"storage-empty"_s);
+    QTRY_VERIFY(empty->isVisible());
+    QCOMPARE(empty->title(), title);
+    QCOMPARE(empty->hintShown(), hint);
+    QVERIFY(!h.page->artifactView()->isVisible());
+}
+
+void TestStoragePage::failedListingShowsInlineErrorAndRetries()
+{
+    PageHarness h;
+    h.session.service.route(
+        "GET", "/api/artifacts", FakeResponse::json(StoragePageHarness::listing(threeArtifacts())));
+    h.open();
+    QVERIFY(h.settle());
+    h.session.service.route(
+        "GET", "/api/artifacts", FakeResponse::error(500, u"down"_s, u"Listing is down"_s));
+    h.state->submitSearch();
+    QVERIFY(h.settle());
+    auto *error = h.find<QWidget>(u"storage-error"_s);
+    QTRY_VERIFY(error->isVisible());
+    QCOMPARE(h.find<QLabel>(u"storage-error-text"_s)->text(), u"Listing is down"_s);
+    QCOMPARE(h.visibleCount(), 3);
+    h.session.service.route(
+        "GET", "/api/artifacts", FakeResponse::json(StoragePageHarness::listing(Json::array())));
+    QTest::mouseClick(h.find<QPushButton>(u"storage-retry"_s), Qt::LeftButton);
+    QVERIFY(h.settle());
+    QTRY_VERIFY(!error->isVisible());
+    QCOMPARE(h.visibleCount(), 0);
+}
+
+void TestStoragePage::pagingRow()
+{
+    PageHarness h;
+    h.session.service.route("GET", "/api/artifacts", [](const RecordedRequest &request) {
+        const bool first = request.queryValue(u"cursor").isNull();
+        return FakeResponse::json(StoragePageHarness::listing(
+            Json::array({StoragePageHarness::artifact(first ? u"p1"_s : u"p2"_s)}),
+            first ? std::optional<QString>(u"c2"_s) : std::nullopt));
+    });
+    h.open();
+    QVERIFY(h.settle());
+    auto *paging = h.find<QWidget>(u"storage-paging"_s);
+    auto *previous = h.find<QPushButton>(u"storage-previous-page"_s);
+    auto *next = h.find<QPushButton>(u"storage-next-page"_s);
+    QTRY_VERIFY(paging->isVisible());
+    QVERIFY(!previous->isEnabled());
+    QVERIFY(next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    QVERIFY(!next->isEnabled());
+    QVERIFY(!previous->isEnabled());
+    QVERIFY(h.settle());
+    QTRY_VERIFY(previous->isEnabled());
+    QVERIFY(!next->isEnabled());
+    QCOMPARE(h.state->pageIndex(), 1);
+
+    // A single page has no paging row.
+    h.session.service.route(
+        "GET", "/api/artifacts", FakeResponse::json(StoragePageHarness::listing(Json::array())));
+    h.state->changeView(StorageView::mine);
+    QVERIFY(h.settle());
+    QTRY_VERIFY(!paging->isVisible());
+}
+
+void TestStoragePage::filterBarKeysAndSearch()
+{
+    PageHarness h;
+    h.session.service.route(
+        "GET",
+        "/api/artifact-collections",
+        FakeResponse::json(
+            {{"collections",
+              Json::array({{{"id", "c9"}, {"name", "Mood"}, {"artifactCount", 4}}})}}));
+    h.open();
+    QVERIFY(h.settle());
+    for (const QString &key : {u"storage-search"_s,
+                               u"storage-collection-all"_s,
+                               u"storage-sort"_s,
+                               u"storage-sort-direction"_s,
+                               u"storage-page-size"_s,
+                               u"storage-layout"_s})
+        QVERIFY2(h.find<QWidget>(key), qPrintable(key));
+    h.session.service.clearRequests();
+    auto *search = h.find<QLineEdit>(u"storage-search"_s);
+    QCOMPARE(search->placeholderText(), u"Search artifacts"_s);
+    QTest::keyClicks(search, u"fox"_s);
+    QVERIFY(h.state->searchDebouncePending());
+    QTest::keyClick(search, Qt::Key_Return);
+    QVERIFY(h.settle());
+    QTRY_COMPARE(h.listings().size(), 1);
+    QCOMPARE(h.listings().constFirst().queryValue(u"q"), u"fox"_s);
+
+    h.state->setCollectionFilter(u"c9"_s);
+    QVERIFY(h.settle());
+    QVERIFY(h.find<QWidget>(u"storage-collection-c9"_s));
+}
+
+void TestStoragePage::pullToRefreshReloadsEverything()
+{
+    PageHarness h;
+    h.open();
+    QVERIFY(h.settle());
+    h.session.service.clearRequests();
+    QVERIFY(h.page->pullToRefresh()->refresh());
+    QTRY_VERIFY(!h.page->pullToRefresh()->isRefreshing());
+    QCOMPARE(h.listings().size(), 1);
+    QCOMPARE(h.session.service.requests("GET", "/api/artifacts/storage-usage").size(), 1);
+    QCOMPARE(h.session.service.requests("GET", "/api/artifact-collections").size(), 1);
+
+    // Through its accessible action, as a screen reader would.
+    h.session.service.clearRequests();
+    QAccessibleInterface *accessible =
+        QAccessible::queryAccessibleInterface(h.page->pullToRefresh());
+    QVERIFY(accessible && accessible->actionInterface());
+    QVERIFY(accessible->actionInterface()->actionNames().contains(PullToRefresh::kRefreshAction));
+    accessible->actionInterface()->doAction(PullToRefresh::kRefreshAction);
+    QTRY_VERIFY(!h.page->pullToRefresh()->isRefreshing());
+    QTRY_COMPARE(h.listings().size(), 1);
+}
+
+void TestStoragePage::usageCard_data()
+{
+    QTest::addColumn<bool>("hasUsage");
+    QTest::addColumn<double>("percentage");
+    QTest::addColumn<bool>("hasPercentage");
+    QTest::addColumn<bool>("unlimited");
+    QTest::addColumn<bool>("overLimit");
+    QTest::addColumn<bool>("hasLimit");
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<QString>("percentLabel");
+    QTest::addColumn<double>("bar");
+    QTest::addColumn<QString>("amountEnd");
+    QTest::newRow("below one") << true << 0.4 << true << false << false << true << false << u"<1%"_s
+                               << 0.004 << u"4.0 KB"_s;
+    QTest::newRow("zero") << true << 0.0 << true << false << false << true << false << u"0%"_s
+                          << 0.0 << u"4.0 KB"_s;
+    QTest::newRow("half up") << true << 99.5 << true << false << false << true << false << u"100%"_s
+                             << 0.995 << u"4.0 KB"_s;
+    QTest::newRow("over the limit") << true << 250.0 << true << false << true << true << false
+                                    << u"250%"_s << 1.0 << u"4.0 KB"_s;
+    QTest::newRow("unlimited") << true << 40.0 << true << true << false << false << false
+                               << u"40%"_s << 0.0 << u"Unlimited"_s;
+    QTest::newRow("no percentage") << true << 0.0 << false << false << false << false << false
+                                   << u"Unlimited"_s << 0.0 << u"Unlimited"_s;
+    QTest::newRow("calculating") << false << 0.0 << false << false << false << false << true
+                                 << QString() << 0.0 << u"Calculating storage usage…"_s;
+}
+
+void TestStoragePage::usageCard()
+{
+    QFETCH(bool, hasUsage);
+    QFETCH(double, percentage);
+    QFETCH(bool, hasPercentage);
+    QFETCH(bool, unlimited);
+    QFETCH(bool, overLimit);
+    QFETCH(bool, hasLimit);
+    QFETCH(bool, loading);
+    QFETCH(QString, percentLabel);
+    QFETCH(double, bar);
+    QFETCH(QString, amountEnd);
+    StorageUsageCard card;
+    std::optional<StorageUsage> usage;
+    if (hasUsage) {
+        usage = StorageUsage{};
+        usage->usedBytes = 1024;
+        if (hasLimit)
+            usage->limitBytes = 4096;
+        if (hasPercentage)
+            usage->percentage = percentage;
+        usage->unlimited = unlimited;
+        usage->overLimit = overLimit;
+        usage->planName = u"   "_s;
+    }
+    card.setUsage(usage, loading, false);
+    card.show();
+    QCOMPARE(card.percentShown(), hasUsage);
+    if (hasUsage)
+        QCOMPARE(card.percentText(), percentLabel);
+    QVERIFY(qAbs(card.barValue() - bar) < 1e-9);
+    QCOMPARE(card.barOverLimit(), overLimit);
+    QVERIFY2(card.amountText().endsWith(amountEnd), qPrintable(card.amountText()));
+    // A plan name of blanks shows no plan label.
+    QVERIFY(!card.findChild<QLabel *>(u"storage-usage-plan"_s)->isVisible());
+
+    card.setUsage(usage, false, true);
+    QVERIFY(card.unavailableShown());
+    QVERIFY(!card.percentShown());
+}
+
+void TestStoragePage::masonryColumns_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("1536") << 1536.0 << 5;
+    QTest::newRow("1535.9") << 1535.9 << 4;
+    QTest::newRow("1280") << 1280.0 << 4;
+    QTest::newRow("768") << 768.0 << 3;
+    QTest::newRow("767.9") << 767.9 << 2;
+    QTest::newRow("360") << 360.0 << 2;
+    QTest::newRow("359.9") << 359.9 << 1;
+}
+
+void TestStoragePage::masonryColumns()
+{
+    QFETCH(double, width);
+    QFETCH(int, columns);
+    QCOMPARE(StorageArtifactGeometry::masonryColumnCount(width), columns);
+}
+
+void TestStoragePage::masonryPlacement()
+{
+    // Width 500: two columns of 244. An image, a video and two images without preview sizes.
+    const QList<qreal> ratios{1.0, 16.0 / 9.0, 1.0, 1.0};
+    const QList<QRectF> rects = StorageArtifactGeometry::masonry(ratios, 500);
+    QCOMPARE(StorageArtifactGeometry::masonryColumnWidth(500), 244.0);
+    QCOMPARE(rects.at(0).height(), 338.0);
+    QCOMPARE(rects.at(1).height(), 231.25);
+    QCOMPARE(rects.at(2).height(), 338.0);
+    QCOMPARE(rects.at(3).height(), 338.0);
+    QCOMPARE(StorageArtifactGeometry::masonryColumns(ratios, 500), (QList<int>{0, 1, 1, 0}));
+    QCOMPARE(rects.at(1).left(), 256.0);
+    QCOMPARE(rects.at(2).top(), 231.25 + 12);
+    // Equal estimates: the left column wins.
+    QCOMPARE(StorageArtifactGeometry::masonryColumns({1.0, 1.0, 1.0}, 500), (QList<int>{0, 1, 0}));
+}
+
+void TestStoragePage::masonryAspectClamp_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("wide") << 1000 << 100 << u"image"_s << 2.4;
+    QTest::newRow("tall") << 100 << 1000 << u"image"_s << 0.45;
+    QTest::newRow("video default") << 0 << 0 << u"video"_s << 16.0 / 9.0;
+    QTest::newRow("other default") << 0 << 0 << u"document"_s << 4.0 / 3.0;
+}
+
+void TestStoragePage::masonryAspectClamp()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, kind);
+    QFETCH(double, ratio);
+    StorageArtifact artifact = record(u"a"_s, kind, u"A"_s);
+    if (width > 0) {
+        artifact.previewWidth = width;
+        artifact.previewHeight = height;
+    }
+    QCOMPARE(artifact.previewAspectRatio(), ratio);
+    StorageArtifactModel model;
+    model.setArtifacts({artifact}, {});
+    QCOMPARE(model.index(0, 0).data(StorageArtifactModel::AspectRatioRole).toDouble(), ratio);
+    const QList<QRectF> rects = StorageArtifactGeometry::masonry({ratio}, 500);
+    QCOMPARE(rects.at(0).height(), 244.0 / ratio + 94);
+}
+
+void TestStoragePage::cardTexts_data()
+{
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QStringList>("collectionIds");
+    QTest::addColumn<QString>("tagLine");
+    QTest::newRow("three tags") << QStringList{u"a"_s, u"b"_s, u"c"_s} << QStringList()
+                                << u"#a  #b  #c"_s;
+    QTest::newRow("one collection") << QStringList() << QStringList{u"col"_s} << u"▣ Mood"_s;
+    QTest::newRow("unknown collection") << QStringList() << QStringList{u"gone"_s} << QString();
+    QTest::newRow("neither") << QStringList() << QStringList() << QString();
+    QTest::newRow("both") << QStringList{u"x"_s} << QStringList{u"col"_s} << u"#x  ▣ Mood"_s;
+}
+
+void TestStoragePage::cardTexts()
+{
+    QFETCH(QStringList, tags);
+    QFETCH(QStringList, collectionIds);
+    QFETCH(QString, tagLine);
+    StorageArtifact artifact = record(u"a"_s, u"image"_s, u"A"_s);
+    artifact.tags = tags;
+    artifact.collectionIds = collectionIds;
+    artifact.updatedAt = QDateTime(QDate(2026, 3, 4), QTime(12, 0));
+    StorageCollection collection;
+    collection.id = u"col"_s;
+    collection.name = u"Mood"_s;
+    StorageArtifactModel model;
+    model.setArtifacts({artifact}, {collection});
+    const QModelIndex index = model.index(0, 0);
+    QCOMPARE(index.data(StorageArtifactModel::TagLineRole).toString(), tagLine);
+    // Without a version the size is 0 B.
+    QCOMPARE(index.data(StorageArtifactModel::MetaLineRole).toString(),
+             u"IMAGE · 0 B · 2026-03-04"_s);
+    QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), u"storage-artifact-a"_s);
+}
+
+void TestStoragePage::thumbnailKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cardPreview");
+    QTest::addColumn<QString>("playback");
+    QTest::addColumn<QString>("expectedUrl");
+    QTest::newRow("image card preview")
+        << u"image"_s << u"https://x/c.png"_s << QString() << u"https://x/c.png"_s;
+    QTest::newRow("video playback only")
+        << u"video"_s << QString() << u"https://x/v.mp4"_s << u"https://x/v.mp4"_s;
+    QTest::newRow("document with preview")
+        << u"document"_s << u"https://x/c.png"_s << QString() << QString();
+    QTest::newRow("bare path") << u"image"_s << u"/files/c.png"_s << QString() << QString();
+    QTest::newRow("no url") << u"image"_s << QString() << QString() << QString();
+}
+
+void TestStoragePage::thumbnailKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cardPreview);
+    QFETCH(QString, playback);
+    QFETCH(QString, expectedUrl);
+    StorageArtifact artifact = record(u"a"_s, kind, u"A"_s);
+    if (!cardPreview.isNull())
+        artifact.cardPreviewUrl = cardPreview;
+    if (!playback.isNull())
+        artifact.playbackUrl = playback;
+    StorageArtifactModel model;
+    model.setArtifacts({artifact}, {});
+    QCOMPARE(model.index(0, 0).data(StorageArtifactModel::PreviewUrlRole).toString(), expectedUrl);
+}
+
+void TestStoragePage::shortDateAndLabels()
+{
+    QCOMPARE(StorageLabels::shortDate(QDateTime(QDate(987, 1, 2), QTime(1, 0))), u"0987-01-02"_s);
+    const StorageTexts en(false);
+    const StorageTexts zh(true);
+    StorageArtifact artifact = record(u"a"_s, u"cad"_s, u"A"_s);
+    artifact.source = StorageArtifactSource{.kind = u"k"_s, .category = u"cad"_s};
+    QCOMPARE(StorageLabels::sourceLabel(en, artifact), u"CAD"_s);
+    QCOMPARE(StorageLabels::sourceLabel(zh, artifact), u"CAD"_s);
+    artifact.source->category = u"weird"_s;
+    QCOMPARE(StorageLabels::sourceLabel(en, artifact), u"Other"_s);
+    artifact.source.reset();
+    QCOMPARE(StorageLabels::sourceLabel(en, artifact), u"Other"_s);
+    QCOMPARE(StorageLabels::kindGlyph(u"code_project"_s), StorageGlyphs::kCode);
+    QCOMPARE(StorageLabels::kindGlyph(u"mystery"_s), StorageGlyphs::kFile);
+    const ContentReportTarget target = StorageLabels::reportTarget(artifact);
+    QCOMPARE(target.surface, u"storage_media"_s);
+    QCOMPARE(target.reference, u"a"_s);
+    QVERIFY(target.content.at("content_url").is_null());
+    QCOMPARE(QString::fromStdString(target.content.at("kind").get<std::string>()), u"cad"_s);
+}
+
+void TestStoragePage::fontHoldsEveryGlyph()
+{
+    const QString family = StorageGlyphs::family();
+    QVERIFY2(!family.isEmpty(), "the Lucide font is not compiled in");
+    const QRawFont raw = QRawFont::fromFont(StorageGlyphs::font(48));
+    QVERIFY(raw.isValid());
+    QCOMPARE(raw.familyName(), family);
+    for (char32_t glyph : StorageGlyphs::all())
+        QVERIFY2(raw.supportsCharacter(glyph), qPrintable(QString::number(quint32(glyph))));
+
+    // A contact sheet of every glyph, for a look.
+    const QString folder = qEnvironmentVariable("KESTRIN_STORAGE_SHOTS");
+    if (!folder.isEmpty()) {
+        const QList<char32_t> glyphs = StorageGlyphs::all();
+        QImage sheet(8 * 96, ((glyphs.size() + 7) / 8) * 96, QImage::Format_ARGB32);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        for (int i = 0; i < glyphs.size(); ++i) {
+            const QRect cell((i % 8) * 96, (i / 8) * 96, 96, 96);
+            p.setFont(StorageGlyphs::font(40));
+            p.setPen(Qt::black);
+            p.drawText(
+                cell.adjusted(0, 0, 0, -24), Qt::AlignCenter, StorageGlyphs::text(glyphs.at(i)));
+            p.setFont(QFont());
+            p.drawText(cell.adjusted(0, 72, 0, 0),
+                       Qt::AlignCenter,
+                       QString::number(quint32(glyphs.at(i))));
+        }
+        p.end();
+        QDir().mkpath(folder);
+        QVERIFY(sheet.save(folder + u"/glyphs.png"_s));
+    }
+}
+
+void TestStoragePage::screenshots()
+{
+    const QString folder = qEnvironmentVariable("KESTRIN_STORAGE_SHOTS");
+    struct Shot
+    {
+        QString name;
+        bool signedIn;
+        StorageLayout layout;
+        StorageView view;
+        bool artifacts;
+    };
+    const QList<Shot> shots{
+        {u"block"_s, true, StorageLayout::block, StorageView::all, true},
+        {u"grid"_s, true, StorageLayout::grid, StorageView::all, true},
+        {u"list"_s, true, StorageLayout::list, StorageView::all, true},
+        {u"empty"_s, true, StorageLayout::block, StorageView::all, false},
+        {u"trash"_s, true, StorageLayout::block, StorageView::deleted, false},
+        {u"signed-out"_s, false, StorageLayout::block, StorageView::all, false},
+    };
+    for (const AppStrings *texts : {&AppStrings::english(), &AppStrings::chinese()}) {
+        for (VantleBrightness brightness : {VantleBrightness::Light, VantleBrightness::Dark}) {
+            for (const Shot &shot : shots) {
+                PageHarness h(shot.signedIn, *texts, brightness);
+                Json items = Json::array();
+                if (shot.artifacts) {
+                    for (int i = 0; i < 9; ++i) {
+                        Json item = StoragePageHarness::artifact(u"s%1"_s.arg(i),
+                                                                 i % 3 == 0   ? u"video"_s
+                                                                 : i % 3 == 1 ? u"image"_s
+                                                                              : u"code"_s,
+                                                                 u"Sample artifact %1"_s.arg(i));
+                        item["previewDimensions"] = {{"width", 400 + 120 * (i % 4)},
+                                                     {"height", 500}};
+                        item["tags"] = Json::array({"demo"});
+                        item["userState"] = {{"favorited", i % 4 == 0}};
+                        item["version"] = {{"id", "v"}, {"bytes", 1024 * 1024 * (i + 1)}};
+                        items.push_back(item);
+                    }
+                }
+                Json page = StoragePageHarness::listing(
+                    items, shot.artifacts ? std::optional<QString>(u"c2"_s) : std::nullopt);
+                h.session.service.route("GET", "/api/artifacts", FakeResponse::json(page));
+                h.open();
+                QVERIFY(h.settle());
+                h.state->setLayout(shot.layout);
+                h.state->changeView(shot.view);
+                QVERIFY(h.settle());
+                QTest::qWait(20);
+                const QImage image = h.window.grab().toImage();
+                QVERIFY(!image.isNull());
+                if (!folder.isEmpty()) {
+                    QDir().mkpath(folder);
+                    const QString name = u"%1/%2-%3-%4.png"_s.arg(
+                        folder,
+                        shot.name,
+                        brightness == VantleBrightness::Dark ? u"dark"_s : u"light"_s,
+                        texts->isChinese() ? u"zh"_s : u"en"_s);
+                    QVERIFY(image.save(name));
+                }
+            }
+        }
+    }
+}
+
+void TestStoragePage::demoWorkspaceShowsItsArtifactsWithThumbnails()
+{
+    PageHarness h(false);
+    for (const char *path :
+         {"/api/artifacts", "/api/artifacts/storage-usage", "/api/artifact-collections"})
+        h.session.service.removeRoute("GET", path);
+    StorageDevStore::installOn(h.session.service, storageSeed());
+    h.session.setMemberships(
+        Json::array({SessionFixture::membership(u"org-kestrel-team"_s, u"organization"_s),
+                     SessionFixture::membership(demoPersonalOrg(), u"personal"_s)}));
+    h.session.signIn();
+    awaitTask(h.session.controller->switchOrg(demoPersonalOrg()));
+    QTemporaryDir folder;
+    ImageFileCache cache(folder.filePath(u"images"_s));
+    cache.setApiOrigin(h.session.config.apiBaseUrl);
+    h.open(&cache);
+    QVERIFY(h.settle());
+    QTRY_VERIFY(h.visibleCount() > 0);
+    QVERIFY(h.state->usage().has_value());
+    QVERIFY(!h.state->collections().isEmpty());
+    // The thumbnails come from the service with the session's organisation.
+    QTRY_VERIFY_WITH_TIMEOUT(h.page->imageLoader()->cachedCount() > 0, 8000);
+    const QString shots = qEnvironmentVariable("KESTRIN_STORAGE_SHOTS");
+    QTest::qWait(300);
+    if (!shots.isEmpty())
+        QVERIFY(h.window.grab().save(shots + u"/demo-personal.png"_s));
+    const QStringList personal = [&h] {
+        QStringList ids;
+        for (const StorageArtifact &artifact : h.state->artifacts())
+            ids.append(artifact.id);
+        return ids;
+    }();
+
+    awaitTask(h.session.controller->switchOrg(u"org-kestrel-team"_s));
+    QVERIFY(h.settle());
+    QTRY_VERIFY(!h.state->artifacts().isEmpty());
+    QVERIFY(h.state->artifacts().constFirst().id != personal.value(0));
+    QCOMPARE(h.state->loadedOrgId(), std::optional<QString>(u"org-kestrel-team"_s));
+}
+
+void TestStoragePage::drivenThroughAccessibility()
+{
+    PageHarness h;
+    h.session.service.route("GET", "/api/artifacts", [](const RecordedRequest &request) {
+        const bool first = request.queryValue(u"cursor").isNull();
+        return FakeResponse::json(StoragePageHarness::listing(
+            threeArtifacts(), first ? std::optional<QString>(u"c2"_s) : std::nullopt));
+    });
+    h.open();
+    QVERIFY(h.settle());
+    const auto press = [](QWidget *widget) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible && accessible->actionInterface());
+        const QStringList actions = accessible->actionInterface()->actionNames();
+        const QString action = actions.contains(QAccessibleActionInterface::pressAction())
+                                   ? QAccessibleActionInterface::pressAction()
+                                   : QAccessibleActionInterface::toggleAction();
+        QVERIFY2(actions.contains(action), qPrintable(actions.join(u',')));
+        accessible->actionInterface()->doAction(action);
+    };
+
+    // A view tab.
+    h.session.service.clearRequests();
+    press(h.find<QWidget>(u"storage-view-favorites"_s));
+    QTRY_COMPARE(h.state->view(), StorageView::favorites);
+    QVERIFY(h.settle());
+    QTRY_COMPARE(h.listings().size(), 1);
+
+    // The search box takes its text through the accessible value, then Return submits.
+    auto *search = h.find<QLineEdit>(u"storage-search"_s);
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(search);
+    QVERIFY(field);
+    QCOMPARE(field->text(QAccessible::Name), u"Search artifacts"_s);
+    field->setText(QAccessible::Value, u"clip"_s);
+    QCOMPARE(search->text(), u"clip"_s);
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Return);
+    QVERIFY(h.settle());
+    QTRY_COMPARE(h.listings().last().queryValue(u"q"), u"clip"_s);
+
+    // The sort direction, a layout segment and the next page.
+    press(h.find<QWidget>(u"storage-sort-direction"_s));
+    QTRY_COMPARE(h.state->sortDirection(), StorageSortDirection::ascending);
+    QCOMPARE(QAccessible::queryAccessibleInterface(h.find<QWidget>(u"storage-sort-direction"_s))
+                 ->text(QAccessible::Name),
+             u"Ascending"_s);
+    QVERIFY(h.settle());
+    press(h.find<QWidget>(u"storage-layout-list"_s));
+    QTRY_COMPARE(h.state->layout(), StorageLayout::list);
+    QTRY_VERIFY(h.find<QPushButton>(u"storage-next-page"_s)->isVisible());
+    // A pressed push button clicks after its short press animation.
+    press(h.find<QWidget>(u"storage-next-page"_s));
+    QTRY_COMPARE(h.state->pageIndex(), 1);
+    QVERIFY(h.settle());
+    QCOMPARE(h.listings().last().queryValue(u"cursor"), u"c2"_s);
+
+    // The cards are items of the artifact list, named by their keys.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(h.page->artifactView());
+    QTRY_COMPARE(list->childCount(), 3);
+    QCOMPARE(list->child(0)->text(QAccessible::Name), u"storage-artifact-i1"_s);
+    QVERIFY(!list->child(0)->rect().isEmpty());
+}
+
+QTEST_MAIN(TestStoragePage)
+#include "tst_storage_page.moc"
