@@ -280,14 +280,14 @@ void TestUsagePage::pageShowsTheSummary()
     scope.resize(900, 900);
     scope.show();
     QTRY_VERIFY(page->findChild<QWidget *>(u"usage-summary-total"_s));
-    QTRY_VERIFY(page->findChild<QPushButton *>(u"usage-preset-7d"_s));
-    QVERIFY(page->findChild<QPushButton *>(u"usage-preset-7d"_s)->isChecked());
-    QVERIFY(!page->findChild<QPushButton *>(u"usage-preset-1d"_s)->isChecked());
+    QTRY_VERIFY(page->findChild<QAbstractButton *>(u"usage-preset-7d"_s));
+    QVERIFY(page->findChild<QAbstractButton *>(u"usage-preset-7d"_s)->isChecked());
+    QVERIFY(!page->findChild<QAbstractButton *>(u"usage-preset-1d"_s)->isChecked());
     QTRY_VERIFY(page->findChild<QPushButton *>(u"usage-previous"_s));
     QVERIFY(!page->findChild<QPushButton *>(u"usage-previous"_s)->isEnabled());
-    page->findChild<QPushButton *>(u"usage-preset-1d"_s)->click();
-    QTRY_VERIFY(page->findChild<QPushButton *>(u"usage-preset-1d"_s) &&
-                page->findChild<QPushButton *>(u"usage-preset-1d"_s)->isChecked());
+    page->findChild<QAbstractButton *>(u"usage-preset-1d"_s)->click();
+    QTRY_VERIFY(page->findChild<QAbstractButton *>(u"usage-preset-1d"_s) &&
+                page->findChild<QAbstractButton *>(u"usage-preset-1d"_s)->isChecked());
     page->findChild<QPushButton *>(u"usage-export"_s)->click();
     QTRY_COMPARE(dialog.suggested, QStringList{u"usage-2026-12-20-2026-12-20.csv"_s});
     QTRY_VERIFY(page->findChild<QPushButton *>(u"usage-export"_s)->isEnabled());

@@ -12,9 +12,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -164,22 +164,22 @@ UsageChart::UsageChart(QWidget *parent) : QWidget(parent)
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
     auto *group = new QButtonGroup(m_switch);
-    m_daily = new QPushButton;
+    m_daily = new QToolButton;
     m_daily->setObjectName(u"usage-chart-daily"_s);
-    m_cumulative = new QPushButton;
+    m_cumulative = new QToolButton;
     m_cumulative->setObjectName(u"usage-chart-cumulative"_s);
-    for (QPushButton *segment : {m_daily, m_cumulative}) {
+    for (QToolButton *segment : {m_daily, m_cumulative}) {
         segment->setCheckable(true);
         group->addButton(segment);
         segments->addWidget(segment);
     }
     m_daily->setChecked(true);
     // On the checked state, so a click, the keyboard and an assistive toggle agree.
-    connect(m_daily, &QPushButton::toggled, this, [this](bool on) {
+    connect(m_daily, &QToolButton::toggled, this, [this](bool on) {
         if (on)
             setMode(UsageChartMode::daily);
     });
-    connect(m_cumulative, &QPushButton::toggled, this, [this](bool on) {
+    connect(m_cumulative, &QToolButton::toggled, this, [this](bool on) {
         if (on)
             setMode(UsageChartMode::cumulative);
     });
@@ -246,6 +246,18 @@ void UsageChart::setMode(UsageChartMode mode)
     m_mode = mode;
     (mode == UsageChartMode::daily ? m_daily : m_cumulative)->setChecked(true);
     rebuild();
+}
+
+void UsageChart::paintEvent(QPaintEvent *)
+{
+    // The card around the chart, as the page's other cards.
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = theme.components.card.radius;
+    painter.setPen(QPen(theme.scheme.outlineVariant, 1));
+    painter.setBrush(theme.components.card.background);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
 void UsageChart::resizeEvent(QResizeEvent *event)
@@ -317,6 +329,8 @@ void UsageChart::rebuild()
         UsageChartGeometry::canvasWidth(m_scroll->viewport()->width(), m_data.rows.size()));
     delete m_scroll->takeWidget();
     m_scroll->setWidget(m_canvas);
+    // setWidget() turns the canvas's own background on; the card shows through instead.
+    m_canvas->setAutoFillBackground(false);
     m_scroll->setVisible(hasRows);
     m_empty->setVisible(!hasRows);
 }

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
+class QToolButton;
 class QScrollArea;
 class QVBoxLayout;
 struct VantleAppTheme;
@@ -37,6 +37,7 @@ public:
     static QColor modelColor(const VantleAppTheme &theme, int index);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -51,8 +52,8 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QWidget *m_switch = nullptr;
-    QPushButton *m_daily = nullptr;
-    QPushButton *m_cumulative = nullptr;
+    QToolButton *m_daily = nullptr;
+    QToolButton *m_cumulative = nullptr;
     QVBoxLayout *m_headerColumn = nullptr;
     QWidget *m_headerText = nullptr;
     bool m_headerWide = true;

@@ -14,6 +14,7 @@
 #include "platform/controls/circular_progress_indicator.h"
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/desktop/app_toast.h"
+#include "platform/desktop/desktop_divider.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/file_dialogs.h"
@@ -28,6 +29,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -354,9 +356,11 @@ QWidget *UsagePage::rangeControls()
     auto *chips = new QHBoxLayout;
     chips->setSpacing(kSpace8);
     for (const UsageRangePreset preset : usageRangePresets()) {
-        auto *chip = new QPushButton(presetLabel(preset, texts));
+        auto *chip = new QToolButton;
+        chip->setText(presetLabel(preset, texts));
         chip->setObjectName(u"usage-preset-"_s + presetKey(preset));
         chip->setCheckable(true);
+        chip->setMinimumHeight(kControlHeight - kSpace8);
         // Selected when the range is what the preset gives at this moment.
         chip->setChecked(m_state->range() == m_state->resolvePreset(preset));
         // A press chooses the preset, the selected one too.
@@ -495,9 +499,7 @@ QWidget *UsagePage::transactionsCard()
         bar->setMaximumHeight(kSpace4);
         card->column()->addWidget(bar);
     }
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    card->column()->addWidget(divider);
+    card->column()->addWidget(new DesktopDivider(Qt::Horizontal));
     const QList<UsageTransaction> &rows = m_state->transactions();
     const QFont body = theme.textTheme.bodyMedium.font(scale);
     const QFont small = theme.textTheme.bodySmall.font(scale);
@@ -544,9 +546,11 @@ QWidget *UsagePage::transactionsCard()
         detail->setProperty("tone", u"muted"_s);
         card->column()->addWidget(detail);
         if (index + 1 < rows.size()) {
-            auto *line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            line->setContentsMargins(kPaddingL, 0, 0, 0);
+            // Indented under the row's text.
+            auto *line = new QWidget;
+            auto *indent = new QHBoxLayout(line);
+            indent->setContentsMargins(kPaddingL, 0, 0, 0);
+            indent->addWidget(new DesktopDivider(Qt::Horizontal));
             card->column()->addWidget(line);
         }
     }
