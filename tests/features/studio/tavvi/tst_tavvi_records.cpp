@@ -479,6 +479,12 @@ void TestTavviRecords::matchesReferences_data()
         << QByteArray(
                R"([{"id":"top","kind":"image","status":"succeeded","shotId":1,"inputShot":{"id":1},"sourceImageJobId":"top"}])")
         << false;
+    QTest::newRow("chain of source images")
+        << QByteArray(
+               R"([{"id":"i1","kind":"image","status":"succeeded","shotId":1,"inputShot":{"id":1},"sourceImageJobId":"i2"},)"
+               R"({"id":"i2","kind":"image","status":"succeeded","shotId":1,"inputShot":{"id":1}},)"
+               R"({"id":"top","kind":"video","status":"running","shotId":1,"inputShot":{"id":1},"sourceImageJobId":"i1"}])")
+        << true;
     QTest::newRow("two-job loop")
         << QByteArray(
                R"([{"id":"a","kind":"image","status":"succeeded","shotId":1,"inputShot":{"id":1},"sourceImageJobId":"b"},)"

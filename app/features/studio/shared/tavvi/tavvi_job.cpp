@@ -30,16 +30,33 @@ bool sameShotFields(const Json &a, const Json &b)
 }
 
 // Whether the characters or scenes recorded in the context are the draft's, entry by entry.
+// The map elements of a list, read in place: these checks run for every job of a poll, so
+// they do not copy the draft's rows as tavviRows would.
+QList<const Json *> rowsOf(const Json &value)
+{
+    QList<const Json *> rows;
+    if (!value.is_array())
+        return rows;
+    for (const Json &element : value) {
+        if (element.is_object())
+            rows.append(&element);
+    }
+    return rows;
+}
+
 bool sameAssets(const Json &context, const Json &draft, std::string_view key)
 {
-    const Json drafted = tavviRows(tavviAt(draft, key));
+    const QList<const Json *> recordedRows = rowsOf(tavviAt(context, key));
+    if (recordedRows.isEmpty())
+        return true;
     QHash<QString, const Json *> byId;
-    for (const Json &asset : drafted) {
-        const QString id = tavviAssetId(asset);
+    for (const Json *asset : rowsOf(tavviAt(draft, key))) {
+        const QString id = tavviAssetId(*asset);
         if (!byId.contains(id))
-            byId.insert(id, &asset);
+            byId.insert(id, asset);
     }
-    for (const Json &recorded : tavviRows(tavviAt(context, key))) {
+    for (const Json *row : recordedRows) {
+        const Json &recorded = *row;
         const Json *current = byId.value(tavviAssetId(recorded));
         if (!current || !tavviSame(*current, recorded))
             return false;
@@ -78,6 +95,21 @@ private:
         const bool result = evaluate(job);
         m_evaluating.remove(job.id);
         m_results.insert(index, result);
+        return result;
+    }
+
+    bool knownFalse(qsizetype index) const
+    {
+        const auto found = m_results.constFind(index);
+        return found != m_results.cend() ? !*found : m_evaluating.contains(m_jobs.at(index).id);
+    }
+
+    bool context(qsizetype index)
+    {
+        if (const auto found = m_contexts.constFind(index); found != m_contexts.cend())
+            return *found;
+        const bool result = m_jobs.at(index).matchesContext(m_draft);
+        m_contexts.insert(index, result);
         return result;
     }
 
@@ -130,14 +162,15 @@ private:
         const Json &chosen = tavviAt(version, imageKey);
         for (qsizetype i = 0; i < m_jobs.size(); ++i) {
             const TavviJob &candidate = m_jobs.at(i);
+            // The conditions are all required, so the cheap ones (and a job known not to
+            // match, or being evaluated) are tried first.
             if (candidate.kind != u"image"_s || candidate.status != u"succeeded"_s ||
-                !candidate.matchesShot(job.inputShot) ||
                 candidate.episodeNumber != job.episodeNumber ||
-                candidate.episodeVersionId != job.episodeVersionId)
+                candidate.episodeVersionId != job.episodeVersionId || knownFalse(i))
                 continue;
             if (!chosen.is_null() && !tavviSame(Json(candidate.id), chosen))
                 continue;
-            if (!candidate.matchesContext(m_draft) || !listed(i))
+            if (!candidate.matchesShot(job.inputShot) || !context(i) || !listed(i))
                 continue;
             return candidate.id == *job.sourceImageJobId;
         }
@@ -150,6 +183,7 @@ private:
     QSet<QString> m_evaluating;
     QHash<qsizetype, bool> m_results;
     QHash<qsizetype, qsizetype> m_looks;
+    QHash<qsizetype, bool> m_contexts;
 };
 
 } // namespace
@@ -198,20 +232,20 @@ bool TavviJob::matchesContext(const Json &draft) const
     if (!sameAssets(inputContext, draft, "characters") ||
         !sameAssets(inputContext, draft, "scenes"))
         return false;
-    const Json shots = tavviRows(tavviAt(draft, "shots"));
-    const Json id = shotId ? Json(*shotId) : Json();
-    size_t position = shots.size();
-    for (size_t i = 0; i < shots.size(); ++i) {
-        if (tavviSame(tavviAt(shots.at(i), "id"), id)) {
-            position = i;
-            break;
-        }
-    }
-    if (position == shots.size() || !inputContext.contains("previousEndState"))
+    if (!inputContext.contains("previousEndState"))
         return true;
-    const Json before = position > 0 ? tavviAt(shots.at(position - 1), "endState") : Json();
-    const Json after =
-        position + 1 < shots.size() ? tavviAt(shots.at(position + 1), "startState") : Json();
+    const QList<const Json *> shots = rowsOf(tavviAt(draft, "shots"));
+    const Json id = shotId ? Json(*shotId) : Json();
+    qsizetype position = -1;
+    for (qsizetype i = 0; i < shots.size() && position < 0; ++i) {
+        if (tavviSame(tavviAt(*shots.at(i), "id"), id))
+            position = i;
+    }
+    if (position < 0)
+        return true;
+    const Json &before = position > 0 ? tavviAt(*shots.at(position - 1), "endState") : Json();
+    const Json &after =
+        position + 1 < shots.size() ? tavviAt(*shots.at(position + 1), "startState") : Json();
     return tavviSame(tavviAt(inputContext, "previousEndState"), before) &&
            tavviSame(tavviAt(inputContext, "nextStartState"), after);
 }
