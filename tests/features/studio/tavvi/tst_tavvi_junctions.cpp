@@ -32,6 +32,7 @@ private Q_SLOTS:
     void unpairedSurrogateStillMatches();
     void exportJunctions_data();
     void exportJunctions();
+    void exportJudgesTheVideoShots();
     void srt_data();
     void srt();
     void srtRefusesTextTimes();
@@ -101,7 +102,11 @@ void TestTavviJunctions::suggestion()
     QFETCH(QString, to);
     QFETCH(QString, script);
     QFETCH(QByteArray, expected);
-    QCOMPARE(toJsonBytes(suggestTavviJunction(j(from), j(to), j(script))), expected);
+    const Json fromShot = j(from);
+    const Json toShot = j(to);
+    const QByteArray before = toJsonBytes(fromShot) + toJsonBytes(toShot);
+    QCOMPARE(toJsonBytes(suggestTavviJunction(fromShot, toShot, j(script))), expected);
+    QCOMPARE(toJsonBytes(fromShot) + toJsonBytes(toShot), before);
 }
 
 void TestTavviJunctions::unpairedSurrogateStillMatches()
@@ -158,8 +163,25 @@ void TestTavviJunctions::exportJunctions()
     QFETCH(QByteArray, script);
     QFETCH(QByteArray, expected);
     const QSet<qint64> ids(selected.begin(), selected.end());
-    QCOMPARE(toJsonBytes(tavviExportJunctions(j(shots), ids, j(overrides), j(script), {})),
+    const Json shotList = j(shots);
+    const Json overrideMap = j(overrides);
+    QCOMPARE(toJsonBytes(tavviExportJunctions(shotList, ids, overrideMap, j(script), {})),
              expected);
+    QCOMPARE(toJsonBytes(shotList), shots);
+    QCOMPARE(toJsonBytes(overrideMap), overrides);
+}
+
+void TestTavviJunctions::exportJudgesTheVideoShots()
+{
+    // The episode's shots share a scene; the videos used were made in two scenes.
+    const Json shots = j(QByteArray(R"([{"id":1,"sceneId":"a"},{"id":2,"sceneId":"a"}])"));
+    const QHash<qint64, Json> videoShots{{2, j(QByteArray(R"({"id":2,"sceneId":"b"})"))}};
+    QCOMPARE(toJsonBytes(tavviExportJunctions(shots, {1, 2}, Json::object(), Json(), videoShots)),
+             QByteArray(
+                 R"([{"fromShotId":1,"toShotId":2,"transition":"fade_black","durationSec":0.4}])"));
+    QCOMPARE(
+        toJsonBytes(tavviExportJunctions(shots, {1, 2}, Json::object(), Json(), {})),
+        QByteArray(R"([{"fromShotId":1,"toShotId":2,"transition":"hard_cut","durationSec":0.4}])"));
 }
 
 void TestTavviJunctions::srt_data()

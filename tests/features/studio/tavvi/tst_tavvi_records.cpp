@@ -78,6 +78,7 @@ private Q_SLOTS:
     void matchesContext();
     void matchesReferences_data();
     void matchesReferences();
+    void matchesReferencesFollowsTheChosenImage();
 };
 
 void TestTavviRecords::sessionRole_data()
@@ -502,6 +503,29 @@ void TestTavviRecords::matchesReferences()
         list.append(TavviJob::fromJson(entry));
     const Json draft = j(R"({"style":"noir","ratio":"1:1","shots":[{"id":1}]})");
     QCOMPARE(list.constLast().matchesReferences(list, draft), matches);
+}
+
+void TestTavviRecords::matchesReferencesFollowsTheChosenImage()
+{
+    const QByteArray image =
+        R"({"kind":"image","status":"succeeded","shotId":1,"inputShot":{"id":1}})";
+    QList<TavviJob> jobs{job(withKey(image, "id", R"("img1")")),
+                         job(withKey(image, "id", R"("img2")")),
+                         job(R"({"id":"top","kind":"video","status":"running","shotId":1,)"
+                             R"("episodeNumber":2,"episodeVersionId":"v",)"
+                             R"("inputShot":{"id":1},"sourceImageJobId":"img2"})")};
+    for (qsizetype i = 0; i < 2; ++i) {
+        jobs[i].episodeNumber = 2;
+        jobs[i].episodeVersionId = u"v"_s;
+    }
+    const Json unchosen = j(R"({"shots":[{"id":1}]})");
+    QVERIFY(!jobs.constLast().matchesReferences(jobs, unchosen));
+    const Json chosen = j(R"({"shots":[{"id":1}],"webDetails":{"mediaSelections":)"
+                          R"({"2":{"v":{"image:1":"img2"}}}}})");
+    QVERIFY(jobs.constLast().matchesReferences(jobs, chosen));
+    const Json otherVersion = j(R"({"shots":[{"id":1}],"webDetails":{"mediaSelections":)"
+                                R"({"2":{"original":{"image:1":"img2"}}}}})");
+    QVERIFY(!jobs.constLast().matchesReferences(jobs, otherVersion));
 }
 
 QTEST_GUILESS_MAIN(TestTavviRecords)
