@@ -4,6 +4,8 @@
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/shared/tavvi/tavvi_type_error.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -48,13 +50,21 @@ Json newEpisode(qint64 number, const Json &style)
 
 Json tavviSyncEpisodes(const Json &document)
 {
-    Json copy = tavviMap(document);
-    const Json rows = tavviRows(tavviAt(document, "episodes"));
-    if (rows.empty())
-        return copy;
+    const Json &rows = tavviAt(document, "episodes");
+    const bool hasEpisodes =
+        rows.is_array() &&
+        std::any_of(rows.begin(), rows.end(), [](const Json &row) { return row.is_object(); });
+    if (!hasEpisodes)
+        return tavviMap(document);
+    // The list is rebuilt below, so it is not copied twice; its key keeps its place.
+    Json copy = Json::object();
+    for (auto entry = document.begin(); entry != document.end(); ++entry)
+        copy[entry.key()] = entry.key() == "episodes" ? Json() : entry.value();
     const Json current = valueOr(document, "episodeNumber", 1);
     Json episodes = Json::array();
     for (const Json &row : rows) {
+        if (!row.is_object())
+            continue;
         Json episode = row;
         if (tavviSame(tavviAt(row, "number"), current)) {
             for (const char *key : kWorkingKeys) {
@@ -87,7 +97,8 @@ Json tavviEpisodes(const Json &document)
 
 Json tavviChangeEpisode(const Json &document, qint64 number, bool add)
 {
-    const Json base = tavviCopy(tavviSyncEpisodes(document));
+    // The sync's result holds fresh values already (a Json copy is deep): it is the copy.
+    Json base = tavviSyncEpisodes(document);
     Json list = tavviEpisodes(base);
     if (add) {
         if (list.size() >= size_t(kTavviEpisodeLimit))
@@ -109,13 +120,13 @@ Json tavviChangeEpisode(const Json &document, qint64 number, bool add)
     if (!target)
         throw FormatException(u"episode_not_found"_s);
     const Json chosen = *target;
-    Json result = base;
+    Json result = std::move(base);
     result["episodes"] = std::move(list);
     result["episodeNumber"] = number;
     result["script"] = tavviAt(chosen, "script");
     result["stage"] = tavviAt(chosen, "stage");
     result["shots"] = tavviAt(chosen, "shots");
     result["junctions"] = tavviAt(chosen, "junctions");
-    result["style"] = styleOf(chosen, base);
+    result["style"] = styleOf(chosen, result);
     return result;
 }
