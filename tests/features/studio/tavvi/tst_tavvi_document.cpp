@@ -226,6 +226,9 @@ void TestTavviDocument::same_data()
     QTest::newRow("empty map and list") << QByteArray("{}") << QByteArray("[]") << false;
     QTest::newRow("null and null") << QByteArray("null") << QByteArray("null") << true;
     QTest::newRow("unsigned and signed") << QByteArray("3") << QByteArray("-3") << false;
+    QTest::newRow("largest unsigned and minus one")
+        << QByteArray("18446744073709551615") << QByteArray("-1") << false;
+    QTest::newRow("unsigned and real") << QByteArray("7") << QByteArray("7.0") << true;
     QTest::newRow("false and zero") << QByteArray("false") << QByteArray("0") << false;
 }
 

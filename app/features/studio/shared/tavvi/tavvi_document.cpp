@@ -91,7 +91,16 @@ bool tavviSame(const Json &a, const Json &b)
     }
     if (a.is_structured() || b.is_structured())
         return false;
-    // nlohmann compares numbers of different kinds by value and everything else by kind.
+    // nlohmann casts an unsigned value to signed when it meets a signed one, which would make
+    // 2^64 - 1 equal -1; a negative integer never equals an unsigned one.
+    if ((a.is_number_unsigned() && b.is_number_integer() && !b.is_number_unsigned()) ||
+        (b.is_number_unsigned() && a.is_number_integer() && !a.is_number_unsigned())) {
+        const Json &signedValue = a.is_number_unsigned() ? b : a;
+        const Json &unsignedValue = a.is_number_unsigned() ? a : b;
+        const qint64 value = signedValue.get<qint64>();
+        return value >= 0 && quint64(value) == unsignedValue.get<quint64>();
+    }
+    // Otherwise nlohmann compares numbers of different kinds by value, the rest by kind.
     return a == b;
 }
 
