@@ -135,12 +135,50 @@ JsRegExp::JsRegExp(QStringView pattern, bool ignoreCase)
     m_expression.optimize();
 }
 
+QString JsRegExp::matchable(const QString &subject)
+{
+    QString copy;
+    const qsizetype size = subject.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = subject.at(i);
+        bool unpaired = false;
+        if (c.isHighSurrogate())
+            unpaired = i + 1 >= size || !subject.at(i + 1).isLowSurrogate();
+        else if (c.isLowSurrogate())
+            unpaired = i == 0 || !subject.at(i - 1).isHighSurrogate();
+        if (c.isHighSurrogate() && !unpaired) {
+            ++i;
+            continue;
+        }
+        if (!unpaired)
+            continue;
+        if (copy.isNull())
+            copy = subject;
+        copy[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return copy.isNull() ? subject : copy;
+}
+
 bool JsRegExp::test(const QString &subject) const
 {
-    return m_expression.match(subject).hasMatch();
+    return m_expression.match(matchable(subject)).hasMatch();
 }
 
 QRegularExpressionMatch JsRegExp::match(const QString &subject, qsizetype offset) const
 {
-    return m_expression.match(subject, offset);
+    return m_expression.match(matchable(subject), offset);
+}
+
+QString JsRegExp::removeAll(const QString &subject) const
+{
+    QString result;
+    qsizetype kept = 0;
+    QRegularExpressionMatchIterator matches = m_expression.globalMatch(matchable(subject));
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch found = matches.next();
+        result += QStringView(subject).sliced(kept, found.capturedStart() - kept);
+        kept = found.capturedEnd();
+    }
+    result += QStringView(subject).sliced(kept);
+    return result;
 }

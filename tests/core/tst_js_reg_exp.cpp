@@ -56,6 +56,12 @@ void TestJsRegExp::matches_data()
     QTest::newRow("case respected") << u"debug"_s << false << u"DEBUG"_s << false;
     QTest::newRow("case ignored") << u"debug"_s << true << u"DEBUG"_s << true;
     QTest::newRow("escaped dot") << u"a\\.b"_s << false << u"axb"_s << false;
+    // An unpaired surrogate does not stop the match around it.
+    QTest::newRow("lone high surrogate")
+        << u"flashback"_s << false << QChar(0xD83D) + u" flashback"_s << true;
+    QTest::newRow("lone low surrogate")
+        << u"b.c"_s << false << u"a"_s + QChar(0xDE00) + u"b c"_s << true;
+    QTest::newRow("surrogate pair kept") << u"x\U0001F600$"_s << false << u"ax\U0001F600"_s << true;
 }
 
 void TestJsRegExp::matches()
