@@ -1,11 +1,15 @@
+#include "features/chat/chat_send_shortcut.h"
 #include "features/chat/chat_service.h"
 #include "features/chat/page/chat_page.h"
 #include "features/chat/page/chat_page_state.h"
 #include "features/chat/view/chat_composer.h"
 
 #include "core/auth/auth_session_controller.h"
+#include "core/preferences.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/desktop/modal_select_field.h"
+#include "platform/desktop/modal_select_menu.h"
 #include "platform/navigation/app_navigator.h"
 
 #include "support/await_task.h"
@@ -68,6 +72,7 @@ struct PageHarness
         ChatPageInputs inputs;
         inputs.session = fixture.controller.get();
         inputs.chatService = chat.get();
+        inputs.sendShortcut = &sendShortcut;
         inputs.openBilling = [this] {
             ++openedBilling;
         };
@@ -83,6 +88,8 @@ struct PageHarness
 
     SessionFixture fixture;
     std::unique_ptr<ChatService> chat;
+    std::unique_ptr<Preferences> preferences = Preferences::inMemory();
+    ChatSendShortcut sendShortcut{preferences.get()};
     AppStringsScope window;
     ThemeScope *theme = nullptr;
     AppNavigator *navigator = nullptr;
@@ -99,6 +106,7 @@ private Q_SLOTS:
     void typesSendsAndShowsTheAnswer();
     void billingDialogOpensBilling();
     void enterSendsAndNothingWhileTheReplyRuns();
+    void sendShortcutChoiceSwapsTheKeys();
     void developmentServiceRoad();
     void developmentServiceAgentChat();
     void screenshots_data();
@@ -177,6 +185,41 @@ void TestChatPage::enterSendsAndNothingWhileTheReplyRuns()
     QCOMPARE(field->toPlainText(), u"next"_s);
     QTRY_VERIFY(!page->state().isSending());
     QCOMPARE(h.fixture.service.requests("POST", "/api/assistant/chat").size(), 1);
+}
+
+void TestChatPage::sendShortcutChoiceSwapsTheKeys()
+{
+    PageHarness h;
+    h.fixture.service.route(
+        "POST",
+        "/api/assistant/chat",
+        FakeResponse::eventStream(
+            {FakeResponse::sseEvent("done", R"({"message":{"id":"a2","content":"Fine."}})")}, 10));
+    ChatPage *page = h.show(u"s-1"_s);
+    QTRY_VERIFY(page->state().configuration().has_value());
+    auto *choice = h.find<ModalSelectField>(u"chat-page-send-shortcut-field"_s);
+    QCOMPARE(choice->valueAs<bool>(), std::optional<bool>(false));
+    QTest::mouseClick(choice, Qt::LeftButton);
+    QTRY_VERIFY(choice->menu());
+    QListView *options = choice->menu()->optionList();
+    QCOMPARE(options->model()->index(1, 0).data().toString(), u"Shift+Enter to send"_s);
+    QTest::mouseClick(options->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      options->visualRect(options->model()->index(1, 0)).center());
+    QTRY_VERIFY(h.sendShortcut.sendWithShiftEnter());
+    QCOMPARE(h.preferences->boolean(u"chat.sendWithShiftEnter"_s), std::optional<bool>(true));
+    QCOMPARE(choice->valueAs<bool>(), std::optional<bool>(true));
+
+    auto *field = h.find<ChatComposer>(u"chat-page-composer"_s);
+    field->setFocus();
+    QTest::keyClicks(field, u"one"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, u"two"_s);
+    QCOMPARE(field->toPlainText(), u"one\ntwo"_s);
+    QVERIFY(!page->state().isSending());
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE(h.fixture.service.requests("POST", "/api/assistant/chat").size(), 1);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "features/chat/page/chat_page_state.h"
 #include "features/chat/page/chat_prompt_dialog.h"
 #include "features/chat/view/chat_composer.h"
+#include "features/chat/view/chat_send_preference_field.h"
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
@@ -100,6 +101,11 @@ void ChatPage::setupContent()
     m_modelChoice->setObjectName(u"chat-page-model"_s);
     m_modelChoice->setOptionsKey(u"chat-page-model-options"_s);
     m_modelChoice->setCompactWidth(kModelChoiceWidth);
+    // The quick actions; the send shortcut comes last.
+    auto *quickActions = new QHBoxLayout;
+    quickActions->setSpacing(kPaddingS);
+    quickActions->addStretch(1);
+    quickActions->addWidget(new ChatSendPreferenceField(m_sendShortcut));
     auto *composer = new QHBoxLayout;
     composer->setSpacing(kPaddingS);
     composer->addWidget(m_modelChoice);
@@ -117,6 +123,7 @@ void ChatPage::setupContent()
     bottom->setContentsMargins(kPaddingXl, 0, kPaddingXl, 0);
     bottom->setSpacing(kPaddingS);
     bottom->addWidget(m_errorRow);
+    bottom->addLayout(quickActions);
     bottom->addLayout(composer);
     column->addLayout(bottom);
     setTabOrder(m_field, m_send);

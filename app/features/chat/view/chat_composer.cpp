@@ -95,8 +95,11 @@ int ChatComposer::heightForLines(int lines) const
 void ChatComposer::fitHeight()
 {
     // The plain layout measures its document in lines, wrapped lines included.
-    const int lines =
-        std::clamp(int(document()->documentLayout()->documentSize().height()), 1, kMaxLines);
+    const int measured = int(document()->documentLayout()->documentSize().height());
+    const int lines = std::clamp(measured, 1, kMaxLines);
+    // A scroll bar only once the text outgrows the four lines.
+    setVerticalScrollBarPolicy(measured > kMaxLines ? Qt::ScrollBarAsNeeded
+                                                    : Qt::ScrollBarAlwaysOff);
     const int height = heightForLines(lines);
     if (height != this->height())
         setFixedHeight(height);
