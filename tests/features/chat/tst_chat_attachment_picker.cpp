@@ -25,6 +25,10 @@ private Q_SLOTS:
     void unreadableFileFails();
     void picksThroughTheKindsPicker();
     void cancelledPickGivesNothing();
+    void sizeLabels_data();
+    void sizeLabels();
+    void middleEllipsis_data();
+    void middleEllipsis();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -207,6 +211,51 @@ void TestChatAttachmentPicker::cancelledPickGivesNothing()
     QVERIFY(!waitFor(pickChatAttachment(nullptr, ChatAttachmentKind::file, pickers)));
     QVERIFY(!waitFor(pickChatAttachment(nullptr, ChatAttachmentKind::image, pickers)));
     QCOMPARE(calls, 2);
+}
+
+void TestChatAttachmentPicker::sizeLabels_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("nothing") << qint64(0) << QString();
+    QTest::newRow("bytes") << qint64(1023) << u"1023 B"_s;
+    QTest::newRow("half a kilobyte up") << qint64(1536) << u"2 KB"_s;
+    QTest::newRow("just under a megabyte") << qint64(1'048'575) << u"1024 KB"_s;
+    QTest::newRow("one decimal below ten") << qint64(1'572'864) << u"1.5 MB"_s;
+    QTest::newRow("the limit") << ChatAttachment::kMaxBytes << u"6.0 MB"_s;
+    QTest::newRow("none from ten on") << qint64(10'485'760) << u"10 MB"_s;
+    QTest::newRow("gigabytes") << (qint64(3) << 30) << u"3.0 GB"_s;
+}
+
+void TestChatAttachmentPicker::sizeLabels()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, label);
+    QCOMPARE(formatAttachmentSize(bytes), label);
+}
+
+void TestChatAttachmentPicker::middleEllipsis_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("expected");
+    const QString thirty = u"abcdefghijklmnopqrstuvwxyz0123"_s;
+    QTest::newRow("long name, 12") << thirty << 12 << u"abcdef…z0123"_s;
+    QTest::newRow("long name, 24") << thirty << 24 << u"abcdefghijkl…tuvwxyz0123"_s;
+    QTest::newRow("limit below four") << thirty << 3 << thirty;
+    QTest::newRow("fits") << u"  gpt-4o  "_s << 12 << u"gpt-4o"_s;
+    QTest::newRow("model name") << u"claude-3-5-sonnet-latest"_s << 12 << u"claude…atest"_s;
+    QTest::newRow("separators dropped") << u"abcde-_fghij.klmno"_s << 12 << u"abcde…klmno"_s;
+}
+
+void TestChatAttachmentPicker::middleEllipsis()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxLength);
+    QFETCH(QString, expected);
+    const QString shortened = middleEllipsize(text, maxLength);
+    QCOMPARE(shortened, expected);
+    QVERIFY(shortened.size() <= std::max(maxLength, int(text.trimmed().size())));
 }
 
 QTEST_MAIN(TestChatAttachmentPicker)
