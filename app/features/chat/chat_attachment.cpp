@@ -41,6 +41,25 @@ QString formatAttachmentSize(qint64 bytes)
     return scaled(megabytes / 1024, u"GB"_s);
 }
 
+QString middleEllipsize(const QString &text, int maxLength)
+{
+    const QString trimmed = text.trimmed();
+    if (maxLength >= trimmed.size() || maxLength < 4)
+        return trimmed;
+    const auto isSeparator = [](QChar c) {
+        return c == u'-' || c == u'_' || c == u'.' || c.isSpace();
+    };
+    // The ceiling of (maxLength - 1) / 2.
+    const int headLength = maxLength / 2;
+    QString head = trimmed.left(headLength);
+    while (!head.isEmpty() && isSeparator(head.back()))
+        head.chop(1);
+    QString tail = trimmed.right(maxLength - headLength - 1);
+    while (!tail.isEmpty() && isSeparator(tail.front()))
+        tail.remove(0, 1);
+    return head + u'…' + tail;
+}
+
 QString chatAttachmentMimeType(ChatAttachmentKind kind,
                                const QString &name,
                                const std::optional<QString> &reportedType)

@@ -29,6 +29,10 @@ struct ChatAttachment
 
 // "512 B", "2 KB", "6.0 MB", "12 MB"; empty below one byte.
 QString formatAttachmentSize(qint64 bytes);
+// text trimmed and, when longer than maxLength (4 or more), cut in the middle with "…":
+// at most maxLength characters, shorter where separators ("-", "_", ".", spaces) at the cut
+// are dropped.
+QString middleEllipsize(const QString &text, int maxLength);
 // The reported type when it names one ("type/subtype", parameters dropped), else a type from
 // the name's extension.
 QString chatAttachmentMimeType(ChatAttachmentKind kind,

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class ChatSendShortcut;
 class ChatService;
 class LiveKitSessionService;
 class QWidget;
@@ -19,11 +20,14 @@ public:
 
     ChatService &chat() const { return *m_chat; }
     LiveKitSessionService &liveKit() const { return *m_liveKit; }
+    ChatSendShortcut &sendShortcut() const { return *m_sendShortcut; }
     // The conversation screen for the shell's chat area ("chat-page", its key() the
-    // inputs' key); the chat service is this module's when the inputs name none.
+    // inputs' key); the chat service and the send shortcut are this module's when the
+    // inputs name none.
     QWidget *createPage(ChatPageInputs inputs, QWidget *parent = nullptr) const;
 
 private:
     std::unique_ptr<ChatService> m_chat;
     std::unique_ptr<LiveKitSessionService> m_liveKit;
+    std::unique_ptr<ChatSendShortcut> m_sendShortcut;
 };

@@ -7,6 +7,7 @@
 
 class AppClock;
 class AuthSessionController;
+class ChatSendShortcut;
 class ChatService;
 
 // What the shell hands the conversation screen. The services and the clock outlive it.
@@ -14,6 +15,8 @@ struct ChatPageInputs
 {
     AuthSessionController *session = nullptr;
     ChatService *chatService = nullptr;
+    // Which key sends; the module's when none.
+    ChatSendShortcut *sendShortcut = nullptr;
     // The throttle of stream updates; none is Qt's.
     AppClock *clock = nullptr;
     std::function<void()> openLogin;

@@ -34,4 +34,12 @@ public:
     QString userRole() const;
     QString assistantRole() const;
     QString conversationList() const;
+
+    // Send shortcut
+    QString sendShortcutLabel() const;
+    QString sendWithEnter() const;
+    QString sendWithEnterDetail() const;
+    QString sendWithShiftEnter() const;
+    QString sendWithShiftEnterDetail() const;
+    QString sendShortcutSaveFailed() const;
 };

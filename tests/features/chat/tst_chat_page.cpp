@@ -1,10 +1,15 @@
+#include "features/chat/chat_send_shortcut.h"
 #include "features/chat/chat_service.h"
 #include "features/chat/page/chat_page.h"
 #include "features/chat/page/chat_page_state.h"
+#include "features/chat/view/chat_composer.h"
 
 #include "core/auth/auth_session_controller.h"
+#include "core/preferences.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/desktop/modal_select_field.h"
+#include "platform/desktop/modal_select_menu.h"
 #include "platform/navigation/app_navigator.h"
 
 #include "support/await_task.h"
@@ -14,7 +19,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -68,6 +72,7 @@ struct PageHarness
         ChatPageInputs inputs;
         inputs.session = fixture.controller.get();
         inputs.chatService = chat.get();
+        inputs.sendShortcut = &sendShortcut;
         inputs.openBilling = [this] {
             ++openedBilling;
         };
@@ -83,6 +88,8 @@ struct PageHarness
 
     SessionFixture fixture;
     std::unique_ptr<ChatService> chat;
+    std::unique_ptr<Preferences> preferences = Preferences::inMemory();
+    ChatSendShortcut sendShortcut{preferences.get()};
     AppStringsScope window;
     ThemeScope *theme = nullptr;
     AppNavigator *navigator = nullptr;
@@ -98,6 +105,8 @@ class TestChatPage : public QObject
 private Q_SLOTS:
     void typesSendsAndShowsTheAnswer();
     void billingDialogOpensBilling();
+    void enterSendsAndNothingWhileTheReplyRuns();
+    void sendShortcutChoiceSwapsTheKeys();
     void developmentServiceRoad();
     void developmentServiceAgentChat();
     void screenshots_data();
@@ -119,7 +128,7 @@ void TestChatPage::typesSendsAndShowsTheAnswer()
     QCOMPARE(page->property("key").toString(), u"s-1:0"_s);
     auto *list = h.find<QListView>(u"chat-page-messages"_s);
     QTRY_COMPARE(list->model()->rowCount(), 2);
-    auto *field = h.find<QLineEdit>(u"chat-page-composer"_s);
+    auto *field = h.find<ChatComposer>(u"chat-page-composer"_s);
     auto *send = h.find<QPushButton>(u"chat-page-send"_s);
     QVERIFY(!send->isEnabled());
     QTest::keyClicks(field, u"Write a haiku"_s);
@@ -128,7 +137,7 @@ void TestChatPage::typesSendsAndShowsTheAnswer()
     QTRY_COMPARE(list->model()->rowCount(), 4);
     QTRY_COMPARE(list->model()->index(3, 0).data().toString(), u"Sure thing."_s);
     QCOMPARE(list->model()->index(2, 0).data().toString(), u"Write a haiku"_s);
-    QCOMPARE(field->text(), QString());
+    QCOMPARE(field->toPlainText(), QString());
     QTRY_VERIFY(!page->state().isSending());
     QVERIFY(!h.find<QPushButton>(u"chat-page-stop"_s)->isVisible());
 }
@@ -140,14 +149,77 @@ void TestChatPage::billingDialogOpensBilling()
         "POST", "/api/assistant/chat", FakeResponse::error(402, u"billing_required"_s, u"Pay"_s));
     ChatPage *page = h.show(u"s-1"_s);
     QTRY_VERIFY(page->state().configuration().has_value());
-    QTest::keyClicks(h.find<QLineEdit>(u"chat-page-composer"_s), u"Hello"_s);
+    QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), u"Hello"_s);
     QTest::mouseClick(h.find<QPushButton>(u"chat-page-send"_s), Qt::LeftButton);
     QTRY_VERIFY(h.find<QWidget>(u"chat-page-billing-dialog"_s));
     QCOMPARE(h.find<QLabel>(u"chat-page-billing-dialog-title"_s)->text(), u"Billing required"_s);
     QTest::mouseClick(h.find<QPushButton>(u"chat-page-billing-dialog-second"_s), Qt::LeftButton);
     QTRY_COMPARE(h.openedBilling, 1);
     QTRY_VERIFY(!page->state().isSending());
-    QCOMPARE(h.find<QLineEdit>(u"chat-page-composer"_s)->text(), u"Hello"_s);
+    QCOMPARE(h.find<ChatComposer>(u"chat-page-composer"_s)->toPlainText(), u"Hello"_s);
+}
+
+void TestChatPage::enterSendsAndNothingWhileTheReplyRuns()
+{
+    PageHarness h;
+    h.fixture.service.route(
+        "POST",
+        "/api/assistant/chat",
+        FakeResponse::eventStream(
+            {FakeResponse::sseEvent("delta", R"({"content":"Fine"})"),
+             FakeResponse::sseEvent("done", R"({"message":{"id":"a2","content":"Fine."}})")},
+            200));
+    ChatPage *page = h.show(u"s-1"_s);
+    QTRY_VERIFY(page->state().configuration().has_value());
+    auto *field = h.find<ChatComposer>(u"chat-page-composer"_s);
+    field->setFocus();
+    QTest::keyClicks(field, u"first"_s);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(field, u"second"_s);
+    QCOMPARE(page->state().composerText(), u"first\nsecond"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(page->state().isSending());
+    QCOMPARE(field->toPlainText(), QString());
+    QTest::keyClicks(field, u"next"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->toPlainText(), u"next"_s);
+    QTRY_VERIFY(!page->state().isSending());
+    QCOMPARE(h.fixture.service.requests("POST", "/api/assistant/chat").size(), 1);
+}
+
+void TestChatPage::sendShortcutChoiceSwapsTheKeys()
+{
+    PageHarness h;
+    h.fixture.service.route(
+        "POST",
+        "/api/assistant/chat",
+        FakeResponse::eventStream(
+            {FakeResponse::sseEvent("done", R"({"message":{"id":"a2","content":"Fine."}})")}, 10));
+    ChatPage *page = h.show(u"s-1"_s);
+    QTRY_VERIFY(page->state().configuration().has_value());
+    auto *choice = h.find<ModalSelectField>(u"chat-page-send-shortcut-field"_s);
+    QCOMPARE(choice->valueAs<bool>(), std::optional<bool>(false));
+    QTest::mouseClick(choice, Qt::LeftButton);
+    QTRY_VERIFY(choice->menu());
+    QListView *options = choice->menu()->optionList();
+    QCOMPARE(options->model()->index(1, 0).data().toString(), u"Shift+Enter to send"_s);
+    QTest::mouseClick(options->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      options->visualRect(options->model()->index(1, 0)).center());
+    QTRY_VERIFY(h.sendShortcut.sendWithShiftEnter());
+    QCOMPARE(h.preferences->boolean(u"chat.sendWithShiftEnter"_s), std::optional<bool>(true));
+    QCOMPARE(choice->valueAs<bool>(), std::optional<bool>(true));
+
+    auto *field = h.find<ChatComposer>(u"chat-page-composer"_s);
+    field->setFocus();
+    QTest::keyClicks(field, u"one"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, u"two"_s);
+    QCOMPARE(field->toPlainText(), u"one\ntwo"_s);
+    QVERIFY(!page->state().isSending());
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE(h.fixture.service.requests("POST", "/api/assistant/chat").size(), 1);
 }
 
 namespace {
@@ -160,7 +232,7 @@ QString lastContent(ChatPage *page)
 
 void typeAndSend(PageHarness &h, const QString &text)
 {
-    QTest::keyClicks(h.find<QLineEdit>(u"chat-page-composer"_s), text);
+    QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), text);
     QTest::mouseClick(h.find<QPushButton>(u"chat-page-send"_s), Qt::LeftButton);
 }
 
@@ -246,7 +318,7 @@ void TestChatPage::screenshots()
                                 "error", R"({"error":"The model is busy"})")}));
     ChatPage *page = h.show(u"s-1"_s);
     QTRY_COMPARE(h.find<QListView>(u"chat-page-messages"_s)->model()->rowCount(), 2);
-    QTest::keyClicks(h.find<QLineEdit>(u"chat-page-composer"_s), u"Draw a lighthouse"_s);
+    QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), u"Draw a lighthouse"_s);
     page->state().setInlineError(u"Connection lost"_s);
     QTest::qWait(50);
     const QString folder = QDir::temp().filePath(u"chat2-shots"_s);

@@ -8,5 +8,7 @@ QWidget *ChatModule::createPage(ChatPageInputs inputs, QWidget *parent) const
 {
     if (!inputs.chatService)
         inputs.chatService = m_chat.get();
+    if (!inputs.sendShortcut)
+        inputs.sendShortcut = m_sendShortcut.get();
     return new ChatPage(std::move(inputs), parent);
 }

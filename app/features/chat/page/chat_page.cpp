@@ -5,6 +5,8 @@
 #include "features/chat/page/chat_message_list_model.h"
 #include "features/chat/page/chat_page_state.h"
 #include "features/chat/page/chat_prompt_dialog.h"
+#include "features/chat/view/chat_composer.h"
+#include "features/chat/view/chat_send_preference_field.h"
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
@@ -15,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -34,6 +35,7 @@ constexpr qreal kModelChoiceWidth = 200;
 ChatPage::ChatPage(ChatPageInputs inputs, QWidget *parent) : QWidget(parent), m_key(inputs.key)
 {
     setObjectName(u"chat-page"_s);
+    m_sendShortcut = inputs.sendShortcut;
     m_state = new ChatPageState(std::move(inputs), this);
     setupContent();
     connectHooks();
@@ -86,9 +88,8 @@ void ChatPage::setupContent()
     errorLayout->addWidget(m_error, 1);
     errorLayout->addWidget(m_retry);
 
-    m_field = new QLineEdit;
+    m_field = new ChatComposer(m_sendShortcut);
     m_field->setObjectName(u"chat-page-composer"_s);
-    m_field->setMinimumHeight(kControlHeight);
     m_send = new QPushButton;
     m_send->setObjectName(u"chat-page-send"_s);
     m_stop = new QPushButton;
@@ -100,6 +101,11 @@ void ChatPage::setupContent()
     m_modelChoice->setObjectName(u"chat-page-model"_s);
     m_modelChoice->setOptionsKey(u"chat-page-model-options"_s);
     m_modelChoice->setCompactWidth(kModelChoiceWidth);
+    // The quick actions; the send shortcut comes last.
+    auto *quickActions = new QHBoxLayout;
+    quickActions->setSpacing(kPaddingS);
+    quickActions->addStretch(1);
+    quickActions->addWidget(new ChatSendPreferenceField(m_sendShortcut));
     auto *composer = new QHBoxLayout;
     composer->setSpacing(kPaddingS);
     composer->addWidget(m_modelChoice);
@@ -117,21 +123,21 @@ void ChatPage::setupContent()
     bottom->setContentsMargins(kPaddingXl, 0, kPaddingXl, 0);
     bottom->setSpacing(kPaddingS);
     bottom->addWidget(m_errorRow);
+    bottom->addLayout(quickActions);
     bottom->addLayout(composer);
     column->addLayout(bottom);
     setTabOrder(m_field, m_send);
     setTabOrder(m_send, m_stop);
 
     const QPointer<ChatPageState> state = m_state;
-    connect(m_field, &QLineEdit::textEdited, this, [state](const QString &text) {
-        if (state)
-            state->setComposerText(text);
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this, state] {
+        if (state && !m_refreshing)
+            state->setComposerText(m_field->toPlainText());
     });
     const auto send = [state] {
         if (state)
             runDetached(state->send(), u"chat: send"_s);
     };
-    connect(m_field, &QLineEdit::returnPressed, this, send);
     connect(m_send, &QPushButton::clicked, this, send);
     connect(m_retry, &QPushButton::clicked, this, send);
     m_modelChoice->setOnChangedAs<QString>([state](const QString &id) {
@@ -228,10 +234,20 @@ void ChatPage::refresh()
     m_errorRow->setVisible(state.inlineError().has_value());
     m_error->setText(state.inlineError().value_or(QString()));
     m_retry->setVisible(state.canRetryError());
-    if (m_field->text() != state.composerText())
-        m_field->setText(state.composerText());
+    if (m_field->toPlainText() != state.composerText()) {
+        m_refreshing = true;
+        m_field->replaceText(state.composerText());
+        m_refreshing = false;
+    }
     refreshModels();
     const bool busy = state.isSending() || state.isPreparingSend();
+    if (busy != !m_field->canSend()) {
+        const QPointer<ChatPageState> guarded = m_state;
+        m_field->setOnSend(busy ? std::function<void()>() : [guarded] {
+            if (guarded)
+                runDetached(guarded->send(), u"chat: send"_s);
+        });
+    }
     m_send->setEnabled(
         !busy && (!state.composerText().trimmed().isEmpty() || !state.attachments().isEmpty()));
     m_stop->setVisible(state.isSending() && state.canStop());

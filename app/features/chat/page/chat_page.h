@@ -7,12 +7,13 @@
 #include <QString>
 #include <QWidget>
 
+class ChatComposer;
 class ChatMessageDelegate;
 class ChatMessageListModel;
 class ChatPageState;
+class ChatSendShortcut;
 class ModalSelectField;
 class QLabel;
-class QLineEdit;
 class QListView;
 class QPushButton;
 
@@ -51,10 +52,13 @@ private:
     QLabel *m_error = nullptr;
     QPushButton *m_retry = nullptr;
     ModalSelectField *m_modelChoice = nullptr;
-    QLineEdit *m_field = nullptr;
+    ChatComposer *m_field = nullptr;
     QPushButton *m_send = nullptr;
     QPushButton *m_stop = nullptr;
+    ChatSendShortcut *m_sendShortcut = nullptr;
     quint64 m_shownRevision = 0;
+    // While the field is set from the state, its change is not the user's.
+    bool m_refreshing = false;
     ScopeFollower m_scopes{
         this, ScopeFollower::each([this] { refreshTexts(); }, [this] { refreshStyle(); }), {}};
 };
