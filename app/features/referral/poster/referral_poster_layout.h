@@ -83,7 +83,8 @@ private:
     std::vector<Item> placementItems(int slot);
 
     const ReferralPosterDesign &m_design;
-    const ReferralPosterCopy &m_copy;
+    // A copy: callers pass temporaries.
+    const ReferralPosterCopy m_copy;
     QHash<QString, int> m_elementSlots;
     std::vector<Element> m_elements;
     QHash<QString, int> m_groupSlots;
