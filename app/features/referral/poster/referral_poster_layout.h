@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/referral/poster/referral_poster_copy.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointF>
@@ -8,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-struct ReferralPosterCopy;
 struct ReferralPosterDesign;
 struct ReferralPosterElement;
 struct ReferralPosterLayoutGroup;
