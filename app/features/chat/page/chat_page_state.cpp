@@ -163,12 +163,12 @@ QCoro::Task<> ChatPageState::loadMessages(QString sessionId)
     AsyncWakeup yield;
     yield.wake();
     co_await yield.wait();
-    if (!alive(guard))
+    if (!(guard && !m_disposed))
         co_return;
     if (m_hooks.refreshHiddenContent) {
         QCoro::Task<> refresh = m_hooks.refreshHiddenContent();
         co_await std::move(refresh);
-        if (!alive(guard))
+        if (!(guard && !m_disposed))
             co_return;
     }
 
@@ -176,7 +176,7 @@ QCoro::Task<> ChatPageState::loadMessages(QString sessionId)
     try {
         QCoro::Task<QList<ChatMessage>> load = m_chat.loadMessages(sessionId);
         const QList<ChatMessage> loaded = co_await std::move(load);
-        if (alive(guard) && m_sessionId == sessionId) {
+        if ((guard && !m_disposed) && m_sessionId == sessionId) {
             ChatMessageList messages;
             messages.reserve(loaded.size());
             QHash<QString, ChatFeedbackRating> ratings;
@@ -201,13 +201,13 @@ QCoro::Task<> ChatPageState::loadMessages(QString sessionId)
                 runDetached(resumeMessages(sessionId), u"chat: resume runs"_s);
         }
     } catch (const ApiRequestException &error) {
-        if (alive(guard) && m_sessionId == sessionId)
+        if ((guard && !m_disposed) && m_sessionId == sessionId)
             setInlineError(error.message());
     } catch (...) {
         other = std::current_exception();
     }
     // A newer load owns the flag; an older one ending late leaves it alone.
-    if (alive(guard) && generation == m_loadGeneration) {
+    if ((guard && !m_disposed) && generation == m_loadGeneration) {
         m_loadingMessages = false;
         Q_EMIT changed();
     }
@@ -236,7 +236,7 @@ QCoro::Task<> ChatPageState::resumeMessages(QString sessionId)
         QCoro::AsyncGenerator<ChatWatchItem> items = untilCancelled(std::move(watch), token);
         QCORO_FOREACH(const ChatWatchItem &item, items)
         {
-            if (!alive(guard) || m_sessionId != sessionId)
+            if (!(guard && !m_disposed) || m_sessionId != sessionId)
                 break;
             if (item.error)
                 std::rethrow_exception(item.error);
@@ -268,7 +268,7 @@ QCoro::Task<> ChatPageState::resumeMessages(QString sessionId)
                 if (m_stopRequested) {
                     QCoro::Task<> cancel = cancelActiveRuns();
                     co_await std::move(cancel);
-                    if (!alive(guard))
+                    if (!(guard && !m_disposed))
                         co_return;
                 }
             } else {
@@ -278,7 +278,7 @@ QCoro::Task<> ChatPageState::resumeMessages(QString sessionId)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive(guard))
+    if (!(guard && !m_disposed))
         co_return;
     if (failure) {
         try {
@@ -378,7 +378,7 @@ QCoro::Task<> ChatPageState::cancelActiveRuns()
         token->cancel(u"Stopped by user"_s);
         co_return;
     }
-    if (!alive(guard) || token != m_cancelToken)
+    if (!(guard && !m_disposed) || token != m_cancelToken)
         co_return;
     m_stopRequested = false;
     m_stopping = false;
@@ -434,7 +434,7 @@ QCoro::Task<QList<ChatModelInfo>> ChatPageState::fetchModels()
         failure = std::current_exception();
     }
     if (failure) {
-        if (alive(guard)) {
+        if ((guard && !m_disposed)) {
             m_loadingModels = false;
             Q_EMIT changed();
         }
@@ -449,7 +449,7 @@ QCoro::Task<QList<ChatModelInfo>> ChatPageState::fetchModels()
         if (!model.unavailable)
             available.append(model);
     }
-    if (!alive(guard))
+    if (!(guard && !m_disposed))
         co_return models;
 
     const auto availableHas = [&available](const std::optional<QString> &id) {
@@ -498,7 +498,7 @@ void ChatPageState::initializeModels()
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (failure && self->alive(guard))
+            if (failure && guard && !self->m_disposed)
                 self->setInlineError(failureText(failure));
         }(this, guard),
         u"chat: models"_s);
@@ -537,7 +537,7 @@ QCoro::Task<bool> ChatPageState::ensureOrganizationReady()
     } catch (...) {
         outcome = Outcome::otherFailure;
     }
-    if (!alive(guard))
+    if (!(guard && !m_disposed))
         co_return false;
     switch (outcome) {
     case Outcome::login: {
@@ -568,7 +568,7 @@ QCoro::Task<> ChatPageState::showLoginRequired()
     const TaskOwner::Guard guard = m_tasks.guard();
     QCoro::Task<ChatLoginChoice> ask = m_hooks.askLogin();
     const ChatLoginChoice choice = co_await std::move(ask);
-    if (!alive(guard))
+    if (!(guard && !m_disposed))
         co_return;
     if (choice == ChatLoginChoice::login && m_inputs.openLogin)
         m_inputs.openLogin();

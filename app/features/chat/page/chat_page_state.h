@@ -133,7 +133,6 @@ Q_SIGNALS:
 private:
     struct Reply;
 
-    bool alive(const TaskOwner::Guard &guard) const { return guard && !m_disposed; }
     void installMessages(ChatMessageList messages);
     QCoro::Task<> loadMessages(QString sessionId);
     QCoro::Task<> resumeMessages(QString sessionId);
@@ -202,6 +201,8 @@ private:
     bool m_switchingModel = false;
     std::optional<QString> m_switchingModelId;
     bool m_followNextImageLoad = false;
+    // Set while the state is destroyed. Continuations test their guard first and this only
+    // then, written out: a member call on a state that is gone is itself undefined.
     bool m_disposed = false;
     TaskOwner m_tasks;
 };

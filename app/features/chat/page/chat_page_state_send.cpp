@@ -184,7 +184,7 @@ QCoro::Task<> ChatPageState::sendContent(QString content, ChatSendOptions option
     try {
         QCoro::Task<bool> organization = ensureOrganizationReady();
         ready = co_await std::move(organization);
-        if (ready && alive(guard) && !m_configuration) {
+        if (ready && (guard && !m_disposed) && !m_configuration) {
             QCoro::Task<QList<ChatModelInfo>> load = loadModels();
             co_await std::move(load);
         }
@@ -199,7 +199,7 @@ QCoro::Task<> ChatPageState::sendContent(QString content, ChatSendOptions option
         refusal = Refusal::other;
         other = std::current_exception();
     }
-    if (!alive(guard))
+    if (!(guard && !m_disposed))
         co_return;
     m_preparingSend = false;
     Q_EMIT changed();
@@ -208,7 +208,7 @@ QCoro::Task<> ChatPageState::sendContent(QString content, ChatSendOptions option
         if (m_hooks.askBilling) {
             QCoro::Task<bool> ask = m_hooks.askBilling();
             const bool open = co_await std::move(ask);
-            if (alive(guard) && open && m_inputs.openBilling)
+            if ((guard && !m_disposed) && open && m_inputs.openBilling)
                 m_inputs.openBilling();
         }
         co_return;
@@ -368,7 +368,7 @@ QCoro::Task<> ChatPageState::runReply(std::shared_ptr<Reply> reply)
             QCoro::Task<ChatImageGenerationResult> job =
                 m_chat.generateImage(*reply->routing.modelId, reply->content);
             const ChatImageGenerationResult result = co_await std::move(job);
-            if (alive(guard)) {
+            if ((guard && !m_disposed)) {
                 ChatMessage answer;
                 answer.id = result.jobId;
                 answer.role = ChatMessageRole::assistant;
@@ -385,12 +385,12 @@ QCoro::Task<> ChatPageState::runReply(std::shared_ptr<Reply> reply)
             QCoro::Task<> stream = readReplyStream(reply);
             co_await std::move(stream);
         }
-        if (alive(guard) && !reply->finalized && !reply->token->isCancelled())
+        if ((guard && !m_disposed) && !reply->finalized && !reply->token->isCancelled())
             throw ApiRequestException(u"Assistant stream interrupted"_s);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive(guard))
+    if (!(guard && !m_disposed))
         co_return;
     if (!failure) {
         finishSending(reply->token);
@@ -425,7 +425,7 @@ QCoro::Task<> ChatPageState::readReplyStream(std::shared_ptr<Reply> reply)
     QCoro::AsyncGenerator<ChatStreamEvent> events = untilCancelled(std::move(source), reply->token);
     QCORO_FOREACH(const ChatStreamEvent &event, events)
     {
-        if (!alive(guard))
+        if (!(guard && !m_disposed))
             co_return;
         const Json data = event.data.value_or(Json::object());
         switch (event.type) {
@@ -447,7 +447,7 @@ QCoro::Task<> ChatPageState::readReplyStream(std::shared_ptr<Reply> reply)
                 if (m_stopRequested) {
                     QCoro::Task<> cancel = cancelActiveRuns();
                     co_await std::move(cancel);
-                    if (!alive(guard))
+                    if (!(guard && !m_disposed))
                         co_return;
                 }
             }
@@ -651,7 +651,7 @@ QCoro::Task<> ChatPageState::failReply(std::shared_ptr<Reply> reply, std::except
         co_return;
     }
     flushStreamUpdate();
-    if (!alive(guard))
+    if (!(guard && !m_disposed))
         co_return;
     if (m_sessionId != reply->sessionId) {
         finishSending(token);
@@ -679,14 +679,14 @@ QCoro::Task<> ChatPageState::failReply(std::shared_ptr<Reply> reply, std::except
             if (m_hooks.askBilling) {
                 QCoro::Task<bool> ask = m_hooks.askBilling();
                 const bool open = co_await std::move(ask);
-                if (alive(guard) && open && m_inputs.openBilling)
+                if ((guard && !m_disposed) && open && m_inputs.openBilling)
                     m_inputs.openBilling();
             }
         } else {
             QCoro::Task<> prompt = showLoginRequired();
             co_await std::move(prompt);
         }
-        if (alive(guard))
+        if ((guard && !m_disposed))
             finishSending(token);
         co_return;
     }
@@ -799,7 +799,7 @@ QCoro::Task<> ChatPageState::selectModel(QString id)
     try {
         QCoro::Task<QString> select = m_chat.selectSessionModel(target, id);
         const QString session = co_await std::move(select);
-        if (alive(guard) && m_sessionId == remembered) {
+        if ((guard && !m_disposed) && m_sessionId == remembered) {
             m_sessionId = session;
             m_selectedModelId = id;
             ChatConfiguration configuration = m_configuration.value_or(ChatConfiguration());
@@ -809,12 +809,12 @@ QCoro::Task<> ChatPageState::selectModel(QString id)
                 m_inputs.conversationChanged();
         }
     } catch (const ApiRequestException &error) {
-        if (alive(guard))
+        if ((guard && !m_disposed))
             setInlineError(error.message());
     } catch (...) {
         other = std::current_exception();
     }
-    if (alive(guard)) {
+    if ((guard && !m_disposed)) {
         m_switchingModel = false;
         m_switchingModelId.reset();
         Q_EMIT changed();
