@@ -27,6 +27,7 @@ packages=(
     ffmpeg
     libqrencode-dev
     zbar-tools
+    procps
     libpocketsphinx-dev
     pocketsphinx-en-us
     espeak-ng
