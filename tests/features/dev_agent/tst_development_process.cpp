@@ -1,6 +1,7 @@
 #include "core/app_clock.h"
 #include "features/dev_agent/engine/development_environment.h"
 #include "features/dev_agent/engine/development_process.h"
+#include "features/dev_agent/engine/development_process_owner.h"
 #include "features/dev_agent/engine/development_process_wait.h"
 #include "support/await_task.h"
 #include "support/manual_clock.h"
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void listerThatCannotStartStillKillsProcess();
     void slowListerIsAbandonedAfterTwoSeconds();
     void killTreeNowLeavesNothing();
+    void destroyingOwnerMidRunKillsTrees();
 
 private:
     // Starts the fixture tree and returns its recorded pids once it is complete.
@@ -261,6 +263,20 @@ void TestDevelopmentProcess::killTreeNowLeavesNothing()
     DevelopmentProcess::killTreeNow(process.processId());
     QCoro::Task<int> exited = exitOf(process);
     awaitTask(std::move(exited));
+    bool ready = false;
+    verifyAllGone(recordedPids(m_pidFile, &ready));
+}
+
+void TestDevelopmentProcess::destroyingOwnerMidRunKillsTrees()
+{
+    auto owner = std::make_unique<DevelopmentProcessOwner>();
+    auto *process = new QProcess;
+    owner->adopt(process);
+    QList<qint64> pids;
+    startTree(*process, pids);
+    if (QTest::currentTestFailed())
+        return;
+    owner.reset();
     bool ready = false;
     verifyAllGone(recordedPids(m_pidFile, &ready));
 }
