@@ -28,6 +28,7 @@ packages=(
     libqrencode-dev
     zbar-tools
     pngcheck
+    procps
     libpocketsphinx-dev
     pocketsphinx-en-us
     espeak-ng

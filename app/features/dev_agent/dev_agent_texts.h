@@ -10,4 +10,11 @@ public:
     using AreaTexts::AreaTexts;
 
     QString aiDevelopmentLabel() const;
+
+    // Staging a turn's attachments.
+    QString attachmentCountLimit() const;
+    QString attachmentUnsupported() const;
+    QString attachmentInsideTemporary() const;
+    QString attachmentNotRegularFile() const;
+    QString attachmentSizeLimit() const;
 };

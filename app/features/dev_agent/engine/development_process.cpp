@@ -1,0 +1,229 @@
+#include "features/dev_agent/engine/development_process.h"
+
+#include "core/app_clock.h"
+#include "core/async_wakeup.h"
+#include "features/dev_agent/engine/development_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QProcess>
+#include <QSet>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::chrono::milliseconds kListLimit = 2s;
+// Walks until one finds no new pid; a tree that keeps growing past this is killed as found.
+constexpr int kMaxWalks = 8;
+
+QString &processLister()
+{
+    static QString path = u"/bin/ps"_s;
+    return path;
+}
+
+using ChildMap = QHash<qint64, QList<qint64>>;
+
+// "pid ppid" lines; anything else is ignored.
+ChildMap parseProcessList(const QByteArray &output)
+{
+    ChildMap children;
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() != 2)
+            continue;
+        bool pidOk = false;
+        bool parentOk = false;
+        const qint64 pid = fields[0].toLongLong(&pidOk);
+        const qint64 parent = fields[1].toLongLong(&parentOk);
+        if (pidOk && parentOk)
+            children[parent].append(pid);
+    }
+    return children;
+}
+
+// Breadth first from root, root itself left out.
+QList<qint64> descendants(const ChildMap &children, qint64 root)
+{
+    QList<qint64> found;
+    QSet<qint64> seen{root};
+    QList<qint64> queue{root};
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        for (const qint64 child : children.value(queue[i])) {
+            if (seen.contains(child))
+                continue;
+            seen.insert(child);
+            found.append(child);
+            queue.append(child);
+        }
+    }
+    return found;
+}
+
+// The process list, or none when ps cannot start, fails or takes longer than kListLimit.
+QCoro::Task<std::optional<QByteArray>> listProcesses(AppClock &clock)
+{
+    auto *lister = new QProcess;
+    const auto wakeup = std::make_shared<AsyncWakeup>();
+    QObject::connect(
+        lister, &QProcess::finished, wakeup.get(), [raw = wakeup.get()] { raw->wake(); });
+    QObject::connect(lister,
+                     &QProcess::errorOccurred,
+                     wakeup.get(),
+                     [raw = wakeup.get()](QProcess::ProcessError) { raw->wake(); });
+    bool timedOut = false;
+    const AppClock::Timer deadline = clock.startTimer(kListLimit, [raw = wakeup.get(), &timedOut] {
+        timedOut = true;
+        raw->wake();
+    });
+    lister->setProcessEnvironment(
+        DevelopmentEnvironment::base(QProcessEnvironment::systemEnvironment()));
+    lister->start(processLister(), {u"-axo"_s, u"pid=,ppid="_s});
+    while (lister->state() != QProcess::NotRunning && !timedOut)
+        co_await wakeup->wait();
+    if (lister->state() != QProcess::NotRunning) {
+        // ~QProcess would wait for it: let it go once it has ended.
+        QObject::connect(lister, &QProcess::finished, lister, &QObject::deleteLater);
+        lister->kill();
+        co_return std::nullopt;
+    }
+    std::optional<QByteArray> output;
+    if (lister->error() != QProcess::FailedToStart &&
+        lister->exitStatus() == QProcess::NormalExit && lister->exitCode() == 0)
+        output = lister->readAllStandardOutput();
+    lister->deleteLater();
+    co_return output;
+}
+
+void signalGroup(qint64 pid, int signal)
+{
+    // The group may already be gone; that is no error.
+    ::kill(-static_cast<pid_t>(pid), signal);
+}
+
+QCoro::Task<> awaitExit(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        co_return;
+    AsyncWakeup wakeup;
+    QObject::connect(&process, &QProcess::finished, &wakeup, [&wakeup] { wakeup.wake(); });
+    QObject::connect(&process,
+                     &QProcess::errorOccurred,
+                     &wakeup,
+                     [&wakeup](QProcess::ProcessError) { wakeup.wake(); });
+    while (process.state() != QProcess::NotRunning)
+        co_await wakeup.wait();
+}
+
+ChildMap procChildren()
+{
+    ChildMap children;
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 2)
+            continue;
+        children[fields[1].toLongLong()].append(pid);
+    }
+    return children;
+}
+
+} // namespace
+
+void DevelopmentProcess::start(QProcess &process,
+                               const QString &program,
+                               const QStringList &arguments,
+                               const QProcessEnvironment &environment)
+{
+    process.setChildProcessModifier([] {
+        // Runs in the child between fork and exec: async-signal-safe calls only.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    });
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+}
+
+QCoro::Task<> DevelopmentProcess::stop(QProcess &process, AppClock &clock)
+{
+    const qint64 pid = process.processId();
+    if (process.state() == QProcess::NotRunning || pid <= 0)
+        co_return;
+    signalGroup(pid, SIGSTOP);
+    QList<qint64> collected;
+    if (::kill(static_cast<pid_t>(pid), SIGSTOP) == 0) {
+        QSet<qint64> known;
+        for (int walk = 0; walk < kMaxWalks; ++walk) {
+            QCoro::Task<std::optional<QByteArray>> listing = listProcesses(clock);
+            const std::optional<QByteArray> output = co_await std::move(listing);
+            if (!output)
+                break;
+            bool foundNew = false;
+            const QList<qint64> tree = descendants(parseProcessList(*output), pid);
+            for (const qint64 child : tree) {
+                if (known.contains(child))
+                    continue;
+                known.insert(child);
+                collected.append(child);
+                foundNew = true;
+                ::kill(static_cast<pid_t>(child), SIGSTOP);
+            }
+            if (!foundNew)
+                break;
+        }
+    }
+    // Newest first, so a parent cannot replace a child killed before it.
+    for (auto it = collected.crbegin(); it != collected.crend(); ++it)
+        ::kill(static_cast<pid_t>(*it), SIGKILL);
+    signalGroup(pid, SIGKILL);
+    process.kill();
+    co_await awaitExit(process);
+}
+
+void DevelopmentProcess::killTreeNow(qint64 pid)
+{
+    if (pid <= 0)
+        return;
+    signalGroup(pid, SIGSTOP);
+    ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    const QList<qint64> tree = descendants(procChildren(), pid);
+    for (auto it = tree.crbegin(); it != tree.crend(); ++it)
+        ::kill(static_cast<pid_t>(*it), SIGKILL);
+    signalGroup(pid, SIGKILL);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+QString DevelopmentProcess::processListerForTests()
+{
+    return processLister();
+}
+
+void DevelopmentProcess::setProcessListerForTests(const QString &path)
+{
+    processLister() = path;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+class AppClock;
+class QProcess;
+
+// Starting and stopping the coding agent's children. Every child gets a process group of its
+// own and becomes a child subreaper, so that whatever its tree leaves behind (a grandchild
+// whose parent exited, a daemon in a new session) is re-parented to it and found by a stop.
+class DevelopmentProcess
+{
+public:
+    // Starts program with arguments in environment (nothing inherited). Watch errorOccurred
+    // for a start that fails.
+    static void start(QProcess &process,
+                      const QString &program,
+                      const QStringList &arguments,
+                      const QProcessEnvironment &environment);
+
+    // Stops process and its descendants, and completes once process has exited: freezes the
+    // tree (SIGSTOP, walk by ps until it finds no new pid), then kills it newest first, then
+    // the group, then the process. Keep process alive until this completes.
+    static QCoro::Task<> stop(QProcess &process, AppClock &clock);
+
+    // Kills process's group and every descendant /proc shows, at once, without waiting: for
+    // an owner that goes away while its children run.
+    static void killTreeNow(qint64 pid);
+
+    // The program that lists processes ("/bin/ps"); tests point it elsewhere.
+    static QString processListerForTests();
+    static void setProcessListerForTests(const QString &path);
+};

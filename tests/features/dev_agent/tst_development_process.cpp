@@ -1,0 +1,285 @@
+#include "core/app_clock.h"
+#include "features/dev_agent/engine/development_environment.h"
+#include "features/dev_agent/engine/development_process.h"
+#include "features/dev_agent/engine/development_process_owner.h"
+#include "features/dev_agent/engine/development_process_wait.h"
+#include "support/await_task.h"
+#include "support/manual_clock.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(KESTRIN_AI_DEVELOPMENT_FIXTURES);
+
+// Gone means no such process, or a zombie waiting for its parent.
+bool isAlive(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 'X';
+    return state != 'Z' && state != 'X';
+}
+
+QList<qint64> recordedPids(const QString &path, bool *ready)
+{
+    QFile file(path);
+    QList<qint64> pids;
+    *ready = false;
+    if (!file.open(QIODevice::ReadOnly))
+        return pids;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.trimmed() == "ready")
+            *ready = true;
+        bool ok = false;
+        const qint64 pid = line.trimmed().toLongLong(&ok);
+        if (ok)
+            pids.append(pid);
+    }
+    return pids;
+}
+
+QCoro::Task<int> exitOf(QProcess &process)
+{
+    AsyncWakeup wakeup;
+    QObject::connect(&process, &QProcess::finished, &wakeup, [&wakeup] { wakeup.wake(); });
+    while (process.state() != QProcess::NotRunning)
+        co_await wakeup.wait();
+    co_return process.exitCode();
+}
+
+} // namespace
+
+class TestDevelopmentProcess : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void stopKillsEveryRecordedProcess();
+    void cancelStopsTreeAndDropsSubscriptions();
+    void cancellationAsWorkEndsStillWins();
+    void finishedWorkReturnsItsResult();
+    void failedWorkPassesOnAndLeavesProcess();
+    void stoppingExitedProcessCompletes();
+    void listerThatCannotStartStillKillsProcess();
+    void slowListerIsAbandonedAfterTwoSeconds();
+    void killTreeNowLeavesNothing();
+    void destroyingOwnerMidRunKillsTrees();
+
+private:
+    // Starts the fixture tree and returns its recorded pids once it is complete.
+    void startTree(QProcess &process, QList<qint64> &pids);
+    void verifyAllGone(const QList<qint64> &pids);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_pidFile;
+    QList<qint64> m_started;
+};
+
+void TestDevelopmentProcess::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_pidFile = m_dir->filePath(u"pids"_s);
+    m_started.clear();
+}
+
+void TestDevelopmentProcess::cleanup()
+{
+    // No fixture process outlives a test, whatever it asserted.
+    bool ready = false;
+    for (const qint64 pid : recordedPids(m_pidFile, &ready))
+        DevelopmentProcess::killTreeNow(pid);
+    DevelopmentProcess::setProcessListerForTests(u"/bin/ps"_s);
+    m_dir.reset();
+}
+
+void TestDevelopmentProcess::startTree(QProcess &process, QList<qint64> &pids)
+{
+    DevelopmentProcess::start(
+        process,
+        u"/bin/sh"_s,
+        {kFixtures + u"/process_tree.sh"_s, m_pidFile},
+        DevelopmentEnvironment::base(QProcessEnvironment::systemEnvironment()));
+    bool ready = false;
+    QTRY_VERIFY_WITH_TIMEOUT((recordedPids(m_pidFile, &ready), ready), 10000);
+    pids = recordedPids(m_pidFile, &ready);
+}
+
+void TestDevelopmentProcess::verifyAllGone(const QList<qint64> &pids)
+{
+    // Every kill is sent before the stop completes; the kernel finishes them shortly after.
+    for (const qint64 pid : pids)
+        QTRY_VERIFY2_WITH_TIMEOUT(!isAlive(pid), qPrintable(u"pid %1 alive"_s.arg(pid)), 3000);
+}
+
+void TestDevelopmentProcess::stopKillsEveryRecordedProcess()
+{
+    QProcess process;
+    QList<qint64> pids;
+    startTree(process, pids);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(pids.size() >= 7, qPrintable(QString::number(pids.size())));
+    QVERIFY(isAlive(pids.first()));
+    awaitTask(DevelopmentProcess::stop(process, AppClock::system()));
+    QCOMPARE(process.state(), QProcess::NotRunning);
+    bool ready = false;
+    // The forking child may have recorded more before it was stopped.
+    verifyAllGone(recordedPids(m_pidFile, &ready));
+}
+
+void TestDevelopmentProcess::cancelStopsTreeAndDropsSubscriptions()
+{
+    QProcess process;
+    QList<qint64> pids;
+    startTree(process, pids);
+    if (QTest::currentTestFailed())
+        return;
+    DevelopmentRunCancellation cancellation;
+    int outputs = 0;
+    const QMetaObject::Connection subscription =
+        connect(&process, &QProcess::readyReadStandardOutput, this, [&outputs] { ++outputs; });
+    QTimer::singleShot(50, this, [&cancellation] { cancellation.cancel(); });
+    QCoro::Task<int> work = exitOf(process);
+    QCoro::Task<int> waiting = waitForDevelopmentProcess(
+        cancellation, process, std::move(work), {subscription}, AppClock::system());
+    QVERIFY_THROWS_EXCEPTION(DevelopmentRunInterrupted, awaitTask(std::move(waiting)));
+    QCOMPARE(process.state(), QProcess::NotRunning);
+    QVERIFY(!QObject::disconnect(subscription));
+    bool ready = false;
+    verifyAllGone(recordedPids(m_pidFile, &ready));
+}
+
+void TestDevelopmentProcess::cancellationAsWorkEndsStillWins()
+{
+    QProcess process;
+    DevelopmentProcess::start(process, u"/bin/sleep"_s, {u"300"_s}, QProcessEnvironment());
+    QVERIFY(process.waitForStarted());
+    DevelopmentRunCancellation cancellation;
+    QCoro::Task<int> work = [](DevelopmentRunCancellation &run) -> QCoro::Task<int> {
+        run.cancel();
+        co_return 7;
+    }(cancellation);
+    QCoro::Task<int> waiting =
+        waitForDevelopmentProcess(cancellation, process, std::move(work), {}, AppClock::system());
+    QVERIFY_THROWS_EXCEPTION(DevelopmentRunInterrupted, awaitTask(std::move(waiting)));
+    QCOMPARE(process.state(), QProcess::NotRunning);
+}
+
+void TestDevelopmentProcess::finishedWorkReturnsItsResult()
+{
+    QProcess process;
+    DevelopmentProcess::start(process, u"/bin/sh"_s, {u"-c"_s, u"exit 3"_s}, QProcessEnvironment());
+    const DevelopmentRunCancellation cancellation;
+    QCoro::Task<int> work = exitOf(process);
+    QCoro::Task<int> waiting =
+        waitForDevelopmentProcess(cancellation, process, std::move(work), {}, AppClock::system());
+    QCOMPARE(awaitTask(std::move(waiting)), 3);
+}
+
+void TestDevelopmentProcess::failedWorkPassesOnAndLeavesProcess()
+{
+    QProcess process;
+    DevelopmentProcess::start(process, u"/bin/sleep"_s, {u"300"_s}, QProcessEnvironment());
+    QVERIFY(process.waitForStarted());
+    const DevelopmentRunCancellation cancellation;
+    QCoro::Task<int> work = []() -> QCoro::Task<int> {
+        throw std::runtime_error("parse failed");
+        co_return 0;
+    }();
+    QCoro::Task<int> waiting =
+        waitForDevelopmentProcess(cancellation, process, std::move(work), {}, AppClock::system());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(std::move(waiting)));
+    QCOMPARE(process.state(), QProcess::Running);
+    awaitTask(DevelopmentProcess::stop(process, AppClock::system()));
+}
+
+void TestDevelopmentProcess::stoppingExitedProcessCompletes()
+{
+    QProcess process;
+    DevelopmentProcess::start(process, u"/bin/true"_s, {}, QProcessEnvironment());
+    QCoro::Task<int> exited = exitOf(process);
+    awaitTask(std::move(exited));
+    awaitTask(DevelopmentProcess::stop(process, AppClock::system()), 1000);
+    QCOMPARE(process.state(), QProcess::NotRunning);
+}
+
+void TestDevelopmentProcess::listerThatCannotStartStillKillsProcess()
+{
+    DevelopmentProcess::setProcessListerForTests(m_dir->filePath(u"no-such-ps"_s));
+    QProcess process;
+    QList<qint64> pids;
+    startTree(process, pids);
+    if (QTest::currentTestFailed())
+        return;
+    awaitTask(DevelopmentProcess::stop(process, AppClock::system()));
+    QCOMPARE(process.state(), QProcess::NotRunning);
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+}
+
+void TestDevelopmentProcess::slowListerIsAbandonedAfterTwoSeconds()
+{
+    DevelopmentProcess::setProcessListerForTests(kFixtures + u"/slow_lister.sh"_s);
+    ManualClock clock;
+    QProcess process;
+    DevelopmentProcess::start(process, u"/bin/sleep"_s, {u"300"_s}, QProcessEnvironment());
+    QVERIFY(process.waitForStarted());
+    bool timerAsked = false;
+    clock.setTimerStartedHook(
+        [&timerAsked](std::chrono::milliseconds delay) { timerAsked = delay == 2s; });
+    QTimer::singleShot(300, this, [&clock] { clock.advance(1999ms); });
+    QTimer::singleShot(600, this, [&process] { QCOMPARE(process.state(), QProcess::Running); });
+    QTimer::singleShot(900, this, [&clock] { clock.advance(1ms); });
+    awaitTask(DevelopmentProcess::stop(process, clock), 5000);
+    QVERIFY(timerAsked);
+    QCOMPARE(process.state(), QProcess::NotRunning);
+}
+
+void TestDevelopmentProcess::killTreeNowLeavesNothing()
+{
+    QProcess process;
+    QList<qint64> pids;
+    startTree(process, pids);
+    if (QTest::currentTestFailed())
+        return;
+    DevelopmentProcess::killTreeNow(process.processId());
+    QCoro::Task<int> exited = exitOf(process);
+    awaitTask(std::move(exited));
+    bool ready = false;
+    verifyAllGone(recordedPids(m_pidFile, &ready));
+}
+
+void TestDevelopmentProcess::destroyingOwnerMidRunKillsTrees()
+{
+    auto owner = std::make_unique<DevelopmentProcessOwner>();
+    auto *process = new QProcess;
+    owner->adopt(process);
+    QList<qint64> pids;
+    startTree(*process, pids);
+    if (QTest::currentTestFailed())
+        return;
+    owner.reset();
+    bool ready = false;
+    verifyAllGone(recordedPids(m_pidFile, &ready));
+}
+
+QTEST_GUILESS_MAIN(TestDevelopmentProcess)
+#include "tst_development_process.moc"

@@ -1,0 +1,3 @@
+#!/bin/sh
+# A process lister that never answers in time.
+exec sleep 30
