@@ -16,6 +16,8 @@
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/elided_lines.h"
+#include "platform/controls/outlined_card.h"
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/desktop/desktop_section_layout.h"
 #include "platform/desktop/desktop_section_tab.h"
@@ -30,7 +32,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,36 +42,6 @@ using namespace VantleToken;
 namespace {
 
 constexpr int kDotSize = 8;
-
-// The outlined card around each section.
-class DashboardCard : public QWidget
-{
-public:
-    explicit DashboardCard(const QString &name, QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setObjectName(name);
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(kPaddingL, kPaddingL, kPaddingL, kPaddingL);
-        m_column->setSpacing(kSpace12);
-    }
-
-    QVBoxLayout *column() const { return m_column; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const VantleAppTheme &theme = ThemeScope::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal radius = theme.components.card.radius;
-        painter.setPen(QPen(theme.scheme.outlineVariant, 1));
-        painter.setBrush(theme.components.card.background);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    }
-
-private:
-    QVBoxLayout *m_column = nullptr;
-};
 
 // A small filled circle of one colour.
 class Dot : public QWidget
@@ -109,29 +80,6 @@ QLabel *muted(const QString &name, const QString &value, const QFont &font)
     QLabel *label = text(name, value, font);
     label->setProperty("tone", u"muted"_s);
     return label;
-}
-
-// value on at most maxLines lines of width, the last one cut with an ellipsis.
-QString elidedLines(const QString &value, const QFont &font, int width, int maxLines)
-{
-    QTextLayout layout(value, font);
-    layout.beginLayout();
-    QStringList lines;
-    int consumed = 0;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        lines.append(value.mid(line.textStart(), line.textLength()).trimmed());
-        consumed = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    if (consumed < value.size() && !lines.isEmpty()) {
-        lines.last() = QFontMetrics(font).elidedText(
-            lines.last() + u' ' + value.mid(consumed), Qt::ElideRight, width);
-    }
-    return lines.join(u'\n');
 }
 
 // Title and subtitle on the left, trailing on the right.
@@ -431,7 +379,7 @@ void DashboardPage::rebuildContent()
     const QFont captionFont = theme.textTheme.bodySmall.font(scale);
     for (int index = 0; index < 4; ++index) {
         const Metric &metric = metrics[index];
-        auto *card = new DashboardCard(u"dashboard-metric-"_s + metric.key);
+        auto *card = new OutlinedCard(u"dashboard-metric-"_s + metric.key, kPaddingL, kSpace12);
         card->setFixedWidth(kMetricWidth);
         card->column()->setSpacing(kSpace4);
         card->column()->addWidget(new Dot(theme.scheme.primary, kSpace12));
@@ -452,7 +400,7 @@ void DashboardPage::rebuildContent()
     m_column->addWidget(metricRow);
 
     // Trend and agents.
-    auto *trend = new DashboardCard(u"dashboard-trend"_s);
+    auto *trend = new OutlinedCard(u"dashboard-trend"_s, kPaddingL, kSpace12);
     auto *total = new QWidget;
     auto *totalColumn = new QVBoxLayout(total);
     totalColumn->setContentsMargins(0, 0, 0, 0);
@@ -475,7 +423,7 @@ void DashboardPage::rebuildContent()
                                       scale));
     trend->column()->addWidget(new DashboardTrendChart(stats.trend));
 
-    auto *agents = new DashboardCard(u"dashboard-agents"_s);
+    auto *agents = new OutlinedCard(u"dashboard-agents"_s, kPaddingL, kSpace12);
     agents->column()->addWidget(
         header(u"dashboard-agents"_s, texts.dashboardAgentStatus(), {}, nullptr, theme, scale));
     if (summary.agents.isEmpty()) {
@@ -509,7 +457,7 @@ void DashboardPage::rebuildContent()
     m_column->addWidget(insights);
 
     // Top models.
-    auto *models = new DashboardCard(u"dashboard-top-models"_s);
+    auto *models = new OutlinedCard(u"dashboard-top-models"_s, kPaddingL, kSpace12);
     const std::optional<DashboardModelAnalytics> &analytics = m_state->analytics();
     QLabel *modelsTotal = nullptr;
     if (analytics) {
@@ -565,7 +513,7 @@ void DashboardPage::rebuildContent()
     m_column->addWidget(models);
 
     // Recent events.
-    auto *events = new DashboardCard(u"dashboard-events"_s);
+    auto *events = new OutlinedCard(u"dashboard-events"_s, kPaddingL, kSpace12);
     events->column()->addWidget(header(u"dashboard-events"_s,
                                        texts.dashboardRecentEvents(),
                                        texts.dashboardEventsSubtitle(),

@@ -6,6 +6,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/outlined_card.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -251,13 +252,8 @@ void UsageChart::setMode(UsageChartMode mode)
 void UsageChart::paintEvent(QPaintEvent *)
 {
     // The card around the chart, as the page's other cards.
-    const VantleAppTheme &theme = ThemeScope::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = theme.components.card.radius;
-    painter.setPen(QPen(theme.scheme.outlineVariant, 1));
-    painter.setBrush(theme.components.card.background);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    OutlinedCard::paintCard(painter, this, rect());
 }
 
 void UsageChart::resizeEvent(QResizeEvent *event)

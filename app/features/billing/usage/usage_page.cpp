@@ -12,6 +12,8 @@
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/elided_lines.h"
+#include "platform/controls/outlined_card.h"
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/desktop_divider.h"
@@ -23,12 +25,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,37 +42,6 @@ namespace {
 constexpr int kTransactionsLoadingHeight = 120;
 constexpr int kAmountFractionDigits = 8;
 
-// An outlined card with a column inside.
-class UsageCard : public QWidget
-{
-public:
-    explicit UsageCard(const QString &name, int padding = kPaddingL, QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setObjectName(name);
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(padding, padding, padding, padding);
-        m_column->setSpacing(kSpace8);
-    }
-
-    QVBoxLayout *column() const { return m_column; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const VantleAppTheme &theme = ThemeScope::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal radius = theme.components.card.radius;
-        painter.setPen(QPen(theme.scheme.outlineVariant, 1));
-        painter.setBrush(theme.components.card.background);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    }
-
-private:
-    QVBoxLayout *m_column = nullptr;
-};
-
 QLabel *label(const QString &name, const QString &text, const QFont &font, bool wrap = true)
 {
     auto *widget = new QLabel(text);
@@ -80,28 +49,6 @@ QLabel *label(const QString &name, const QString &text, const QFont &font, bool 
     widget->setFont(font);
     widget->setWordWrap(wrap);
     return widget;
-}
-
-// text on at most lines lines of width, the last cut with an ellipsis.
-QString elided(const QString &text, const QFont &font, int width, int lines)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList kept;
-    int consumed = 0;
-    while (kept.size() < lines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        kept.append(text.mid(line.textStart(), line.textLength()).trimmed());
-        consumed = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    if (consumed < text.size() && !kept.isEmpty())
-        kept.last() = QFontMetrics(font).elidedText(
-            kept.last() + u' ' + text.mid(consumed), Qt::ElideRight, width);
-    return kept.join(u'\n');
 }
 
 QString presetLabel(UsageRangePreset preset, const BillingTexts &texts)
@@ -347,7 +294,7 @@ QWidget *UsagePage::rangeControls()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpace8);
-    auto *frame = new UsageCard(u"usage-range-days"_s, kPaddingS);
+    auto *frame = new OutlinedCard(u"usage-range-days"_s, kPaddingS, kSpace8);
     frame->column()->addWidget(label(u"usage-range-text"_s,
                                      m_state->range().from + u"  →  "_s + m_state->range().to,
                                      theme.textTheme.bodyMedium.font(scale),
@@ -413,7 +360,7 @@ QWidget *UsagePage::summaryGrid()
     const QFont captionFont = theme.textTheme.bodySmall.font(scale);
     for (int index = 0; index < 3; ++index) {
         const Metric &metric = metrics[index];
-        auto *card = new UsageCard(metric.key, compact ? kPaddingM : kPaddingL);
+        auto *card = new OutlinedCard(metric.key, compact ? kPaddingM : kPaddingL, kSpace8);
         card->column()->addWidget(
             label(metric.key + u"-title"_s, metric.title, theme.textTheme.labelLarge.font(scale)));
         card->column()->addWidget(label(metric.key + u"-value"_s,
@@ -424,10 +371,10 @@ QWidget *UsagePage::summaryGrid()
         caption->setProperty("tone", u"muted"_s);
         if (compact) {
             const int cardWidth = m_summaryColumns == 2 ? (width - kSpace12) / 2 : width;
-            caption->setText(elided(metric.caption,
-                                    captionFont,
-                                    std::max(40, cardWidth - 2 * kPaddingM),
-                                    kCompactCaptionLines));
+            caption->setText(elidedLines(metric.caption,
+                                         captionFont,
+                                         std::max(40, cardWidth - 2 * kPaddingM),
+                                         kCompactCaptionLines));
         }
         card->column()->addWidget(caption);
         card->column()->addStretch();
@@ -488,7 +435,7 @@ QWidget *UsagePage::transactionsCard()
     const VantleAppTheme &theme = ThemeScope::of(this);
     const qreal scale = VantleTextScaleBoundary::of(this);
     const bool pack = m_state->summary()->creditPack;
-    auto *card = new UsageCard(u"usage-transactions"_s);
+    auto *card = new OutlinedCard(u"usage-transactions"_s, kPaddingL, kSpace8);
     card->column()->addWidget(label(u"usage-transactions-title"_s,
                                     shared.recentTransactionsTitle(),
                                     theme.textTheme.titleMedium.font(scale)));
