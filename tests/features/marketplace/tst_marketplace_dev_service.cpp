@@ -52,14 +52,15 @@ void TestMarketplaceDevService::actions()
     MarketplaceService &marketplace = *m_fixture->marketplace;
     QCOMPARE(awaitTask(marketplace.launchPrivateApp(u"draft-desk"_s)).host(),
              u"apps.example.invalid"_s);
-    QCOMPARE(awaitTask(marketplace.subscribe(u"spec-signal-scout"_s)).apiKey,
+    QCOMPARE(awaitTask(marketplace.subscribe(u"blueprint-signal-scout"_s)).apiKey,
              std::optional<QString>(u"sk-demo-shared-key"_s));
     QCOMPARE(awaitTask(marketplace.rotateSharedAppKey()), u"sk-demo-shared-key"_s);
-    QCOMPARE(awaitTask(marketplace.loadSharedAppUsage(u"spec-signal-scout"_s)).freeQuota, 100.0);
+    QCOMPARE(awaitTask(marketplace.loadSharedAppUsage(u"blueprint-signal-scout"_s)).freeQuota,
+             100.0);
     awaitTask(marketplace.installPrivateApp(u"ap-palette-forge"_s, {{u"CHAT_MODEL"_s, u"m"_s}}));
     awaitTask(marketplace.updatePrivateApp(u"deploy-palette-forge"_s, u"pause"_s, std::nullopt));
     awaitTask(marketplace.uninstallPrivateApp(u"deploy-palette-forge"_s));
-    awaitTask(marketplace.unsubscribe(u"spec-signal-scout"_s));
+    awaitTask(marketplace.unsubscribe(u"blueprint-signal-scout"_s));
 }
 
 QTEST_MAIN(TestMarketplaceDevService)

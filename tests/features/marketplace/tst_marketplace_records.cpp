@@ -247,11 +247,11 @@ void TestMarketplaceRecords::numericTexts()
 void TestMarketplaceRecords::textsKeepOrTrim()
 {
     const MarketplaceApp app = MarketplaceApp::fromJson(parsed(
-        R"({"id": "  app-1 ", "display_name": " Name ", "spec_id": "  spec-9 ",
+        R"({"id": "  app-1 ", "display_name": " Name ", "spec_id": "  blueprint-9 ",
             "hostname": "   ", "icon_url": 5, "publisher_org_name": "\tOrg\n"})"));
     QCOMPARE(app.id, u"  app-1 "_s);
     QCOMPARE(app.displayName, u" Name "_s);
-    QCOMPARE(app.specId, std::optional<QString>(u"spec-9"_s));
+    QCOMPARE(app.specId, std::optional<QString>(u"blueprint-9"_s));
     QCOMPARE(app.hostname, std::nullopt);
     QCOMPARE(app.iconUrl, std::nullopt);
     QCOMPARE(app.publisherOrgName, std::optional<QString>(u"Org"_s));

@@ -98,10 +98,10 @@ void TestMarketplaceService::wire_data()
         << QByteArray(R"({"action":"pause"})") << false;
     QTest::newRow("updatePrivateApp auto pause")
         << Call([](MarketplaceService &s) {
-               awaitTask(s.updatePrivateApp(u"spec"_s, u"set_auto_pause"_s, false));
+               awaitTask(s.updatePrivateApp(u"blueprint"_s, u"set_auto_pause"_s, false));
            })
-        << u"PATCH"_s << u"/api/app-platform/marketplace/spec/install"_s
-        << QByteArray("/api/app-platform/marketplace/spec/install")
+        << u"PATCH"_s << u"/api/app-platform/marketplace/blueprint/install"_s
+        << QByteArray("/api/app-platform/marketplace/blueprint/install")
         << QByteArray(R"({"action":"set_auto_pause","enabled":false})") << false;
     QTest::newRow("uninstallPrivateApp")
         << Call([odd](MarketplaceService &s) { awaitTask(s.uninstallPrivateApp(odd)); })
