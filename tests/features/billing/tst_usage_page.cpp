@@ -9,6 +9,7 @@
 #include "dev_service/billing.h"
 #include "dev_service_fixtures.h"
 #include "support/await_task.h"
+#include "support/button_drive.h"
 #include "support/manual_clock.h"
 #include "support/session_fixture.h"
 
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void failedExportKeepsTheOldFile_data();
     void failedExportKeepsTheOldFile();
     void pageShowsTheSummary();
+    void presetChipsEveryWay_data();
+    void presetChipsEveryWay();
 };
 
 void TestUsagePage::queries()
@@ -295,6 +298,35 @@ void TestUsagePage::pageShowsTheSummary()
     scope.resize(330, 700);
     QTest::qWait(200);
     QTRY_VERIFY(page->findChild<QWidget *>(u"usage-summary-total"_s));
+}
+
+void TestUsagePage::presetChipsEveryWay_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const QString &way : ButtonDrive::ways())
+        QTest::newRow(qPrintable(way)) << way;
+}
+
+void TestUsagePage::presetChipsEveryWay()
+{
+    QFETCH(QString, way);
+    Usage f;
+    AppStringsScope scope(AppStrings::english());
+    auto *page = new UsagePage(*f.session.controller, *f.service, f.clock, [](QWidget *) {});
+    scope.setChild(page);
+    scope.resize(900, 900);
+    scope.show();
+    QTRY_VERIFY(page->findChild<QAbstractButton *>(u"usage-preset-30d"_s));
+    QVERIFY(ButtonDrive::drive(page->findChild<QAbstractButton *>(u"usage-preset-30d"_s), way));
+    QCOMPARE(page->state().range(), (UsageRange{u"2026-11-21"_s, u"2026-12-20"_s}));
+    QTRY_VERIFY(page->findChild<QAbstractButton *>(u"usage-preset-30d"_s) &&
+                page->findChild<QAbstractButton *>(u"usage-preset-30d"_s)->isChecked());
+    // The chosen chip again reloads its range, whichever way it is pressed.
+    const qsizetype loads = f.requests(kSummary);
+    QVERIFY(ButtonDrive::drive(page->findChild<QAbstractButton *>(u"usage-preset-30d"_s), way));
+    QTRY_VERIFY(f.requests(kSummary) > loads);
+    QTRY_VERIFY(page->findChild<QAbstractButton *>(u"usage-preset-30d"_s) &&
+                page->findChild<QAbstractButton *>(u"usage-preset-30d"_s)->isChecked());
 }
 
 QTEST_MAIN(TestUsagePage)

@@ -310,9 +310,10 @@ QWidget *UsagePage::rangeControls()
         chip->setMinimumHeight(kControlHeight - kSpace8);
         // Selected when the range is what the preset gives at this moment.
         chip->setChecked(m_state->range() == m_state->resolvePreset(preset));
-        // A press chooses the preset, the selected one too.
+        // On the checked state, so a click, the keyboard and an assistive toggle agree; a
+        // press of the selected chip unchecks it and chooses its preset again too.
         connect(
-            chip, &QPushButton::clicked, this, [this, preset] { m_state->selectPreset(preset); });
+            chip, &QToolButton::toggled, this, [this, preset] { m_state->selectPreset(preset); });
         chips->addWidget(chip);
     }
     chips->addStretch();
