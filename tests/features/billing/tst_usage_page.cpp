@@ -1,3 +1,4 @@
+#include "features/billing/usage/usage_chart.h"
 #include "features/billing/usage/usage_page.h"
 #include "features/billing/usage/usage_page_state.h"
 #include "features/billing/usage/usage_service.h"
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void pageShowsTheSummary();
     void presetChipsEveryWay_data();
     void presetChipsEveryWay();
+    void chartModeEveryWay_data();
+    void chartModeEveryWay();
 };
 
 void TestUsagePage::queries()
@@ -327,6 +330,27 @@ void TestUsagePage::presetChipsEveryWay()
     QTRY_VERIFY(f.requests(kSummary) > loads);
     QTRY_VERIFY(page->findChild<QAbstractButton *>(u"usage-preset-30d"_s) &&
                 page->findChild<QAbstractButton *>(u"usage-preset-30d"_s)->isChecked());
+}
+
+void TestUsagePage::chartModeEveryWay_data()
+{
+    presetChipsEveryWay_data();
+}
+
+void TestUsagePage::chartModeEveryWay()
+{
+    QFETCH(QString, way);
+    UsageChart chart;
+    chart.setBuckets({{u"2026-12-01"_s, u"a"_s, 1.0}, {u"2026-12-02"_s, u"a"_s, 2.0}}, false);
+    chart.resize(600, 400);
+    chart.show();
+    auto *cumulative = chart.findChild<QAbstractButton *>(u"usage-chart-cumulative"_s);
+    QVERIFY(ButtonDrive::drive(cumulative, way));
+    QCOMPARE(chart.mode(), UsageChartMode::cumulative);
+    QCOMPARE(chart.data().rows.last().values, QList<double>{3.0});
+    QVERIFY(ButtonDrive::drive(chart.findChild<QAbstractButton *>(u"usage-chart-daily"_s), way));
+    QCOMPARE(chart.mode(), UsageChartMode::daily);
+    QCOMPARE(chart.data().rows.last().values, QList<double>{2.0});
 }
 
 QTEST_MAIN(TestUsagePage)
