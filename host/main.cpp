@@ -10,6 +10,7 @@
 #include "host_theme.h"
 #include "main_window.h"
 #include "oauth_channel.h"
+#include "startup_report.h"
 #include "window_size_store.h"
 
 #include <QApplication>
@@ -86,6 +87,8 @@ int main(int argc, char *argv[])
             if (std::exchange(started, true))
                 return;
             try {
+                if (StartupReport::isEnabled())
+                    StartupReport::markLibraryStarted();
                 QWidget *root = appMain(appMessenger, &window);
                 window.setContent(root);
                 window.setWindowTitle(root->windowTitle());
@@ -101,17 +104,10 @@ int main(int argc, char *argv[])
                              startLibrary,
                              Qt::QueuedConnection);
         QTimer::singleShot(kStartWithoutFrame, &window, startLibrary);
-        // For bench/startup_bench.sh: the wall-clock time of the first frame.
-        if (qEnvironmentVariableIsSet("KESTRIN_REPORT_FIRST_FRAME") && window.launchPlaceholder())
-            QObject::connect(
-                window.launchPlaceholder(), &LaunchPlaceholder::firstFramePainted, &window, [] {
-                    const auto now = std::chrono::system_clock::now().time_since_epoch();
-                    std::fprintf(
-                        stderr,
-                        "first-frame %lld\n",
-                        static_cast<long long>(
-                            std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
-                });
+        if (StartupReport::isEnabled() && window.launchPlaceholder()) {
+            StartupReport::watchFirstFrame(window.launchPlaceholder());
+            StartupReport::watchHome();
+        }
         window.show();
         status = QApplication::exec();
     } catch (const AppException &error) {
