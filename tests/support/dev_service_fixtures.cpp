@@ -47,7 +47,8 @@ bool DevServiceFixtures::load(const QString &directory)
     m_routes.clear();
     m_files.clear();
     m_error.clear();
-    const QDir dir(directory);
+    // Absolute, so the area files found under it are named relative to it.
+    const QDir dir(QDir(directory).absolutePath());
     if (!dir.exists()) {
         m_error = QStringLiteral("%1: the fixture folder does not exist").arg(directory);
         return false;
@@ -72,7 +73,7 @@ bool DevServiceFixtures::load(const QString &directory)
             files.append({file, area});
     }
     for (const auto &[file, area] : std::as_const(files)) {
-        if (!loadFile(directory, file, area)) {
+        if (!loadFile(dir.path(), file, area)) {
             m_routes.clear();
             return false;
         }

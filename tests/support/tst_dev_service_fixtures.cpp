@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -302,6 +303,15 @@ void TestDevServiceFixtures::areaFoldersAreServed()
     QCOMPARE(fixtures.area(u"chat").files(), QStringList({u"chat/rooms/list.json"_s}));
     QCOMPARE(fixtures.area(u"").routes().size(), 1);
     QCOMPARE(fixtures.routes().constLast().area, u"legal"_s);
+
+    // Named from the working folder, the same folder loads the same files.
+    DevServiceFixtures relative;
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFileInfo(dir.path()).absolutePath()));
+    const bool relativeLoaded = relative.load(QFileInfo(dir.path()).fileName());
+    QVERIFY(QDir::setCurrent(workingFolder));
+    QVERIFY2(relativeLoaded, qPrintable(relative.error()));
+    QCOMPARE(relative.files(), fixtures.files());
 
     FakeService service;
     fixtures.applyTo(service);
