@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // Quotes a name for a Content-Disposition parameter.
@@ -16,7 +18,11 @@ QByteArray quoted(const QString &text)
 
 qint64 MultipartForm::File::length() const
 {
-    return filePath.isEmpty() ? bytes.size() : QFileInfo(filePath).size();
+    if (filePath.isEmpty())
+        return bytes.size();
+    const qint64 size = QFileInfo(filePath).size();
+    const qint64 end = rangeEnd < 0 ? size : std::min(rangeEnd, size);
+    return std::max<qint64>(0, end - std::max<qint64>(0, rangeStart));
 }
 
 void MultipartForm::addField(const QString &name, const QString &value)
@@ -48,7 +54,7 @@ QList<OneShotUpload::Piece> MultipartForm::encoded(const QByteArray &boundary) c
             text += file.bytes;
         } else {
             pieces.append({std::exchange(text, {}), {}});
-            pieces.append({{}, file.filePath});
+            pieces.append({{}, file.filePath, file.rangeStart, file.rangeEnd});
         }
         text += "\r\n";
     }

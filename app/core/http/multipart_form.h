@@ -21,6 +21,10 @@ public:
         // Either the bytes themselves or a file read at send time.
         QByteArray bytes;
         QString filePath;
+        // With filePath: only the bytes [rangeStart, rangeEnd) are sent, read from the file
+        // when their turn comes; rangeEnd below 0 means the file's end.
+        qint64 rangeStart = 0;
+        qint64 rangeEnd = -1;
 
         qint64 length() const;
     };

@@ -19,7 +19,14 @@ OneShotUpload::OneShotUpload(QList<Piece> pieces, QObject *parent) : QIODevice(p
                 throw AppException(QStringLiteral("Cannot read %1: %2")
                                        .arg(piece.filePath, source.file->errorString()));
             }
-            source.length = source.file->size();
+            const qint64 size = source.file->size();
+            const qint64 start = std::clamp<qint64>(piece.rangeStart, 0, size);
+            const qint64 end = piece.rangeEnd < 0 ? size : std::clamp(piece.rangeEnd, start, size);
+            if (start > 0 && !source.file->seek(start)) {
+                throw AppException(QStringLiteral("Cannot read %1: %2")
+                                       .arg(piece.filePath, source.file->errorString()));
+            }
+            source.length = end - start;
         }
         m_length += source.length;
         if (source.length > 0)

@@ -27,11 +27,14 @@ class QFile;
 class OneShotUpload : public QIODevice
 {
 public:
-    // Bytes, or a file read when its turn comes.
+    // Bytes, or a file read when its turn comes: its bytes [rangeStart, rangeEnd), to its
+    // end when rangeEnd is below 0, so a part of a large file is never held in memory.
     struct Piece
     {
         QByteArray bytes;
         QString filePath;
+        qint64 rangeStart = 0;
+        qint64 rangeEnd = -1;
     };
 
     // Opened for reading. Throws AppException when a file cannot be opened.

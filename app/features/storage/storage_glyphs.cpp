@@ -9,11 +9,11 @@ namespace StorageGlyphs {
 
 QList<char32_t> all()
 {
-    return {kFavorite,       kPlay,        kImage,      kVideo,      kAudio,    kDocument,
-            kCode,           kDataset,     kBundle,     kCad,        kFile,     kTrash,
-            kCollection,     kUpload,      kLogin,      kSearch,     kClear,    kSortAscending,
-            kSortDescending, kLayoutBlock, kLayoutGrid, kLayoutList, kPrevious, kNext,
-            kAlert,          kStorage,     kLock,       kFolder};
+    return {kFavorite,       kPlay,        kImage,      kVideo,      kAudio,        kDocument,
+            kCode,           kDataset,     kBundle,     kCad,        kFile,         kTrash,
+            kCollection,     kUpload,      kLogin,      kSearch,     kClear,        kSortAscending,
+            kSortDescending, kLayoutBlock, kLayoutGrid, kLayoutList, kPrevious,     kNext,
+            kAlert,          kStorage,     kLock,       kFolder,     kUploadFailed, kUploadWaiting};
 }
 
 QString family()

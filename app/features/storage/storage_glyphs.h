@@ -25,6 +25,8 @@ constexpr char32_t kTrash = 57742;
 constexpr char32_t kCollection = 58157;
 // Controls of the page.
 constexpr char32_t kUpload = 57758;
+constexpr char32_t kUploadFailed = 57747;
+constexpr char32_t kUploadWaiting = 57610;
 constexpr char32_t kLogin = 57613;
 constexpr char32_t kSearch = 57681;
 constexpr char32_t kClear = 57778;

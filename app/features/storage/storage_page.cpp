@@ -10,11 +10,15 @@
 #include "features/storage/storage_login_required.h"
 #include "features/storage/storage_page_state.h"
 #include "features/storage/storage_texts.h"
+#include "features/storage/storage_upload_file.h"
+#include "features/storage/storage_upload_queue_card.h"
+#include "features/storage/storage_upload_queue_row.h"
 #include "features/storage/storage_usage_card.h"
 #include "features/storage/storage_view.h"
 #include "features/storage/storage_visible_artifacts_proxy.h"
 
 #include "core/auth/auth_session_controller.h"
+#include "core/detached_task.h"
 #include "core/images/image_file_cache.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
@@ -28,12 +32,14 @@
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/desktop_section_layout.h"
 #include "platform/desktop/desktop_section_tab.h"
+#include "platform/file_dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +50,19 @@ namespace {
 QString colorName(const QColor &color)
 {
     return color.name(QColor::HexArgb);
+}
+
+// Any number of files of any type; the dialog tells no type, so the extension decides.
+QCoro::Task<QList<StorageUploadFile>> pickUploadFiles(QWidget *context)
+{
+    FileDialogOptions options;
+    options.objectName = u"storage-upload-dialog"_s;
+    QCoro::Task<QStringList> open = FileDialogs::openFiles(context, std::move(options));
+    const QStringList paths = co_await std::move(open);
+    QList<StorageUploadFile> files;
+    for (const QString &path : paths)
+        files.append(StorageUploadFile::fromPath(path));
+    co_return files;
 }
 
 } // namespace
@@ -62,6 +81,7 @@ StoragePage::StoragePage(AuthSessionController &session,
     setObjectName(u"storage-page"_s);
     m_state->setReportedContent([this] { return ContentReportScope::readController(this); });
     m_state->setShowMessage([this](const QString &message) { AppToast::show(this, message); });
+    m_state->setPickFiles([this] { return pickUploadFiles(this); });
     m_model = new StorageArtifactModel(this);
     m_visible = new StorageVisibleArtifactsProxy(this);
     m_visible->setArtifactModel(m_model);
@@ -71,6 +91,15 @@ StoragePage::StoragePage(AuthSessionController &session,
         m_images = new DelegateImageLoader(*imageCache, this);
     setupContent();
     connect(m_state, &StoragePageState::changed, this, [this] { refresh(); });
+    // A progress report changes its own row only.
+    connect(m_state, &StoragePageState::uploadQueueItemChanged, this, [this](qsizetype index) {
+        if (m_shownQueueRevision != m_state->uploadQueueRevision() ||
+            index >= m_state->uploadQueue().size())
+            return;
+        m_uploadQueue->setRow(int(index),
+                              StorageUploadQueueRow::fromItem(m_state->uploadQueue().at(index),
+                                                              m_state->removingUploadId()));
+    });
     refreshStyle();
     refreshTexts();
 }
@@ -82,6 +111,14 @@ StoragePage::~StoragePage()
 
 void StoragePage::setupContent()
 {
+    m_upload = new QToolButton(this);
+    m_upload->setObjectName(u"storage-upload"_s);
+    m_upload->setAutoRaise(true);
+    m_upload->setIconSize(QSize(20, 20));
+    connect(m_upload, &QToolButton::clicked, this, [this] {
+        runDetached(m_state->pickAndUpload(), u"storage upload"_s);
+    });
+    appBar()->addAction(m_upload);
     m_stack = new QStackedWidget;
     m_loginRequired = new StorageLoginRequired([this] {
         if (m_openLogin)
@@ -139,6 +176,13 @@ QWidget *StoragePage::buildSections()
     column->addWidget(m_usage);
     m_filters = new StorageFilterBar(*m_state, sections);
     column->addWidget(m_filters);
+    m_uploadQueue = new StorageUploadQueueCard(
+        [this](const StorageUploadQueueRow &row) {
+            runDetached(m_state->removeUploadItem(row.id, row.sessionId, row.status),
+                        u"storage upload removal"_s);
+        },
+        sections);
+    column->addWidget(m_uploadQueue);
 
     m_error = new QFrame(sections);
     m_error->setObjectName(u"storage-error"_s);
@@ -264,6 +308,9 @@ void StoragePage::refresh()
 
     m_usage->setUsage(state.usage(), state.loadingUsage(), state.usageFailed());
     m_filters->refresh();
+    m_upload->setVisible(state.signedIn() && state.capabilities().upload);
+    m_upload->setEnabled(!state.uploading());
+    refreshUploadQueue();
     m_error->setVisible(state.errorMessage().has_value());
     m_errorText->setText(state.errorMessage().value_or(QString()));
     m_indexing->setVisible(state.migrationState() != u"ready");
@@ -280,6 +327,25 @@ void StoragePage::refresh()
     m_pageLabel->setText(appStrings.historyPage(state.pageIndex() + 1));
 }
 
+void StoragePage::refreshUploadQueue()
+{
+    const StoragePageState &state = *m_state;
+    const bool uploadsView = state.view() == StorageView::uploads;
+    m_uploadQueue->setVisible(!state.uploadQueue().isEmpty() ||
+                              (uploadsView && !state.uploadStatuses().isEmpty()));
+    // Rebuilt only when more than one item's progress changed; that one comes on its own.
+    if (m_shownQueueRevision == state.uploadQueueRevision() &&
+        m_shownStatuses == state.uploadStatuses() && m_shownUploadsView == uploadsView &&
+        m_shownRemovingId == state.removingUploadId())
+        return;
+    m_shownQueueRevision = state.uploadQueueRevision();
+    m_shownStatuses = state.uploadStatuses();
+    m_shownUploadsView = uploadsView;
+    m_shownRemovingId = state.removingUploadId();
+    m_uploadQueue->setRows(StorageUploadQueueRow::rowsOf(
+        state.uploadQueue(), state.uploadStatuses(), uploadsView, state.removingUploadId()));
+}
+
 void StoragePage::refreshTexts()
 {
     const AppStrings &appStrings = strings(this);
@@ -290,6 +356,8 @@ void StoragePage::refreshTexts()
     for (int i = 0; i < m_tabs.size(); ++i)
         m_tabs.at(i)->setText(StorageLabels::viewLabel(texts, views.at(i)));
     m_intro->setText(texts.introduction());
+    m_upload->setToolTip(texts.upload());
+    m_upload->setAccessibleName(texts.upload());
     m_retry->setText(texts.retry());
     m_indexing->setText(texts.indexingNotice());
     m_previous->setText(texts.previousPage());
@@ -318,6 +386,7 @@ void StoragePage::refreshStyle()
         "padding: 12px; color: %3; }"_s.arg(colorName(theme.scheme.secondaryContainer))
             .arg(kRadiusM)
             .arg(colorName(theme.scheme.onSecondaryContainer)));
+    m_upload->setIcon(StorageGlyphs::icon(StorageGlyphs::kUpload, 20, theme.scheme.onSurface));
     m_previous->setIcon(StorageGlyphs::icon(StorageGlyphs::kPrevious, 18, theme.scheme.onSurface));
     m_next->setIcon(StorageGlyphs::icon(StorageGlyphs::kNext, 18, theme.scheme.onSurface));
     m_view->viewport()->update();

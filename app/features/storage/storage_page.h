@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/storage/storage_collection.h"
+#include "features/storage/storage_upload_status.h"
 
 #include "core/app_clock.h"
 #include "core/http/http_headers.h"
@@ -21,6 +22,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QToolButton;
 class StorageArtifactModel;
 class StorageArtifactView;
 class StorageEmptyState;
@@ -28,6 +30,7 @@ class StorageFilterBar;
 class StorageLoginRequired;
 class StoragePageState;
 class StorageService;
+class StorageUploadQueueCard;
 class StorageUsageCard;
 class StorageVisibleArtifactsProxy;
 
@@ -56,6 +59,7 @@ public:
     StorageVisibleArtifactsProxy *visibleArtifacts() const { return m_visible; }
     StorageArtifactView *artifactView() const { return m_view; }
     PullToRefresh *pullToRefresh() const { return m_pull; }
+    StorageUploadQueueCard *uploadQueueCard() const { return m_uploadQueue; }
     // Null without an image cache.
     DelegateImageLoader *imageLoader() const { return m_images; }
 
@@ -70,6 +74,7 @@ private:
     void refreshTexts();
     void refreshStyle();
     void followReportedContent();
+    void refreshUploadQueue();
     // Thumbnails of the API's own files need the session, as every other request does.
     void refreshImageHeaders();
 
@@ -89,6 +94,13 @@ private:
     QLabel *m_intro = nullptr;
     StorageUsageCard *m_usage = nullptr;
     StorageFilterBar *m_filters = nullptr;
+    QToolButton *m_upload = nullptr;
+    StorageUploadQueueCard *m_uploadQueue = nullptr;
+    // What the queue card was last built from.
+    std::optional<quint64> m_shownQueueRevision;
+    QList<StorageUploadStatus> m_shownStatuses;
+    bool m_shownUploadsView = false;
+    std::optional<QString> m_shownRemovingId;
     QWidget *m_error = nullptr;
     QLabel *m_errorIcon = nullptr;
     QLabel *m_errorText = nullptr;

@@ -23,6 +23,7 @@ StoragePageState::StoragePageState(AuthSessionController &session,
 StoragePageState::~StoragePageState()
 {
     m_searchDebounce.cancel();
+    m_uploadStatusTimer.cancel();
     disconnect(m_sessionConnection);
 }
 
@@ -201,9 +202,11 @@ QCoro::Task<> StoragePageState::reloadAll()
     QCoro::Task<> artifacts = loadArtifacts();
     QCoro::Task<> usage = loadUsage();
     QCoro::Task<> collections = loadCollections();
+    QCoro::Task<> uploads = loadUploadStatuses();
     co_await std::move(artifacts);
     co_await std::move(usage);
     co_await std::move(collections);
+    co_await std::move(uploads);
 }
 
 void StoragePageState::reloadListing()
@@ -248,6 +251,10 @@ void StoragePageState::changeView(StorageView view)
     resetPaginationState();
     emitChanged();
     reloadListing();
+    if (view == StorageView::uploads)
+        runDetached(loadUploadStatuses(), u"storage upload sessions"_s);
+    else
+        m_uploadStatusTimer.cancel();
 }
 
 void StoragePageState::setCollectionFilter(const std::optional<QString> &collectionId)
@@ -342,6 +349,9 @@ void StoragePageState::clearAccountData()
     m_collections.clear();
     m_usage.reset();
     m_selectedIds.clear();
+    m_pollingArtifactIds.clear();
+    replaceUploadQueue({});
+    m_uploadStatuses.clear();
     m_errorMessage.reset();
     m_loading = false;
     resetPaginationState();

@@ -6,6 +6,9 @@
 #include "features/storage/storage_layout.h"
 #include "features/storage/storage_sort_direction.h"
 #include "features/storage/storage_sort_field.h"
+#include "features/storage/storage_upload_file.h"
+#include "features/storage/storage_upload_queue_item.h"
+#include "features/storage/storage_upload_status.h"
 #include "features/storage/storage_usage.h"
 #include "features/storage/storage_view.h"
 
@@ -42,6 +45,12 @@ public:
     // The hidden-content controller in scope when a load starts, or null.
     using ReportedContent = std::function<ReportedContentController *()>;
     using ShowMessage = std::function<void(const QString &message)>;
+    // Asks the user for files to upload; none when the pick was cancelled.
+    using PickFiles = std::function<QCoro::Task<QList<StorageUploadFile>>()>;
+
+    static constexpr std::chrono::milliseconds kScanPollInterval{3000};
+    static constexpr int kScanPollAttempts = 200;
+    static constexpr std::chrono::milliseconds kUploadStatusRepoll{5000};
 
     // The session, the service and the clock outlive the state.
     StoragePageState(AuthSessionController &session,
@@ -52,6 +61,7 @@ public:
 
     void setReportedContent(ReportedContent reportedContent);
     void setShowMessage(ShowMessage showMessage);
+    void setPickFiles(PickFiles pickFiles);
     // The language of the failure texts.
     void setChinese(bool chinese);
 
@@ -81,14 +91,40 @@ public:
     bool loadingUsage() const { return m_loadingUsage; }
     bool usageFailed() const { return m_usageFailed; }
     bool uploading() const { return m_uploading; }
+    const QList<StorageUploadQueueItem> &uploadQueue() const { return m_uploadQueue; }
+    const QList<StorageUploadStatus> &uploadStatuses() const { return m_uploadStatuses; }
+    const QSet<QString> &pollingArtifactIds() const { return m_pollingArtifactIds; }
+    const std::optional<QString> &removingUploadId() const { return m_removingUploadId; }
+    bool uploadStatusRepollPending() const { return m_uploadStatusTimer.isActive(); }
+    // Counts the changes of the queue other than one item's status and progress, which
+    // uploadQueueItemChanged() tells.
+    quint64 uploadQueueRevision() const { return m_uploadQueueRevision; }
     int loadRequest() const { return m_loadRequest; }
     bool searchDebouncePending() const { return m_searchDebounce.isActive(); }
 
     QCoro::Task<> loadArtifacts();
     QCoro::Task<> loadUsage();
     QCoro::Task<> loadCollections();
-    // The listing, the usage and the collections side by side; done when all are.
+    // The listing, the usage, the collections and the upload sessions side by side; done
+    // when all are.
     QCoro::Task<> reloadAll();
+
+    // Picks files and uploads them one after another, each with its row in the queue; done
+    // when the batch and its closing reloads are.
+    QCoro::Task<> pickAndUpload();
+    // Replaces the queue item with a copy of the new status and progress (and message, when
+    // one is given).
+    void updateUploadQueueItem(const QString &id,
+                               const QString &status,
+                               double progress,
+                               const std::optional<QString> &reason = std::nullopt);
+    // Waits for the security scan of a stored artifact, polling it; one poll per artifact.
+    // It stops when the page goes or orgId is no longer the current organisation.
+    QCoro::Task<> pollPendingUpload(QString artifactId, std::optional<QString> orgId);
+    // The server's upload sessions; re-polled while the Uploads view shows a pending one.
+    QCoro::Task<> loadUploadStatuses();
+    // Removes a queue or server row, withdrawing its server session where it has one.
+    QCoro::Task<> removeUploadItem(QString id, std::optional<QString> sessionId, QString status);
 
     // Handlers of the page's controls; each starts what it needs on its own.
     void searchChanged(const QString &text);
@@ -119,6 +155,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Emitted before changed() when only the item at index changed its status or progress.
+    void uploadQueueItemChanged(qsizetype index);
 
 private:
     void handleAuthChanged();
@@ -128,12 +166,25 @@ private:
     std::optional<QString> currentOrgId() const;
     void reloadListing();
     void emitChanged() { Q_EMIT changed(); }
+    // The queue is about to be replaced.
+    void replaceUploadQueue(QList<StorageUploadQueueItem> queue);
+    QCoro::Task<> reloadListingAndUsage();
+    // What a batch has done so far, for its closing toast.
+    struct BatchCount
+    {
+        int completed = 0;
+        int failed = 0;
+        bool scanPending = false;
+    };
+    // Uploads one item of a batch, unless it was removed before its turn.
+    QCoro::Task<> uploadQueued(QString id, BatchCount *count);
 
     AuthSessionController &m_session;
     StorageService &m_storage;
     AppClock &m_clock;
     ReportedContent m_reportedContent;
     ShowMessage m_showMessage;
+    PickFiles m_pickFiles;
     bool m_chinese = false;
     bool m_started = false;
 
@@ -161,6 +212,14 @@ private:
     bool m_usageFailed = false;
     bool m_uploading = false;
     int m_loadRequest = 0;
+    QList<StorageUploadQueueItem> m_uploadQueue;
+    quint64 m_uploadQueueRevision = 0;
+    // Where the last updated item was: progress reports come for one item many times.
+    qsizetype m_lastUpdatedItem = 0;
+    QList<StorageUploadStatus> m_uploadStatuses;
+    QSet<QString> m_pollingArtifactIds;
+    std::optional<QString> m_removingUploadId;
+    AppClock::Timer m_uploadStatusTimer;
 
     QMetaObject::Connection m_sessionConnection;
     TaskOwner m_tasks;

@@ -9,6 +9,8 @@
 #include "features/storage/storage_share_overview.h"
 #include "features/storage/storage_sort_direction.h"
 #include "features/storage/storage_sort_field.h"
+#include "features/storage/storage_upload_file.h"
+#include "features/storage/storage_upload_result.h"
 #include "features/storage/storage_upload_status.h"
 #include "features/storage/storage_usage.h"
 #include "features/storage/storage_view.h"
@@ -20,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class ApiClient;
@@ -31,6 +34,11 @@ class ApiClient;
 class StorageService
 {
 public:
+    // Files up to this size that replace nothing go up in one request; the rest in parts.
+    static constexpr qint64 kSingleUploadLimit = 8'388'608;
+    // Told the share of the upload done, from 0 to 1.
+    using UploadProgress = std::function<void(double progress)>;
+
     explicit StorageService(ApiClient &apiClient);
 
     QCoro::Task<StorageArtifactPage> loadArtifacts(StorageView view,
@@ -91,6 +99,20 @@ public:
     QCoro::Task<qint64> emptyTrash();
     QCoro::Task<QList<StorageUploadStatus>> loadUploadStatuses();
 
+    // Stores the file as a new artifact, or as the new version of replaceArtifactId (an empty
+    // id too, which then names none). Fails with "file_required" for an empty file and with
+    // a FormatException, sending nothing, when the file's type is not a valid media type.
+    QCoro::Task<StorageUploadResult> uploadFile(StorageUploadFile file,
+                                                UploadProgress onProgress,
+                                                std::optional<QString> replaceArtifactId);
+    QCoro::Task<> cancelUploadSession(QString sessionId);
+
+    // The file's own type when it has one, else the one its extension names.
+    static QString mimeType(const StorageUploadFile &file);
+    // Whether text is a media type that may go into a part header: "type/subtype" in token
+    // characters, with optional token parameters.
+    static bool isValidMediaType(const QString &text);
+
     // "?download=1" or "&download=1", so the server answers as a download.
     static QString withDownloadMarker(const QString &url);
     // Changes whenever the artifact or its current version does, so a cached file is reused
@@ -99,6 +121,17 @@ public:
 
 private:
     QCoro::Task<StorageArtifact> patchArtifact(QString artifactId, Json body);
+    QCoro::Task<StorageUploadResult> uploadMultipart(StorageUploadFile file,
+                                                     qint64 length,
+                                                     QString mimeType,
+                                                     UploadProgress onProgress,
+                                                     QString replaceArtifactId);
+    QCoro::Task<StorageUploadResult> sendParts(StorageUploadFile file,
+                                               qint64 length,
+                                               QString mimeType,
+                                               UploadProgress onProgress,
+                                               QString sessionId,
+                                               qint64 partSize);
 
     ApiClient &m_apiClient;
 };

@@ -19,3 +19,26 @@ QString StorageTexts::collectionOption(const QString &name, qint64 count) const
 {
     return fill(AreaTextRow::collectionOption, name, count);
 }
+
+QString StorageTexts::uploadStatusLabel(const QString &status) const
+{
+    if (status == u"queued")
+        return uploadQueued();
+    if (status == u"uploading")
+        return upload();
+    if (status == u"processing")
+        return uploadProcessing();
+    if (status == u"pending")
+        return uploadScanning();
+    if (status == u"rejected")
+        return uploadRejected();
+    if (status == u"failed")
+        return uploadFailed();
+    return status;
+}
+
+QString StorageTexts::bulkResult(qint64 completed, qint64 failed) const
+{
+    return (isChinese() ? AppStrings::chinese() : AppStrings::english())
+        .storageBulkResult(completed, failed);
+}

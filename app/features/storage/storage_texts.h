@@ -67,4 +67,18 @@ public:
     QString catalogUnavailable() const;
     QString quotaExceeded() const;
     QString fileUploadFailed() const;
+    QString upload() const;
+    QString uploadQueueTitle() const;
+    QString uploadQueued() const;
+    QString uploadProcessing() const;
+    QString uploadScanning() const;
+    QString uploadRejected() const;
+    QString uploadFailed() const;
+    QString removeUpload() const;
+    QString fileUploaded() const;
+    QString fileUploadedScanning() const;
+    // The status of an upload as the queue shows it; an unknown status as it is.
+    QString uploadStatusLabel(const QString &status) const;
+    // "2 completed, 1 failed."
+    QString bulkResult(qint64 completed, qint64 failed) const;
 };

@@ -10,8 +10,10 @@
 #include "support/silent_listener.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSslCertificate>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -106,6 +108,8 @@ private Q_SLOTS:
     void untrustedCertificateIsBadCertificate();
     void keepsNoCookies();
     void multipartFormIsSentAgainWhole();
+    void multipartFileRangeIsReadFromDisk_data();
+    void multipartFileRangeIsReadFromDisk();
     void closedConnectionIsNotResent_data();
     void closedConnectionIsNotResent();
 };
@@ -488,6 +492,50 @@ void TestHttpClient::multipartFormIsSentAgainWhole()
         QCOMPARE(request.formParts[1].name, QStringLiteral("title"));
         QCOMPARE(request.formParts[1].content, QByteArray("Cat"));
     }
+}
+
+void TestHttpClient::multipartFileRangeIsReadFromDisk_data()
+{
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("end");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("middle") << qint64(3) << qint64(7) << QByteArray("3456");
+    QTest::newRow("to the end") << qint64(8) << qint64(-1) << QByteArray("89");
+    QTest::newRow("past the end") << qint64(6) << qint64(100) << QByteArray("6789");
+    QTest::newRow("whole") << qint64(0) << qint64(-1) << QByteArray("0123456789");
+}
+
+void TestHttpClient::multipartFileRangeIsReadFromDisk()
+{
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("digits.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("0123456789");
+    file.close();
+    FakeService service;
+    service.route("POST", "/upload", FakeResponse::json({}));
+    HttpClient client;
+    client.baseOptions().baseUrl = service.baseUrl();
+    MultipartForm form;
+    form.addFile({.field = QStringLiteral("part"),
+                  .fileName = QStringLiteral("digits.bin"),
+                  .contentType = QStringLiteral("application/octet-stream"),
+                  .bytes = {},
+                  .filePath = path,
+                  .rangeStart = start,
+                  .rangeEnd = end});
+    QCOMPARE(form.files().constFirst().length(), expected.size());
+    HttpRequestOptions options = get(QStringLiteral("/upload"));
+    options.method = "POST";
+    options.body = form;
+    awaitTask(client.request(options));
+    const RecordedRequest request = service.lastRequest();
+    QCOMPARE(request.formParts.size(), 1);
+    QCOMPARE(request.formParts.constFirst().content, expected);
 }
 
 void TestHttpClient::closedConnectionIsNotResent_data()

@@ -1,6 +1,7 @@
 #include "storage_seed.h"
 #include "storage_service_fixture.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTest>
 
@@ -72,6 +73,18 @@ bool matchesView(const StorageArtifact &artifact, StorageView view)
     }
 }
 
+StorageUploadFile fileOf(StorageServiceFixture &f, const QString &name, qint64 size)
+{
+    QFile file(f.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(name));
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 % 251);
+    file.write(bytes);
+    return StorageUploadFile::fromPath(file.fileName());
+}
+
 QStringList idsOf(const QList<StorageArtifact> &artifacts)
 {
     QStringList ids;
@@ -125,6 +138,11 @@ private Q_SLOTS:
     void mutationsChangeTheStore();
     void sharingAndCollections();
     void badListingsAreRefused();
+    void uploadsAreScannedAfterAFewReads_data();
+    void uploadsAreScannedAfterAFewReads();
+    void sessionUploadInMebibyteParts();
+    void replacementAddsAVersion();
+    void sessionsAreListedAndRemoved();
 
 private:
     nlohmann::ordered_json m_seed;
@@ -367,6 +385,91 @@ void TestStorageDevStore::badListingsAreRefused()
                                                        std::nullopt,
                                                        u"not-a-cursor"_s));
     QCOMPARE(failure.statusCode(), std::optional<int>(400));
+}
+
+void TestStorageDevStore::uploadsAreScannedAfterAFewReads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("scan");
+    QTest::newRow("clean") << u"holiday.png"_s << u"ready"_s;
+    QTest::newRow("quarantine trigger") << u"quarantine-sample.zip"_s << u"quarantined"_s;
+}
+
+void TestStorageDevStore::uploadsAreScannedAfterAFewReads()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, scan);
+    StorageServiceFixture &f = *m_fixture;
+    const StorageUploadResult result =
+        awaitTask(f.storage->uploadFile(fileOf(f, name, 3000), {}, std::nullopt));
+    QVERIFY(result.scanPending);
+    QVERIFY(result.artifact.has_value());
+    QCOMPARE(result.artifact->version->status, u"pending"_s);
+    QVERIFY(result.artifact->source->isUpload());
+    QStringList statuses;
+    for (int read = 0; read < 4; ++read)
+        statuses.append(awaitTask(f.storage->loadArtifact(result.artifactId)).version->status);
+    QCOMPARE(statuses, (QStringList{u"pending"_s, u"pending"_s, scan, scan}));
+    const StorageArtifact stored = awaitTask(f.storage->loadArtifact(result.artifactId));
+    QFile sent(f.filePath(name));
+    QVERIFY(sent.open(QIODevice::ReadOnly));
+    QCOMPARE(awaitTask(f.storage->loadContent(stored)), sent.readAll());
+    // The upload heads the newest-first listing.
+    QCOMPARE(awaitTask(walk(*f.storage, {})).constFirst().id, result.artifactId);
+}
+
+void TestStorageDevStore::sessionUploadInMebibyteParts()
+{
+    StorageServiceFixture &f = *m_fixture;
+    const qint64 size = StorageService::kSingleUploadLimit + 1;
+    QList<double> progress;
+    StorageService::UploadProgress onProgress = [&progress](double value) {
+        progress.append(value);
+    };
+    const StorageUploadResult result = awaitTask(
+        f.storage->uploadFile(fileOf(f, u"big.bin"_s, size), std::move(onProgress), std::nullopt),
+        30000);
+    QVERIFY(result.sessionId.has_value());
+    QVERIFY(result.scanPending);
+    // 1 MiB parts: nine of them, then the completion.
+    QCOMPARE(progress.size(), 10);
+    QCOMPARE(progress.constLast(), 1.0);
+    const StorageArtifact stored = awaitTask(f.storage->loadArtifact(result.artifactId));
+    QCOMPARE(stored.version->bytes, size);
+    QCOMPARE(awaitTask(f.storage->loadContent(stored)).size(), size);
+    const QList<StorageUploadStatus> sessions = awaitTask(f.storage->loadUploadStatuses());
+    QCOMPARE(sessions.constFirst().id, *result.sessionId);
+    QCOMPARE(sessions.constFirst().status, u"pending"_s);
+    QCOMPARE(sessions.constFirst().artifactId, result.artifactId);
+}
+
+void TestStorageDevStore::replacementAddsAVersion()
+{
+    StorageServiceFixture &f = *m_fixture;
+    const QString id = u"personal-001"_s;
+    const qsizetype before = awaitTask(f.storage->loadVersions(id)).size();
+    const StorageUploadResult result =
+        awaitTask(f.storage->uploadFile(fileOf(f, u"new.png"_s, 500), {}, id));
+    QCOMPARE(result.artifactId, id);
+    const QList<StorageArtifactVersionHistory> versions = awaitTask(f.storage->loadVersions(id));
+    QCOMPARE(versions.size(), before + 1);
+    QVERIFY(versions.constLast().current);
+    QCOMPARE(std::count_if(versions.begin(),
+                           versions.end(),
+                           [](const StorageArtifactVersionHistory &v) { return v.current; }),
+             1);
+}
+
+void TestStorageDevStore::sessionsAreListedAndRemoved()
+{
+    StorageServiceFixture &f = *m_fixture;
+    const QList<StorageUploadStatus> seeded = awaitTask(f.storage->loadUploadStatuses());
+    QVERIFY(seeded.size() >= 2);
+    awaitTask(f.storage->cancelUploadSession(seeded.constFirst().id));
+    const QList<StorageUploadStatus> after = awaitTask(f.storage->loadUploadStatuses());
+    QCOMPARE(after.size(), seeded.size() - 1);
+    QCOMPARE(apiFailureOf(f.storage->cancelUploadSession(u"no-such"_s)).statusCode(),
+             std::optional<int>(404));
 }
 
 QTEST_MAIN(TestStorageDevStore)

@@ -8,9 +8,13 @@
 #include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_page.h"
 #include "features/storage/storage_texts.h"
+#include "features/storage/storage_upload_queue_card.h"
+#include "features/storage/storage_upload_queue_delegate.h"
+#include "features/storage/storage_upload_queue_model.h"
 #include "features/storage/storage_usage_card.h"
 #include "features/storage/storage_visible_artifacts_proxy.h"
 
+#include "core/detached_task.h"
 #include "core/images/image_file_cache.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
@@ -24,9 +28,11 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
@@ -34,6 +40,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +141,11 @@ class TestStoragePage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void uploadButtonFollowsCapabilityAndBatch();
+    void directUploadRowAsTheUserSeesIt();
+    void queueCardRemovesARowByItsButton();
+    void serverRowsOnlyInUploadsAndNeverTwice();
+    void uploadQueueShots();
     void signedOutShowsLoginRequired();
     void tabsCarryTheViewKeys();
     void loadingWithNothingShowsOnlyTheProgress();
@@ -910,6 +922,243 @@ void TestStoragePage::drivenThroughAccessibility()
     QTRY_COMPARE(list->childCount(), 3);
     QCOMPARE(list->child(0)->text(QAccessible::Name), u"storage-artifact-i1"_s);
     QVERIFY(!list->child(0)->rect().isEmpty());
+}
+
+namespace {
+
+// Files to pick, written once per test.
+QList<StorageUploadFile> pickable(QTemporaryDir &folder, const QStringList &names, qint64 size = 64)
+{
+    QList<StorageUploadFile> files;
+    for (const QString &name : names) {
+        QFile file(folder.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(size, 'u'));
+        files.append(StorageUploadFile::fromPath(file.fileName()));
+    }
+    return files;
+}
+
+void pickFrom(StoragePageState &state, const QList<StorageUploadFile> &files)
+{
+    state.setPickFiles([files]() -> QCoro::Task<QList<StorageUploadFile>> {
+        QList<StorageUploadFile> picked = files;
+        co_return picked;
+    });
+}
+
+QStringList rowTexts(const StorageUploadQueueCard *card)
+{
+    QStringList texts;
+    for (int row = 0; row < card->model()->rowCount(); ++row)
+        texts.append(card->model()->index(row).data().toString());
+    return texts;
+}
+
+} // namespace
+
+void TestStoragePage::uploadButtonFollowsCapabilityAndBatch()
+{
+    PageHarness h;
+    h.session.service.route(
+        "GET",
+        "/api/artifacts",
+        FakeResponse::json({{"artifacts", Json::array()}, {"capabilities", {{"upload", false}}}}));
+    h.open();
+    QVERIFY(h.settle());
+    auto *upload = h.find<QToolButton>(u"storage-upload"_s);
+    QVERIFY(upload);
+    QVERIFY(upload->isHidden());
+
+    h.session.service.route(
+        "GET", "/api/artifacts", FakeResponse::json(StoragePageHarness::listing(Json::array())));
+    FakeResponse slow = FakeResponse::json({{"artifactId", "a1"}});
+    slow.delayMs = 300;
+    h.session.service.route("POST", "/api/artifacts/uploads", slow);
+    h.state->retry();
+    QVERIFY(h.settle());
+    QVERIFY(upload->isVisible());
+    QVERIFY(upload->isEnabled());
+    QCOMPARE(upload->accessibleName(), u"Upload"_s);
+    QTemporaryDir folder;
+    pickFrom(*h.state, pickable(folder, {u"a.txt"_s}));
+    // The button's accessible press starts the pick, as a click does.
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(upload);
+    QVERIFY(button && button->actionInterface());
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(h.state->uploading());
+    QVERIFY(!upload->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!h.state->uploading(), 5000);
+    QVERIFY(upload->isEnabled());
+    QCOMPARE(h.session.service.requests("POST", "/api/artifacts/uploads").size(), 1);
+}
+
+void TestStoragePage::directUploadRowAsTheUserSeesIt()
+{
+    PageHarness h;
+    h.session.service.route(
+        "GET", "/api/artifacts/upload-sessions", FakeResponse::json({{"uploads", Json::array()}}));
+    FakeResponse slow =
+        FakeResponse::json({{"artifact", StoragePageHarness::artifact(u"a1"_s, u"file"_s)},
+                            {"scanStatus", "pending"}});
+    slow.delayMs = 200;
+    h.session.service.route("POST", "/api/artifacts/uploads", slow);
+    h.open();
+    QVERIFY(h.settle());
+    QTemporaryDir folder;
+    pickFrom(*h.state, pickable(folder, {u"photo.png"_s}, 2048));
+    auto *card = h.page->uploadQueueCard();
+    QVERIFY(card->isHidden());
+    QStringList seen;
+    const auto note = [card, &seen] {
+        if (card->model()->rowCount() != 1)
+            return;
+        const auto row = card->model()
+                             ->index(0)
+                             .data(StorageUploadQueueModel::RowRole)
+                             .value<StorageUploadQueueRow>();
+        const QString entry = StorageTexts().uploadStatusLabel(row.status) + u' ' +
+                              QString::number(row.progress) + (row.removable ? u" x"_s : u""_s);
+        if (seen.isEmpty() || seen.constLast() != entry)
+            seen.append(entry);
+    };
+    connect(card->model(), &QAbstractItemModel::dataChanged, card, note);
+    connect(card->model(), &QAbstractItemModel::modelReset, card, note);
+    runDetached(h.state->pickAndUpload());
+    QTRY_VERIFY(card->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!h.state->uploading(), 5000);
+    QCOMPARE(seen,
+             (QStringList{u"Queued 0 x"_s,
+                          u"Upload 0"_s,
+                          u"Upload 0.05"_s,
+                          u"Processing 1"_s,
+                          u"Scanning 1 x"_s}));
+    QCOMPARE(rowTexts(card), QStringList{u"photo.png, 2.0 KB, Scanning"_s});
+}
+
+void TestStoragePage::queueCardRemovesARowByItsButton()
+{
+    PageHarness h;
+    h.session.service.route("GET",
+                            "/api/artifacts/upload-sessions",
+                            FakeResponse::json({{"uploads",
+                                                 {{{"id", "s9"},
+                                                   {"artifactId", "x9"},
+                                                   {"filename", "old.mov"},
+                                                   {"bytes", 1024},
+                                                   {"status", "failed"},
+                                                   {"reason", "Too large"}}}}}));
+    h.session.service.route("DELETE", "/api/artifacts/upload-sessions/s9", FakeResponse::json({}));
+    h.open();
+    QVERIFY(h.settle());
+    h.state->changeView(StorageView::uploads);
+    auto *card = h.page->uploadQueueCard();
+    QTRY_VERIFY(card->isVisible());
+    QCOMPARE(rowTexts(card), QStringList{u"old.mov, 1.0 KB, Failed, Too large"_s});
+    QListView *list = card->list();
+    const QRect rowRect = list->visualRect(card->model()->index(0));
+    const QPoint button = StorageUploadQueueDelegate::removeRect(rowRect).center();
+    // A click beside the button removes nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowRect.center() - QPoint(200, 0));
+    QTest::qWait(20);
+    QVERIFY(h.session.service.requests("DELETE", "/api/artifacts/upload-sessions/s9").isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button);
+    QTRY_COMPARE(h.session.service.requests("DELETE", "/api/artifacts/upload-sessions/s9").size(),
+                 1);
+    QTRY_VERIFY(card->isHidden());
+    QVERIFY(h.state->uploadStatuses().isEmpty());
+}
+
+void TestStoragePage::serverRowsOnlyInUploadsAndNeverTwice()
+{
+    PageHarness h;
+    h.session.service.route(
+        "GET",
+        "/api/artifacts/upload-sessions",
+        FakeResponse::json(
+            {{"uploads",
+              {{{"id", "s1"}, {"artifactId", "a1"}, {"filename", "one.txt"}, {"status", "pending"}},
+               {{"id", "s2"},
+                {"artifactId", "a2"},
+                {"filename", "two.txt"},
+                {"status", "uploading"}}}}}));
+    h.session.service.route("POST",
+                            "/api/artifacts/uploads",
+                            FakeResponse::json({{"artifactId", "a1"}, {"scanStatus", "pending"}}));
+    h.open();
+    QVERIFY(h.settle());
+    auto *card = h.page->uploadQueueCard();
+    QTRY_COMPARE(h.state->uploadStatuses().size(), 2);
+    QVERIFY(card->isHidden());
+    h.state->changeView(StorageView::uploads);
+    QTRY_COMPARE(card->model()->rowCount(), 2);
+    QTemporaryDir folder;
+    pickFrom(*h.state, pickable(folder, {u"one.txt"_s}));
+    awaitTask(h.state->pickAndUpload());
+    // The local row of a1 stands for the server's s1.
+    QCOMPARE(rowTexts(card),
+             (QStringList{u"one.txt, 64 B, Scanning"_s, u"two.txt, 0 B, Upload"_s}));
+    const auto server = card->model()
+                            ->index(1)
+                            .data(StorageUploadQueueModel::RowRole)
+                            .value<StorageUploadQueueRow>();
+    // A server row always offers removal, which does nothing while it uploads.
+    QVERIFY(server.removable);
+    card->removeRow(1);
+    QTest::qWait(20);
+    QCOMPARE(card->model()->rowCount(), 2);
+    h.state->changeView(StorageView::all);
+    QCOMPARE(card->model()->rowCount(), 1);
+}
+
+void TestStoragePage::uploadQueueShots()
+{
+    const QString folder = qEnvironmentVariable("KESTRIN_STORAGE_SHOTS");
+    for (const AppStrings *texts : {&AppStrings::english(), &AppStrings::chinese()}) {
+        for (VantleBrightness brightness : {VantleBrightness::Light, VantleBrightness::Dark}) {
+            PageHarness h(true, *texts, brightness);
+            h.session.service.route(
+                "GET",
+                "/api/artifacts/upload-sessions",
+                FakeResponse::json({{"uploads",
+                                     {{{"id", "s1"},
+                                       {"artifactId", "x1"},
+                                       {"filename", "quarantine-test.zip"},
+                                       {"bytes", 48000000},
+                                       {"status", "quarantined"},
+                                       {"reason", "The security scan found a problem."}}}}}));
+            FakeResponse slow = FakeResponse::json({{"artifactId", "a1"}});
+            slow.delayMs = 2000;
+            h.session.service.route("POST", "/api/artifacts/uploads", slow);
+            h.open();
+            QVERIFY(h.settle());
+            h.state->changeView(StorageView::uploads);
+            QVERIFY(h.settle());
+            QTemporaryDir files;
+            pickFrom(*h.state,
+                     pickable(files, {u"holiday-video-final-cut.mp4"_s, u"notes.md"_s}, 5000));
+            runDetached(h.state->pickAndUpload());
+            QTRY_VERIFY(h.state->uploading());
+            h.state->updateUploadQueueItem(
+                h.state->uploadQueue().constFirst().id, u"uploading"_s, 0.42);
+            QTest::qWait(30);
+            const QImage image = h.page->uploadQueueCard()->grab().toImage();
+            QVERIFY(!image.isNull());
+            if (!folder.isEmpty()) {
+                QDir().mkpath(folder);
+                QVERIFY(image.save(u"%1/upload-queue-%2-%3.png"_s.arg(
+                    folder,
+                    brightness == VantleBrightness::Dark ? u"dark"_s : u"light"_s,
+                    texts->isChinese() ? u"zh"_s : u"en"_s)));
+                QVERIFY(h.window.grab().save(u"%1/upload-page-%2-%3.png"_s.arg(
+                    folder,
+                    brightness == VantleBrightness::Dark ? u"dark"_s : u"light"_s,
+                    texts->isChinese() ? u"zh"_s : u"en"_s)));
+            }
+            h.page->deleteLater();
+            QTest::qWait(0);
+        }
+    }
 }
 
 QTEST_MAIN(TestStoragePage)

@@ -151,6 +151,18 @@ const std::vector<std::string> kStoreOnlyKeys = {"versions", "entries", "sharing
 
 } // namespace
 
+// An upload in parts the store is receiving.
+struct UploadSession
+{
+    QString filename;
+    QString mimeType;
+    QString title;
+    QString replaceArtifactId;
+    qint64 bytes = 0;
+    int nextPart = 1;
+    QByteArray received;
+};
+
 // One organisation's part of the store.
 struct OrganisationStore
 {
@@ -163,6 +175,9 @@ struct OrganisationStore
     QHash<QString, QList<Json>> versions;
     QHash<QString, QList<Json>> entries;
     QHash<QString, Json> sharing;
+    QHash<QString, UploadSession> sessions;
+    // Artifacts whose new version is being scanned, and the reads left until it ends.
+    QHash<QString, int> scans;
     // By path: the content of artifacts, versions and entries, and the thumbnails.
     QHash<QString, Content> files;
 };
@@ -190,6 +205,17 @@ public:
                          const QString &artifactId,
                          const QStringList &rest);
     FakeResponse usage(const OrganisationStore &store) const;
+    FakeResponse
+    uploads(OrganisationStore &store, const RecordedRequest &request, const QStringList &path);
+    // Stores an upload as a new artifact or as the new version of replaceId; the answer of
+    // the upload or of the session's completion.
+    Json storeUpload(OrganisationStore &store,
+                     const QString &filename,
+                     const QString &mimeType,
+                     const QByteArray &bytes,
+                     const QString &replaceId);
+    // A read of an artifact moves its scan on.
+    void advanceScan(OrganisationStore &store, Json &artifact);
     Json artifactAnswer(const Json &artifact) const;
     Json collectionAnswer(const OrganisationStore &store, const Json &collection) const;
     QString makeId(const QString &prefix) { return prefix + u'-' + QString::number(nextId++); }
@@ -642,8 +668,8 @@ FakeResponse StorageDevStore::Private::artifacts(OrganisationStore &store,
     const QString first = path.at(0);
     if (path.size() == 1 && first == u"storage-usage" && method == u"GET")
         return usage(store);
-    if (path.size() == 1 && first == u"upload-sessions" && method == u"GET")
-        return FakeResponse::json({{"uploads", listOf(store.uploads)}});
+    if (first == u"uploads" || first == u"upload-sessions")
+        return uploads(store, request, path);
     if (path.size() == 1 && first == u"trash" && method == u"DELETE") {
         const qsizetype before = store.artifacts.size();
         store.artifacts.removeIf(
@@ -662,8 +688,10 @@ FakeResponse StorageDevStore::Private::artifacts(OrganisationStore &store,
     };
 
     if (rest.isEmpty()) {
-        if (method == u"GET")
+        if (method == u"GET") {
+            advanceScan(store, *artifact);
             return FakeResponse::json({{"artifact", artifactAnswer(*artifact)}});
+        }
         if (!manage)
             return forbidden();
         if (method == u"DELETE") {
@@ -881,4 +909,233 @@ FakeResponse StorageDevStore::Private::collections(OrganisationStore &store,
         return FakeResponse::json({{"ok", true}});
     }
     return notFound();
+}
+
+namespace {
+
+// Reads of a new version's artifact until its scan ends, so a poll sees it "pending" first.
+constexpr int kScanReads = 3;
+// Small parts, so a file of a few megabytes already goes up in several.
+constexpr qint64 kPartSize = 1024 * 1024;
+
+QString kindOf(const QString &mimeType)
+{
+    if (mimeType.startsWith(u"image/"))
+        return u"image"_s;
+    if (mimeType.startsWith(u"video/"))
+        return u"video"_s;
+    if (mimeType.startsWith(u"audio/"))
+        return u"audio"_s;
+    if (mimeType.startsWith(u"text/") || mimeType == u"application/pdf")
+        return u"document"_s;
+    return u"file"_s;
+}
+
+} // namespace
+
+FakeResponse StorageDevStore::Private::uploads(OrganisationStore &store,
+                                               const RecordedRequest &request,
+                                               const QStringList &path)
+{
+    const QString &method = request.method;
+    if (path.at(0) == u"uploads") {
+        if (path.size() != 1 || method != u"POST")
+            return notFound();
+        if (!flag(store.capabilities, "upload"))
+            return failure(403, u"upload_forbidden"_s, u"Uploads are turned off here."_s);
+        const auto file = std::find_if(
+            request.formParts.cbegin(),
+            request.formParts.cend(),
+            [](const RecordedRequest::FormPart &part) { return part.name == u"file"; });
+        if (file == request.formParts.cend() || file->content.isEmpty())
+            return failure(400, u"file_required"_s, u"Choose a file to upload."_s);
+        return FakeResponse::json(storeUpload(store,
+                                              file->fileName,
+                                              QString::fromUtf8(file->contentType),
+                                              file->content,
+                                              QString()),
+                                  201);
+    }
+    if (path.size() == 1 && method == u"GET")
+        return FakeResponse::json({{"uploads", listOf(store.uploads)}});
+    if (path.size() == 1 && method == u"POST") {
+        const Json body = request.json();
+        const QString filename = text(body, "filename").trimmed();
+        const qint64 bytes = number(body, "bytes");
+        if (filename.isEmpty() || bytes <= 0)
+            return failure(400, u"invalid_upload"_s, u"An upload needs a name and a size."_s);
+        const QString replaceId = text(body, "replaceArtifactId");
+        if (!replaceId.isEmpty()) {
+            const Json *replaced = findById(store.artifacts, replaceId);
+            if (replaced == nullptr)
+                return notFound();
+            if (!flag(replaced->value("permissions", Json::object()), "manage"))
+                return forbidden();
+        }
+        const QString id = makeId(u"session"_s);
+        store.sessions.insert(id,
+                              {.filename = filename,
+                               .mimeType = text(body, "mimeType"),
+                               .title = text(body, "title"),
+                               .replaceArtifactId = replaceId,
+                               .bytes = bytes});
+        store.uploads.prepend({{"id", id.toStdString()},
+                               {"artifactId", replaceId.toStdString()},
+                               {"filename", filename.toStdString()},
+                               {"bytes", bytes},
+                               {"status", "uploading"},
+                               {"reason", nullptr}});
+        return FakeResponse::json({{"sessionId", id.toStdString()}, {"partSize", kPartSize}}, 201);
+    }
+    const QString sessionId = path.value(1);
+    const auto uploadEntry = [&store, &sessionId]() -> Json * {
+        return findById(store.uploads, sessionId);
+    };
+    if (path.size() == 2 && method == u"DELETE") {
+        const bool known = store.sessions.remove(sessionId) > 0 || uploadEntry() != nullptr;
+        store.uploads.removeIf(
+            [&sessionId](const Json &entry) { return text(entry, "id") == sessionId; });
+        return known ? FakeResponse::json({{"ok", true}})
+                     : failure(404, u"not_found"_s, u"No such upload session."_s);
+    }
+    auto session = store.sessions.find(sessionId);
+    if (session == store.sessions.end())
+        return failure(404, u"not_found"_s, u"No such upload session."_s);
+    if (path.size() == 3 && path.at(2) == u"parts" && method == u"POST") {
+        QString partNumber;
+        QByteArray content;
+        for (const RecordedRequest::FormPart &part : request.formParts) {
+            if (part.name == u"partNumber")
+                partNumber = QString::fromUtf8(part.content);
+            else if (part.name == u"part")
+                content = part.content;
+        }
+        if (partNumber.toInt() != session->nextPart)
+            return failure(409, u"part_out_of_order"_s, u"Parts must come in order."_s);
+        if (content.isEmpty() || content.size() > kPartSize ||
+            session->received.size() + content.size() > session->bytes)
+            return failure(400, u"invalid_part"_s, u"The part does not fit the upload."_s);
+        session->received += content;
+        ++session->nextPart;
+        return FakeResponse::json({{"received", session->received.size()}});
+    }
+    if (path.size() == 3 && path.at(2) == u"complete" && method == u"POST") {
+        if (session->received.size() != session->bytes)
+            return failure(409, u"upload_incomplete"_s, u"Some parts are missing."_s);
+        const UploadSession done = *session;
+        store.sessions.erase(session);
+        const Json answer =
+            storeUpload(store, done.filename, done.mimeType, done.received, done.replaceArtifactId);
+        if (Json *entry = uploadEntry()) {
+            (*entry)["status"] = "pending";
+            (*entry)["artifactId"] = answer.at("artifact").at("id");
+        }
+        return FakeResponse::json(answer);
+    }
+    return notFound();
+}
+
+Json StorageDevStore::Private::storeUpload(OrganisationStore &store,
+                                           const QString &filename,
+                                           const QString &mimeType,
+                                           const QByteArray &bytes,
+                                           const QString &replaceId)
+{
+    const QString type = mimeType.isEmpty() ? u"application/octet-stream"_s : mimeType;
+    const QString now = nowText();
+    Json *artifact = replaceId.isEmpty() ? nullptr : findById(store.artifacts, replaceId);
+    if (artifact == nullptr) {
+        const QString id = makeId(u"upload"_s);
+        const QString kind = kindOf(type);
+        QString title = filename;
+        const qsizetype dot = title.lastIndexOf(u'.');
+        if (dot > 0)
+            title.truncate(dot);
+        Json created = {
+            {"id", id.toStdString()},
+            {"kind", kind.toStdString()},
+            {"title", title.toStdString()},
+            {"description", ""},
+            {"tags", Json::array()},
+            {"accessScope", "owner"},
+            {"lifecycleState", "active"},
+            {"createdAt", now.toStdString()},
+            {"updatedAt", now.toStdString()},
+            {"userState", {{"favorited", false}}},
+            {"collectionIds", Json::array()},
+            {"permissions",
+             {{"download", true}, {"manage", true}, {"share", true}, {"source", "owner"}}},
+            {"source", {{"kind", "upload"}, {"category", "upload"}}}};
+        store.artifacts.prepend(created);
+        store.versions.insert(id, {});
+        store.entries.insert(id, {});
+        store.sharing.insert(id,
+                             Json{{"grants", Json::array()},
+                                  {"invitations", Json::array()},
+                                  {"links", Json::array()}});
+        artifact = &store.artifacts.first();
+    }
+    const QString id = text(*artifact, "id");
+    const std::string root = "/api/artifacts/" + segment(id);
+    QList<Json> &versions = store.versions[id];
+    for (Json &version : versions)
+        version["current"] = false;
+    const QString versionId = makeId(u"ver"_s);
+    const std::string versionPath = root + "/versions/" + segment(versionId) + "/content";
+    const Json version = {{"id", versionId.toStdString()},
+                          {"status", "pending"},
+                          {"filename", filename.toStdString()},
+                          {"mimeType", type.toStdString()},
+                          {"bytes", bytes.size()}};
+    Json history = version;
+    history["number"] = versions.size() + 1;
+    history["createdAt"] = now.toStdString();
+    history["finalizedAt"] = now.toStdString();
+    history["current"] = true;
+    history["contentUrl"] = url(versionPath);
+    versions.append(history);
+    store.files.insert(QString::fromStdString(versionPath), {bytes, type.toUtf8()});
+    store.files.insert(QString::fromStdString(root + "/content"), {bytes, type.toUtf8()});
+    (*artifact)["version"] = version;
+    (*artifact)["contentUrl"] = url(root + "/content");
+    (*artifact)["updatedAt"] = now.toStdString();
+    if (type.startsWith(u"image/")) {
+        // The picture itself stands in for its thumbnail.
+        store.files.insert(QString::fromStdString(root + "/thumbnail"), {bytes, type.toUtf8()});
+        (*artifact)["previewUrl"] = url(root + "/thumbnail");
+        (*artifact)["previewUrls"] = {{"list", url(root + "/thumbnail?size=list")},
+                                      {"card", url(root + "/thumbnail?size=card")}};
+    }
+    store.scans.insert(id, kScanReads);
+    return {{"artifact", artifactAnswer(*artifact)}, {"scanStatus", "pending"}};
+}
+
+void StorageDevStore::Private::advanceScan(OrganisationStore &store, Json &artifact)
+{
+    const QString id = text(artifact, "id");
+    const auto scan = store.scans.find(id);
+    if (scan == store.scans.end() || --*scan > 0)
+        return;
+    store.scans.erase(scan);
+    Json version = artifact.value("version", Json::object());
+    // A trigger of the development service only: a name holding "quarantine" fails the scan.
+    const bool quarantined = text(version, "filename").contains(u"quarantine", Qt::CaseInsensitive);
+    const char *status = quarantined ? "quarantined" : "ready";
+    version["status"] = status;
+    artifact["version"] = version;
+    for (Json &history : store.versions[id]) {
+        if (text(history, "id") == text(version, "id"))
+            history["status"] = status;
+    }
+    if (quarantined) {
+        for (Json &entry : store.uploads) {
+            if (text(entry, "artifactId") == id) {
+                entry["status"] = "quarantined";
+                entry["reason"] = "The security scan found a problem.";
+            }
+        }
+    } else {
+        store.uploads.removeIf(
+            [&id](const Json &entry) { return text(entry, "artifactId") == id; });
+    }
 }
