@@ -13,6 +13,7 @@
 #include "dev_service/storage.h"
 #include "dev_service/studio.h"
 #include "dev_service/version.h"
+#include "dev_service/video.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"storage"_s, registerStorageDevService},
         {u"studio"_s, registerStudioDevService},
         {u"version"_s, registerVersionDevService},
+        {u"video"_s, registerVideoDevService},
     };
     return areas;
 }

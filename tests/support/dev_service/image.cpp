@@ -38,6 +38,8 @@ struct Artifact
     std::optional<QString> modelLabel;
     std::optional<QString> scenario;
     std::optional<Json> generationTemplate;
+    // Another area's file; the gallery serves the others itself.
+    std::optional<QString> url;
 };
 
 struct Generation
@@ -63,6 +65,10 @@ struct State
     QString urlOf(const QString &storageKey) const
     {
         return baseUrl.toString() + kFilesPrefix + storageKey;
+    }
+    QString urlOf(const Artifact &artifact) const
+    {
+        return artifact.url.value_or(urlOf(artifact.storageKey));
     }
     const Artifact *find(const QString &storageKey) const
     {
@@ -133,7 +139,7 @@ QByteArray drawPng(const QString &caption, int seed)
 
 Json artifactJson(const State &state, const Artifact &artifact)
 {
-    const QString url = state.urlOf(artifact.storageKey);
+    const QString url = state.urlOf(artifact);
     Json entry = {{"id", utf8(artifact.storageKey)},
                   {"storage_key", utf8(artifact.storageKey)},
                   {"name", utf8(artifact.name)},
@@ -224,10 +230,16 @@ FakeResponse artifactsPage(State &state, const RecordedRequest &request)
     const QMutexLocker lock(&state.mutex);
     const int limit = std::clamp(request.queryValue(u"limit").toInt(), 1, 100);
     const int offset = std::max(0, request.queryValue(u"cursor").toInt());
+    const QString kind = request.queryValue(u"kind");
+    QList<const Artifact *> listed;
+    for (const Artifact &artifact : state.gallery) {
+        if (kind.isEmpty() || artifact.mimeType.startsWith(kind + u'/'))
+            listed.append(&artifact);
+    }
     Json data = Json::array();
-    for (int i = offset; i < std::min<qsizetype>(state.gallery.size(), offset + limit); ++i)
-        data.push_back(artifactJson(state, state.gallery.at(i)));
-    const bool more = offset + limit < state.gallery.size();
+    for (int i = offset; i < std::min<qsizetype>(listed.size(), offset + limit); ++i)
+        data.push_back(artifactJson(state, *listed.at(i)));
+    const bool more = offset + limit < listed.size();
     Json page = {{"data", data}, {"hasMore", more}};
     if (more)
         page["nextCursor"] = QString::number(offset + limit).toStdString();
@@ -431,7 +443,44 @@ FakeResponse exportIcon(State &state, const RecordedRequest &request)
     return FakeResponse::bytes(bytes, type).withHeader("x-export-filename", fileName.toUtf8());
 }
 
+// The gallery of each service the area is registered on, for the other studio's items.
+struct Libraries
+{
+    QMutex mutex;
+    QHash<const FakeService *, std::weak_ptr<State>> states;
+};
+
+Libraries &libraries()
+{
+    static Libraries all;
+    return all;
+}
+
 } // namespace
+
+void addSharedMediaItems(FakeService &service, const QList<SharedMediaItem> &items)
+{
+    std::shared_ptr<State> state;
+    {
+        const QMutexLocker lock(&libraries().mutex);
+        state = libraries().states.value(&service).lock();
+    }
+    if (!state)
+        return;
+    const QMutexLocker lock(&state->mutex);
+    for (const SharedMediaItem &item : items) {
+        Artifact artifact;
+        artifact.storageKey = item.storageKey;
+        artifact.name = item.name;
+        artifact.mimeType = item.mimeType;
+        artifact.sourceType = item.sourceType;
+        artifact.createdAt = item.createdAt;
+        artifact.caption = item.name;
+        artifact.modelLabel = item.modelLabel;
+        artifact.url = item.url;
+        state->gallery.prepend(artifact);
+    }
+}
 
 void registerImageDevService(FakeService &service, const DevServiceFixtures &fixtures)
 {
@@ -439,6 +488,10 @@ void registerImageDevService(FakeService &service, const DevServiceFixtures &fix
     const auto state = std::make_shared<State>();
     state->baseUrl = service.baseUrl();
     seed(*state);
+    {
+        const QMutexLocker lock(&libraries().mutex);
+        libraries().states.insert(&service, state);
+    }
 
     service.route("GET", "/api/media/artifacts", [state](const RecordedRequest &request) {
         return artifactsPage(*state, request);
@@ -477,9 +530,11 @@ void registerImageDevService(FakeService &service, const DevServiceFixtures &fix
         const QMutexLocker lock(&state->mutex);
         if (body.is_object() && body.contains("keys") && body["keys"].is_array()) {
             for (const Json &key : body["keys"]) {
-                if (key.is_string() && state->find(QString::fromStdString(key.get<std::string>())))
-                    urls[key.get<std::string>()] =
-                        state->urlOf(QString::fromStdString(key.get<std::string>())).toStdString();
+                const Artifact *artifact =
+                    key.is_string() ? state->find(QString::fromStdString(key.get<std::string>()))
+                                    : nullptr;
+                if (artifact != nullptr)
+                    urls[key.get<std::string>()] = state->urlOf(*artifact).toStdString();
             }
         }
         return FakeResponse::json({{"urls", urls}});

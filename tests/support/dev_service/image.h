@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
+#include <optional>
+
 class DevServiceFixtures;
 class FakeService;
 
@@ -7,3 +12,22 @@ class FakeService;
 // generated and uploaded images served from the service itself, generation jobs that draw
 // their images after two polls, reference analyses, storage URLs and icon exports.
 void registerImageDevService(FakeService &service, const DevServiceFixtures &fixtures);
+
+// An item of another studio in the shared media library (the video studio's clips): listed
+// with the gallery (newest first; "kind" filters by the type's first part) and resolved by the
+// storage URLs. Its own area serves the file at url.
+struct SharedMediaItem
+{
+    QString storageKey;
+    QString name;
+    QString mimeType;
+    // "generated" or "uploaded".
+    QString sourceType;
+    QString createdAt;
+    QString url;
+    std::optional<QString> modelLabel;
+};
+
+// Adds the items to the library of the image area registered on service, newest last; does
+// nothing when none is.
+void addSharedMediaItems(FakeService &service, const QList<SharedMediaItem> &items);
