@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The fixed texts of the Tavvi document rules as named constants (UTF-16 literals).
 namespace TavviFixedTexts {
 
@@ -8,3 +10,9 @@ namespace TavviFixedTexts {
 #undef TAVVI_FIXED_TEXT
 
 } // namespace TavviFixedTexts
+
+// A fixed text as a QString, to be joined with others.
+inline QString tavviFixedText(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}

@@ -1,0 +1,199 @@
+#include "tavvi_test_support.h"
+
+#include "features/studio/shared/tavvi/tavvi_asset_details.h"
+#include "features/studio/shared/tavvi/tavvi_project.h"
+#include "features/studio/shared/tavvi/tavvi_remember_script.h"
+#include "features/studio/shared/tavvi/tavvi_shot_resets.h"
+#include "features/studio/shared/tavvi/tavvi_versions.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace TavviTestSupport;
+
+namespace {
+
+const QString kFixture = QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES) + u"/tavvi/projects.json"_s;
+const QString kProjectId = u"dev-tavvi-lantern"_s;
+constexpr qint64 kProjectVersion = 3;
+
+// A job of the development service's fixture project, as the document functions read it.
+TavviJob fixtureJob(const char *id, const char *kind, qint64 shot, const QString &version)
+{
+    Json entry = Json::object();
+    entry["id"] = id;
+    entry["kind"] = kind;
+    entry["status"] = "succeeded";
+    entry["shotId"] = shot;
+    entry["episodeNumber"] = 1;
+    entry["episodeVersionId"] = version;
+    return TavviJob::fromJson(entry);
+}
+
+// The fixture project as the document functions make it from its two plain episodes.
+Json buildFixtureDocument()
+{
+    FixedSources sources;
+    const QByteArray shots1 =
+        R"([{"id":1,"name":"Dock at dusk","prompt":"A lantern ferry waits at a misty dock","framing":"wide","duration":5,)"
+        R"("characterIds":["mei"],"sceneId":"deck","startState":"Mei walks onto the dock","endState":"Mei looks at the ferry"},)"
+        R"({"id":2,"name":"The captain","prompt":"Captain Luo lights the bow lantern","framing":"medium","duration":4,)"
+        R"("characterIds":["luo"],"sceneId":"deck","startState":"Luo holds a match","endState":"The lantern glows"},)"
+        R"({"id":3,"name":"Casting off","prompt":"The ferry leaves the dock","framing":"wide","duration":6,)"
+        R"("characterIds":["mei","luo"],"sceneId":"deck","startState":"Ropes loosen","endState":"Open water"},)"
+        R"({"id":4,"name":"River at night","prompt":"Lanterns float on the dark river","framing":"aerial","duration":5,)"
+        R"("characterIds":[],"sceneId":"deck","startState":"Open water","endState":"Lights on the far bank"}])";
+    Json document = j(
+        R"({"title":"The Lantern Ferry","script":"Mei boards the last ferry of the night.","style":"ink-wash","ratio":"9:16",)"
+        R"("stage":2,"shots":)" +
+        shots1 +
+        R"(,)"
+        R"("characters":[{"id":"mei","name":"Mei","description":"A young traveller"},)"
+        R"({"id":"luo","name":"Captain Luo","description":"The old ferryman"},)"
+        R"({"id":"lantern","name":"Bow lantern","description":"A paper lantern","assetType":"prop"}],)"
+        R"("scenes":[{"id":"deck","name":"Ferry deck","description":"A wooden deck"},)"
+        R"({"id":"market","name":"Riverside market","description":"Stalls by the water"}],)"
+        R"("junctions":[{"fromShotId":1,"toShotId":2,"transition":"hard_cut","durationSec":0.4}],)"
+        R"("settings":{"chatModel":"dev-chat","imageModel":"dev-image","videoModel":"dev-video","resolution":"720p"},)"
+        R"("episodeNumber":1,"episodes":[{"number":1,"title":"Night crossing","script":"","stage":2,"shots":[],"junctions":[],"style":"ink-wash"},)"
+        R"({"number":2,"title":"The market","script":"Mei trades her lantern at dawn.","stage":1,)"
+        R"("shots":[{"id":1,"name":"Dawn stalls","prompt":"Vendors open their stalls","framing":"wide","duration":5,)"
+        R"("characterIds":["mei"],"sceneId":"market","startState":"","endState":""},)"
+        R"({"id":2,"name":"The trade","prompt":"Mei hands over the lantern","framing":"close","duration":4,)"
+        R"("characterIds":["mei"],"sceneId":"market","startState":"","endState":""}],"junctions":null,"style":"ink-wash"}]})");
+
+    tavviSetAssetDetails(
+        document,
+        document["characters"][0],
+        j(R"({"description":"A young traveller with a red scarf","prompt":"ink portrait",)"
+          R"("aliases":"Little Mei, Mei-mei","role":"lead","age":"19",)"
+          R"("costumes":[{"id":"costume-travel","name":"Travel","scene":"deck","description":"Grey cloak","prompt":""},)"
+          R"({"id":"costume-festival","name":"Festival","scene":"market","description":"Red silk dress","prompt":""}],)"
+          R"("activeCostume":"costume-travel"})"));
+    tavviSetAssetDetails(
+        document,
+        document["characters"][1],
+        j(R"({"description":"The old ferryman","role":"mentor","personality":"quiet"})"));
+    tavviSetAssetDetails(
+        document,
+        document["characters"][2],
+        j(R"({"description":"A paper lantern","material":"paper","color":"amber"})"));
+    tavviSetAssetDetails(document,
+                         document["scenes"][0],
+                         j(R"({"description":"A wooden deck","time":"night","weather":"mist"})"));
+    tavviRememberScript(
+        document, j(R"({"number":1,"title":"Night crossing","script":"Mei misses the ferry."})"));
+    tavviRememberScript(document,
+                        j(R"({"number":2,"title":"The market","script":"Mei sells her scarf."})"));
+
+    const QString original = u"original"_s;
+    document = tavviChooseMedia(document, fixtureJob("dev-job-image-1", "image", 1, original));
+    document = tavviChooseMedia(document, fixtureJob("dev-job-video-1", "video", 1, original));
+
+    document = tavviCreateVersion(document);
+    const QString second = tavviVersionId(document);
+    document["script"] = "Mei boards the last ferry of the night and meets the captain.";
+    document["shots"][1]["prompt"] = "Captain Luo lights the bow lantern and smiles";
+    document = tavviChooseMedia(document, fixtureJob("dev-job-image-2", "image", 2, second));
+    const QList<TavviJob> jobs = {fixtureJob("dev-job-image-3", "image", 3, second),
+                                  fixtureJob("dev-job-image-2", "image", 2, second)};
+    document = tavviClearShot(document, 3, jobs);
+    tavviCaptureVersion(document);
+    return tavviPersistShotDrafts(document);
+}
+
+// The development service's route that serves the project: its entry is flat, the id and
+// version beside the document's keys.
+Json fixtureRoute(const Json &document)
+{
+    Json project = Json::object();
+    project["id"] = kProjectId;
+    project["version"] = kProjectVersion;
+    for (auto entry = document.begin(); entry != document.end(); ++entry)
+        project[entry.key()] = entry.value();
+    Json route = Json::object();
+    route["method"] = "GET";
+    route["path"] = (u"/api/studio/tavvi/web/projects/"_s + kProjectId).toStdString();
+    route["body"]["project"] = std::move(project);
+    return Json::array({route});
+}
+
+// The project's document as the client reads it from the fixture file.
+Json fixtureFile()
+{
+    QFile file(kFixture);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no fixture project");
+    const Json routes = j(file.readAll());
+    return TavviProject::fromJson(routes.at(0)["body"]["project"]).document;
+}
+
+} // namespace
+
+class TestTavviFixtureProject : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void theFileIsWhatTheFunctionsMake();
+    void persistingTheRestoredFormGivesTheTextBack();
+    void everyVersionCanBeSwitchedTo();
+    void itHoldsWhatTheWorkspaceShows();
+};
+
+void TestTavviFixtureProject::initTestCase()
+{
+    // KESTRIN_WRITE_TAVVI_FIXTURE=1 writes the file anew from the functions.
+    if (qEnvironmentVariableIsSet("KESTRIN_WRITE_TAVVI_FIXTURE")) {
+        QFile file(kFixture);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(fixtureRoute(buildFixtureDocument()).dump(2)) + '\n');
+    }
+}
+
+void TestTavviFixtureProject::theFileIsWhatTheFunctionsMake()
+{
+    const Json route = fixtureRoute(buildFixtureDocument());
+    QCOMPARE(text(fixtureFile()),
+             text(TavviProject::fromJson(route[0]["body"]["project"]).document));
+}
+
+void TestTavviFixtureProject::persistingTheRestoredFormGivesTheTextBack()
+{
+    const Json document = fixtureFile();
+    const Json restored = tavviRestoreShotDrafts(document);
+    QCOMPARE(restored["shots"].size(), document["shots"].size() + 1);
+    QCOMPARE(text(tavviPersistShotDrafts(restored)), text(document));
+}
+
+void TestTavviFixtureProject::everyVersionCanBeSwitchedTo()
+{
+    const Json document = tavviRestoreShotDrafts(fixtureFile());
+    const Json versions = tavviVersions(document);
+    QCOMPARE(versions.size(), size_t(2));
+    for (const Json &version : versions) {
+        const QString id = version["id"].get<QString>();
+        const Json switched = tavviSwitchVersion(document, id);
+        QCOMPARE(tavviVersionId(switched), id);
+    }
+    const Json first = tavviSwitchVersion(document, u"original"_s);
+    QCOMPARE(text(first["script"]), QByteArray(R"("Mei boards the last ferry of the night.")"));
+    QCOMPARE(text(tavviMediaSelections(first)),
+             QByteArray(R"({"image:1":"dev-job-image-1","video:1":"dev-job-video-1"})"));
+}
+
+void TestTavviFixtureProject::itHoldsWhatTheWorkspaceShows()
+{
+    const Json document = fixtureFile();
+    QCOMPARE(tavviShotResets(document).size(), size_t(1));
+    QCOMPARE(text(tavviShotResets(document)["3"]["hiddenJobIds"]),
+             QByteArray(R"(["dev-job-image-3"])"));
+    QCOMPARE(document["webDetails"]["scriptVersions"].size(), size_t(2));
+    QCOMPARE(text(tavviAssetDetails(document, document["characters"][0])["activeCostume"]),
+             QByteArray(R"("costume-travel")"));
+}
+
+QTEST_GUILESS_MAIN(TestTavviFixtureProject)
+#include "tst_tavvi_fixture_project.moc"
