@@ -8,7 +8,7 @@
 #include "features/developer/developer_texts.h"
 #include "features/image/image_texts.h"
 #include "features/legal/legal_texts.h"
-#include "features/marketplace/marketplace_texts.h"
+#include "features/marketplace/texts/marketplace_texts.h"
 #include "features/permissions/permissions_texts.h"
 #include "features/reporting/reporting_texts.h"
 #include "features/studio/studio_texts.h"
@@ -132,7 +132,7 @@ void TestAreaTextTables::plainRowsReadBackThroughTheirAccessor()
     {
         using Area = MarketplaceTexts;
         int count = 0;
-#include "features/marketplace/marketplace_texts.inc"
+#include "features/marketplace/texts/marketplace_texts.inc"
         QVERIFY(count > 0);
         total += count;
     }

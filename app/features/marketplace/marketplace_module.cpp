@@ -1,10 +1,10 @@
 #include "features/marketplace/marketplace_module.h"
-#include "features/marketplace/marketplace_texts.h"
+#include "features/marketplace/texts/marketplace_texts.h"
 
 #include "core/app_services.h"
 #include "core/strings/app_strings.h"
+#include "features/marketplace/catalog/marketplace_service.h"
 #include "features/marketplace/desktop/desktop_apps_service.h"
-#include "features/marketplace/marketplace_service.h"
 #include "platform/desktop/unavailable_area_page.h"
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include "core/api/fake_api_session.h"
 
-#include "features/marketplace/marketplace_service.h"
+#include "features/marketplace/catalog/marketplace_service.h"
 
 #include "core/api/api_client.h"
 

@@ -43,7 +43,7 @@ void TestMarketplaceDevService::catalogue()
     QCOMPARE(apps.at(2).modelConfig->slots.at(0).modelType, u"chat"_s);
 
     const QList<DesktopCatalogApp> desktop = awaitTask(marketplace.loadDesktopApps());
-    QCOMPARE(desktop.size(), 1);
+    QCOMPARE(desktop.size(), 3);
     QCOMPARE(desktop.at(0).name(), u"Kestrin Notes"_s);
 }
 

@@ -9,7 +9,7 @@
 #include "features/marketplace/lineup/marketplace_lineup_pagination.h"
 #include "features/marketplace/lineup/marketplace_lineup_rating.h"
 #include "features/marketplace/lineup/marketplace_lineup_status.h"
-#include "features/marketplace/marketplace_texts.h"
+#include "features/marketplace/texts/marketplace_texts.h"
 
 #include "core/images/image_file_cache.h"
 #include "core/strings/app_strings.h"

@@ -1,9 +1,9 @@
-#include "features/marketplace/marketplace_app.h"
-#include "features/marketplace/marketplace_json.h"
-#include "features/marketplace/marketplace_runtime_model.h"
-#include "features/marketplace/marketplace_service.h"
-#include "features/marketplace/marketplace_shared_app_usage.h"
-#include "features/marketplace/marketplace_subscription_result.h"
+#include "features/marketplace/catalog/marketplace_app.h"
+#include "features/marketplace/catalog/marketplace_json.h"
+#include "features/marketplace/catalog/marketplace_runtime_model.h"
+#include "features/marketplace/catalog/marketplace_service.h"
+#include "features/marketplace/catalog/marketplace_shared_app_usage.h"
+#include "features/marketplace/catalog/marketplace_subscription_result.h"
 
 #include "core/api/api_request_exception.h"
 

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -55,3 +56,6 @@ public:
 private:
     Json m_json;
 };
+
+// The choose-download dialog closes with the picked installer.
+Q_DECLARE_METATYPE(DesktopInstaller)

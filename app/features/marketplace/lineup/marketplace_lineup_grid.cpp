@@ -8,6 +8,7 @@
 namespace {
 
 constexpr qreal kGutter = 1.0;
+constexpr char kShelfProperty[] = "marketplaceLineupShelf";
 
 struct Columns
 {
@@ -33,11 +34,24 @@ MarketplaceLineupGrid::MarketplaceLineupGrid(QWidget *parent) : QWidget(parent)
     setSizePolicy(policy);
 }
 
+void MarketplaceLineupGrid::setShelf(QWidget *card, QWidget *shelf)
+{
+    card->setProperty(kShelfProperty, QVariant::fromValue(QPointer<QWidget>(shelf)));
+}
+
 void MarketplaceLineupGrid::setCards(const QList<QWidget *> &cards)
 {
     for (const QPointer<QWidget> &card : std::as_const(m_cards)) {
-        if (card != nullptr && !cards.contains(card.data()))
+        if (card == nullptr || cards.contains(card.data()))
+            continue;
+        card->removeEventFilter(this);
+        const auto shelf = card->property(kShelfProperty).value<QPointer<QWidget>>();
+        if (shelf) {
+            card->hide();
+            card->setParent(shelf);
+        } else {
             card->deleteLater();
+        }
     }
     m_cards.clear();
     for (QWidget *card : cards) {

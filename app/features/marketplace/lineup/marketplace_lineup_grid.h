@@ -16,8 +16,10 @@ class MarketplaceLineupGrid : public QWidget
 public:
     explicit MarketplaceLineupGrid(QWidget *parent = nullptr);
 
-    // Takes the cards, in reading order.
+    // Takes the cards, in reading order. A card left out by a later call is deleted, unless it
+    // has a shelf: then it goes back there, hidden, to be shown again later.
     void setCards(const QList<QWidget *> &cards);
+    static void setShelf(QWidget *card, QWidget *shelf);
     QList<QWidget *> cards() const;
 
     static int columnsFor(qreal width);

@@ -1,7 +1,7 @@
 #include "features/marketplace/lineup/marketplace_lineup_pagination.h"
 
 #include "features/marketplace/lineup/marketplace_lineup_glyphs.h"
-#include "features/marketplace/marketplace_texts.h"
+#include "features/marketplace/texts/marketplace_texts.h"
 
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"

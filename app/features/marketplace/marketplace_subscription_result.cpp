@@ -1,8 +1,0 @@
-#include "features/marketplace/marketplace_subscription_result.h"
-
-#include "features/marketplace/marketplace_json.h"
-
-MarketplaceSubscriptionResult MarketplaceSubscriptionResult::fromJson(const Json &json)
-{
-    return {.apiKey = MarketplaceJson::nullableText(json, "api_key")};
-}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/strings/area_texts.h"
+
+// The app marketplace: its texts (marketplace_texts.inc), in the language of the nearest
+// AppStringsScope; the desktop apps panel's in the language of the system locale.
+class MarketplaceTexts : public AreaTexts<MarketplaceTexts>
+{
+public:
+    using AreaTexts::AreaTexts;
+
+    // In the language of QLocale(): the desktop apps panel follows the locale, not the table
+    // in force.
+    static MarketplaceTexts forLocale();
+
+    QString marketplaceRailLabel() const;
+    QString lineupPreviousPage() const;
+    QString lineupNextPage() const;
+    QString desktopCategoryDefault() const;
+    QString desktopPillWorking() const;
+    QString desktopPillDownloading() const;
+    QString desktopPillInstalled() const;
+    QString desktopPillReady() const;
+    QString desktopHintDiskImage() const;
+    QString desktopHintInstaller() const;
+    QString desktopActionOpen() const;
+    QString desktopActionWorking() const;
+    QString desktopActionDownloading() const;
+    QString desktopActionReopenInstaller() const;
+    QString desktopActionContinueInstallation() const;
+    QString desktopChooseDownload() const;
+    QString desktopNoCompatibleInstallers() const;
+    QString desktopFailureOpen() const;
+    QString desktopFailureInstall() const;
+    QString desktopFailureTimeout() const;
+    QString desktopFailureConnection() const;
+    QString desktopFailureDownload() const;
+    QString desktopDownloadAndInstall() const;
+    QString desktopLatest() const;
+    QString desktopVersionHistory() const;
+    QString desktopNoInstallersForVersion() const;
+    QString desktopFilterInstalled() const;
+    QString desktopDownloadManager() const;
+    QString desktopCheckAgain() const;
+    QString desktopLoadingDownloads() const;
+    QString desktopDeleteFailed() const;
+    QString desktopDownloadsFailed() const;
+    QString desktopNoDownloads() const;
+    QString desktopUnknownApp() const;
+    QString desktopDeleteInstaller() const;
+    QString desktopConnecting() const;
+    QString desktopVerifying() const;
+    QString desktopCancelDownload() const;
+    QString desktopLoadingApps() const;
+    QString desktopDiskImageOpened() const;
+    QString desktopInstallerOpened() const;
+    // Formatted values: a percentage or a size with one decimal.
+    QString desktopDownloadingPercent(const QString &value) const;
+    QString desktopSizeMegabytes(const QString &value) const;
+};
