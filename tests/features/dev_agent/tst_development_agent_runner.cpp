@@ -72,6 +72,7 @@ private Q_SLOTS:
     void skillCommandOpensClaudePrompt();
     void environmentHoldsOnlyListedNames();
     void agentIgnoringItsInputStillCompletes();
+    void agentStartsThroughItsScriptLine();
     void missingAgentIsProcessError();
     void cancellingHangingAgentLeavesNoProcess();
 
@@ -359,6 +360,20 @@ void TestDevelopmentAgentRunner::agentIgnoringItsInputStillCompletes()
     // Far more than a pipe holds, so the write meets a closed pipe.
     run.task = QString(4 * 1024 * 1024, u'x');
     QCOMPARE(runTurn(std::move(run)), QString());
+}
+
+void TestDevelopmentAgentRunner::agentStartsThroughItsScriptLine()
+{
+    m_fake->setScenario({{"output",
+                          Json::array({out({{"type", "item.completed"},
+                                            {"item", {{"type", "agent_message"}, {"text", "hi"}}}}),
+                                       out({{"type", "turn.completed"}})})}});
+    DevelopmentAgentRun run = baseRun();
+    // "#!/usr/bin/env node" finds Node.js on the development search path.
+    run.agent.executable = m_fake->script();
+    run.agent.arguments.clear();
+    QCOMPARE(runTurn(std::move(run)), QString());
+    QCOMPARE(m_replies, QStringList{u"hi"_s});
 }
 
 void TestDevelopmentAgentRunner::missingAgentIsProcessError()
