@@ -29,6 +29,7 @@ packages=(
     zbar-tools
     pngcheck
     procps
+    nodejs
     libpocketsphinx-dev
     pocketsphinx-en-us
     espeak-ng

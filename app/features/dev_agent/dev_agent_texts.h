@@ -17,4 +17,8 @@ public:
     QString attachmentInsideTemporary() const;
     QString attachmentNotRegularFile() const;
     QString attachmentSizeLimit() const;
+
+    // Running the agent.
+    QString codexDidNotComplete() const;
+    QString claudeDidNotComplete() const;
 };

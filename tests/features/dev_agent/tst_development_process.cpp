@@ -7,6 +7,7 @@
 #include "support/manual_clock.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+
+#include <signal.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -46,8 +49,9 @@ QList<qint64> recordedPids(const QString &path, bool *ready)
     for (const QByteArray &line : lines) {
         if (line.trimmed() == "ready")
             *ready = true;
+        // A bare pid, or a role and a pid.
         bool ok = false;
-        const qint64 pid = line.trimmed().toLongLong(&ok);
+        const qint64 pid = line.trimmed().split(' ').last().toLongLong(&ok);
         if (ok)
             pids.append(pid);
     }
@@ -74,6 +78,7 @@ private Q_SLOTS:
     void cleanup();
     void stopKillsEveryRecordedProcess();
     void cancelStopsTreeAndDropsSubscriptions();
+    void cancelKillsBuildToolAndWorkersBeforeAgent();
     void cancellationAsWorkEndsStillWins();
     void finishedWorkReturnsItsResult();
     void failedWorkPassesOnAndLeavesProcess();
@@ -104,6 +109,7 @@ void TestDevelopmentProcess::init()
 void TestDevelopmentProcess::cleanup()
 {
     // No fixture process outlives a test, whatever it asserted.
+    DevelopmentProcess::setSignalSenderForTests({});
     bool ready = false;
     for (const qint64 pid : recordedPids(m_pidFile, &ready))
         DevelopmentProcess::killTreeNow(pid);
@@ -166,6 +172,77 @@ void TestDevelopmentProcess::cancelStopsTreeAndDropsSubscriptions()
     QVERIFY(!QObject::disconnect(subscription));
     bool ready = false;
     verifyAllGone(recordedPids(m_pidFile, &ready));
+}
+
+void TestDevelopmentProcess::cancelKillsBuildToolAndWorkersBeforeAgent()
+{
+    struct Sent
+    {
+        qint64 pid;
+        int signal;
+    };
+    QList<Sent> sent;
+    DevelopmentProcess::setSignalSenderForTests([&sent](qint64 pid, int signal) {
+        sent.append({pid, signal});
+        return ::kill(static_cast<pid_t>(pid), signal);
+    });
+    QProcess process;
+    DevelopmentProcess::start(
+        process,
+        u"/bin/sh"_s,
+        {kFixtures + u"/build_tree.sh"_s, m_pidFile},
+        DevelopmentEnvironment::base(QProcessEnvironment::systemEnvironment()));
+    QHash<QString, QList<qint64>> roles;
+    const auto readRoles = [this, &roles] {
+        roles.clear();
+        QFile file(m_pidFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        bool ready = false;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> fields = line.trimmed().split(' ');
+            if (fields.size() == 2)
+                roles[QString::fromLatin1(fields[0])].append(fields[1].toLongLong());
+            ready = ready || line.trimmed() == "ready";
+        }
+        return ready;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readRoles(), 10000);
+    QCOMPARE(roles.value(u"agent"_s), QList<qint64>{process.processId()});
+    QCOMPARE(roles.value(u"tool"_s).size(), 1);
+    QCOMPARE(roles.value(u"worker"_s).size(), 3);
+    const qint64 agentPid = process.processId();
+
+    DevelopmentRunCancellation cancellation;
+    QTimer::singleShot(50, this, [&cancellation] { cancellation.cancel(); });
+    QCoro::Task<int> work = exitOf(process);
+    QCoro::Task<int> waiting =
+        waitForDevelopmentProcess(cancellation, process, std::move(work), {}, AppClock::system());
+    QVERIFY_THROWS_EXCEPTION(DevelopmentRunInterrupted, awaitTask(std::move(waiting)));
+
+    // Where each got its SIGKILL; the agent's counts from the first kill of it or its group.
+    const auto killedAt = [&sent](qint64 pid, bool orGroup) {
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            if (sent[i].signal == SIGKILL &&
+                (sent[i].pid == pid || (orGroup && sent[i].pid == -pid)))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype agent = killedAt(agentPid, true);
+    const qsizetype tool = killedAt(roles.value(u"tool"_s).first(), false);
+    QVERIFY(agent >= 0);
+    QVERIFY(tool >= 0);
+    QVERIFY2(tool < agent, "the build tool outlived the agent");
+    for (const qint64 worker : roles.value(u"worker"_s)) {
+        const qsizetype at = killedAt(worker, false);
+        QVERIFY2(at >= 0 && at < tool,
+                 qPrintable(u"worker %1 outlived the build tool"_s.arg(worker)));
+    }
+    QList<qint64> everyone = roles.value(u"worker"_s) + roles.value(u"tool"_s);
+    everyone.append(agentPid);
+    verifyAllGone(everyone);
 }
 
 void TestDevelopmentProcess::cancellationAsWorkEndsStillWins()

@@ -2,6 +2,7 @@
 #include "features/dev_agent/dev_agent_texts.h"
 #include "features/dev_agent/engine/development_access.h"
 #include "features/dev_agent/engine/development_activity_kind.h"
+#include "features/dev_agent/engine/development_activity_log.h"
 #include "features/dev_agent/engine/development_attachment_kind.h"
 #include "features/dev_agent/engine/development_exception.h"
 #include "features/dev_agent/engine/development_run_cancellation.h"
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void enumerationNames_data();
     void enumerationNames();
     void accessOrderIsFixed();
+    void activityWithRecordedOrderReplacesIt_data();
+    void activityWithRecordedOrderReplacesIt();
 };
 
 void TestDevelopmentVocabulary::messageChoosesLanguageAndAppendsDetails_data()
@@ -157,6 +160,47 @@ void TestDevelopmentVocabulary::accessOrderIsFixed()
     QVERIFY(!developmentAccessFromName(u"DevelopmentAccess.readOnly"));
     QCOMPARE(developmentActivityKindName(DevelopmentActivityKind::diagnostic), u"diagnostic"_s);
     QVERIFY(developmentAttachmentKindFromName(u"image") == DevelopmentAttachmentKind::image);
+}
+
+void TestDevelopmentVocabulary::activityWithRecordedOrderReplacesIt_data()
+{
+    // Each step records (order, title, running); the log then holds "order:title" in order.
+    QTest::addColumn<QList<qint64>>("orders");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QList<bool>>("runningAfter");
+    QTest::newRow("running then finished") << QList<qint64>{0, 0} << QStringList{u"ls"_s, u"ls"_s}
+                                           << QStringList{u"0:ls"_s} << QList<bool>{false};
+    QTest::newRow("same order twice, later wins")
+        << QList<qint64>{3, 3} << QStringList{u"first"_s, u"second"_s} << QStringList{u"3:second"_s}
+        << QList<bool>{false};
+    QTest::newRow("others kept in order")
+        << QList<qint64>{0, 2, 1, 2} << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}
+        << QStringList{u"0:a"_s, u"1:c"_s, u"2:d"_s} << QList<bool>{true, true, false};
+}
+
+void TestDevelopmentVocabulary::activityWithRecordedOrderReplacesIt()
+{
+    QFETCH(QList<qint64>, orders);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, expected);
+    QFETCH(QList<bool>, runningAfter);
+    DevelopmentActivityLog log;
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        // Every step but the last is still running.
+        log.record(DevelopmentActivity{.order = orders[i],
+                                       .kind = DevelopmentActivityKind::command,
+                                       .title = titles[i],
+                                       .running = i + 1 < orders.size()});
+    }
+    QStringList shown;
+    QList<bool> running;
+    for (const DevelopmentActivity &entry : log.entries()) {
+        shown.append(u"%1:%2"_s.arg(entry.order).arg(entry.title));
+        running.append(entry.running);
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(running, runningAfter);
 }
 
 QTEST_GUILESS_MAIN(TestDevelopmentVocabulary)

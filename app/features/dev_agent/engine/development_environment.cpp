@@ -54,3 +54,45 @@ QProcessEnvironment DevelopmentEnvironment::npm(const QProcessEnvironment &appli
     copyMatching(application, environment, {u"NODE_EXTRA_CA_CERTS"_s}, {u"npm_config_"_s});
     return environment;
 }
+
+QProcessEnvironment DevelopmentEnvironment::agent(const QProcessEnvironment &application,
+                                                  const Agent &run)
+{
+    static const QStringList kNames{u"HOME"_s,
+                                    u"USER"_s,
+                                    u"LOGNAME"_s,
+                                    u"SHELL"_s,
+                                    u"USERPROFILE"_s,
+                                    u"HOMEDRIVE"_s,
+                                    u"HOMEPATH"_s,
+                                    u"SYSTEMROOT"_s,
+                                    u"WINDIR"_s,
+                                    u"COMSPEC"_s,
+                                    u"PATHEXT"_s,
+                                    u"APPDATA"_s,
+                                    u"LOCALAPPDATA"_s,
+                                    u"LANG"_s,
+                                    u"LC_ALL"_s,
+                                    u"CODEX_HOME"_s};
+    QProcessEnvironment environment;
+    const QStringList keys = application.keys();
+    for (const QString &key : keys) {
+        if (kNames.contains(key.toUpper()))
+            environment.insert(key, application.value(key));
+    }
+    for (const auto &[name, value] : run.proxies)
+        environment.insert(name, value);
+    if (run.codexHome)
+        environment.insert(u"CODEX_HOME"_s, *run.codexHome);
+    if (run.flutterRoot)
+        environment.insert(u"FLUTTER_ROOT"_s, *run.flutterRoot);
+    if (run.claudeGatewayUrl) {
+        environment.insert(u"CLAUDE_CONFIG_DIR"_s, run.scratchDirectory + u"/claude"_s);
+        environment.insert(u"ANTHROPIC_BASE_URL"_s, *run.claudeGatewayUrl);
+        environment.insert(u"CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC"_s, u"1"_s);
+        environment.insert(u"CLAUDE_CODE_ENABLE_GATEWAY_MODEL_DISCOVERY"_s, u"1"_s);
+    }
+    environment.insert(u"PATH"_s, developmentSearchPath());
+    environment.insert(u"TMPDIR"_s, run.scratchDirectory);
+    return environment;
+}

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "features/dev_agent/engine/development_proxy_environment.h"
+
 #include <QProcessEnvironment>
+#include <QString>
+
+#include <optional>
 
 // The environments the coding agent's children start with. Each starts empty and takes from
 // the application's environment only what is named here, so that what the application was
@@ -16,4 +21,19 @@ public:
     static QProcessEnvironment tool(const QProcessEnvironment &application);
     // A tool's, with npm's own settings (npm_config_*) and NODE_EXTRA_CA_CERTS.
     static QProcessEnvironment npm(const QProcessEnvironment &application);
+
+    // What the coding agent itself runs with, in this order: the application's HOME, USER,
+    // LOGNAME, SHELL, LANG, LC_ALL, CODEX_HOME and the Windows profile names (upper-cased
+    // name matched, own name kept); the proxy variables; CODEX_HOME and FLUTTER_ROOT when
+    // given; Claude's gateway settings when claudeGatewayUrl is given; PATH; TMPDIR as the
+    // scratch directory.
+    struct Agent
+    {
+        DevelopmentProxyVariables proxies;
+        std::optional<QString> codexHome;
+        std::optional<QString> flutterRoot;
+        std::optional<QString> claudeGatewayUrl;
+        QString scratchDirectory;
+    };
+    static QProcessEnvironment agent(const QProcessEnvironment &application, const Agent &run);
 };

@@ -34,6 +34,19 @@ QString &processLister()
     return path;
 }
 
+DevelopmentProcess::SignalSender &signalSender()
+{
+    static DevelopmentProcess::SignalSender sender;
+    return sender;
+}
+
+int sendSignal(qint64 pid, int signal)
+{
+    if (const DevelopmentProcess::SignalSender &sender = signalSender())
+        return sender(pid, signal);
+    return ::kill(static_cast<pid_t>(pid), signal);
+}
+
 using ChildMap = QHash<qint64, QList<qint64>>;
 
 // "pid ppid" lines; anything else is ignored.
@@ -111,7 +124,7 @@ QCoro::Task<std::optional<QByteArray>> listProcesses(AppClock &clock)
 void signalGroup(qint64 pid, int signal)
 {
     // The group may already be gone; that is no error.
-    ::kill(-static_cast<pid_t>(pid), signal);
+    sendSignal(-pid, signal);
 }
 
 QCoro::Task<> awaitExit(QProcess &process)
@@ -176,7 +189,7 @@ QCoro::Task<> DevelopmentProcess::stop(QProcess &process, AppClock &clock)
         co_return;
     signalGroup(pid, SIGSTOP);
     QList<qint64> collected;
-    if (::kill(static_cast<pid_t>(pid), SIGSTOP) == 0) {
+    if (sendSignal(pid, SIGSTOP) == 0) {
         QSet<qint64> known;
         for (int walk = 0; walk < kMaxWalks; ++walk) {
             QCoro::Task<std::optional<QByteArray>> listing = listProcesses(clock);
@@ -191,7 +204,7 @@ QCoro::Task<> DevelopmentProcess::stop(QProcess &process, AppClock &clock)
                 known.insert(child);
                 collected.append(child);
                 foundNew = true;
-                ::kill(static_cast<pid_t>(child), SIGSTOP);
+                sendSignal(child, SIGSTOP);
             }
             if (!foundNew)
                 break;
@@ -199,7 +212,7 @@ QCoro::Task<> DevelopmentProcess::stop(QProcess &process, AppClock &clock)
     }
     // Newest first, so a parent cannot replace a child killed before it.
     for (auto it = collected.crbegin(); it != collected.crend(); ++it)
-        ::kill(static_cast<pid_t>(*it), SIGKILL);
+        sendSignal(*it, SIGKILL);
     signalGroup(pid, SIGKILL);
     process.kill();
     co_await awaitExit(process);
@@ -210,12 +223,12 @@ void DevelopmentProcess::killTreeNow(qint64 pid)
     if (pid <= 0)
         return;
     signalGroup(pid, SIGSTOP);
-    ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    sendSignal(pid, SIGSTOP);
     const QList<qint64> tree = descendants(procChildren(), pid);
     for (auto it = tree.crbegin(); it != tree.crend(); ++it)
-        ::kill(static_cast<pid_t>(*it), SIGKILL);
+        sendSignal(*it, SIGKILL);
     signalGroup(pid, SIGKILL);
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    sendSignal(pid, SIGKILL);
 }
 
 QString DevelopmentProcess::processListerForTests()
@@ -226,4 +239,9 @@ QString DevelopmentProcess::processListerForTests()
 void DevelopmentProcess::setProcessListerForTests(const QString &path)
 {
     processLister() = path;
+}
+
+void DevelopmentProcess::setSignalSenderForTests(SignalSender sender)
+{
+    signalSender() = std::move(sender);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class AppClock;
 class QProcess;
 
@@ -33,4 +35,9 @@ public:
     // The program that lists processes ("/bin/ps"); tests point it elsewhere.
     static QString processListerForTests();
     static void setProcessListerForTests(const QString &path);
+
+    // Every signal a stop sends goes through this (a negative pid is a group); tests record
+    // the order. An empty function restores ::kill.
+    using SignalSender = std::function<int(qint64 pid, int signal)>;
+    static void setSignalSenderForTests(SignalSender sender);
 };
