@@ -1,0 +1,282 @@
+#include "features/chat/view/chat_markdown_document.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isBlank(QStringView line)
+{
+    return line.trimmed().isEmpty();
+}
+
+// The fence a line opens or closes ("```" or "~~~" and longer), or none.
+QStringView fenceOf(QStringView line)
+{
+    qsizetype indent = 0;
+    while (indent < line.size() && indent < 4 && line.at(indent) == u' ')
+        ++indent;
+    if (indent > 3 || indent >= line.size())
+        return {};
+    const QChar mark = line.at(indent);
+    if (mark != u'`' && mark != u'~')
+        return {};
+    qsizetype end = indent;
+    while (end < line.size() && line.at(end) == mark)
+        ++end;
+    return end - indent >= 3 ? line.sliced(indent, end - indent) : QStringView();
+}
+
+// A paragraph or heading at the margin: nothing that may continue or merge with what is above.
+bool startsFreshBlock(QStringView line)
+{
+    if (line.isEmpty() || line.front().isSpace())
+        return false;
+    const QChar first = line.front();
+    if (first == u'>' || first == u'<' || first == u'|' || first == u'[')
+        return false;
+    if ((first == u'-' || first == u'*' || first == u'+') &&
+        (line.size() == 1 || line.at(1).isSpace()))
+        return false;
+    qsizetype digits = 0;
+    while (digits < line.size() && digits < 10 && line.at(digits).isDigit())
+        ++digits;
+    if (digits > 0 && digits < line.size() && (line.at(digits) == u'.' || line.at(digits) == u')'))
+        return false;
+    // A line of "=" or "-" would turn the block above into a heading or a rule.
+    static const QRegularExpression underline(u"^[=\\-_*\\s]+$"_s);
+    return !underline.match(line.toString()).hasMatch();
+}
+
+const QRegularExpression &referenceDefinition()
+{
+    static const QRegularExpression pattern(u"^ {0,3}\\[[^\\]]+\\]:"_s,
+                                            QRegularExpression::MultilineOption);
+    return pattern;
+}
+
+} // namespace
+
+ChatMarkdownDocument::ChatMarkdownDocument(QObject *parent) : QTextDocument(parent)
+{
+    setDocumentMargin(0);
+    setUndoRedoEnabled(false);
+}
+
+QVariant ChatMarkdownDocument::loadResource(int type, const QUrl &name)
+{
+    if (type == QTextDocument::ImageResource && m_imageLoader)
+        return m_imageLoader(name);
+    return {};
+}
+
+QList<qsizetype> ChatMarkdownDocument::settledBoundaries(const QString &markdown, qsizetype from)
+{
+    QList<qsizetype> boundaries;
+    QStringView fence;
+    bool previousBlank = false;
+    // After a table Qt's fragments place the next block's format on the table's trailing
+    // block: a table is parsed together with what follows it.
+    bool afterTable = false;
+    qsizetype start = 0;
+    const QStringView text(markdown);
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.sliced(start, end - start);
+        const QStringView mark = fenceOf(line);
+        if (!fence.isEmpty()) {
+            if (!mark.isEmpty() && mark.front() == fence.front() && mark.size() >= fence.size() &&
+                line.trimmed().size() == mark.size())
+                fence = {};
+            previousBlank = false;
+        } else {
+            // A line that has its end: the last line may still grow into something else.
+            const bool complete = end < text.size();
+            if (previousBlank && !afterTable && start > from && complete &&
+                startsFreshBlock(line))
+                boundaries.append(start);
+            if (!isBlank(line))
+                afterTable = line.trimmed().startsWith(u'|');
+            if (!mark.isEmpty())
+                fence = mark;
+            previousBlank = isBlank(line);
+        }
+        start = end + 1;
+    }
+    return boundaries;
+}
+
+bool ChatMarkdownDocument::isCodeBlock(const QTextBlock &block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    return format.hasProperty(QTextFormat::BlockCodeFence) ||
+           format.hasProperty(QTextFormat::BlockCodeLanguage);
+}
+
+void ChatMarkdownDocument::styleBlocks(QTextDocument &document,
+                                       const MarkdownMessageStyle &style,
+                                       int firstBlock)
+{
+    QFont code = style.code.font();
+    code.setFamilies(style.codeFontFamilies);
+    code.setStyleHint(QFont::Monospace);
+    const qreal padding = style.codeBlockPadding;
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.findBlockByNumber(firstBlock); block.isValid();
+         block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        cursor.setPosition(block.position());
+        // Table cells keep the importer's spacing.
+        if (cursor.currentTable())
+            continue;
+        if (!isCodeBlock(block)) {
+            // The importer's spacing differs between a whole parse and a part: one rule here.
+            const QTextBlock next = block.next();
+            const bool sameList = block.textList() && next.isValid() &&
+                                  next.textList() == block.textList();
+            format.setTopMargin(0);
+            format.setBottomMargin(!next.isValid() ? 0 : sameList ? 2 : style.blockSpacing);
+            cursor.setBlockFormat(format);
+            continue;
+        }
+        const bool first = !block.previous().isValid() || !isCodeBlock(block.previous());
+        const bool last = !block.next().isValid() || !isCodeBlock(block.next());
+        format.setLeftMargin(padding);
+        format.setRightMargin(padding);
+        format.setTopMargin(first ? padding + style.blockSpacing : 0);
+        format.setBottomMargin(last ? padding + style.blockSpacing : 0);
+        cursor.setBlockFormat(format);
+        QTextCharFormat chars;
+        chars.setFont(code, QTextCharFormat::FontPropertiesSpecifiedOnly);
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(chars);
+    }
+}
+
+void ChatMarkdownDocument::setMessageStyle(const MarkdownMessageStyle &style)
+{
+    if (style == m_style && !isEmpty())
+        return;
+    m_style = style;
+    setDefaultFont(style.paragraph.font());
+    // The margins and fonts come with the parse: parse again under the new style.
+    const QString text = m_source;
+    m_source.clear();
+    parseAll(text);
+}
+
+void ChatMarkdownDocument::setMessageText(const QString &markdown, bool streaming)
+{
+    if (markdown == m_source && (streaming || m_final))
+        return;
+    if (!streaming || m_wholeOnly || m_final || m_settledSource == 0 ||
+        !markdown.startsWith(QStringView(m_source).first(m_settledSource))) {
+        if (!streaming) {
+            parseAll(markdown);
+            m_final = true;
+            return;
+        }
+        m_final = false;
+        parseFrom(0, 0, markdown);
+        return;
+    }
+    parseFrom(m_settledSource, m_settledPosition, markdown);
+}
+
+void ChatMarkdownDocument::parseAll(const QString &markdown)
+{
+    m_source = markdown;
+    m_settledSource = 0;
+    m_settledPosition = 0;
+    m_settledBlock = 0;
+    setMarkdown(markdown, kFeatures);
+    styleBlocks(*this, m_style);
+}
+
+void ChatMarkdownDocument::parseFrom(qsizetype sourceOffset, int position, const QString &markdown)
+{
+    if (referenceDefinition().match(markdown, sourceOffset).hasMatch())
+        m_wholeOnly = true;
+    if (m_wholeOnly) {
+        parseAll(markdown);
+        return;
+    }
+    if (sourceOffset == 0 || position <= 0) {
+        clear();
+        setDefaultFont(m_style.paragraph.font());
+        m_settledSource = 0;
+        m_settledPosition = 0;
+        m_settledBlock = 0;
+        QTextCursor cursor(this);
+        insertChunks(cursor, markdown, 0);
+        return;
+    }
+    QTextCursor cursor(this);
+    // The last settled block's separator goes too: the new block starts with clean formats.
+    if (position - 1 < characterCount() - 1) {
+        cursor.setPosition(position - 1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    } else {
+        cursor.movePosition(QTextCursor::End);
+    }
+    m_source = markdown;
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    insertChunks(cursor, markdown, sourceOffset);
+}
+
+void ChatMarkdownDocument::insertChunks(QTextCursor &cursor, const QString &markdown, qsizetype from)
+{
+    m_source = markdown;
+    const QList<qsizetype> boundaries = settledBoundaries(markdown, from);
+    qsizetype start = from;
+    const int firstBlock = cursor.blockNumber();
+    const auto insert = [this, &cursor, &markdown](qsizetype begin, qsizetype end) {
+        // Parsed under this document's font: the importer sizes code from the default font.
+        QTextDocument part;
+        part.setDefaultFont(defaultFont());
+        part.setMarkdown(markdown.sliced(begin, end - begin), kFeatures);
+        const int startBlock = cursor.blockNumber();
+        cursor.insertFragment(QTextDocumentFragment(&part));
+        // A fragment that ends in a list leaves an empty block after it; parts go at the end.
+        while (blockCount() > 1 && lastBlock().text().isEmpty() &&
+               !part.lastBlock().text().isEmpty()) {
+            QTextBlock before = lastBlock().previous();
+            cursor.setPosition(before.position() + before.length() - 1);
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        // A fence just opened parses to one empty block alone but to nothing at the end of
+        // the whole text: drop it with its separator.
+        if (part.blockCount() == 1 && part.begin().text().isEmpty() && blockCount() > 1 &&
+            lastBlock().text().isEmpty()) {
+            QTextBlock before = lastBlock().previous();
+            cursor.setPosition(before.position() + before.length() - 1);
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            return;
+        }
+        // A fragment's first block takes the format of the block it lands in: give it its own.
+        // Counted from the end: the fragment's blocks are the document's last ones.
+        QTextCursor first(findBlockByNumber(qMax(startBlock, blockCount() - part.blockCount())));
+        first.setBlockFormat(part.begin().blockFormat());
+        first.setBlockCharFormat(part.begin().charFormat());
+    };
+    if (!boundaries.isEmpty()) {
+        const qsizetype last = boundaries.constLast();
+        insert(start, last);
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        m_settledSource = last;
+        m_settledPosition = cursor.position();
+        m_settledBlock = cursor.blockNumber();
+        start = last;
+    }
+    insert(start, markdown.size());
+    styleBlocks(*this, m_style, firstBlock > 0 ? firstBlock - 1 : 0);
+}
