@@ -1062,9 +1062,21 @@ void TestStoragePage::queueCardRemovesARowByItsButton()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowRect.center() - QPoint(200, 0));
     QTest::qWait(20);
     QVERIFY(h.session.service.requests("DELETE", "/api/artifacts/upload-sessions/s9").isEmpty());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button);
+    // The keyboard reaches the button's action through the current row.
+    list->setFocus();
+    list->setCurrentIndex(card->model()->index(0));
+    h.session.service.route("DELETE",
+                            "/api/artifacts/upload-sessions/s9",
+                            FakeResponse::error(500, u"boom"_s, u"Boom"_s));
+    QTest::keyClick(list, Qt::Key_Delete);
     QTRY_COMPARE(h.session.service.requests("DELETE", "/api/artifacts/upload-sessions/s9").size(),
                  1);
+    QTRY_VERIFY(!h.state->removingUploadId());
+    QCOMPARE(card->model()->rowCount(), 1);
+    h.session.service.route("DELETE", "/api/artifacts/upload-sessions/s9", FakeResponse::json({}));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button);
+    QTRY_COMPARE(h.session.service.requests("DELETE", "/api/artifacts/upload-sessions/s9").size(),
+                 2);
     QTRY_VERIFY(card->isHidden());
     QVERIFY(h.state->uploadStatuses().isEmpty());
 }
