@@ -7,10 +7,12 @@
 #include "features/storage/storage_artifact_view.h"
 #include "features/storage/storage_dialogs.h"
 #include "features/storage/storage_empty_state.h"
+#include "features/storage/storage_entries_sheet.h"
 #include "features/storage/storage_filter_bar.h"
 #include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_login_required.h"
 #include "features/storage/storage_page_state.h"
+#include "features/storage/storage_preview_sheet.h"
 #include "features/storage/storage_texts.h"
 #include "features/storage/storage_upload_file.h"
 #include "features/storage/storage_upload_queue_card.h"
@@ -102,6 +104,7 @@ StoragePage::StoragePage(AuthSessionController &session,
                          QWidget *parent)
     : PageScaffold(new PageAppBar, new TechBackground, parent)
     , m_session(session)
+    , m_storage(storage)
     , m_state(new StoragePageState(session, storage, clock, this))
     , m_openLogin(std::move(openLogin))
 {
@@ -161,6 +164,19 @@ void StoragePage::installPrompts()
                                   StorageActionPrompts::DownloadVersion download) {
         return StorageVersionsSheet::show(
             this, std::move(artifact), std::move(versions), std::move(download));
+    };
+    prompts.showEntries = [this,
+                           storage = &m_storage](StorageArtifact artifact,
+                                                 QList<StorageArtifactEntry> entries,
+                                                 StorageActionPrompts::DownloadEntry download) {
+        return StorageEntriesSheet::show(
+            this, std::move(artifact), std::move(entries), *storage, std::move(download));
+    };
+    prompts.showPreview = [this, storage = &m_storage](StorageArtifact artifact,
+                                                       std::function<void()> download) {
+        const bool reported = m_state->isReported(artifact);
+        return StoragePreviewSheet::show(
+            this, std::move(artifact), *storage, std::move(download), reported);
     };
     m_state->setPrompts(std::move(prompts));
 }

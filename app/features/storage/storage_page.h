@@ -85,6 +85,7 @@ private:
     void refreshImageHeaders();
 
     AuthSessionController &m_session;
+    StorageService &m_storage;
     StoragePageState *m_state = nullptr;
     OpenLogin m_openLogin;
     StorageArtifactModel *m_model = nullptr;

@@ -111,6 +111,9 @@ public:
     QString noVersionHistory() const;
     QString currentVersion() const;
     QString close() const;
+    QString noEntries() const;
+    QString previewUnavailable() const;
+    QString hiddenAfterReport() const;
     // The status of an upload as the queue shows it; an unknown status as it is.
     QString uploadStatusLabel(const QString &status) const;
     // "2 completed, 1 failed."
