@@ -174,7 +174,7 @@ int runOne(qint64 mebibytes)
     timer.restart();
     for (qint64 sent = 0; sent < size; sent += kPartSize) {
         QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/plain"_s.arg(receiver.port())));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+        request.setRawHeader("content-type", "application/octet-stream");
         QNetworkReply *reply =
             manager.post(request, bytes.left(std::min<qint64>(kPartSize, size - sent)));
         while (!reply->isFinished())

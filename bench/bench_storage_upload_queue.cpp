@@ -5,6 +5,7 @@
 
 #include "features/storage/storage_page.h"
 #include "features/storage/storage_upload_queue_card.h"
+#include "features/storage/storage_upload_queue_model.h"
 
 #include "core/detached_task.h"
 
@@ -45,20 +46,22 @@ double measure(int queued)
         QList<StorageUploadFile> picked = files;
         co_return picked;
     });
-    QTest::qWaitFor([&page] { return !page.state().loading(); });
+    if (!QTest::qWaitFor([&page] { return !page.state().loading(); }))
+        return -1;
     runDetached(page.state().pickAndUpload());
-    QTest::qWaitFor([&page] {
-        return !page.state().uploadQueue().isEmpty() &&
-               page.state().uploadQueue().constFirst().status == u"uploading";
-    });
+    if (!QTest::qWaitFor([&page] {
+            return !page.state().uploadQueue().isEmpty() &&
+                   page.state().uploadQueue().constFirst().status == u"uploading";
+        }))
+        return -1;
     QCoreApplication::processEvents();
     const QString id = page.state().uploadQueue().constFirst().id;
 
-    constexpr int kReports = 200;
+    constexpr int kReports = 500;
     QElapsedTimer timer;
     timer.start();
     for (int report = 0; report < kReports; ++report) {
-        page.state().updateUploadQueueItem(id, u"uploading"_s, 0.1 + report * 0.004);
+        page.state().updateUploadQueueItem(id, u"uploading"_s, 0.1 + report * 0.0016);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
     const double perReport = timer.nsecsElapsed() / 1e3 / kReports;
@@ -74,7 +77,9 @@ double measure(int queued)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The first page of a process pays for fonts and styles: warm up with each size once.
     measure(100);
+    measure(10000);
     const double small = measure(100);
     const double large = measure(10000);
     std::printf("ratio 10,000 / 100: %.2f (goal <= 2)\n", large / small);

@@ -69,6 +69,7 @@ void StorageArtifactDelegate::paint(QPainter *painter,
         paintRow(*painter, rect, option, index, style);
     else
         paintCard(*painter, rect, option, index, style);
+    paintMenuButton(*painter, option, style);
     painter->restore();
 }
 
@@ -165,7 +166,7 @@ void StorageArtifactDelegate::paintRow(QPainter &p,
     paintTexts(p,
                QRectF(left,
                       rect.top() + style.padding,
-                      rect.right() - style.padding - left,
+                      rect.right() - style.padding - kMenuButton - left,
                       rect.height() - 2 * style.padding),
                lines,
                style);
@@ -175,6 +176,35 @@ void StorageArtifactDelegate::paintRow(QPainter &p,
                   option.state & QStyle::State_HasFocus ? 2 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
+}
+
+QRect StorageArtifactDelegate::menuRect(StorageLayout layout, const QRect &itemRect)
+{
+    if (layout == StorageLayout::list) {
+        return {itemRect.right() - 12 - kMenuButton + 1,
+                itemRect.center().y() - kMenuButton / 2,
+                kMenuButton,
+                kMenuButton};
+    }
+    return {itemRect.right() - 10 - kMenuButton + 1, itemRect.top() + 10, kMenuButton, kMenuButton};
+}
+
+void StorageArtifactDelegate::paintMenuButton(QPainter &p,
+                                              const QStyleOptionViewItem &option,
+                                              const Style &style) const
+{
+    const QRectF button = menuRect(m_layout, option.rect);
+    p.setFont(StorageGlyphs::font(kMenuGlyph));
+    if (m_layout == StorageLayout::list) {
+        p.setPen(style.onTile);
+    } else {
+        // Black at 45 % under a white glyph reads over any thumbnail.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 115));
+        p.drawEllipse(button);
+        p.setPen(style.onBadge);
+    }
+    p.drawText(button, Qt::AlignCenter, StorageGlyphs::text(StorageGlyphs::kMenu));
 }
 
 void StorageArtifactDelegate::paintThumbnail(QPainter &p,

@@ -43,7 +43,14 @@ public:
         static Style standard(const VantleAppTheme &theme);
     };
 
+    static constexpr int kMenuButton = 32;
+    static constexpr int kMenuGlyph = 19;
+
     explicit StorageArtifactDelegate(QObject *parent = nullptr);
+
+    // Where the actions menu button of an item painted in itemRect sits: a disc over the
+    // thumbnail's top right corner on cards, a plain button at the row's end.
+    static QRect menuRect(StorageLayout layout, const QRect &itemRect);
 
     void setLayout(StorageLayout layout) { m_layout = layout; }
     StorageLayout layout() const { return m_layout; }
@@ -71,6 +78,7 @@ private:
                         const QStyleOptionViewItem &option,
                         const QModelIndex &index,
                         const Style &style) const;
+    void paintMenuButton(QPainter &p, const QStyleOptionViewItem &option, const Style &style) const;
     void
     paintTexts(QPainter &p, const QRectF &rect, const QStringList &lines, const Style &style) const;
 

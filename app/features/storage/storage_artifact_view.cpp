@@ -1,5 +1,8 @@
 #include "features/storage/storage_artifact_view.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include "features/storage/storage_artifact_delegate.h"
 #include "features/storage/storage_artifact_geometry.h"
 #include "features/storage/storage_artifact_model.h"
@@ -245,4 +248,42 @@ QRegion StorageArtifactView::visualRegionForSelection(const QItemSelection &sele
     for (const QModelIndex &index : selection.indexes())
         region += visualRect(index);
     return region;
+}
+
+QRect StorageArtifactView::menuRect(const QModelIndex &index) const
+{
+    return StorageArtifactDelegate::menuRect(m_layout, visualRect(index));
+}
+
+void StorageArtifactView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        setCurrentIndex(index);
+        if (menuRect(index).contains(point))
+            Q_EMIT menuRequested(index);
+        else
+            Q_EMIT artifactActivated(index);
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void StorageArtifactView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex index = currentIndex();
+    if (index.isValid()) {
+        if (event->key() == Qt::Key_Menu ||
+            (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier)) {
+            Q_EMIT menuRequested(index);
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            Q_EMIT artifactActivated(index);
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
 }

@@ -27,11 +27,21 @@ public:
     int lastPaintedCount() const { return m_lastPainted; }
 
     QRect visualRect(const QModelIndex &index) const override;
+    // Where the item's actions menu button sits, in viewport coordinates.
+    QRect menuRect(const QModelIndex &index) const;
     QModelIndex indexAt(const QPoint &point) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void setModel(QAbstractItemModel *model) override;
 
+Q_SIGNALS:
+    // The item's menu button was pressed (or the menu key on the current item).
+    void menuRequested(const QModelIndex &index);
+    // The item was clicked beside its menu button, or Enter pressed on it.
+    void artifactActivated(const QModelIndex &index);
+
 protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

@@ -1,19 +1,24 @@
 #include "features/storage/storage_page.h"
 
+#include "features/storage/storage_artifact_actions_menu.h"
 #include "features/storage/storage_artifact_delegate.h"
 #include "features/storage/storage_artifact_labels.h"
 #include "features/storage/storage_artifact_model.h"
 #include "features/storage/storage_artifact_view.h"
+#include "features/storage/storage_dialogs.h"
 #include "features/storage/storage_empty_state.h"
+#include "features/storage/storage_entries_sheet.h"
 #include "features/storage/storage_filter_bar.h"
 #include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_login_required.h"
 #include "features/storage/storage_page_state.h"
+#include "features/storage/storage_preview_sheet.h"
 #include "features/storage/storage_texts.h"
 #include "features/storage/storage_upload_file.h"
 #include "features/storage/storage_upload_queue_card.h"
 #include "features/storage/storage_upload_queue_row.h"
 #include "features/storage/storage_usage_card.h"
+#include "features/storage/storage_versions_sheet.h"
 #include "features/storage/storage_view.h"
 #include "features/storage/storage_visible_artifacts_proxy.h"
 
@@ -25,6 +30,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/reporting/content_report_flow.h"
 #include "platform/controls/circular_progress_indicator.h"
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/controls/tech_background.h"
@@ -32,10 +38,12 @@
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/desktop_section_layout.h"
 #include "platform/desktop/desktop_section_tab.h"
+#include "platform/external_link.h"
 #include "platform/file_dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -65,6 +73,27 @@ QCoro::Task<QList<StorageUploadFile>> pickUploadFiles(QWidget *context)
     co_return files;
 }
 
+QCoro::Task<std::optional<StorageUploadFile>> pickReplacement(QWidget *context)
+{
+    FileDialogOptions options;
+    options.objectName = u"storage-replace-dialog"_s;
+    QCoro::Task<std::optional<QString>> open = FileDialogs::openFile(context, std::move(options));
+    const std::optional<QString> path = co_await std::move(open);
+    if (!path)
+        co_return std::nullopt;
+    co_return StorageUploadFile::fromPath(*path);
+}
+
+// The suggested name and no type filter.
+QCoro::Task<std::optional<QString>> chooseSavePath(QWidget *context, QString suggestedName)
+{
+    FileDialogOptions options;
+    options.objectName = u"storage-save-dialog"_s;
+    options.suggestedName = std::move(suggestedName);
+    QCoro::Task<std::optional<QString>> save = FileDialogs::saveFile(context, std::move(options));
+    co_return co_await std::move(save);
+}
+
 } // namespace
 
 StoragePage::StoragePage(AuthSessionController &session,
@@ -75,6 +104,7 @@ StoragePage::StoragePage(AuthSessionController &session,
                          QWidget *parent)
     : PageScaffold(new PageAppBar, new TechBackground, parent)
     , m_session(session)
+    , m_storage(storage)
     , m_state(new StoragePageState(session, storage, clock, this))
     , m_openLogin(std::move(openLogin))
 {
@@ -82,6 +112,7 @@ StoragePage::StoragePage(AuthSessionController &session,
     m_state->setReportedContent([this] { return ContentReportScope::readController(this); });
     m_state->setShowMessage([this](const QString &message) { AppToast::show(this, message); });
     m_state->setPickFiles([this] { return pickUploadFiles(this); });
+    installPrompts();
     m_model = new StorageArtifactModel(this);
     m_visible = new StorageVisibleArtifactsProxy(this);
     m_visible->setArtifactModel(m_model);
@@ -102,6 +133,91 @@ StoragePage::StoragePage(AuthSessionController &session,
     });
     refreshStyle();
     refreshTexts();
+}
+
+void StoragePage::installPrompts()
+{
+    StorageActionPrompts prompts;
+    prompts.confirm = [this](QString message, QString label) {
+        return StorageDialogs::confirm(this, std::move(message), std::move(label));
+    };
+    prompts.rename = [this](QString title) {
+        return StorageDialogs::rename(this, std::move(title));
+    };
+    prompts.editDetails = [this](StorageArtifact artifact, bool allowOrganization) {
+        return StorageDialogs::editDetails(this, std::move(artifact), allowOrganization);
+    };
+    prompts.saveFile = [this](QString name) {
+        return chooseSavePath(this, std::move(name));
+    };
+    prompts.pickFile = [this] {
+        return pickReplacement(this);
+    };
+    prompts.report = [this](ContentReportTarget target) {
+        return reportAppContent(this, std::move(target));
+    };
+    prompts.openUrl = [](QString url) {
+        return openExternalLink(url);
+    };
+    prompts.showVersions = [this](StorageArtifact artifact,
+                                  QList<StorageArtifactVersionHistory> versions,
+                                  StorageActionPrompts::DownloadVersion download) {
+        return StorageVersionsSheet::show(
+            this, std::move(artifact), std::move(versions), std::move(download));
+    };
+    prompts.showEntries = [this,
+                           storage = &m_storage](StorageArtifact artifact,
+                                                 QList<StorageArtifactEntry> entries,
+                                                 StorageActionPrompts::DownloadEntry download) {
+        return StorageEntriesSheet::show(
+            this, std::move(artifact), std::move(entries), *storage, std::move(download));
+    };
+    prompts.showPreview = [this, storage = &m_storage](StorageArtifact artifact,
+                                                       std::function<void()> download) {
+        const bool reported = m_state->isReported(artifact);
+        return StoragePreviewSheet::show(
+            this, std::move(artifact), *storage, std::move(download), reported);
+    };
+    m_state->setPrompts(std::move(prompts));
+}
+
+std::optional<StorageArtifact> StoragePage::artifactAt(const QModelIndex &index) const
+{
+    const QString id = index.data(StorageArtifactModel::IdRole).toString();
+    for (const StorageArtifact &artifact : m_state->artifacts()) {
+        if (artifact.id == id)
+            return artifact;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> StoragePage::openMenu(QString artifactId)
+{
+    const QPointer<StoragePage> self(this);
+    std::optional<StorageArtifact> artifact;
+    for (const StorageArtifact &loaded : m_state->artifacts()) {
+        if (loaded.id == artifactId)
+            artifact = loaded;
+    }
+    if (!artifact)
+        co_return;
+    QList<StorageArtifactMenuItem> items =
+        StorageArtifactMenu::items(StorageTexts::of(this),
+                                   *artifact,
+                                   m_state->canReplaceContent(),
+                                   m_state->canManageCollections());
+    // The sharing sheet and the collection sheets are not built yet: offer nothing that would
+    // do nothing.
+    items.removeIf([](const StorageArtifactMenuItem &item) {
+        return item.action == StorageArtifactAction::share ||
+               item.action == StorageArtifactAction::collections;
+    });
+    QCoro::Task<std::optional<StorageArtifactAction>> choose =
+        StorageArtifactActionsMenu::choose(this, items);
+    const std::optional<StorageArtifactAction> action = co_await std::move(choose);
+    if (!self || !action)
+        co_return;
+    runDetached(m_state->runAction(*action, *artifact), u"storage action"_s);
 }
 
 StoragePage::~StoragePage()
@@ -183,6 +299,18 @@ QWidget *StoragePage::buildSections()
         },
         sections);
     column->addWidget(m_uploadQueue);
+    m_replaceCard = new QFrame(sections);
+    m_replaceCard->setObjectName(u"storage-replace-progress"_s);
+    auto *replace = new QVBoxLayout(m_replaceCard);
+    replace->setContentsMargins(kPaddingL, kPaddingM, kPaddingL, kPaddingM);
+    m_replaceLabel = new QLabel(m_replaceCard);
+    m_replaceBar = new QProgressBar(m_replaceCard);
+    m_replaceBar->setRange(0, 1000);
+    m_replaceBar->setTextVisible(false);
+    m_replaceBar->setFixedHeight(6);
+    replace->addWidget(m_replaceLabel);
+    replace->addWidget(m_replaceBar);
+    column->addWidget(m_replaceCard);
 
     m_error = new QFrame(sections);
     m_error->setObjectName(u"storage-error"_s);
@@ -209,6 +337,13 @@ QWidget *StoragePage::buildSections()
     m_summary->setObjectName(u"storage-summary"_s);
     column->addWidget(m_summary);
 
+    m_emptyTrash = new QPushButton(sections);
+    m_emptyTrash->setObjectName(u"storage-empty-trash"_s);
+    connect(m_emptyTrash, &QPushButton::clicked, this, [this] {
+        runDetached(m_state->emptyTrash(), u"storage empty trash"_s);
+    });
+    column->addWidget(m_emptyTrash, 0, Qt::AlignLeft);
+
     m_artifactArea = new QWidget(sections);
     auto *area = new QVBoxLayout(m_artifactArea);
     area->setContentsMargins(kPaddingL, kPaddingL, kPaddingL, kPaddingL);
@@ -227,6 +362,17 @@ QWidget *StoragePage::buildSections()
             m_view,
             [this](const QPersistentModelIndex &index, const QString &) { m_view->update(index); });
     }
+    connect(m_view, &StorageArtifactView::menuRequested, this, [this](const QModelIndex &index) {
+        runDetached(openMenu(index.data(StorageArtifactModel::IdRole).toString()),
+                    u"storage menu"_s);
+    });
+    connect(
+        m_view, &StorageArtifactView::artifactActivated, this, [this](const QModelIndex &index) {
+            const std::optional<StorageArtifact> artifact = artifactAt(index);
+            if (artifact && artifact->contentUrl)
+                runDetached(m_state->runAction(StorageArtifactAction::preview, *artifact),
+                            u"storage preview"_s);
+        });
     area->addWidget(m_view);
     column->addWidget(m_artifactArea);
     m_empty = new StorageEmptyState(sections);
@@ -311,6 +457,8 @@ void StoragePage::refresh()
     m_upload->setVisible(state.signedIn() && state.capabilities().upload);
     m_upload->setEnabled(!state.uploading());
     refreshUploadQueue();
+    m_replaceCard->setVisible(state.replaceProgress().has_value());
+    m_replaceBar->setValue(int(std::clamp(state.replaceProgress().value_or(0), 0.0, 1.0) * 1000));
     m_error->setVisible(state.errorMessage().has_value());
     m_errorText->setText(state.errorMessage().value_or(QString()));
     m_indexing->setVisible(state.migrationState() != u"ready");
@@ -319,6 +467,7 @@ void StoragePage::refresh()
     m_view->setArtifactLayout(state.layout());
     m_artifactArea->setVisible(visible > 0);
     m_empty->setVisible(visible == 0);
+    m_emptyTrash->setVisible(state.view() == StorageView::deleted && visible > 0);
     m_empty->setTrash(state.view() == StorageView::deleted);
 
     m_paging->setVisible(state.pageIndex() > 0 || state.nextCursor().has_value());
@@ -357,6 +506,8 @@ void StoragePage::refreshTexts()
         m_tabs.at(i)->setText(StorageLabels::viewLabel(texts, views.at(i)));
     m_intro->setText(texts.introduction());
     m_upload->setToolTip(texts.upload());
+    m_replaceLabel->setText(texts.upload());
+    m_emptyTrash->setText(texts.emptyTrash());
     m_upload->setAccessibleName(texts.upload());
     m_retry->setText(texts.retry());
     m_indexing->setText(texts.indexingNotice());
@@ -387,6 +538,11 @@ void StoragePage::refreshStyle()
             .arg(kRadiusM)
             .arg(colorName(theme.scheme.onSecondaryContainer)));
     m_upload->setIcon(StorageGlyphs::icon(StorageGlyphs::kUpload, 20, theme.scheme.onSurface));
+    m_emptyTrash->setIcon(StorageGlyphs::icon(StorageGlyphs::kTrash, 18, theme.scheme.error));
+    m_replaceCard->setStyleSheet(
+        u"#storage-replace-progress { background: %1; border: 1px solid %2; border-radius: %3px; }"_s
+            .arg(colorName(theme.colors.surfaceRaised), colorName(theme.colors.strokeSubtle))
+            .arg(kRadiusM));
     m_previous->setIcon(StorageGlyphs::icon(StorageGlyphs::kPrevious, 18, theme.scheme.onSurface));
     m_next->setIcon(StorageGlyphs::icon(StorageGlyphs::kNext, 18, theme.scheme.onSurface));
     m_view->viewport()->update();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/storage/storage_artifact.h"
 #include "features/storage/storage_collection.h"
 #include "features/storage/storage_upload_status.h"
 
@@ -8,6 +9,7 @@
 #include "platform/desktop/page_scaffold.h"
 #include "platform/scope_follower.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QPointer>
 
@@ -75,10 +77,15 @@ private:
     void refreshStyle();
     void followReportedContent();
     void refreshUploadQueue();
+    void installPrompts();
+    // The artifact an item of the view shows, when it is still loaded.
+    std::optional<StorageArtifact> artifactAt(const QModelIndex &index) const;
+    QCoro::Task<> openMenu(QString artifactId);
     // Thumbnails of the API's own files need the session, as every other request does.
     void refreshImageHeaders();
 
     AuthSessionController &m_session;
+    StorageService &m_storage;
     StoragePageState *m_state = nullptr;
     OpenLogin m_openLogin;
     StorageArtifactModel *m_model = nullptr;
@@ -96,6 +103,10 @@ private:
     StorageFilterBar *m_filters = nullptr;
     QToolButton *m_upload = nullptr;
     StorageUploadQueueCard *m_uploadQueue = nullptr;
+    QWidget *m_replaceCard = nullptr;
+    QLabel *m_replaceLabel = nullptr;
+    class QProgressBar *m_replaceBar = nullptr;
+    QPushButton *m_emptyTrash = nullptr;
     // What the queue card was last built from.
     std::optional<quint64> m_shownQueueRevision;
     QList<StorageUploadStatus> m_shownStatuses;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "features/storage/storage_action_prompts.h"
 #include "features/storage/storage_artifact.h"
+#include "features/storage/storage_artifact_action.h"
 #include "features/storage/storage_capabilities.h"
 #include "features/storage/storage_collection.h"
 #include "features/storage/storage_layout.h"
@@ -62,6 +64,7 @@ public:
     void setReportedContent(ReportedContent reportedContent);
     void setShowMessage(ShowMessage showMessage);
     void setPickFiles(PickFiles pickFiles);
+    void setPrompts(StorageActionPrompts prompts);
     // The language of the failure texts.
     void setChinese(bool chinese);
 
@@ -99,6 +102,10 @@ public:
     // Counts the changes of the queue other than one item's status and progress, which
     // uploadQueueItemChanged() tells.
     quint64 uploadQueueRevision() const { return m_uploadQueueRevision; }
+    // The share of a replacement uploaded so far; none while none runs.
+    const std::optional<double> &replaceProgress() const { return m_replaceProgress; }
+    // What the menus offer: uploads allowed and none running.
+    bool canReplaceContent() const { return m_capabilities.upload && !m_uploading; }
     int loadRequest() const { return m_loadRequest; }
     bool searchDebouncePending() const { return m_searchDebounce.isActive(); }
 
@@ -153,6 +160,23 @@ public:
     void showMessage(const QString &message);
     QString friendlyError(const QString &message) const;
 
+    // One action of an artifact's menu, or of a tap on it; its failure ends as a toast.
+    QCoro::Task<> runAction(StorageArtifactAction action, StorageArtifact artifact);
+    // Behind a confirmation: purges Trash, empties the list and reloads the usage.
+    QCoro::Task<> emptyTrash();
+    // Drops the loaded artifacts with the id; the selection stays.
+    void removeArtifact(const QString &artifactId);
+    // The updated artifact in place of the loaded one, or gone when it left the view.
+    void replaceArtifact(const StorageArtifact &artifact);
+    // What a report from the menu sends; hidden under the same key as the card's target.
+    static ContentReportTarget actionReportTarget(const StorageArtifact &artifact);
+    // The name the save dialog proposes for a version without a file name of its own.
+    static QString versionFileName(const StorageArtifact &artifact,
+                                   const StorageArtifactVersionHistory &version);
+    // The cache key of an entry's download.
+    static QString entryCacheKey(const StorageArtifact &artifact,
+                                 const StorageArtifactEntry &entry);
+
 Q_SIGNALS:
     void changed();
     // Emitted before changed() when only the item at index changed its status or progress.
@@ -178,6 +202,19 @@ private:
     };
     // Uploads one item of a batch, unless it was removed before its turn.
     QCoro::Task<> uploadQueued(QString id, BatchCount *count);
+    QCoro::Task<> performAction(StorageArtifactAction action, StorageArtifact artifact);
+    QCoro::Task<> deleteArtifact(StorageArtifact artifact);
+    QCoro::Task<> renameArtifact(StorageArtifact artifact);
+    QCoro::Task<> editDetails(StorageArtifact artifact);
+    QCoro::Task<> replaceContent(StorageArtifact artifact);
+    QCoro::Task<> download(StorageArtifact artifact);
+    QCoro::Task<> downloadUrl(QString cacheKey, QString url, QString fileName);
+    QCoro::Task<> showVersions(StorageArtifact artifact);
+    QCoro::Task<> browseFiles(StorageArtifact artifact);
+    QCoro::Task<> preview(StorageArtifact artifact);
+    // A download a sheet starts and does not wait for; its failure is a toast.
+    void startDownload(QCoro::Task<> download);
+    void showFailure(const std::exception_ptr &failure);
 
     AuthSessionController &m_session;
     StorageService &m_storage;
@@ -185,6 +222,8 @@ private:
     ReportedContent m_reportedContent;
     ShowMessage m_showMessage;
     PickFiles m_pickFiles;
+    StorageActionPrompts m_prompts;
+    std::optional<double> m_replaceProgress;
     bool m_chinese = false;
     bool m_started = false;
 

@@ -1,9 +1,11 @@
 #include "storage_page_harness.h"
 
+#include "features/storage/storage_artifact_actions_menu.h"
 #include "features/storage/storage_artifact_geometry.h"
 #include "features/storage/storage_artifact_labels.h"
 #include "features/storage/storage_artifact_model.h"
 #include "features/storage/storage_artifact_view.h"
+#include "features/storage/storage_dialogs.h"
 #include "features/storage/storage_empty_state.h"
 #include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_page.h"
@@ -12,6 +14,7 @@
 #include "features/storage/storage_upload_queue_delegate.h"
 #include "features/storage/storage_upload_queue_model.h"
 #include "features/storage/storage_usage_card.h"
+#include "features/storage/storage_versions_sheet.h"
 #include "features/storage/storage_visible_artifacts_proxy.h"
 
 #include "core/detached_task.h"
@@ -22,11 +25,15 @@
 #include "core/theme/theme_scope.h"
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/delegate_image_loader.h"
+#include "platform/desktop/app_modal_sheet.h"
 #include "platform/desktop/desktop_section_tab.h"
+#include "platform/desktop/modal_select_field.h"
+#include "platform/navigation/app_navigator.h"
 #include "storage_seed.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -79,11 +86,18 @@ struct PageHarness : StoragePageHarness
         reports->setController(controller.get());
     }
 
-    StoragePage *open(ImageFileCache *cache = nullptr)
+    StoragePage *open(ImageFileCache *cache = nullptr, bool inNavigator = false)
     {
         page = new StoragePage(
             *session.controller, *storage, cache, [this] { ++loginOpened; }, clock);
-        reports->setChild(page);
+        if (inNavigator) {
+            // Dialogs, sheets and menus open on the window's navigator, as in the application.
+            auto *navigator = new AppNavigator;
+            reports->setChild(navigator);
+            navigator->push(AppRoute::page(page, u"storage"_s));
+        } else {
+            reports->setChild(page);
+        }
         state = &page->state();
         window.show();
         QTest::qWait(0);
@@ -146,6 +160,12 @@ private Q_SLOTS:
     void queueCardRemovesARowByItsButton();
     void serverRowsOnlyInUploadsAndNeverTwice();
     void uploadQueueShots();
+    void menuOpensFromTheCardButtonAndRunsItsAction();
+    void renameDialogSubmitsOnEnterAndRefusesBlank();
+    void detailsDialogOffersOrganizationOnlyWhenAllowed_data();
+    void detailsDialogOffersOrganizationOnlyWhenAllowed();
+    void versionsSheetRows();
+    void actionShots();
     void signedOutShowsLoginRequired();
     void tabsCarryTheViewKeys();
     void loadingWithNothingShowsOnlyTheProgress();
@@ -1062,9 +1082,21 @@ void TestStoragePage::queueCardRemovesARowByItsButton()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowRect.center() - QPoint(200, 0));
     QTest::qWait(20);
     QVERIFY(h.session.service.requests("DELETE", "/api/artifacts/upload-sessions/s9").isEmpty());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button);
+    // The keyboard reaches the button's action through the current row.
+    list->setFocus();
+    list->setCurrentIndex(card->model()->index(0));
+    h.session.service.route("DELETE",
+                            "/api/artifacts/upload-sessions/s9",
+                            FakeResponse::error(500, u"boom"_s, u"Boom"_s));
+    QTest::keyClick(list, Qt::Key_Delete);
     QTRY_COMPARE(h.session.service.requests("DELETE", "/api/artifacts/upload-sessions/s9").size(),
                  1);
+    QTRY_VERIFY(!h.state->removingUploadId());
+    QCOMPARE(card->model()->rowCount(), 1);
+    h.session.service.route("DELETE", "/api/artifacts/upload-sessions/s9", FakeResponse::json({}));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button);
+    QTRY_COMPARE(h.session.service.requests("DELETE", "/api/artifacts/upload-sessions/s9").size(),
+                 2);
     QTRY_VERIFY(card->isHidden());
     QVERIFY(h.state->uploadStatuses().isEmpty());
 }
@@ -1157,6 +1189,244 @@ void TestStoragePage::uploadQueueShots()
             }
             h.page->deleteLater();
             QTest::qWait(0);
+        }
+    }
+}
+
+namespace {
+
+template <typename T> T *waitForChild(QWidget *root, const QString &name = {})
+{
+    T *found = nullptr;
+    QTest::qWaitFor([&] {
+        found = root->findChild<T *>(name);
+        return found != nullptr && found->isVisible();
+    });
+    return found;
+}
+
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KESTRIN_STORAGE_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    widget->grab().save(folder + u'/' + name + u".png"_s);
+}
+
+QString shotSuffix(const AppStrings &texts, VantleBrightness brightness)
+{
+    return (brightness == VantleBrightness::Dark ? u"-dark"_s : u"-light"_s) +
+           (texts.isChinese() ? u"-zh"_s : u"-en"_s);
+}
+
+} // namespace
+
+void TestStoragePage::menuOpensFromTheCardButtonAndRunsItsAction()
+{
+    PageHarness h;
+    Json artifact = StoragePageHarness::artifact(u"a1"_s, u"image"_s, u"Harbor"_s);
+    h.session.service.route(
+        "GET",
+        "/api/artifacts",
+        FakeResponse::json(StoragePageHarness::listing(Json::array({artifact}))));
+    h.session.service.route(
+        "PUT", "/api/artifacts/a1/state", FakeResponse::json({{"state", {{"favorited", true}}}}));
+    h.open(nullptr, true);
+    QVERIFY(h.settle());
+    StorageArtifactView *view = h.page->artifactView();
+    const QModelIndex index = h.indexOf(u"a1"_s);
+    QVERIFY(index.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->menuRect(index).center());
+    auto *menu = waitForChild<StorageArtifactActionsMenu>(&h.window);
+    QVERIFY(menu);
+    auto *favorite = menu->findChild<QPushButton *>(u"storage-menu-favorite"_s);
+    QVERIFY(favorite);
+    QCOMPARE(favorite->accessibleName(), u"Add to favorites"_s);
+    QVERIFY(menu->findChild<QPushButton *>(u"storage-menu-delete"_s));
+    QCOMPARE(favorite->height(), StorageArtifactActionsMenu::kItemHeight);
+    QAccessibleInterface *item = QAccessible::queryAccessibleInterface(favorite);
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(h.session.service.requests("PUT", "/api/artifacts/a1/state").size(), 1);
+    QTRY_VERIFY(h.state->artifacts().constFirst().userState.favorited);
+    QTRY_VERIFY(!h.window.findChild<StorageArtifactActionsMenu *>());
+}
+
+void TestStoragePage::renameDialogSubmitsOnEnterAndRefusesBlank()
+{
+    PageHarness h;
+    h.open(nullptr, true);
+    QVERIFY(h.settle());
+    std::optional<std::optional<QString>> result;
+    QCoro::connect(StorageDialogs::rename(h.page, u"Harbor"_s),
+                   h.page,
+                   [&result](std::optional<QString> title) { result = title; });
+    auto *field = waitForChild<QLineEdit>(&h.window, u"storage-rename-field"_s);
+    QVERIFY(field);
+    QCOMPARE(field->text(), u"Harbor"_s);
+    QCOMPARE(field->maxLength(), StorageDialogs::kMaxTitleLength);
+    field->setText(u"   "_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(20);
+    QVERIFY(!result);
+    field->setText(u"  Dock  "_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, std::optional<QString>(u"Dock"_s));
+}
+
+void TestStoragePage::detailsDialogOffersOrganizationOnlyWhenAllowed_data()
+{
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("private, not allowed") << u"owner"_s << false << 1 << u"owner"_s;
+    QTest::newRow("tenant, not allowed") << u"tenant"_s << false << 2 << u"tenant"_s;
+    QTest::newRow("private, allowed") << u"owner"_s << true << 2 << u"owner"_s;
+    QTest::newRow("unknown scope") << u"public"_s << true << 2 << u"owner"_s;
+}
+
+void TestStoragePage::detailsDialogOffersOrganizationOnlyWhenAllowed()
+{
+    QFETCH(QString, scope);
+    QFETCH(bool, allowed);
+    QFETCH(int, options);
+    QFETCH(QString, shown);
+    PageHarness h;
+    h.open(nullptr, true);
+    QVERIFY(h.settle());
+    StorageArtifact artifact;
+    artifact.title = u"Harbor"_s;
+    artifact.description = u"Dawn"_s;
+    artifact.tags = {u"sea"_s, u"sky"_s};
+    artifact.accessScope = scope;
+    std::optional<std::optional<StorageArtifactDetailsDraft>> result;
+    QCoro::connect(StorageDialogs::editDetails(h.page, artifact, allowed),
+                   h.page,
+                   [&result](std::optional<StorageArtifactDetailsDraft> draft) { result = draft; });
+    auto *access = waitForChild<ModalSelectField>(&h.window, u"storage-details-access"_s);
+    QVERIFY(access);
+    QCOMPARE(access->options().size(), options);
+    QCOMPARE(access->value().toString(), shown);
+    auto *tags = h.window.findChild<QLineEdit *>(u"storage-details-tags"_s);
+    QCOMPARE(tags->text(), u"sea, sky"_s);
+    auto *title = h.window.findChild<QLineEdit *>(u"storage-details-title"_s);
+    // Enter in a single-line field does not submit; a blank title stays open.
+    QTest::keyClick(title, Qt::Key_Return);
+    title->setText(u" "_s);
+    auto *save = h.window.findChild<QPushButton *>(u"storage-details-confirm"_s);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::qWait(20);
+    QVERIFY(!result);
+    title->setText(u" Dock "_s);
+    tags->setText(u"a, b, a"_s);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_VERIFY(result.has_value());
+    QVERIFY(result->has_value());
+    QCOMPARE((*result)->title, u"Dock"_s);
+    QCOMPARE((*result)->description, u"Dawn"_s);
+    QCOMPARE((*result)->tags, (QStringList{u"a"_s, u"b"_s}));
+    QCOMPARE((*result)->accessScope, shown);
+}
+
+void TestStoragePage::versionsSheetRows()
+{
+    PageHarness h;
+    h.open(nullptr, true);
+    QVERIFY(h.settle());
+    StorageArtifact artifact;
+    artifact.title = u"Harbor"_s;
+    StorageArtifactVersionHistory current;
+    current.id = u"v2"_s;
+    current.number = 2;
+    current.status = u"ready"_s;
+    current.bytes = 2048;
+    current.current = true;
+    current.createdAt = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+    current.finalizedAt = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+    current.contentUrl = u"https://files.example/v2"_s;
+    StorageArtifactVersionHistory old;
+    old.id = u"v1"_s;
+    old.number = 1;
+    old.status = u"ready"_s;
+    old.createdAt = QDateTime(QDate(2026, 2, 1), QTime(10, 0));
+    QCOMPARE(StorageVersionsSheet::subtitle(current), u"2.0 KB · ready · 2026-03-02"_s);
+    QCOMPARE(StorageVersionsSheet::subtitle(old), u"0 B · ready · 2026-02-01"_s);
+    QList<QString> downloaded;
+    runDetached(StorageVersionsSheet::show(
+        h.page, artifact, {current, old}, [&downloaded](const StorageArtifactVersionHistory &v) {
+            downloaded.append(v.id);
+        }));
+    auto *sheet = waitForChild<StorageVersionsSheet>(&h.window);
+    QVERIFY(sheet);
+    QVERIFY(sheet->height() <= AppModalSheet::kMaxHeight);
+    QListView *list = sheet->list();
+    QCOMPARE(list->model()->rowCount(), 2);
+    // The old version has no content: its button does nothing.
+    sheet->downloadRow(1);
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, StorageVersionsSheet::downloadRect(first).center());
+    QCOMPARE(downloaded, QList<QString>{u"v2"_s});
+    QVERIFY(sheet->isVisible());
+    saveShot(sheet, u"versions-sheet"_s);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+
+    runDetached(StorageVersionsSheet::show(h.page, artifact, {}, {}));
+    QTRY_VERIFY(h.window.findChild<QLabel *>(u"storage-versions-empty"_s));
+}
+
+void TestStoragePage::actionShots()
+{
+    for (const AppStrings *texts : {&AppStrings::english(), &AppStrings::chinese()}) {
+        for (VantleBrightness brightness : {VantleBrightness::Light, VantleBrightness::Dark}) {
+            PageHarness h(true, *texts, brightness);
+            Json artifact = StoragePageHarness::artifact(u"a1"_s, u"dataset"_s, u"Harbor survey"_s);
+            artifact["contentUrl"] = "https://files.example/a1";
+            artifact["permissions"]["download"] = true;
+            artifact["tags"] = Json::array({"sea", "survey"});
+            h.session.service.route(
+                "GET",
+                "/api/artifacts",
+                FakeResponse::json(StoragePageHarness::listing(Json::array({artifact}))));
+            h.open(nullptr, true);
+            QVERIFY(h.settle());
+            const QString suffix = shotSuffix(*texts, brightness);
+            StorageArtifactView *view = h.page->artifactView();
+            QTest::mouseClick(
+                view->viewport(), Qt::LeftButton, {}, view->menuRect(h.indexOf(u"a1"_s)).center());
+            QVERIFY(waitForChild<StorageArtifactActionsMenu>(&h.window));
+            QTest::qWait(30);
+            saveShot(&h.window, u"menu"_s + suffix);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &h.window,
+                            Qt::Key_Escape);
+            QTRY_VERIFY(!h.window.findChild<StorageArtifactActionsMenu *>());
+
+            runDetached(StorageDialogs::rename(h.page, u"Harbor survey"_s));
+            QVERIFY(waitForChild<QLineEdit>(&h.window, u"storage-rename-field"_s));
+            QTest::qWait(30);
+            saveShot(&h.window, u"rename"_s + suffix);
+            QTest::mouseClick(h.window.findChild<QPushButton *>(u"storage-rename-cancel"_s),
+                              Qt::LeftButton);
+            QTRY_VERIFY(!h.window.findChild<QLineEdit *>(u"storage-rename-field"_s));
+
+            runDetached(
+                StorageDialogs::editDetails(h.page, h.state->artifacts().constFirst(), true));
+            QVERIFY(waitForChild<ModalSelectField>(&h.window, u"storage-details-access"_s));
+            QTest::qWait(30);
+            saveShot(&h.window, u"details"_s + suffix);
+            QTest::mouseClick(h.window.findChild<QPushButton *>(u"storage-details-cancel"_s),
+                              Qt::LeftButton);
+
+            runDetached(StorageDialogs::confirm(h.page,
+                                                StorageTexts(texts->isChinese()).deleteConfirm(),
+                                                StorageTexts(texts->isChinese()).actionDelete()));
+            QVERIFY(waitForChild<QLabel>(&h.window, u"storage-confirm-message"_s));
+            QTest::qWait(30);
+            saveShot(&h.window, u"confirm"_s + suffix);
+            QTest::mouseClick(h.window.findChild<QPushButton *>(u"storage-confirm-cancel"_s),
+                              Qt::LeftButton);
         }
     }
 }
