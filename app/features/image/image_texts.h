@@ -68,6 +68,26 @@ public:
     QString outputRatioTitle() const;
     QString iconPreviewTitle() const;
     QString exportIconLabel() const;
+    QString imageStudioTitle() const;
+    QString viewAllLabel() const;
+    QString createHeading() const;
+    QString introText() const;
+    QString readOnlyNotice() const;
+    QString referenceImagesTitle() const;
+    QString optionalLabel() const;
+    QString referencesAnalyzedNote() const;
+    QString creativeDirectionLabel() const;
+    QString imageModelLabel() const;
+    QString noCompatibleModelNotice() const;
+    QString resetLabel() const;
+    QString generateLabel() const;
+    QString generatingLabel() const;
+    QString generatedImagesTitle() const;
+    QString completedLabel() const;
+    QString failedLabel() const;
+    QString runningLabel() const;
+    QString retryFailedLabel() const;
+    QString createVariantLabel() const;
     // "Product (2/6)" for 2 chosen.
     QString productSectionTitle(qint64 chosen) const;
 };

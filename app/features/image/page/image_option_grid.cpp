@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-ImageOptionGrid::ImageOptionGrid(QWidget *parent) : QWidget(parent)
+ImageOptionGrid::ImageOptionGrid(QWidget *parent) : ImageOptionGrid(Shape{}, parent)
+{}
+
+ImageOptionGrid::ImageOptionGrid(Shape shape, QWidget *parent) : QWidget(parent), m_shape(shape)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -17,17 +20,18 @@ void ImageOptionGrid::addTile(QWidget *tile)
     updateGeometry();
 }
 
-QList<QRect> ImageOptionGrid::layoutFor(int width, int count)
+QList<QRect> ImageOptionGrid::layoutFor(int width, int count, const Shape &shape)
 {
-    const int columns = columnsFor(width);
-    const qreal tileWidth = (width - (columns - 1) * kGap) / qreal(columns);
-    const qreal tileHeight = tileWidth / kTileRatio;
+    const int columns = columnsFor(width, shape);
+    const int gap = shape.gap;
+    const qreal tileWidth = (width - (columns - 1) * gap) / qreal(columns);
+    const qreal tileHeight = tileWidth / shape.ratio;
     QList<QRect> boxes;
     for (int i = 0; i < count; ++i) {
         const int column = i % columns;
         const int row = i / columns;
         const QRectF box(
-            column * (tileWidth + kGap), row * (tileHeight + kGap), tileWidth, tileHeight);
+            column * (tileWidth + gap), row * (tileHeight + gap), tileWidth, tileHeight);
         boxes.append(box.toRect());
     }
     return boxes;
@@ -37,10 +41,10 @@ int ImageOptionGrid::heightForWidth(int width) const
 {
     if (m_tiles.isEmpty() || width <= 0)
         return 0;
-    const int columns = columnsFor(width);
+    const int columns = columnsFor(width, m_shape);
     const int rows = int((m_tiles.size() + columns - 1) / columns);
-    const qreal tileHeight = (width - (columns - 1) * kGap) / qreal(columns) / kTileRatio;
-    return int(std::ceil(rows * tileHeight + (rows - 1) * kGap));
+    const qreal tileHeight = (width - (columns - 1) * m_shape.gap) / qreal(columns) / m_shape.ratio;
+    return int(std::ceil(rows * tileHeight + (rows - 1) * m_shape.gap));
 }
 
 QSize ImageOptionGrid::sizeHint() const
@@ -51,7 +55,7 @@ QSize ImageOptionGrid::sizeHint() const
 void ImageOptionGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const QList<QRect> boxes = layoutFor(width(), int(m_tiles.size()));
+    const QList<QRect> boxes = layoutFor(width(), int(m_tiles.size()), m_shape);
     for (int i = 0; i < m_tiles.size(); ++i)
         m_tiles.at(i)->setGeometry(boxes.at(i));
 }
