@@ -8,7 +8,7 @@
 #include "features/consent/consent_module.h"
 #include "features/dev_agent/dev_agent_module.h"
 #include "features/developer/developer_module.h"
-#include "features/image/image_module.h"
+#include "features/image/module/image_module.h"
 #include "features/legal/legal_module.h"
 #include "features/marketplace/marketplace_module.h"
 #include "features/permissions/permissions_module.h"

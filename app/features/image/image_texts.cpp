@@ -14,3 +14,8 @@ QString ImageTexts::lookLabel(qint64 number) const
 {
     return fill(AreaTextRow::lookLabel, number);
 }
+
+QString ImageTexts::productSectionTitle(qint64 chosen) const
+{
+    return fill(AreaTextRow::productSectionTitle, chosen);
+}

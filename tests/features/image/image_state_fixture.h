@@ -181,8 +181,8 @@ struct ImageStateFixture
             .images = *images,
             .preferences = *session.preferences,
             .loadHiddenKeys = [reportService] { return reportService->loadHiddenKeys(); },
-            .pickReference = {},
-            .writeToPhotoLibrary = {},
+            .pickReference = pickReference,
+            .writeToPhotoLibrary = writeToPhotoLibrary,
             .pollInterval = interval,
             .clock = &clock,
             .randomBytes = {},
@@ -239,6 +239,9 @@ struct ImageStateFixture
         }
     }
 
+    // Given to the states made from now on.
+    ImageCreationPageState::ReferencePicker pickReference;
+    ImageCreationPageState::PhotoLibraryWriter writeToPhotoLibrary;
     SessionFixture session;
     FakeJobBoard jobs{session.service};
     ManualClock clock;

@@ -456,6 +456,24 @@ Libraries &libraries()
     return all;
 }
 
+// A catalogue preview: its file name on a gradient of its own, as PNG whatever the extension
+// says (pictures are read by their content).
+FakeResponse catalogPreview(const RecordedRequest &request)
+{
+    static QMutex cacheLock;
+    static QHash<QString, QByteArray> drawn;
+    const QString stem = request.path.section(u'/', -1).section(u'.', 0, 0);
+    const QMutexLocker lock(&cacheLock);
+    auto found = drawn.find(request.path);
+    if (found == drawn.end()) {
+        QString caption = stem;
+        caption.replace(u'-', u' ').replace(u'_', u' ');
+        found =
+            drawn.insert(request.path, encoded(drawCaption(caption, 3, QSize(320, 272)), "PNG"));
+    }
+    return FakeResponse::bytes(*found, "image/png");
+}
+
 } // namespace
 
 void addSharedMediaItems(FakeService &service, const QList<SharedMediaItem> &items)
@@ -542,6 +560,12 @@ void registerImageDevService(FakeService &service, const DevServiceFixtures &fix
     service.route("POST", "/api/media/icon-exports", [state](const RecordedRequest &request) {
         return exportIcon(*state, request);
     });
+    for (const char *folder : {"/reshoot-scenes/*",
+                               "/variation-presets/*",
+                               "/icon-maker-presets/*",
+                               "/brand-merch-presets/*",
+                               "/virtual-styling-presets/*"})
+        service.route("GET", folder, catalogPreview);
     service.route("GET", kFilesPrefix + u"*"_s, [state](const RecordedRequest &request) {
         const QString key = request.path.mid(kFilesPrefix.size());
         const QMutexLocker lock(&state->mutex);

@@ -3,14 +3,18 @@
 #include "features/image/image_artifact.h"
 #include "features/image/image_generation_status.h"
 #include "features/image/image_model_info.h"
+#include "features/image/image_share_sheet.h"
 #include "features/image/image_texts.h"
 #include "features/image/page/image_batch_item.h"
+#include "features/image/page/image_icon_export_selection.h"
 #include "features/image/page/image_job_follower.h"
 #include "features/image/page/image_scenario_settings.h"
 #include "features/image/picked_reference_image.h"
 
+#include "core/reporting/content_report_target.h"
 #include "core/reporting/reported_content_controller.h"
 #include "core/task_owner.h"
+#include "platform/desktop/app_toast.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -46,10 +50,20 @@ public:
     using RandomBytes = std::function<QByteArray(int count)>;
     // The accepted text of a dialog, or none when it was cancelled.
     using TextRequest = std::function<QCoro::Task<std::optional<QString>>()>;
+    // The gallery image chosen in the picker sheet, or none.
+    using GalleryPicker = std::function<QCoro::Task<std::optional<ImageStudio::ImageArtifact>>()>;
+    // The image report dialog for a storage key: true once a report went through.
+    using StoredImageReport = std::function<QCoro::Task<std::optional<bool>>(QString storageKey)>;
+    // The export sheet's choice, or none when it was closed.
+    using IconExportChooser =
+        std::function<QCoro::Task<std::optional<ImageStudio::IconExportSelection>>()>;
+    // The generic report flow for an image known only by its URL: true once reported.
+    using UrlImageReport = std::function<QCoro::Task<bool>(ContentReportTarget target)>;
 
     static constexpr int kMerchConcurrency = 3;
     static constexpr int kStylingConcurrency = 2;
     static constexpr std::chrono::minutes kAnalysisPatience{5};
+    static constexpr qint64 kMaxReferenceBytes = 15 * 1024 * 1024;
 
     struct Inputs
     {
@@ -80,10 +94,18 @@ public:
     // Where dialogs open; the refinement dialog needs it unless a request is set.
     void setDialogContext(QWidget *context);
     void setRefineDirectionsRequest(TextRequest request);
+    // In place of the picker sheet and the report dialogs over the dialog context.
+    void setGalleryPicker(GalleryPicker picker);
+    void setImageReportDialogs(StoredImageReport stored, UrlImageReport byUrl);
+    void setIconExportChooser(IconExportChooser chooser);
+    // Not owned; the save-dialog form when none is set.
+    void setShareSheet(ImageStudio::ImageShareSheet *sheet);
     // Retires every run (their jobs go on on the server) and releases what the state owns.
     void close();
 
     bool isOpen() const { return m_open; }
+    AuthSessionController &session() const { return m_session; }
+    ImageService &images() const { return m_images; }
     const AppStrings &strings() const { return *m_strings; }
     ImageTexts texts() const { return ImageTexts(*m_strings); }
     // "zh" or "en".
@@ -166,10 +188,64 @@ public:
     // A version-4 UUID over the random source.
     QString uuidV4() const;
 
+    // The results whose report target is not hidden, in order; none while the hidden list
+    // has not loaded.
+    QList<ImageStudio::ImageGenerationResult>
+    visibleResults(const QList<ImageStudio::ImageGenerationResult> &results) const;
+    // Loads the image's bytes and hands them to the photo-library writer; a second save while
+    // one runs is ignored. Ends with a toast either way.
+    QCoro::Task<> saveImageToGallery(QString url, QString fileName);
+    // Reports an image by its storage key or (isStorageKey false) its URL. True when it is
+    // hidden now: at once when it already was, else after the dialog, under an unchanged
+    // account, with the hidden images pruned from results, batches and references.
+    QCoro::Task<bool> reportImage(QString value, bool isStorageKey = true);
+
+    // Picks a file, checks and uploads it and adds it as a reference (or as the styling
+    // model).
+    QCoro::Task<> chooseReference(bool stylingModel = false);
+    // Lets the user choose a gallery image as a reference (or as the styling model).
+    QCoro::Task<> chooseGalleryReference(bool stylingModel = false);
+    // Whether a gallery tile offers its reference toggle, and the toggle itself.
+    bool canToggleGalleryReference(const ImageStudio::ImageArtifact &artifact) const;
+    bool isReference(const QString &storageKey) const;
+    void toggleGalleryReference(const ImageStudio::ImageArtifact &artifact);
+    void removeReference(int index);
+
+    // The scenario controls' selection rules; each is one state update.
+    static QStringList toggleValue(const QStringList &list, const QString &value);
+    static constexpr int kMaxMerchProducts = 6;
+    void selectReshootScene(const QString &key);
+    void toggleVariationType(const QString &key);
+    // The last chosen scene and light stay chosen.
+    void toggleStylingScene(const QString &key);
+    void toggleStylingLighting(const QString &key);
+    // False, changing nothing, for a seventh product; the last product stays chosen.
+    bool toggleMerchProduct(const QString &key);
+    void selectMerchStyle(const QString &key);
+    void selectIconStyle(const QString &key);
+    void selectStylingModelPreset(const QString &key);
+    // Also sets the type's default style, detail, safe area, background and output preset.
+    void selectIconAssetType(const QString &type);
+    // "custom" with no colours starts them with the first preset.
+    void selectIconPalette(const QString &mode);
+    // "smart" and "catalog" clear the model reference.
+    void selectStylingModelSource(const QString &source);
+    void clearStylingModelReference();
+    void setStylingLookCount(qint64 count);
+    // Edits the settings and stores them as one update.
+    void updateSettings(const std::function<void(ImageStudio::ImageScenarioSettings &)> &edit);
+    void setParam(const QString &name, const Json &value);
+    void setIconPreviewBackground(const QString &background);
+    // Asks for a format and size, exports the stored icon and hands the file to the share
+    // sheet; a failure becomes the page's error message.
+    QCoro::Task<> openIconExport(QString storageKey);
+
 Q_SIGNALS:
     void changed();
     // A success toast the page shows.
     void toastRequested(const QString &message);
+    // A toast of another tone.
+    void noticeRequested(const QString &message, AppToastTone tone);
 
 private:
     bool isCurrent(qint64 token) const { return m_open && token == m_generationToken; }
@@ -202,6 +278,11 @@ private:
     void updateBatchItemWithoutNotify(const QString &id,
                                       const ImageStudio::ImageBatchItem::Change &change);
     QCoro::Task<std::optional<QString>> requestRefineDirections();
+    // Appends a reference (or sets the styling model) and starts the styling analysis that
+    // the first product or the model asks for.
+    void addReference(const ImageStudio::UploadedReferenceImage &reference,
+                      bool stylingModel,
+                      bool keepNewest);
 
     AuthSessionController &m_session;
     ImageService &m_images;
@@ -215,6 +296,12 @@ private:
     const AppStrings *m_strings;
     QPointer<QWidget> m_dialogContext;
     TextRequest m_refineDirections;
+    GalleryPicker m_galleryPicker;
+    StoredImageReport m_storedImageReport;
+    UrlImageReport m_urlImageReport;
+    IconExportChooser m_iconExportChooser;
+    ImageStudio::SaveDialogShareSheet m_defaultShareSheet;
+    ImageStudio::ImageShareSheet *m_shareSheet = nullptr;
 
     std::unique_ptr<ReportedContentController> m_ownedReportedContent;
     QPointer<ReportedContentController> m_reportedContent;

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+class ContentReportService;
 class ImageService;
+class PhotoLibrary;
 
 // Image generation: its service and the image studio on the rail.
 class ImageModule : public AppModule
@@ -17,4 +19,6 @@ public:
 
 private:
     std::unique_ptr<ImageService> m_images;
+    std::unique_ptr<ContentReportService> m_reports;
+    std::unique_ptr<PhotoLibrary> m_photoLibrary;
 };

@@ -1,0 +1,45 @@
+#include "features/image/image_gallery_writer.h"
+
+#include "features/image/studio_image_names.h"
+
+#include "platform/photo_library.h"
+#include "platform/photo_library_exception.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+using namespace Qt::StringLiterals;
+
+namespace ImageStudio {
+
+QString imageFormatExtension(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
+    if (format.isEmpty())
+        return QString();
+    return format == "jpeg" ? u"jpg"_s : QString::fromLatin1(format);
+}
+
+QCoro::Task<>
+writeStudioImageToGallery(const PhotoLibrary &library, QString fileName, QByteArray bytes)
+{
+    if (library.ensureAccess(PhotoLibrary::Media::images) != PhotoLibrary::Access::granted)
+        throw PhotoLibraryException(PhotoLibraryException::Reason::accessDenied,
+                                    u"Photo library access was denied."_s);
+    // The name's own extension may not match the bytes (a ".png" that is a JPEG); the
+    // library checks the bytes against the extension, so the bytes decide it.
+    const QString extension = imageFormatExtension(bytes);
+    if (extension.isEmpty())
+        throw PhotoLibraryException(PhotoLibraryException::Reason::notAnImage,
+                                    u"the bytes for \"%1\" are not an image"_s.arg(fileName));
+    QString base = galleryImageName(fileName);
+    if (base.trimmed().isEmpty())
+        base = u"kestrin-image"_s;
+    library.saveImage(bytes, base + u'.' + extension);
+    co_return;
+}
+
+} // namespace ImageStudio

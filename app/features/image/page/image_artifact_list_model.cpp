@@ -1,0 +1,136 @@
+#include "features/image/page/image_artifact_list_model.h"
+
+using namespace ImageStudio;
+
+ImageArtifactListModel::ImageArtifactListModel(QObject *parent) : QAbstractListModel(parent)
+{}
+
+int ImageArtifactListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_artifacts.size());
+}
+
+QVariant ImageArtifactListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_artifacts.size())
+        return {};
+    const ImageArtifact &artifact = m_artifacts.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return artifact.name;
+    case ArtifactRole:
+        return QVariant::fromValue(artifact);
+    case StorageKeyRole:
+        return artifact.storageKey;
+    case ThumbnailUrlRole:
+        return artifact.thumbnailUrl.value_or(artifact.url);
+    case SearchTextRole:
+        return m_searchTexts.at(index.row());
+    case SourceTypeRole:
+        return artifact.sourceType;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ImageArtifactListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(ArtifactRole, "artifact");
+    names.insert(StorageKeyRole, "storageKey");
+    names.insert(ThumbnailUrlRole, "thumbnailUrl");
+    names.insert(SearchTextRole, "searchText");
+    names.insert(SourceTypeRole, "sourceType");
+    return names;
+}
+
+QString ImageArtifactListModel::searchTextOf(const ImageArtifact &artifact)
+{
+    return QStringList{artifact.name,
+                       artifact.modelLabel.value_or(QString()),
+                       artifact.scenario.value_or(QString())}
+        .join(u' ')
+        .toLower();
+}
+
+void ImageArtifactListModel::setArtifacts(const QList<ImageArtifact> &artifacts)
+{
+    beginResetModel();
+    m_artifacts = artifacts;
+    m_searchTexts.clear();
+    m_searchTexts.reserve(artifacts.size());
+    for (const ImageArtifact &artifact : artifacts)
+        m_searchTexts.append(searchTextOf(artifact));
+    reindex();
+    endResetModel();
+}
+
+void ImageArtifactListModel::merge(const QList<ImageArtifact> &page)
+{
+    QList<ImageArtifact> appended;
+    for (const ImageArtifact &artifact : page) {
+        const int row = m_rows.value(artifact.storageKey, -1);
+        if (row >= 0) {
+            m_artifacts[row] = artifact;
+            m_searchTexts[row] = searchTextOf(artifact);
+            const QModelIndex changed = index(row);
+            Q_EMIT dataChanged(changed, changed);
+            continue;
+        }
+        // A key repeated within the page itself keeps its first place.
+        bool repeated = false;
+        for (ImageArtifact &waiting : appended) {
+            if (waiting.storageKey == artifact.storageKey) {
+                waiting = artifact;
+                repeated = true;
+                break;
+            }
+        }
+        if (!repeated)
+            appended.append(artifact);
+    }
+    if (appended.isEmpty())
+        return;
+    const int first = int(m_artifacts.size());
+    beginInsertRows({}, first, first + int(appended.size()) - 1);
+    for (const ImageArtifact &artifact : appended) {
+        m_rows.insert(artifact.storageKey, int(m_artifacts.size()));
+        m_artifacts.append(artifact);
+        m_searchTexts.append(searchTextOf(artifact));
+    }
+    endInsertRows();
+}
+
+QList<ImageArtifact> ImageArtifactListModel::merged(const QList<ImageArtifact> &current,
+                                                    const QList<ImageArtifact> &page)
+{
+    QList<ImageArtifact> result;
+    result.reserve(current.size() + page.size());
+    QHash<QString, qsizetype> rows;
+    rows.reserve(current.size() + page.size());
+    const auto add = [&result, &rows](const ImageArtifact &artifact) {
+        const auto found = rows.constFind(artifact.storageKey);
+        if (found != rows.constEnd()) {
+            result[*found] = artifact;
+            return;
+        }
+        rows.insert(artifact.storageKey, result.size());
+        result.append(artifact);
+    };
+    for (const ImageArtifact &artifact : current)
+        add(artifact);
+    for (const ImageArtifact &artifact : page)
+        add(artifact);
+    return result;
+}
+
+void ImageArtifactListModel::reindex()
+{
+    m_rows.clear();
+    m_rows.reserve(m_artifacts.size());
+    for (int row = 0; row < m_artifacts.size(); ++row) {
+        if (!m_rows.contains(m_artifacts.at(row).storageKey))
+            m_rows.insert(m_artifacts.at(row).storageKey, row);
+    }
+}

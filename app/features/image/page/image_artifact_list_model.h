@@ -1,0 +1,60 @@
+#pragma once
+
+#include "features/image/image_artifact.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+Q_DECLARE_METATYPE(ImageStudio::ImageArtifact)
+
+// The studio's gallery images for list views: the picker sheet and the history. Each entry's
+// lower-cased search text is made once, when it arrives.
+class ImageArtifactListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        ArtifactRole = Qt::UserRole + 1,
+        StorageKeyRole,
+        // The thumbnail, else the image's URL.
+        ThumbnailUrlRole,
+        // Name, model label and scenario, lower-cased.
+        SearchTextRole,
+        SourceTypeRole,
+    };
+    Q_ENUM(Role)
+
+    explicit ImageArtifactListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<ImageStudio::ImageArtifact> &artifacts() const { return m_artifacts; }
+    const ImageStudio::ImageArtifact &artifact(int row) const { return m_artifacts.at(row); }
+    const QString &searchText(int row) const { return m_searchTexts.at(row); }
+    // The row of the entry with storageKey, or -1.
+    int rowOf(const QString &storageKey) const { return m_rows.value(storageKey, -1); }
+
+    // Replaces every entry (one model reset).
+    void setArtifacts(const QList<ImageStudio::ImageArtifact> &artifacts);
+    // Adds a page: a key already present takes the newer entry in its place, new keys follow
+    // in their order.
+    void merge(const QList<ImageStudio::ImageArtifact> &page);
+
+    // The same merge on plain lists.
+    static QList<ImageStudio::ImageArtifact>
+    merged(const QList<ImageStudio::ImageArtifact> &current,
+           const QList<ImageStudio::ImageArtifact> &page);
+    static QString searchTextOf(const ImageStudio::ImageArtifact &artifact);
+
+private:
+    void reindex();
+
+    QList<ImageStudio::ImageArtifact> m_artifacts;
+    QStringList m_searchTexts;
+    QHash<QString, int> m_rows;
+};

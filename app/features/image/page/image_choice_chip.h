@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/scope_follower.h"
+
+#include <QAbstractButton>
+
+// A choice chip: a rounded label, filled with the secondary container and checked when chosen.
+// Checkable: a section acts on toggled, then shows the state's choice again.
+class ImageChoiceChip : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHeight = 32;
+    static constexpr int kPadding = 14;
+
+    explicit ImageChoiceChip(const QString &label, QWidget *parent = nullptr);
+
+    void showChecked(bool checked);
+    // An action chip (never chosen) with a leading glyph.
+    void setGlyph(char32_t glyph);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    char32_t m_glyph = 0;
+    ScopeFollower m_scopes{this, ScopeFollower::style([this] {
+                               updateGeometry();
+                               update();
+                           })};
+};

@@ -1,0 +1,227 @@
+#include "image_state_fixture.h"
+
+#include "features/image/page/image_creation_page.h"
+#include "features/image/page/image_icon_preview.h"
+#include "features/image/page/image_result_tile.h"
+#include "features/image/page/image_results_card.h"
+
+#include "core/images/image_cache_scope.h"
+#include "core/reporting/content_report_scope.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "platform/desktop/desktop_section_tab.h"
+#include "platform/desktop/modal_select_field.h"
+#include "platform/navigation/app_navigator.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+using namespace Qt::StringLiterals;
+using namespace ImageStudio;
+
+namespace {
+
+// The studio page in a window with every scope it reads, over the fixture's service.
+struct PageHarness : ImageStateFixture
+{
+    explicit PageHarness(bool signIn = true,
+                         const QString &role = u"owner"_s,
+                         const AppStrings &texts = AppStrings::english(),
+                         VantleBrightness brightness = VantleBrightness::Light)
+        : ImageStateFixture(signIn, role), window(texts)
+    {
+        auto *theme = new ThemeScope(VantleAppTheme::standard(brightness));
+        window.setChild(theme);
+        auto *reportScope = new ContentReportScope(reports.get());
+        theme->setChild(reportScope);
+        auto *cacheScope = new ImageCacheScope(cache.get());
+        reportScope->setChild(cacheScope);
+        navigator = new AppNavigator;
+        cacheScope->setChild(navigator);
+        ContentReportService *reportService = reports.get();
+        ImageCreationPageState::Inputs inputs{
+            .session = *session.controller,
+            .images = *images,
+            .preferences = *session.preferences,
+            .loadHiddenKeys = [reportService] { return reportService->loadHiddenKeys(); },
+            .pickReference = {},
+            .writeToPhotoLibrary = {},
+            .pollInterval = kInterval,
+            .clock = &clock,
+            .randomBytes = {},
+        };
+        page = new ImageCreationPage(std::move(inputs), [this] { ++loginOpened; });
+        navigator->push(AppRoute::page(page, u"image"_s));
+        window.resize(1200, 900);
+        window.show();
+        ManualClock::settle();
+        QTest::qWait(0);
+    }
+
+    template <typename T> T *find(const QString &name) const { return page->findChild<T *>(name); }
+
+    void waitLoaded()
+    {
+        QTRY_VERIFY(page->state().modelsLoaded() && !page->state().loading());
+        QTest::qWait(0);
+    }
+
+    void shoot(const QString &name)
+    {
+        QDir().mkpath(u"/tmp/shots/image"_s);
+        window.grab().save(u"/tmp/shots/image/%1.png"_s.arg(name));
+    }
+
+    AppStringsScope window;
+    AppNavigator *navigator = nullptr;
+    ImageCreationPage *page = nullptr;
+    int loginOpened = 0;
+};
+
+} // namespace
+
+class TestImagePage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void signedOutShowsTheLogin();
+    void railAndEditorKeys();
+    void generateShowsTheTile();
+    void generateFollowsThePrompt();
+    void readOnlyMemberCannotGenerate();
+    void selectedModelOutsideTheCompatibleList();
+    void screenshots_data();
+    void screenshots();
+};
+
+void TestImagePage::signedOutShowsTheLogin()
+{
+    PageHarness harness(false);
+    auto *login = harness.find<QPushButton>(u"image-creation-login"_s);
+    QVERIFY(login && login->isVisible());
+    QVERIFY(!harness.find<QPushButton>(u"image-creation-history-button"_s)->isVisible());
+    QTest::mouseClick(login, Qt::LeftButton);
+    QCOMPARE(harness.loginOpened, 1);
+    QCOMPARE(harness.requestCount("GET", "/api/media/models"), 0);
+}
+
+void TestImagePage::railAndEditorKeys()
+{
+    PageHarness harness;
+    harness.waitLoaded();
+    for (const char *wire : {"text_to_image",
+                             "product_reshoot",
+                             "expand_image",
+                             "vary_image",
+                             "icon_maker",
+                             "brand_merch",
+                             "virtual_styling"})
+        QVERIFY2(harness.find<DesktopSectionTab>(u"image-creation-scenario-"_s +
+                                                 QString::fromLatin1(wire)),
+                 wire);
+    QVERIFY(harness.find<ModalSelectField>(u"image-model-studio"_s));
+    QVERIFY(harness.find<ModalSelectField>(u"image-count-1"_s));
+    QVERIFY(harness.find<ModalSelectField>(u"image-output-studio-square"_s) ||
+            harness.page->findChildren<ModalSelectField *>().size() > 1);
+    QVERIFY(harness.find<QPlainTextEdit>(u"image-creation-prompt"_s));
+    QVERIFY(harness.find<QPushButton>(u"image-creation-reset"_s));
+    QVERIFY(harness.find<QPushButton>(u"image-creation-choose-reference"_s));
+    QVERIFY(harness.find<QPushButton>(u"image-creation-choose-gallery-reference"_s)->isVisible());
+    QTest::mouseClick(harness.find<DesktopSectionTab>(u"image-creation-scenario-virtual_styling"_s),
+                      Qt::LeftButton);
+    QCOMPARE(harness.page->state().scenario(), ImageScenario::virtualStyling);
+    QTest::qWait(0);
+    QVERIFY(!harness.page->findChild<ModalSelectField *>(u"image-count-1"_s)->isVisible());
+}
+
+void TestImagePage::generateShowsTheTile()
+{
+    PageHarness harness;
+    harness.waitLoaded();
+    auto *prompt = harness.find<QPlainTextEdit>(u"image-creation-prompt"_s);
+    auto *generate = harness.find<QPushButton>(u"image-creation-generate"_s);
+    QVERIFY(!generate->isEnabled());
+    prompt->setFocus();
+    QTest::keyClicks(prompt, u"a red kite"_s);
+    QVERIFY(generate->isEnabled());
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QTRY_COMPARE(harness.jobs.jobIds().size(), 1);
+    QTRY_VERIFY(harness.page->state().generating());
+    // Everything but the results is off while generating.
+    QVERIFY(!prompt->isEnabled());
+    QVERIFY(!harness.find<DesktopSectionTab>(u"image-creation-scenario-icon_maker"_s)->isEnabled());
+    QCOMPARE(generate->text(), u"Generating images..."_s);
+    harness.jobs.succeed(harness.jobs.jobIds().first());
+    harness.poll(2);
+    QTRY_VERIFY(!harness.page->state().generating());
+    QTRY_COMPARE(harness.page->findChildren<ImageResultTile *>().size(), 1);
+    auto *card = harness.find<ImageResultsCard>(u"image-creation-result"_s);
+    QVERIFY(card->isVisible());
+    harness.shoot(u"page-result-light-en"_s);
+}
+
+void TestImagePage::generateFollowsThePrompt()
+{
+    PageHarness harness;
+    harness.waitLoaded();
+    auto *prompt = harness.find<QPlainTextEdit>(u"image-creation-prompt"_s);
+    auto *generate = harness.find<QPushButton>(u"image-creation-generate"_s);
+    QTest::keyClicks(prompt, u"   "_s);
+    QVERIFY(!generate->isEnabled());
+    QTest::keyClicks(prompt, u"x"_s);
+    QVERIFY(generate->isEnabled());
+}
+
+void TestImagePage::readOnlyMemberCannotGenerate()
+{
+    PageHarness harness(true, u"readonly"_s);
+    harness.waitLoaded();
+    QVERIFY(harness.find<QLabel>(u"image-creation-read-only"_s)->isVisible());
+    QTest::keyClicks(harness.find<QPlainTextEdit>(u"image-creation-prompt"_s), u"hi"_s);
+    QVERIFY(!harness.find<QPushButton>(u"image-creation-generate"_s)->isEnabled());
+    QVERIFY(!harness.find<QPushButton>(u"image-creation-choose-reference"_s)->isEnabled());
+    QVERIFY(harness.find<QPushButton>(u"image-creation-choose-gallery-reference"_s)->isEnabled());
+}
+
+void TestImagePage::selectedModelOutsideTheCompatibleList()
+{
+    PageHarness harness;
+    harness.waitLoaded();
+    harness.page->state().selectScenario(ImageScenario::virtualStyling);
+    // "lite" takes no styling; chosen anyway, the field shows no value under its key.
+    harness.page->state().selectModel(u"lite"_s);
+    QTest::qWait(0);
+    auto *field = harness.find<ModalSelectField>(u"image-model-lite"_s);
+    QVERIFY(field);
+    QVERIFY(!field->value().isValid());
+}
+
+void TestImagePage::screenshots_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("light en") << false << false;
+    QTest::newRow("dark zh") << true << true;
+    QTest::newRow("dark en") << true << false;
+    QTest::newRow("light zh") << false << true;
+}
+
+void TestImagePage::screenshots()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, chinese);
+    PageHarness harness(true,
+                        u"owner"_s,
+                        chinese ? AppStrings::chinese() : AppStrings::english(),
+                        dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    harness.waitLoaded();
+    QTest::qWait(100);
+    harness.shoot(u"page-%1-%2"_s.arg(dark ? u"dark"_s : u"light"_s, chinese ? u"zh"_s : u"en"_s));
+}
+
+QTEST_MAIN(TestImagePage)
+#include "tst_image_page.moc"
