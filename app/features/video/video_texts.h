@@ -38,4 +38,10 @@ public:
     QString warmFemaleVoiceLabel() const;
     QString confidentMaleVoiceLabel() const;
     QString premiumMaleVoiceLabel() const;
+
+    QString videoGenerationFailedMessage() const;
+    QString insufficientCreditsMessage() const;
+    QString billingRequiredMessage() const;
+    QString deleteRecordTitle() const;
+    QString deleteRecordText() const;
 };
