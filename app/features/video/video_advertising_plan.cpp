@@ -22,8 +22,7 @@ VideoAdvertisingPlan VideoAdvertisingPlan::fromJson(const Json &json)
     plan.dubbingCues = objectMapList(find(json, "dubbingCues"));
     plan.dubbingSettings = objectMap(find(json, "dubbingSettings"));
     plan.overlaySafetyReport = objectMap(find(json, "overlaySafetyReport"));
-    const std::optional<Json> duration = number(find(json, "targetDurationMs"));
-    plan.targetDurationMs = duration ? truncatedInteger(*duration).value_or(0) : 0;
+    plan.targetDurationMs = wholeNumber(find(json, "targetDurationMs")).value_or(0);
     return plan;
 }
 

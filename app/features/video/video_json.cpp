@@ -183,6 +183,12 @@ std::optional<qint64> truncatedInteger(const Json &number)
     return qint64(whole);
 }
 
+std::optional<qint64> wholeNumber(const Json *value)
+{
+    const std::optional<Json> parsed = number(value);
+    return parsed ? truncatedInteger(*parsed) : std::nullopt;
+}
+
 qint64 intValue(const Json *value, qint64 fallback)
 {
     return nullableInt(value).value_or(fallback);

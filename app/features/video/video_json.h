@@ -42,6 +42,8 @@ Json mapValue(const Json *value);
 std::optional<Json> numberValue(const Json *value);
 // A number unchanged; any other value's text form parsed as numberValue does; else none.
 std::optional<Json> number(const Json *value);
+// number truncated toward zero, else none.
+std::optional<qint64> wholeNumber(const Json *value);
 // numberValue truncated toward zero, else fallback.
 qint64 intValue(const Json *value, qint64 fallback = 0);
 // numberValue truncated toward zero, else none.

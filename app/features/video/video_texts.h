@@ -8,5 +8,40 @@ class VideoTexts : public AreaTexts<VideoTexts>
 public:
     using AreaTexts::AreaTexts;
 
+    // A text in English, a bar, then in Chinese: the keyword expressions, which hold both.
+    static QString bothLanguages(QString (VideoTexts::*text)() const);
+    static const VideoTexts &english();
+    static const VideoTexts &chinese();
+    // Chinese for a language code beginning with "zh" (any letter case), else English.
+    static const VideoTexts &forLanguageCode(const QString &languageCode);
+
     QString createVideosLabel() const;
+
+    QString harvestSceneWords() const;
+    QString skincareSceneWords() const;
+    QString drinkwareSceneWords() const;
+    QString lightingSceneWords() const;
+    QString productOnlyWords() const;
+    QString premiumVoiceWords() const;
+    QString techVoiceWords() const;
+    QString beautyVoiceWords() const;
+    QString narrationPunctuation() const;
+
+    QString overlayContactText() const;
+    QString endCardSuggestionLabel() const;
+    QString contactSuggestionLabel() const;
+    QString productNameSuggestionLabel() const;
+    QString benefitSuggestionLabel() const;
+    QString productExposureSuggestionLabel() const;
+
+    QString freshFemaleVoiceLabel() const;
+    QString warmFemaleVoiceLabel() const;
+    QString confidentMaleVoiceLabel() const;
+    QString premiumMaleVoiceLabel() const;
+
+    QString videoGenerationFailedMessage() const;
+    QString insufficientCreditsMessage() const;
+    QString billingRequiredMessage() const;
+    QString deleteRecordTitle() const;
+    QString deleteRecordText() const;
 };

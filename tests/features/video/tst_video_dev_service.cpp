@@ -1,7 +1,11 @@
 #include "video_service_fixture.h"
 
+#include "features/video/product_video_workflow.h"
+#include "features/video/video_advertising_layer.h"
+
 #include "support/client_exchange.h"
 #include "support/dev_service_fixtures.h"
+#include "support/json_compare.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +71,7 @@ private Q_SLOTS:
     void catalogue();
     void briefInTheRequestsLanguage();
     void productVideoFromKeyframesToMerge();
+    void planOfTheBriefThroughTheMerge();
     void templateJob();
     void failingJob();
     void historyPagesAndDelete();
@@ -232,6 +237,47 @@ void TestVideoDevService::productVideoFromKeyframesToMerge()
     const MediaArtifactPage library = awaitTask(videos.loadArtifactPage(std::nullopt, 6));
     QCOMPARE(library.items.first().storageKey, *raw.storageKey);
     QCOMPARE(library.items.first().model, u"Kestrin Motion"_s);
+}
+
+void TestVideoDevService::planOfTheBriefThroughTheMerge()
+{
+    VideoService &videos = *m_fixture->videos;
+    const UploadedProductImage image{.key = u"uploads/lamp.png"_s, .mimeType = u"image/png"_s};
+    const QString language = u"en"_s;
+    const ProductVideoBrief brief = awaitTask(videos.analyzeProduct(image, language)).brief;
+    const QStringList lines{brief.sellingPointSuggestions[0].text,
+                            brief.sellingPointSuggestions[1].text,
+                            u"Order today"_s};
+    const ProductVideoDirectorInput input{.productName = brief.productName,
+                                          .sellingPoints = brief.sellingPointSuggestions[0].text,
+                                          .brandStyle = brief.brandStyleSuggestions[0].text,
+                                          .direction = brief.videoDirectionSuggestions[0].text,
+                                          .durationSeconds = 10,
+                                          .modelFamily = u"kestrin-motion"_s};
+    const Json director = buildProductVideoDirectorPlan(input);
+    const VideoAdvertisingPlan plan =
+        buildVideoAdvertisingPlan(u"auto"_s, 10, language, {}, brief.productName, lines);
+    QCOMPARE_JSON(plan.overlaySafetyReport["status"], Json("passed"));
+    const QStringList jobIds{u"video-demo-01"_s};
+    const QString model = u"kestrin-motion"_s;
+    const QString prompt = u"Directed"_s;
+    const ProductVideoQualityReport gate{.report = Json{{"status", "passed"}}};
+    const QList<VideoGenerationResult> results{VideoGenerationResult{
+        .url = m_fixture->service.url(u"/files/video/job-result.mp4"_s).toString(),
+        .downloadUrl = std::nullopt,
+        .storageKey = u"video/generated/video-demo-01.mp4"_s}};
+    awaitTask(videos.applyAdvertisingLayer(director, jobIds, model, plan, prompt, gate, results));
+    const Json body = m_fixture->service.lastRequest().json();
+    const Json written = plan.toJson();
+    for (const char *key : {"subtitles",
+                            "textOverlays",
+                            "dubbingCues",
+                            "dubbingSettings",
+                            "overlaySafetyReport",
+                            "targetDurationMs"})
+        QCOMPARE_JSON(body[key], written[key]);
+    QCOMPARE_JSON(body["creativeDirectorPlan"], director);
+    QCOMPARE(VideoAdvertisingPlan::fromJson(body), plan);
 }
 
 void TestVideoDevService::templateJob()

@@ -1,0 +1,342 @@
+#pragma once
+
+#include "features/video/pending_video_generation.h"
+#include "features/video/picked_product_image.h"
+#include "features/video/product_keyframe.h"
+#include "features/video/product_video_brief_result.h"
+#include "features/video/video_advertising_plan.h"
+#include "features/video/video_artifact.h"
+#include "features/video/video_effect_template.h"
+#include "features/video/video_generation_job.h"
+#include "features/video/video_generation_result.h"
+#include "features/video/video_model_catalog.h"
+#include "features/video/video_text_overlay_draft.h"
+#include "features/video/video_texts.h"
+
+#include "core/app_clock.h"
+#include "core/json.h"
+#include "core/shared_task.h"
+#include "core/task_owner.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppStrings;
+class AuthSessionController;
+class VideoDraftStore;
+class VideoService;
+class VideoTextModel;
+class QWidget;
+
+// The state of the product-video page: the inputs and their text models, the catalogue and
+// settings, the product image and brief, effect templates, subtitles and overlays, keyframes,
+// run output and the first pages of the histories. Each update sets its fields and emits one
+// changed(); lists and maps are replaced, never edited in place. Asynchronous work checks,
+// after every wait, that the state is still there and not disposed.
+class VideoCreationPageState : public QObject
+{
+    Q_OBJECT
+
+public:
+    using ProductImagePicker =
+        std::function<QCoro::Task<std::optional<VideoStudio::PickedProductImage>>()>;
+    // Asks whether to delete a history job: true for yes.
+    using ConfirmRequest = std::function<QCoro::Task<bool>()>;
+
+    static constexpr double kDefaultSettingsPanelWidth = 430;
+
+    struct Inputs
+    {
+        AuthSessionController &session;
+        VideoService &videos;
+        std::function<void()> onLoginRequested;
+        ProductImagePicker pickProductImage;
+        std::chrono::milliseconds pollInterval{3000};
+        VideoDraftStore &draftStore;
+        // AppClock::system() when null.
+        AppClock *clock = nullptr;
+    };
+
+    explicit VideoCreationPageState(Inputs inputs, QObject *parent = nullptr);
+    ~VideoCreationPageState() override;
+
+    // Attaches the draft listener to the text models and, with a user signed in, loads the
+    // workspace.
+    void initState();
+    // Retires every run, cancels a pending draft save and releases the text models.
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+    // The table in force: the page's texts follow it.
+    void setStrings(const AppStrings &strings);
+    VideoTexts texts() const { return VideoTexts(*m_strings); }
+    // Where the confirmation dialog opens, unless a request is set.
+    void setDialogContext(QWidget *context) { m_dialogContext = context; }
+    void setConfirmDeletion(ConfirmRequest request) { m_confirmDeletion = std::move(request); }
+
+    QCoro::Task<> loadWorkspace();
+    QCoro::Task<> loadEffectTemplates();
+    // The template's own prompt, else the service's; none when that fails. Never fails.
+    QCoro::Task<std::optional<QString>> loadEffectPrompt(VideoStudio::VideoEffectTemplate effect);
+    QCoro::Task<> refreshHistory();
+    // Asks, deletes, refreshes the history; whether the job was deleted.
+    QCoro::Task<bool> deleteJob(VideoStudio::VideoGenerationJob job);
+    QCoro::Task<> resetWorkspace();
+    bool canGenerate() const;
+
+    // The message of the error card for failure, in the table's language.
+    QString friendlyError(const std::exception_ptr &failure) const;
+    // The "duration" parameter in whole seconds, 5 when unreadable.
+    int durationSeconds() const;
+    static int durationSecondsOf(const Json &parameters);
+    // At most 20 units, no control character, and a width of at most 1200 (55 per printable
+    // ASCII code point, 100 per other one).
+    static bool effectTextLineFits(const QString &line);
+    bool readOnly() const;
+    // The organisation, else the user, else "guest".
+    QString draftScopeId() const;
+
+    // The draft seams the draft store fills.
+    QCoro::Task<> restoreDraft();
+    void scheduleDraftSave();
+    void handleDraftFieldChanged();
+
+    VideoTextModel &productName() const { return *m_productName; }
+    VideoTextModel &sellingPoints() const { return *m_sellingPoints; }
+    VideoTextModel &brandStyle() const { return *m_brandStyle; }
+    VideoTextModel &direction() const { return *m_direction; }
+    VideoTextModel &motion() const { return *m_motion; }
+    VideoTextModel &colorPaletteCustom() const { return *m_colorPaletteCustom; }
+    VideoTextModel &targetAudienceCustom() const { return *m_targetAudienceCustom; }
+    VideoTextModel &environmentCustom() const { return *m_environmentCustom; }
+    VideoTextModel &adConceptCustom() const { return *m_adConceptCustom; }
+
+    bool settingsCollapsed() const { return m_settingsCollapsed; }
+    double settingsPanelWidth() const { return m_settingsPanelWidth; }
+    bool loadingWorkspace() const { return m_loadingWorkspace; }
+    bool uploadingImage() const { return m_uploadingImage; }
+    bool analyzingImage() const { return m_analyzingImage; }
+    bool generating() const { return m_generating; }
+    bool postProcessing() const { return m_postProcessing; }
+    bool resetting() const { return m_resetting; }
+    bool loadingEffectTemplates() const { return m_loadingEffectTemplates; }
+    qint64 runId() const { return m_runId; }
+    bool draftRestoreAttempted() const { return m_draftRestoreAttempted; }
+
+    const QList<VideoStudio::VideoModelInfo> &videoModels() const { return m_videoModels; }
+    const QList<VideoStudio::ImageModelInfo> &frameModels() const { return m_frameModels; }
+    const std::optional<VideoStudio::VideoModelInfo> &selectedModel() const
+    {
+        return m_selectedModel;
+    }
+    const std::optional<VideoStudio::ImageModelInfo> &frameModel() const { return m_frameModel; }
+    const Json &parameters() const { return m_parameters; }
+    const QString &audioProfileId() const { return m_audioProfileId; }
+    bool effectGenerateAudio() const { return m_effectGenerateAudio; }
+
+    const std::optional<VideoStudio::PickedProductImage> &pickedImage() const
+    {
+        return m_pickedImage;
+    }
+    const std::optional<QString> &previewUrl() const { return m_previewUrl; }
+    const std::optional<VideoStudio::UploadedProductImage> &productImage() const
+    {
+        return m_productImage;
+    }
+    const std::optional<VideoStudio::ProductVideoBriefResult> &briefResult() const
+    {
+        return m_briefResult;
+    }
+    int colorPaletteIndex() const { return m_colorPaletteIndex; }
+    int targetAudienceIndex() const { return m_targetAudienceIndex; }
+    int environmentIndex() const { return m_environmentIndex; }
+    int adConceptIndex() const { return m_adConceptIndex; }
+
+    const QList<VideoStudio::VideoEffectTemplate> &effectTemplates() const
+    {
+        return m_effectTemplates;
+    }
+    const std::optional<VideoStudio::VideoEffectTemplate> &selectedEffectTemplate() const
+    {
+        return m_selectedEffectTemplate;
+    }
+    bool effectTemplatesFailed() const { return m_effectTemplatesFailed; }
+    const std::optional<SharedTask<std::optional<QString>>> &effectPromptFuture() const
+    {
+        return m_effectPromptFuture;
+    }
+    const std::optional<QString> &effectPrompt() const { return m_effectPrompt; }
+    const QStringList &effectTextLines() const { return m_effectTextLines; }
+
+    bool subtitlesEdited() const { return m_subtitlesEdited; }
+    const QList<VideoStudio::VideoTextOverlayDraft> &textOverlayDrafts() const
+    {
+        return m_textOverlayDrafts;
+    }
+    bool textOverlaysEdited() const { return m_textOverlaysEdited; }
+
+    const std::optional<VideoStudio::ProductKeyframe> &firstKeyframe() const
+    {
+        return m_firstKeyframe;
+    }
+    const std::optional<VideoStudio::ProductKeyframe> &endKeyframe() const { return m_endKeyframe; }
+    const std::optional<QString> &keyframeSignature() const { return m_keyframeSignature; }
+    const QString &keyframeStatus() const { return m_keyframeStatus; }
+    const std::optional<QString> &keyframeError() const { return m_keyframeError; }
+
+    const std::optional<VideoStudio::VideoAdvertisingPlan> &advertisingPlan() const
+    {
+        return m_advertisingPlan;
+    }
+    const std::optional<Json> &overlaySafetyReport() const { return m_overlaySafetyReport; }
+    const std::optional<Json> &audioReport() const { return m_audioReport; }
+    const std::optional<QString> &generationPrompt() const { return m_generationPrompt; }
+    const std::optional<QString> &currentJobId() const { return m_currentJobId; }
+    const QList<VideoStudio::VideoGenerationResult> &results() const { return m_results; }
+    const std::optional<VideoStudio::VideoGenerationResult> &selectedResult() const
+    {
+        return m_selectedResult;
+    }
+    const std::optional<VideoStudio::PendingVideoGeneration> &activeGeneration() const
+    {
+        return m_activeGeneration;
+    }
+    const std::optional<QString> &error() const { return m_error; }
+
+    const QList<VideoStudio::VideoGenerationJob> &historyJobs() const { return m_historyJobs; }
+    const std::optional<QString> &historyCursor() const { return m_historyCursor; }
+    bool historyHasMore() const { return m_historyHasMore; }
+    const QList<VideoStudio::VideoArtifact> &recentArtifacts() const { return m_recentArtifacts; }
+    const std::optional<QString> &artifactCursor() const { return m_artifactCursor; }
+    bool artifactHasMore() const { return m_artifactHasMore; }
+    const QList<VideoStudio::VideoArtifact> &galleryImages() const { return m_galleryImages; }
+    const std::optional<QString> &galleryCursor() const { return m_galleryCursor; }
+    bool galleryHasMore() const { return m_galleryHasMore; }
+
+    // The changes other parts of the page make, each one update.
+    void selectEffectTemplate(const std::optional<VideoStudio::VideoEffectTemplate> &effect);
+    void setEffectTextLines(const QStringList &lines);
+    void setParameters(const Json &parameters);
+    void setProductImage(const std::optional<VideoStudio::UploadedProductImage> &image,
+                         const std::optional<VideoStudio::ProductVideoBriefResult> &brief);
+    void rememberGeneration(const std::optional<VideoStudio::PendingVideoGeneration> &pending);
+    void
+    setBusyForTesting(bool uploading, bool analyzing, bool generating, const QString &keyframes);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // Applies change and emits changed() once.
+    template <typename Change> void update(Change &&change)
+    {
+        change();
+        Q_EMIT changed();
+    }
+    bool isAlive(const TaskOwner::Guard &guard) const;
+    QList<VideoTextModel *> textModels() const;
+    QCoro::Task<bool> askDeletion();
+
+    AuthSessionController &m_session;
+    VideoService &m_videos;
+    std::function<void()> m_onLoginRequested;
+    ProductImagePicker m_pickProductImage;
+    std::chrono::milliseconds m_pollInterval;
+    VideoDraftStore &m_draftStore;
+    AppClock &m_clock;
+    const AppStrings *m_strings;
+    QPointer<QWidget> m_dialogContext;
+    ConfirmRequest m_confirmDeletion;
+    bool m_disposed = false;
+
+    std::unique_ptr<VideoTextModel> m_productName;
+    std::unique_ptr<VideoTextModel> m_sellingPoints;
+    std::unique_ptr<VideoTextModel> m_brandStyle;
+    std::unique_ptr<VideoTextModel> m_direction;
+    std::unique_ptr<VideoTextModel> m_motion;
+    std::unique_ptr<VideoTextModel> m_colorPaletteCustom;
+    std::unique_ptr<VideoTextModel> m_targetAudienceCustom;
+    std::unique_ptr<VideoTextModel> m_environmentCustom;
+    std::unique_ptr<VideoTextModel> m_adConceptCustom;
+
+    bool m_settingsCollapsed = false;
+    double m_settingsPanelWidth = kDefaultSettingsPanelWidth;
+    bool m_loadingWorkspace = false;
+    bool m_uploadingImage = false;
+    bool m_analyzingImage = false;
+    bool m_generating = false;
+    bool m_postProcessing = false;
+    bool m_resetting = false;
+    bool m_loadingEffectTemplates = false;
+    qint64 m_runId = 0;
+    // The debounce of draft saves; empty while none is pending.
+    AppClock::Timer m_draftSaveTimer;
+    std::optional<SharedTask<void>> m_draftSaveFuture;
+    bool m_draftRestoreAttempted = false;
+
+    QList<VideoStudio::VideoModelInfo> m_videoModels;
+    QList<VideoStudio::ImageModelInfo> m_frameModels;
+    std::optional<VideoStudio::VideoModelInfo> m_selectedModel;
+    std::optional<VideoStudio::ImageModelInfo> m_frameModel;
+    Json m_parameters = Json::object();
+    QString m_audioProfileId = QStringLiteral("auto");
+    bool m_effectGenerateAudio = false;
+
+    std::optional<VideoStudio::PickedProductImage> m_pickedImage;
+    std::optional<QString> m_previewUrl;
+    std::optional<VideoStudio::UploadedProductImage> m_productImage;
+    std::optional<VideoStudio::ProductVideoBriefResult> m_briefResult;
+    int m_colorPaletteIndex = 0;
+    int m_targetAudienceIndex = 0;
+    int m_environmentIndex = 0;
+    int m_adConceptIndex = 0;
+
+    QList<VideoStudio::VideoEffectTemplate> m_effectTemplates;
+    std::optional<VideoStudio::VideoEffectTemplate> m_selectedEffectTemplate;
+    bool m_effectTemplatesFailed = false;
+    std::optional<SharedTask<std::optional<QString>>> m_effectPromptFuture;
+    std::optional<QString> m_effectPrompt;
+    QStringList m_effectTextLines;
+
+    bool m_subtitlesEdited = false;
+    QList<VideoStudio::VideoTextOverlayDraft> m_textOverlayDrafts;
+    bool m_textOverlaysEdited = false;
+
+    std::optional<VideoStudio::ProductKeyframe> m_firstKeyframe;
+    std::optional<VideoStudio::ProductKeyframe> m_endKeyframe;
+    std::optional<QString> m_keyframeSignature;
+    QString m_keyframeStatus = QStringLiteral("idle");
+    std::optional<QString> m_keyframeError;
+
+    std::optional<VideoStudio::VideoAdvertisingPlan> m_advertisingPlan;
+    std::optional<Json> m_overlaySafetyReport;
+    std::optional<Json> m_audioReport;
+    std::optional<QString> m_generationPrompt;
+    std::optional<QString> m_currentJobId;
+    QList<VideoStudio::VideoGenerationResult> m_results;
+    std::optional<VideoStudio::VideoGenerationResult> m_selectedResult;
+    std::optional<VideoStudio::PendingVideoGeneration> m_activeGeneration;
+    std::optional<QString> m_error;
+
+    QList<VideoStudio::VideoGenerationJob> m_historyJobs;
+    std::optional<QString> m_historyCursor;
+    bool m_historyHasMore = false;
+    QList<VideoStudio::VideoArtifact> m_recentArtifacts;
+    std::optional<QString> m_artifactCursor;
+    bool m_artifactHasMore = false;
+    QList<VideoStudio::VideoArtifact> m_galleryImages;
+    std::optional<QString> m_galleryCursor;
+    bool m_galleryHasMore = false;
+
+    // Last: its guards fail before the state they protect goes.
+    TaskOwner m_tasks;
+};
