@@ -16,5 +16,10 @@ class FakeService;
 // - jobs in pages of 20 by "offset"; submissions and operations answering the same job for the
 //   same "key", each job queued, then running, then succeeded over the next job reads; job
 //   actions, workflow control, story recovery, downloads, PNG thumbnails and the delivery
-//   manifest.
+//   manifest;
+// - the writing assistant: POST /api/assistant/chat asking for "execution_mode" "fast" streams
+//   "progress", "delta" and "done" events in small chunks that cut Chinese characters in two,
+//   ending with "[DONE]"; the history of "dev-tavvi-assistant"; the material import (at once,
+//   and as a job that ends after a few "status" polls) and text extraction, from the
+//   folder's routes.
 void registerTavviDevService(FakeService &service, const DevServiceFixtures &fixtures);

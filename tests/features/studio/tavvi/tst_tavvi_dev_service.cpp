@@ -1,6 +1,9 @@
 #include "tavvi_service_fixture.h"
 #include "tavvi_test_support.h"
 
+#include "features/studio/shared/tavvi/tavvi_authoring_service.h"
+#include "features/studio/shared/tavvi/tavvi_book.h"
+#include "features/studio/shared/tavvi/tavvi_import.h"
 #include "features/studio/shared/tavvi/tavvi_versions.h"
 
 #include "support/dev_service_fixtures.h"
@@ -31,6 +34,9 @@ private Q_SLOTS:
     void olderServerRefusesEpisodeStyles();
     void submittedJobFinishesOverPolls();
     void thumbnailIsAPng();
+    void assistantStreamsItsAnswer();
+    void importJobRunsToItsEnd();
+    void extractedTextParsesAsABook();
 
 private:
     std::unique_ptr<TavviServiceFixture> m_fixture;
@@ -146,6 +152,64 @@ void TestTavviDevService::thumbnailIsAPng()
     const QByteArray bytes =
         awaitTask(m_fixture->tavvi->thumbnail(u"org-a"_s, kLantern, u"dev-job-image-1"_s));
     QVERIFY(!QImage::fromData(bytes, "PNG").isNull());
+}
+
+void TestTavviDevService::assistantStreamsItsAnswer()
+{
+    TavviAuthoringService authoring = m_fixture->tavvi->authoring();
+    const Json body =
+        j(R"({"session_id":"dev-tavvi-assistant","content":"Write","model":"dev-chat"})");
+    QCoro::AsyncGenerator<Json> events = authoring.chat(u"org-a"_s, body, {});
+    const auto read = [](QCoro::AsyncGenerator<Json> stream) -> QCoro::Task<QStringList> {
+        QStringList seen;
+        QString answer;
+        QCORO_FOREACH(const Json &event, stream)
+        {
+            seen.append(event["event"].get<QString>());
+            if (event["event"] == "delta")
+                answer += event["content"].get<QString>();
+        }
+        seen.append(answer);
+        co_return seen;
+    };
+    const QStringList seen = awaitTask(read(std::move(events)));
+    QCOMPARE(
+        seen.mid(0, 6),
+        (QStringList{u"progress"_s, u"delta"_s, u"delta"_s, u"delta"_s, u"delta"_s, u"done"_s}));
+    QVERIFY(seen.constLast().endsWith(u"Mei runs for the last ferry."_s));
+    const Json history = awaitTask(authoring.chatHistory(u"org-a"_s, u"dev-tavvi-assistant"_s));
+    QCOMPARE(history.size(), size_t(2));
+}
+
+void TestTavviDevService::importJobRunsToItsEnd()
+{
+    TavviAuthoringService authoring = m_fixture->tavvi->authoring();
+    const Json started =
+        awaitTask(authoring.parseImport(u"org-a"_s, j(R"({"action":"start","text":"..."})")));
+    QCOMPARE(started["jobId"].get<QString>(), u"dev-import-job-1"_s);
+    Json answer;
+    QStringList statuses;
+    for (int poll = 0; poll < 5 && statuses.value(statuses.size() - 1) != u"succeeded"_s; ++poll) {
+        answer = awaitTask(authoring.parseImport(
+            u"org-a"_s, j(R"({"action":"status","jobId":"dev-import-job-1"})")));
+        statuses.append(answer["status"].get<QString>());
+    }
+    QCOMPARE(statuses, (QStringList{u"running"_s, u"running"_s, u"succeeded"_s}));
+    const TavviProject project = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    const Json applied = tavviApplyImport(project.draft(), answer);
+    QCOMPARE(text(applied["webDetails"]["lastImport"]["importRevision"]),
+             QByteArray(R"("dev-import-rev-1")"));
+    const Json sync = awaitTask(authoring.parseImport(u"org-a"_s, j(R"({"text":"..."})")));
+    QCOMPARE(sync["result"]["assets"]["creature"].size(), size_t(1));
+}
+
+void TestTavviDevService::extractedTextParsesAsABook()
+{
+    const TavviExtractedText extracted = awaitTask(
+        m_fixture->tavvi->authoring().extractText(u"org-a"_s, u"book.docx"_s, "bytes", {}));
+    QCOMPARE(extracted.kind, std::optional<QString>(u"docx"_s));
+    QCOMPARE(extracted.sections.size(), size_t(2));
+    QCOMPARE(tavviParseBook(extracted.text, 1).size(), size_t(2));
 }
 
 QTEST_MAIN(TestTavviDevService)

@@ -1,5 +1,6 @@
 #include "features/studio/shared/tavvi/tavvi_service.h"
 
+#include "features/studio/shared/tavvi/tavvi_authoring_service.h"
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/shared/tavvi/tavvi_project_merge.h"
 #include "features/studio/shared/tavvi/tavvi_type_error.h"
@@ -110,6 +111,11 @@ Json withoutEpisodeStyles(const Json &document)
 TavviService::TavviService(ApiClient &apiClient, Preferences &preferences)
     : m_apiClient(apiClient), m_preferences(preferences)
 {}
+
+TavviAuthoringService TavviService::authoring() const
+{
+    return TavviAuthoringService(m_apiClient);
+}
 
 HttpHeaders TavviService::headers(const QString &orgId) const
 {

@@ -14,6 +14,7 @@
 #include <QString>
 
 class Preferences;
+class TavviAuthoringService;
 
 // The client of the short-drama studio under "/api/studio/tavvi". Every call names the
 // organisation it acts for ("x-org-id", over the client's own) and sends "origin". Saving
@@ -26,6 +27,9 @@ class TavviService
 {
 public:
     TavviService(ApiClient &apiClient, Preferences &preferences);
+
+    // A new authoring client on the same API client, every time.
+    TavviAuthoringService authoring() const;
 
     QCoro::Task<TavviSession> session(QString orgId);
     QCoro::Task<TavviProjectPage> projects(QString orgId, qint64 offset);
