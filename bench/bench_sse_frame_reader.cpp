@@ -3,7 +3,7 @@
 //
 //   bench_sse_frame_reader FILE CHUNK_BYTES
 
-#include "features/chat/sse_frame_reader.h"
+#include "core/http/sse_frame_reader.h"
 
 #include "core/app_exception.h"
 

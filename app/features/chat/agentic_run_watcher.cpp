@@ -4,7 +4,6 @@
 #include "features/chat/agentic_run_state.h"
 #include "features/chat/agentic_session_id.h"
 #include "features/chat/chat_type_error.h"
-#include "features/chat/sse_frame_reader.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"
@@ -12,6 +11,7 @@
 #include "core/app_clock.h"
 #include "core/cancel_token.h"
 #include "core/http/http_stream.h"
+#include "core/http/sse_frame_reader.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,6 @@
 
 #include "features/chat/agentic_json.h"
 #include "features/chat/chat_operation_id.h"
-#include "features/chat/sse_frame_reader.h"
 
 #include "core/api/api_error_payload.h"
 #include "core/api/api_request_exception.h"
@@ -12,6 +11,7 @@
 #include "core/cancel_token.h"
 #include "core/http/http_exception.h"
 #include "core/http/http_stream.h"
+#include "core/http/sse_frame_reader.h"
 
 #include <algorithm>
 

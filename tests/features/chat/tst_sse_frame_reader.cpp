@@ -1,4 +1,4 @@
-#include "features/chat/sse_frame_reader.h"
+#include "core/http/sse_frame_reader.h"
 
 #include "core/format_exception.h"
 #include "core/http/http_client.h"

@@ -1,8 +1,473 @@
 #include "dev_service/tavvi.h"
 
 #include "dev_service_fixtures.h"
+#include "fake_service.h"
+
+#include "fake_route_match.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QUrl>
+
+#include <memory>
+
+using Json = nlohmann::ordered_json;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRoot = u"/api/studio/tavvi"_s;
+const QString kDevRoot = u"/api/studio/tavvi/dev/projects"_s;
+const QString kStylesProject = u"dev-tavvi-styles"_s;
+const QByteArray kReadOnlyOrg = "dev-readonly-org";
+const char kConflictDetail[] = "Project changed; reload before saving";
+constexpr int kPageSize = 20;
+constexpr int kFillerProjects = 24;
+
+std::string nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+}
+
+FakeResponse detail(int status, const Json &value)
+{
+    Json body = Json::object();
+    body["detail"] = value;
+    return FakeResponse::json(body, status);
+}
+
+FakeResponse notFound(const RecordedRequest &request)
+{
+    return detail(404,
+                  "No Tavvi record for " + request.method.toStdString() + " " +
+                      request.path.toStdString());
+}
+
+// The decoded segments of the request's path below "/api/studio/tavvi/".
+QStringList segmentsOf(const RecordedRequest &request)
+{
+    const QByteArray path = request.target.split('?').constFirst();
+    QStringList segments;
+    for (const QByteArray &segment : path.split('/'))
+        segments.append(QUrl::fromPercentEncoding(segment));
+    return segments.mid(4);
+}
+
+Json model(const char *name, const char *display, const Json &pricing)
+{
+    return {{"name", name}, {"displayName", display}, {"pricing", pricing}};
+}
+
+Json sessionOf(const QByteArray &org)
+{
+    Json models = Json::object();
+    models["chat"] = {model("dev-chat",
+                            "Dev Chat",
+                            {{"input_per_1m_tokens_usd", 0.5}, {"output_per_1m_tokens_usd", 1.5}})};
+    models["image"] = {model("dev-image", "Dev Image", {{"per_image_usd", 0.02}})};
+    Json video = model("dev-video", "Dev Video", {{"per_second_usd", 0.05}});
+    video["videoResolutions"] = {"720P", "1080P"};
+    models["video"] = {video};
+    Json voice = model("dev-voice", "Dev Voice", {{"per_second_usd", 0.001}});
+    voice["requiresVoice"] = true;
+    models["audio"] = {voice};
+    Json session = Json::object();
+    session["orgId"] = org.isEmpty() ? "dev-org" : org.toStdString();
+    session["role"] = org == kReadOnlyOrg ? "readonly" : "owner";
+    session["models"] = std::move(models);
+    session["credits"] = {{"included", 500}, {"wallet", 1200}, {"perUsd", 100}};
+    session["visualStyles"] = {
+        {{"id", "ink-wash"}, {"category", "painting"}, {"zh", "Ink wash"}, {"en", "Ink wash"}},
+        {{"id", "xianxia-live-action"}, {"category", "live"}, {"zh", "Xianxia"}, {"en", "Xianxia"}},
+        {{"id", "noir"}, {"category", "live"}, {"zh", "Noir"}, {"en", "Noir"}}};
+    return session;
+}
+
+QByteArray poster(const QString &caption)
+{
+    QImage image(320, 180, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x2b, 0x3a, 0x55));
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    painter.drawText(image.rect(), Qt::AlignCenter, caption);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class TavviStore
+{
+public:
+    void seed(const DevServiceFixtures &fixtures);
+    FakeResponse answer(const RecordedRequest &request);
+
+private:
+    struct Job
+    {
+        QString projectId;
+        Json record;
+        int reads = 0;
+    };
+
+    FakeResponse projects(const RecordedRequest &request);
+    FakeResponse webProject(const RecordedRequest &request, const QStringList &segments);
+    FakeResponse jobAction(const RecordedRequest &request, const QStringList &segments);
+    FakeResponse save(Json &project, const Json &body);
+    FakeResponse touch(const QString &projectId);
+    FakeResponse jobsPage(const QString &projectId, const RecordedRequest &request);
+    // The job a keyed write made before, or a new queued one.
+    FakeResponse keyedJob(const QString &projectId, const QString &operation, const Json &body);
+    Json *project(const QString &id);
+    void addProject(Json project);
+
+    QMutex m_mutex;
+    QList<Json> m_projects;
+    QList<Job> m_jobs;
+    QHash<QString, qsizetype> m_keyed;
+    int m_serial = 0;
+};
+
+void TavviStore::addProject(Json project)
+{
+    m_projects.append(std::move(project));
+}
+
+void TavviStore::seed(const DevServiceFixtures &fixtures)
+{
+    for (const DevServiceRoute &route : fixtures.routes()) {
+        if (route.method != u"GET" || route.responses.isEmpty() ||
+            !route.path.startsWith(kRoot + u"/web/projects/"_s))
+            continue;
+        const Json body =
+            Json::parse(route.responses.constFirst().body.toStdString(), nullptr, false);
+        if (body.is_object() && body.contains("project") && body["project"].is_object())
+            addProject(body["project"]);
+    }
+    addProject({{"id", kStylesProject.toStdString()},
+                {"version", 1},
+                {"title", "Older server (no episode styles)"},
+                {"script", "A project whose saves refuse per-episode styles."},
+                {"style", "noir"},
+                {"ratio", "16:9"},
+                {"stage", 0},
+                {"shots", Json::array()},
+                {"characters", Json::array()},
+                {"scenes", Json::array()}});
+    for (int i = 1; i <= kFillerProjects; ++i) {
+        addProject({{"id", "dev-tavvi-filler-" + std::to_string(i)},
+                    {"version", 1},
+                    {"title", "Draft " + std::to_string(i)},
+                    {"script", ""},
+                    {"style", "xianxia-live-action"},
+                    {"ratio", "9:16"},
+                    {"stage", 0},
+                    {"shots", Json::array()},
+                    {"characters", Json::array()},
+                    {"scenes", Json::array()}});
+    }
+    for (const char *id :
+         {"dev-job-image-1", "dev-job-video-1", "dev-job-image-2", "dev-job-image-3"}) {
+        const bool video = QByteArray(id).contains("video");
+        const int shot = QByteArray(id).back() - '0';
+        Json record = {
+            {"id", id},
+            {"kind", video ? "video" : "image"},
+            {"status", "succeeded"},
+            {"created", nowText()},
+            {"model", video ? "dev-video" : "dev-image"},
+            {"shotId", shot},
+            {"episodeNumber", 1},
+            {"episodeVersionId", shot == 1 ? "original" : "00000000-0000-4000-8000-000000000001"}};
+        m_jobs.append({u"dev-tavvi-lantern"_s, std::move(record), 3});
+    }
+}
+
+Json *TavviStore::project(const QString &id)
+{
+    for (Json &entry : m_projects) {
+        if (entry.value("id", std::string()) == id.toStdString())
+            return &entry;
+    }
+    return nullptr;
+}
+
+FakeResponse TavviStore::answer(const RecordedRequest &request)
+{
+    const QMutexLocker locker(&m_mutex);
+    const QStringList segments = segmentsOf(request);
+    const QString first = segments.value(0);
+    if (first == u"session" && request.method == u"GET")
+        return FakeResponse::json(sessionOf(request.header("x-org-id")));
+    if (first == u"dev" && segments.size() == 4 && segments[3] == u"touch")
+        return touch(segments[2]);
+    if (first == u"projects" && segments.size() == 1)
+        return projects(request);
+    if (first == u"web" && segments.value(1) == u"projects" && segments.size() >= 3)
+        return webProject(request, segments.mid(2));
+    if (first == u"projects" && segments.size() >= 4 && segments[2] == u"jobs")
+        return jobAction(request, segments);
+    return notFound(request);
+}
+
+FakeResponse TavviStore::projects(const RecordedRequest &request)
+{
+    if (request.method == u"POST") {
+        Json entry = Json::object();
+        entry["id"] = "tavvi-project-" + std::to_string(++m_serial);
+        entry["version"] = 1;
+        const Json body = request.json();
+        if (body.is_object()) {
+            for (auto field = body.begin(); field != body.end(); ++field)
+                entry[field.key()] = field.value();
+        }
+        m_projects.prepend(entry);
+        return FakeResponse::json({{"project", entry}}, 201);
+    }
+    const qsizetype offset = request.queryValue(u"offset").toLongLong();
+    Json page = Json::array();
+    for (qsizetype i = offset; i < m_projects.size() && i < offset + kPageSize; ++i)
+        page.push_back(m_projects.at(i));
+    Json body = {{"projects", page}};
+    if (offset + kPageSize < m_projects.size())
+        body["nextOffset"] = offset + kPageSize;
+    return FakeResponse::json(body);
+}
+
+FakeResponse TavviStore::webProject(const RecordedRequest &request, const QStringList &segments)
+{
+    const QString id = segments[0];
+    Json *entry = project(id);
+    if (!entry)
+        return notFound(request);
+    const Json body = request.json();
+    if (segments.size() == 1) {
+        if (request.method == u"GET")
+            return FakeResponse::json({{"project", *entry}});
+        if (request.method == u"PUT")
+            return save(*entry, body);
+        return notFound(request);
+    }
+    const QString what = segments[1];
+    if (what == u"jobs" && request.method == u"GET")
+        return jobsPage(id, request);
+    if ((what == u"jobs" || what == u"adopt-look" || what == u"deliveries") &&
+        request.method == u"POST")
+        return keyedJob(id, what, body);
+    if (what == u"delivery-manifest") {
+        const int episode = request.queryValue(u"episodeNumber").toInt();
+        return FakeResponse::json(
+            {{"projectId", id.toStdString()},
+             {"episodeNumber", episode},
+             {"files",
+              {{{"name", "episode-" + std::to_string(episode) + ".mp4"}, {"kind", "video"}},
+               {{"name", "episode-" + std::to_string(episode) + ".srt"}, {"kind", "subtitles"}}}}});
+    }
+    return notFound(request);
+}
+
+FakeResponse TavviStore::save(Json &project, const Json &body)
+{
+    if (!body.is_object() || body.value("version", Json()) != project["version"])
+        return detail(409, kConflictDetail);
+    if (project["id"] == kStylesProject.toStdString()) {
+        Json refused = Json::array();
+        const Json episodes = body.value("episodes", Json::array());
+        for (size_t i = 0; i < episodes.size(); ++i) {
+            if (episodes[i].is_object() && episodes[i].contains("style"))
+                refused.push_back({{"type", "extra_forbidden"},
+                                   {"loc", {"body", "episodes", i, "style"}},
+                                   {"msg", "Extra inputs are not permitted"}});
+        }
+        if (!refused.empty())
+            return detail(422, refused);
+    }
+    Json saved = Json::object();
+    saved["id"] = project["id"];
+    saved["version"] = project["version"].get<qint64>() + 1;
+    for (auto field = body.begin(); field != body.end(); ++field) {
+        if (field.key() != "version" && field.key() != "id")
+            saved[field.key()] = field.value();
+    }
+    project = std::move(saved);
+    return FakeResponse::json({{"project", project}});
+}
+
+FakeResponse TavviStore::touch(const QString &projectId)
+{
+    Json *entry = project(projectId);
+    if (!entry)
+        return detail(404, "No such project");
+    Json &settings = (*entry)["settings"];
+    if (!settings.is_object())
+        settings = Json::object();
+    settings["resolution"] = settings.value("resolution", "720p") == "720p" ? "1080p" : "720p";
+    Json &episodes = (*entry)["episodes"];
+    if (episodes.is_array() && !episodes.empty() && episodes.back().is_object()) {
+        Json &shots = episodes.back()["shots"];
+        if (!shots.is_array())
+            shots = Json::array();
+        shots.push_back({{"id", int(shots.size()) + 1},
+                         {"name", "Added on the server"},
+                         {"prompt", "A shot another editor added"},
+                         {"framing", "wide"},
+                         {"duration", 5},
+                         {"characterIds", Json::array()},
+                         {"startState", ""},
+                         {"endState", ""}});
+    }
+    (*entry)["version"] = (*entry)["version"].get<qint64>() + 1;
+    return FakeResponse::json({{"project", *entry}});
+}
+
+FakeResponse TavviStore::jobsPage(const QString &projectId, const RecordedRequest &request)
+{
+    QList<Json> records;
+    for (Job &job : m_jobs) {
+        if (job.projectId != projectId)
+            continue;
+        // Each read moves a job on: queued, running, then succeeded.
+        ++job.reads;
+        const std::string status = job.record["status"].get<std::string>();
+        if (status == "queued" && job.reads >= 1)
+            job.record["status"] = "running";
+        else if (status == "running" && job.reads >= 3) {
+            job.record["status"] = "succeeded";
+            job.record["result"] = {{"url", "dev://" + job.record["id"].get<std::string>()}};
+        }
+        records.append(job.record);
+    }
+    const qsizetype offset = request.queryValue(u"offset").toLongLong();
+    Json page = Json::array();
+    for (qsizetype i = offset; i < records.size() && i < offset + kPageSize; ++i)
+        page.push_back(records.at(i));
+    Json body = {{"jobs", page}};
+    if (offset + kPageSize < records.size())
+        body["nextOffset"] = offset + kPageSize;
+    return FakeResponse::json(body);
+}
+
+FakeResponse
+TavviStore::keyedJob(const QString &projectId, const QString &operation, const Json &body)
+{
+    const std::string key = body.is_object() ? body.value("key", std::string()) : std::string();
+    if (key.empty())
+        return detail(422, "key is required");
+    const QString replay = projectId + u' ' + operation + u' ' + QString::fromStdString(key);
+    if (m_keyed.contains(replay))
+        return FakeResponse::json({{"job", m_jobs.at(m_keyed.value(replay)).record}});
+    Json record = Json::object();
+    record["id"] = "dev-job-" + std::to_string(++m_serial);
+    record["kind"] = operation == u"jobs"_s         ? body.value("kind", Json("image"))
+                     : operation == u"deliveries"_s ? Json("export")
+                                                    : Json("image");
+    record["status"] = "queued";
+    record["created"] = nowText();
+    record["model"] = body.value("model", Json("dev-image"));
+    for (const char *field : {"shotId", "episodeNumber", "episodeVersionId", "characterId"}) {
+        if (body.contains(field))
+            record[field] = body[field];
+    }
+    if (operation == u"adopt-look"_s)
+        record["adoptedFrom"] = body.value("jobId", Json());
+    m_jobs.append({projectId, record, 0});
+    m_keyed.insert(replay, m_jobs.size() - 1);
+    return FakeResponse::json({{"job", record}});
+}
+
+FakeResponse TavviStore::jobAction(const RecordedRequest &request, const QStringList &segments)
+{
+    const QString projectId = segments[1];
+    const QString jobId = segments[3];
+    Job *job = nullptr;
+    for (Job &candidate : m_jobs) {
+        if (candidate.projectId == projectId && candidate.record["id"] == jobId.toStdString())
+            job = &candidate;
+    }
+    if (!job)
+        return notFound(request);
+    const QString action = segments.value(4);
+    if (action == u"download" && request.method == u"GET") {
+        // Not a playable clip: bytes labelled as one, enough to try downloads by hand.
+        QByteArray clip = "dev clip " + jobId.toUtf8();
+        return FakeResponse::bytes(clip.leftJustified(4096, '.'), "video/mp4").withByteRanges();
+    }
+    if (action == u"thumbnail" && request.method == u"GET")
+        return FakeResponse::bytes(poster(jobId), "image/png").withByteRanges();
+    if (request.method != u"POST")
+        return notFound(request);
+    if (action == u"cancel-queued") {
+        if (job->record["status"] != "queued")
+            return detail(409, "Task already started; queued cancellation is unavailable");
+        job->record["status"] = "failed";
+        job->record["error"] = "cancelled";
+    } else if (action == u"close-uncertain") {
+        job->record["status"] = "failed";
+        job->record["error"] = "uncertain_request_closed";
+    } else if (action == u"retry-subtitles") {
+        job->record["status"] = "queued";
+        job->reads = 0;
+    } else if (action == u"workflow") {
+        const std::string step = request.json().value("action", std::string());
+        job->record["workflowPaused"] = step == "pause";
+        if (step == "cancel")
+            job->record["status"] = "failed";
+        return FakeResponse::json({{"jobs", {job->record}}});
+    } else if (action == u"recover-story") {
+        return FakeResponse::json({{"job", job->record}, {"unusable", false}});
+    } else {
+        return notFound(request);
+    }
+    return FakeResponse::json({{"job", job->record}});
+}
+
+} // namespace
+
+// The assistant's answer, cut into chunks of five bytes, so Chinese characters (three bytes
+// each) fall across chunk edges, and ended with "[DONE]".
+FakeResponse assistantAnswer()
+{
+    QByteArray stream;
+    stream += FakeResponse::sseEvent("progress", R"({"stage":"thinking"})");
+    for (const char *piece :
+         {"夜色里，", "渡船的灯笼", "亮了。", " Mei runs for the last ferry."}) {
+        Json delta = {{"content", piece}};
+        stream += FakeResponse::sseEvent("delta", QByteArray::fromStdString(delta.dump()));
+    }
+    stream += FakeResponse::sseEvent("done", R"({"sessionId":"dev-tavvi-assistant"})");
+    stream += FakeResponse::sseEvent({}, "[DONE]");
+    QList<QByteArray> chunks;
+    for (qsizetype at = 0; at < stream.size(); at += 5)
+        chunks.append(stream.mid(at, 5));
+    return FakeResponse::eventStream(chunks, 20);
+}
 
 void registerTavviDevService(FakeService &service, const DevServiceFixtures &fixtures)
 {
     fixtures.serve(service);
+    const auto store = std::make_shared<TavviStore>();
+    store->seed(fixtures);
+    // The store answers for the project paths; their fixture routes were only its seed.
+    for (const DevServiceRoute &route : fixtures.routes()) {
+        if (route.path.startsWith(kRoot + u'/'))
+            service.removeRoute(route.method, route.path);
+    }
+    // The Tavvi assistant shares the chat path; its requests ask for the fast mode.
+    FakeRouteMatch assistant;
+    assistant.body.append({u"execution_mode"_s, Json("fast")});
+    service.route("POST", "/api/assistant/chat", assistant, [](const RecordedRequest &) {
+        return assistantAnswer();
+    });
+    const FakeService::Handler handler = [store](const RecordedRequest &request) {
+        return store->answer(request);
+    };
+    for (const char *method : {"GET", "POST", "PUT"})
+        service.route(method, kRoot + u"/*"_s, handler);
 }

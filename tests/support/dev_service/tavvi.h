@@ -3,5 +3,23 @@
 class DevServiceFixtures;
 class FakeService;
 
-// The short-drama studio under /api/studio/tavvi and /api/studio/tavvi-web.
+// The short-drama studio under /api/studio/tavvi, kept in a small store for the run:
+// - a session per organisation ("x-org-id"; "dev-readonly-org" is read-only) with models of
+//   each kind and their pricing, credits with "perUsd" and visual styles;
+// - projects in pages of 20 by "offset", seeded from the folder's project routes (the
+//   fixture project "dev-tavvi-lantern"), with "dev-tavvi-styles", whose saves refuse
+//   per-episode styles as an older server does (422), and filler projects for a second page;
+//   creation; saves checked against the version (409 "Project changed; reload before saving");
+// - the development-only POST /api/studio/tavvi/dev/projects/{id}/touch, which changes the
+//   server copy (the last episode's shots and the settings) and its version, so a merge and a
+//   conflict can be tried by hand;
+// - jobs in pages of 20 by "offset"; submissions and operations answering the same job for the
+//   same "key", each job queued, then running, then succeeded over the next job reads; job
+//   actions, workflow control, story recovery, downloads, PNG thumbnails and the delivery
+//   manifest;
+// - the writing assistant: POST /api/assistant/chat asking for "execution_mode" "fast" streams
+//   "progress", "delta" and "done" events in small chunks that cut Chinese characters in two,
+//   ending with "[DONE]"; the history of "dev-tavvi-assistant"; the material import (at once,
+//   and as a job that ends after a few "status" polls) and text extraction, from the
+//   folder's routes.
 void registerTavviDevService(FakeService &service, const DevServiceFixtures &fixtures);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/sse_frame.h"
+#include "core/http/sse_frame.h"
 
 #include "core/strict_utf8_validator.h"
 
@@ -29,9 +29,17 @@ std::optional<SseFrame> parseSseFrame(const QString &block);
 class SseFrameReader
 {
 public:
+    // How a last block that no blank line ended is read.
+    enum class LastBlock {
+        // Trimmed first, so white space before its first line does not hide that line.
+        trimmed,
+        // As it stands, when it holds more than white space.
+        asItStands,
+    };
+
     void feed(QByteArrayView bytes);
-    // The input has ended: what is left, trimmed, is parsed as a last block.
-    void finish();
+    // The input has ended: what is left is parsed as a last block.
+    void finish(LastBlock lastBlock = LastBlock::trimmed);
 
     // The next complete frame, or none until more bytes arrive (for good once finished and
     // drained). Throws FormatException, and keeps throwing, once the frames before
@@ -81,6 +89,7 @@ private:
     EventNameCache m_lastEvent;
     bool m_finished = false;
     bool m_malformed = false;
+    LastBlock m_lastBlock = LastBlock::trimmed;
 };
 
 // The frames of a streamed answer, read lazily: nothing is read before the consumer first
@@ -89,3 +98,5 @@ private:
 // Fails with the stream's HttpException, or with FormatException for malformed UTF-8
 // (after cancelling the body), once the frames before the failure have been delivered.
 QCoro::AsyncGenerator<SseFrame> readSseFrames(std::shared_ptr<HttpStream> stream);
+QCoro::AsyncGenerator<SseFrame> readSseFrames(std::shared_ptr<HttpStream> stream,
+                                              SseFrameReader::LastBlock lastBlock);

@@ -1,4 +1,4 @@
-#include "features/chat/sse_frame_reader.h"
+#include "core/http/sse_frame_reader.h"
 
 #include "core/async_wakeup.h"
 #include "core/detached_task.h"
@@ -239,11 +239,12 @@ void SseFrameReader::feed(QByteArrayView bytes)
         m_malformed = true;
 }
 
-void SseFrameReader::finish()
+void SseFrameReader::finish(LastBlock lastBlock)
 {
     if (m_finished)
         return;
     m_finished = true;
+    m_lastBlock = lastBlock;
     if (!m_malformed && !m_validator.finish())
         m_malformed = true;
 }
@@ -304,7 +305,8 @@ std::optional<SseFrame> SseFrameReader::takeFrame()
     const QByteArrayView lastBlock = trimmed(rest);
     if (lastBlock.isEmpty())
         return std::nullopt;
-    return parseBlock(&rest, lastBlock, &m_lastEvent);
+    return parseBlock(
+        &rest, m_lastBlock == LastBlock::trimmed ? lastBlock : QByteArrayView(rest), &m_lastEvent);
 }
 
 namespace {
@@ -352,7 +354,8 @@ private:
     std::shared_ptr<HttpStream> m_stream;
 };
 
-QCoro::AsyncGenerator<SseFrame> framesOf(BodyCancellation parameter)
+QCoro::AsyncGenerator<SseFrame> framesOf(BodyCancellation parameter,
+                                         SseFrameReader::LastBlock lastBlock)
 {
     // Moved out of the parameter so that the body is cancelled as soon as this body ends,
     // before a failure reaches the consumer; the parameter itself only covers a generator
@@ -383,7 +386,7 @@ QCoro::AsyncGenerator<SseFrame> framesOf(BodyCancellation parameter)
         if (pending->chunk)
             reader.feed(*pending->chunk);
         else
-            reader.finish();
+            reader.finish(lastBlock);
     }
 }
 
@@ -391,5 +394,11 @@ QCoro::AsyncGenerator<SseFrame> framesOf(BodyCancellation parameter)
 
 QCoro::AsyncGenerator<SseFrame> readSseFrames(std::shared_ptr<HttpStream> stream)
 {
-    return framesOf(BodyCancellation(std::move(stream)));
+    return framesOf(BodyCancellation(std::move(stream)), SseFrameReader::LastBlock::trimmed);
+}
+
+QCoro::AsyncGenerator<SseFrame> readSseFrames(std::shared_ptr<HttpStream> stream,
+                                              SseFrameReader::LastBlock lastBlock)
+{
+    return framesOf(BodyCancellation(std::move(stream)), lastBlock);
 }

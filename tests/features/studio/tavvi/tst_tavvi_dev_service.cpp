@@ -1,0 +1,216 @@
+#include "tavvi_service_fixture.h"
+#include "tavvi_test_support.h"
+
+#include "features/studio/shared/tavvi/tavvi_authoring_service.h"
+#include "features/studio/shared/tavvi/tavvi_book.h"
+#include "features/studio/shared/tavvi/tavvi_import.h"
+#include "features/studio/shared/tavvi/tavvi_versions.h"
+
+#include "support/dev_service_fixtures.h"
+
+#include <QImage>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace TavviTestSupport;
+
+namespace {
+
+const QString kLantern = u"dev-tavvi-lantern"_s;
+
+} // namespace
+
+// The development service's short-drama studio, read by the Tavvi service as the pages would.
+class TestTavviDevService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void sessionsPerOrganisation();
+    void projectPagesAndCreation();
+    void fixtureProjectSavesWithItsVersion();
+    void serverChangeMergesAndAConflictIsReported();
+    void olderServerRefusesEpisodeStyles();
+    void submittedJobFinishesOverPolls();
+    void thumbnailIsAPng();
+    void assistantStreamsItsAnswer();
+    void importJobRunsToItsEnd();
+    void extractedTextParsesAsABook();
+
+private:
+    std::unique_ptr<TavviServiceFixture> m_fixture;
+};
+
+void TestTavviDevService::init()
+{
+    m_fixture = std::make_unique<TavviServiceFixture>();
+    DevServiceFixtures fixtures;
+    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+             qPrintable(fixtures.error()));
+    fixtures.applyTo(m_fixture->service);
+}
+
+void TestTavviDevService::sessionsPerOrganisation()
+{
+    const TavviSession own = awaitTask(m_fixture->tavvi->session(u"org-a"_s));
+    QCOMPARE(own.orgId, u"org-a"_s);
+    QVERIFY(!own.readOnly);
+    QCOMPARE(own.modelsOf(u"video"_s).constFirst().videoResolutions,
+             (QStringList{u"720p"_s, u"1080p"_s}));
+    QCOMPARE(text(own.credits["perUsd"]), QByteArray("100"));
+    QVERIFY(awaitTask(m_fixture->tavvi->session(u"dev-readonly-org"_s)).readOnly);
+}
+
+void TestTavviDevService::projectPagesAndCreation()
+{
+    const TavviProjectPage first = awaitTask(m_fixture->tavvi->projects(u"org-a"_s, 0));
+    QCOMPARE(first.projects.constFirst().id, kLantern);
+    QCOMPARE(first.nextOffset, std::optional<qint64>(20));
+    const TavviProjectPage second = awaitTask(m_fixture->tavvi->projects(u"org-a"_s, 20));
+    QVERIFY(!second.projects.isEmpty());
+    QCOMPARE(second.nextOffset, std::nullopt);
+    const TavviProject created = awaitTask(m_fixture->tavvi->create(
+        u"org-a"_s,
+        j(R"({"title":"New","script":"","style":"noir","ratio":"9:16","stage":0,"shots":[],"characters":[],"scenes":[]})")));
+    QCOMPARE(created.title(), u"New"_s);
+    QCOMPARE(awaitTask(m_fixture->tavvi->projects(u"org-a"_s, 0)).projects.constFirst().id,
+             created.id);
+}
+
+void TestTavviDevService::fixtureProjectSavesWithItsVersion()
+{
+    const TavviProject loaded = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    QCOMPARE(tavviVersions(loaded.document).size(), size_t(2));
+    Json draft = loaded.draft();
+    draft["title"] = "Renamed";
+    const TavviProject saved = awaitTask(m_fixture->tavvi->save(u"org-a"_s, loaded, draft));
+    QCOMPARE(saved.version, loaded.version + 1);
+    QCOMPARE(saved.title(), u"Renamed"_s);
+}
+
+void TestTavviDevService::serverChangeMergesAndAConflictIsReported()
+{
+    const TavviProject loaded = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    const QString touch =
+        m_fixture->service.url(u"/api/studio/tavvi/dev/projects/"_s + kLantern + u"/touch"_s)
+            .path();
+    awaitTask(m_fixture->client->post(touch));
+
+    Json draft = loaded.draft();
+    draft["title"] = "Merged";
+    const TavviProject merged = awaitTask(m_fixture->tavvi->save(u"org-a"_s, loaded, draft));
+    QCOMPARE(merged.version, loaded.version + 2);
+    QCOMPARE(merged.title(), u"Merged"_s);
+    // The server's new shot in episode 2 survives the merge.
+    QCOMPARE(merged.document["episodes"][1]["shots"].size(), size_t(3));
+
+    awaitTask(m_fixture->client->post(touch));
+    Json clash = merged.draft();
+    clash["episodes"][1]["shots"] = Json::array();
+    clash["episodes"][1]["script"] = "Rewritten";
+    QCOMPARE(TavviServiceFixture::failureOf(m_fixture->tavvi->save(u"org-a"_s, merged, clash)),
+             u"project_save_conflict"_s);
+}
+
+void TestTavviDevService::olderServerRefusesEpisodeStyles()
+{
+    const TavviProject loaded =
+        awaitTask(m_fixture->tavvi->project(u"org-a"_s, u"dev-tavvi-styles"_s));
+    Json draft = loaded.draft();
+    draft["episodeNumber"] = 1;
+    draft["episodes"] = j(
+        R"([{"number":1,"title":"One","style":"noir"},{"number":2,"title":"Two","style":"noir"}])");
+    const TavviProject saved = awaitTask(m_fixture->tavvi->save(u"org-a"_s, loaded, draft));
+    QVERIFY(!saved.document["episodes"][1].contains("style"));
+
+    Json own = saved.draft();
+    own["episodes"][1]["style"] = "ink-wash";
+    QCOMPARE(TavviServiceFixture::failureOf(m_fixture->tavvi->save(u"org-a"_s, saved, own)),
+             u"episode_style_server_upgrade_required"_s);
+}
+
+void TestTavviDevService::submittedJobFinishesOverPolls()
+{
+    const TavviProject loaded = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    const Json body = j(R"({"kind":"image","shotId":1,"episodeNumber":1})");
+    const TavviJob job = awaitTask(m_fixture->tavvi->submit(u"org-a"_s, loaded, body));
+    QCOMPARE(job.status, u"queued"_s);
+    QStringList statuses;
+    for (int poll = 0; poll < 5 && statuses.value(statuses.size() - 1) != u"succeeded"_s; ++poll) {
+        for (const TavviJob &listed : awaitTask(m_fixture->tavvi->jobs(u"org-a"_s, kLantern))) {
+            if (listed.id == job.id)
+                statuses.append(listed.status);
+        }
+    }
+    QCOMPARE(statuses.constLast(), u"succeeded"_s);
+    QVERIFY(statuses.contains(u"running"_s));
+}
+
+void TestTavviDevService::thumbnailIsAPng()
+{
+    const QByteArray bytes =
+        awaitTask(m_fixture->tavvi->thumbnail(u"org-a"_s, kLantern, u"dev-job-image-1"_s));
+    QVERIFY(!QImage::fromData(bytes, "PNG").isNull());
+}
+
+void TestTavviDevService::assistantStreamsItsAnswer()
+{
+    TavviAuthoringService authoring = m_fixture->tavvi->authoring();
+    const Json body =
+        j(R"({"session_id":"dev-tavvi-assistant","content":"Write","model":"dev-chat"})");
+    QCoro::AsyncGenerator<Json> events = authoring.chat(u"org-a"_s, body, {});
+    const auto read = [](QCoro::AsyncGenerator<Json> stream) -> QCoro::Task<QStringList> {
+        QStringList seen;
+        QString answer;
+        QCORO_FOREACH(const Json &event, stream)
+        {
+            seen.append(event["event"].get<QString>());
+            if (event["event"] == "delta")
+                answer += event["content"].get<QString>();
+        }
+        seen.append(answer);
+        co_return seen;
+    };
+    const QStringList seen = awaitTask(read(std::move(events)));
+    QCOMPARE(
+        seen.mid(0, 6),
+        (QStringList{u"progress"_s, u"delta"_s, u"delta"_s, u"delta"_s, u"delta"_s, u"done"_s}));
+    QVERIFY(seen.constLast().endsWith(u"Mei runs for the last ferry."_s));
+    const Json history = awaitTask(authoring.chatHistory(u"org-a"_s, u"dev-tavvi-assistant"_s));
+    QCOMPARE(history.size(), size_t(2));
+}
+
+void TestTavviDevService::importJobRunsToItsEnd()
+{
+    TavviAuthoringService authoring = m_fixture->tavvi->authoring();
+    const Json started =
+        awaitTask(authoring.parseImport(u"org-a"_s, j(R"({"action":"start","text":"..."})")));
+    QCOMPARE(started["jobId"].get<QString>(), u"dev-import-job-1"_s);
+    Json answer;
+    QStringList statuses;
+    for (int poll = 0; poll < 5 && statuses.value(statuses.size() - 1) != u"succeeded"_s; ++poll) {
+        answer = awaitTask(authoring.parseImport(
+            u"org-a"_s, j(R"({"action":"status","jobId":"dev-import-job-1"})")));
+        statuses.append(answer["status"].get<QString>());
+    }
+    QCOMPARE(statuses, (QStringList{u"running"_s, u"running"_s, u"succeeded"_s}));
+    const TavviProject project = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    const Json applied = tavviApplyImport(project.draft(), answer);
+    QCOMPARE(text(applied["webDetails"]["lastImport"]["importRevision"]),
+             QByteArray(R"("dev-import-rev-1")"));
+    const Json sync = awaitTask(authoring.parseImport(u"org-a"_s, j(R"({"text":"..."})")));
+    QCOMPARE(sync["result"]["assets"]["creature"].size(), size_t(1));
+}
+
+void TestTavviDevService::extractedTextParsesAsABook()
+{
+    const TavviExtractedText extracted = awaitTask(
+        m_fixture->tavvi->authoring().extractText(u"org-a"_s, u"book.docx"_s, "bytes", {}));
+    QCOMPARE(extracted.kind, std::optional<QString>(u"docx"_s));
+    QCOMPARE(extracted.sections.size(), size_t(2));
+    QCOMPARE(tavviParseBook(extracted.text, 1).size(), size_t(2));
+}
+
+QTEST_MAIN(TestTavviDevService)
+#include "tst_tavvi_dev_service.moc"
