@@ -1,6 +1,7 @@
 #include "features/billing/billing_format.h"
 #include "features/billing/billing_page_state.h"
 #include "features/billing/billing_service.h"
+#include "features/billing/billing_topup_amount.h"
 
 #include "core/app_lifecycle.h"
 #include "core/detached_task.h"
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void formatNumber();
     void money_data();
     void money();
+    void topupAmounts_data();
+    void topupAmounts();
 };
 
 void TestBillingPageState::signedOutSendsNothingAndSignInLoads()
@@ -354,6 +357,38 @@ void TestBillingPageState::money()
     QFETCH(QString, currency);
     QFETCH(QString, text);
     QCOMPARE(BillingFormat::money(10, currency), text);
+}
+
+void TestBillingPageState::topupAmounts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("5") << u"5"_s << u"5"_s << true << QByteArray("5");
+    QTest::newRow("10") << u"10"_s << u"10"_s << true << QByteArray("10");
+    QTest::newRow("10,000") << u"10000"_s << u"10000"_s << true << QByteArray("10000");
+    QTest::newRow("10.0") << u"10.0"_s << u"10.0"_s << true << QByteArray("10.0");
+    QTest::newRow("0") << u"0"_s << u"0"_s << false << QByteArray("0");
+    QTest::newRow("4") << u"4"_s << u"4"_s << false << QByteArray("4");
+    QTest::newRow("7") << u"7"_s << u"7"_s << false << QByteArray("7");
+    QTest::newRow("12.5") << u"12.5"_s << u"12.5"_s << false << QByteArray("12.5");
+    QTest::newRow("10,005") << u"10005"_s << u"10005"_s << false << QByteArray("10005");
+    QTest::newRow("empty") << QString() << QString() << false << QByteArray("0");
+    QTest::newRow("letters and minus") << u"-1a5"_s << u"15"_s << true << QByteArray("15");
+    QTest::newRow("two points") << u"1.2.5"_s << u"1.2.5"_s << false << QByteArray("0.0");
+}
+
+void TestBillingPageState::topupAmounts()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(bool, valid);
+    QFETCH(QByteArray, sent);
+    const QString text = BillingTopupAmount::filtered(typed);
+    QCOMPARE(text, kept);
+    QCOMPARE(BillingTopupAmount::isValid(BillingTopupAmount::valueOf(text)), valid);
+    QCOMPARE(QByteArray::fromStdString(BillingTopupAmount::requestAmount(text).dump()), sent);
 }
 
 QTEST_MAIN(TestBillingPageState)
