@@ -1,6 +1,7 @@
 // The local development service: the fake service with the fixture routes, on a fixed
 // loopback port, until SIGINT or SIGTERM.
 
+#include "dev_service/account.h"
 #include "dev_service/auth.h"
 #include "dev_service_fixtures.h"
 #include "fake_auth_service.h"
@@ -94,6 +95,10 @@ int main(int argc, char *argv[])
                         DevServiceDemo::kPassword,
                         DevServiceDemo::kUserId,
                         {{"full_name", "Kestrin Demo"}});
+        auth.addAccount(DevServiceSsoDemo::kEmail,
+                        DevServiceSsoDemo::kPassword,
+                        DevServiceSsoDemo::kUserId,
+                        {{"full_name", "Kestrin SSO Demo"}});
         printLine(stdout,
                   u"kestrin-dev-service: %1 routes from %2 files in %3"_s.arg(
                       QString::number(fixtures.routes().size()),

@@ -173,6 +173,9 @@ ApiClient::downloadToFile(const QString &path, const QString &destination, Json 
 {
     // Named, not temporaries inside co_await: g++ 12 destroys those twice.
     ApiCallOptions options{.queryParameters = std::move(queryParameters)};
+    // The file gets the bytes as the server holds them. Qt 6.4's decoder also gives up on a
+    // long compressed stream read with back-pressure ("Decompression failed").
+    options.headers.set(QStringLiteral("accept-encoding"), QStringLiteral("identity"));
     const QByteArray method = QByteArrayLiteral("GET");
     const HttpResponse response =
         co_await call(method, path, std::move(options), HttpResponseType::stream);

@@ -245,6 +245,10 @@ bool ApiRequestLog::shouldRedactLogKey(const QString &key)
         QStringLiteral("signature"),
         QStringLiteral("credential"),
         QStringLiteral("passcode"),
+        // A re-authentication challenge stands in for a fresh sign-in; a deletion request's
+        // confirmation carries it.
+        QStringLiteral("challenge"),
+        QStringLiteral("confirmation"),
     };
     const QString normalized = key.toLower().remove(separators);
     if (normalized == u"auth"_s)

@@ -194,7 +194,16 @@ void ReplyWatcher::onFinished()
         errorText = QStringLiteral("The connection closed before an answer arrived");
     }
     const bool answered = statusCode() > 0 && !isTransportError(error);
-    if (answered && error == QNetworkReply::NoError && isTruncated()) {
+    const int status = statusCode();
+    if (answered && error != QNetworkReply::NoError && status >= 200 && status < 300) {
+        // A success status whose body Qt could not read to the end, such as one its decoder
+        // refused (an inflated body many times its compressed size): the body is broken.
+        m_failure = HttpException(HttpFailureKind::connectionError,
+                                  m_method,
+                                  m_url,
+                                  errorText,
+                                  HttpFailureCause{errorName(error), errorText});
+    } else if (answered && error == QNetworkReply::NoError && isTruncated()) {
         m_failure =
             HttpException(HttpFailureKind::connectionError,
                           m_method,

@@ -1,8 +1,10 @@
 #include "features/account/account_module.h"
 #include "features/account/account_texts.h"
 
+#include "core/app_config.h"
 #include "core/app_services.h"
 #include "core/strings/app_strings.h"
+#include "features/account/account_deletion_page.h"
 #include "features/account/account_deletion_service.h"
 #include "features/account/member_quotas_page.h"
 #include "features/account/org_audit_log_page.h"
@@ -51,12 +53,18 @@ AccountModule::AccountModule(AppServices &services, AppAreaRegistry &registry)
     : m_organizations(std::make_unique<OrgManagementService>(services.api))
     , m_deletion(std::make_unique<AccountDeletionService>(services.api))
 {
-    registry.add(unavailableSettingsArea(
+    AuthSessionController &session = services.session;
+    AppClock &clock = services.clock;
+    const QString privacy = services.config.apiBaseUrl.resolved(QUrl(u"/privacy"_s)).toString();
+    registry.add(settingsArea(
         u"account-deletion"_s,
         [](const AppStrings &strings) { return AccountTexts(strings).deleteAccountLabel(); },
         SettingsDestination::accountDeletion,
-        30));
-    AuthSessionController &session = services.session;
+        30,
+        AppAreaRights::anyone,
+        [this, &session, &clock, privacy](const AppAreaContext &) -> QWidget * {
+            return new AccountDeletionPage(*m_deletion, session, privacy, clock);
+        }));
     registry.add(settingsArea(
         u"member-quotas"_s,
         [](const AppStrings &strings) { return AccountTexts(strings).settingsQuotasLabel(); },

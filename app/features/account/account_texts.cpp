@@ -9,3 +9,8 @@
 #undef KESTRIN_AREA_TEXT
 #undef KESTRIN_AREA_TEXT_WITH_VALUES
 // clang-format on
+
+QString AccountTexts::deletionReauthButton(const QString &provider) const
+{
+    return fill(AreaTextRow::deletionReauthButton, provider);
+}

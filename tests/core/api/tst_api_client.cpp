@@ -691,6 +691,8 @@ void TestApiClient::downloadsToFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("a,b\n1,2\n"));
     QCOMPARE(f.service.lastRequest().queryValue(u"days"), QStringLiteral("30"));
+    // The file is to hold the server's bytes, not a decoding of them.
+    QCOMPARE(f.service.lastRequest().header("accept-encoding"), QByteArray("identity"));
 
     const QString broken = folder.filePath(QStringLiteral("broken.csv"));
     expectFailure<ApiRequestException>(

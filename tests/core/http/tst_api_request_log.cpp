@@ -33,15 +33,21 @@ void TestApiRequestLog::redactsSecretKeys_data()
     QTest::addColumn<bool>("redacted");
 
     const QList<std::pair<const char *, bool>> cases{
-        {"password", true},      {"newPassword", true},   {"access_token", true},
-        {"refreshToken", true},  {"client_secret", true}, {"captcha_token", true},
-        {"Authorization", true}, {"cookie", true},        {"set-cookie", true},
-        {"apiKey", true},        {"api-key", true},       {"api_key", true},
-        {"X-API-KEY", true},     {"auth", true},          {"AUTH", true},
-        {"access_key", true},    {"private key", true},   {"secretKey", true},
-        {"signature", true},     {"credentials", true},   {"passcode", true},
-        {"x-org-id", false},     {"key", false},          {"idempotency-key", false},
-        {"storageKey", false},   {"author", false},       {"name", false},
+        {"password", true},      {"newPassword", true},
+        {"access_token", true},  {"refreshToken", true},
+        {"client_secret", true}, {"captcha_token", true},
+        {"Authorization", true}, {"cookie", true},
+        {"set-cookie", true},    {"apiKey", true},
+        {"api-key", true},       {"api_key", true},
+        {"X-API-KEY", true},     {"auth", true},
+        {"AUTH", true},          {"access_key", true},
+        {"private key", true},   {"secretKey", true},
+        {"signature", true},     {"credentials", true},
+        {"passcode", true},      {"challenge", true},
+        {"confirmation", true},  {"x-org-id", false},
+        {"key", false},          {"idempotency-key", false},
+        {"storageKey", false},   {"author", false},
+        {"name", false},
     };
     for (const auto &[key, redacted] : cases)
         QTest::newRow(key) << QString::fromLatin1(key) << redacted;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void sendTimeoutWhileUploadStalls();
     void statusIsLookedAtFirst();
     void streamsChunksAsTheyArrive();
+    void streamWhoseDecoderGivesUpFails();
     void streamOutlivesReceiveTimeoutWhileData();
     void cancellationEndsWaitingStream();
     void redirects_data();
@@ -170,6 +172,38 @@ void TestHttpClient::failureClassification()
     client.baseOptions().baseUrl = service.baseUrl();
 
     QCOMPARE(failureKind(client, get(QStringLiteral("/x"))), kind);
+}
+
+void TestHttpClient::streamWhoseDecoderGivesUpFails()
+{
+    // A body that says it is gzip and is not: Qt's decoder gives up after the status came.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/csv\r\n"
+                          "Content-Encoding: gzip\r\nContent-Length: 4096\r\n"
+                          "Connection: close\r\n\r\n" +
+                          QByteArray(4096, 'x'));
+            socket->disconnectFromHost();
+        });
+    });
+    HttpClient client;
+    HttpRequestOptions options =
+        get(QStringLiteral("http://127.0.0.1:%1/x").arg(server.serverPort()));
+    options.responseType = HttpResponseType::stream;
+    // A success status is no success when the body cannot be read to its end.
+    std::optional<HttpFailureKind> kind;
+    try {
+        const HttpResponse answer = awaitTask(client.request(options), 20000);
+        awaitTask(answer.stream()->readAll(), 20000);
+    } catch (const HttpException &error) {
+        kind = error.kind();
+    }
+    QCOMPARE(kind, std::optional(HttpFailureKind::connectionError));
 }
 
 void TestHttpClient::refusedPortIsConnectionError()

@@ -1,6 +1,12 @@
 #include "org_service_fixture.h"
 
 #include "core/api/api_request_exception.h"
+#include "features/account/account_deletion_format.h"
+#include "features/account/account_deletion_service.h"
+
+#include "dev_service/account.h"
+#include "dev_service/auth.h"
+#include "support/session_fixture.h"
 
 #include "support/api_failure_of.h"
 #include "support/await_task.h"
@@ -24,6 +30,8 @@ private Q_SLOTS:
     void auditPagesThroughEveryAction();
     void auditFiltersByAction();
     void otherOrganisationsAreRefused();
+    void deletionRequestsResendAndCancel();
+    void ssoDemoIsBlocked();
 
 private:
     std::unique_ptr<OrgServiceFixture> m_fixture;
@@ -123,6 +131,77 @@ void TestAccountDevService::otherOrganisationsAreRefused()
     m_fixture->session.currentOrg = u"org-harbor-studio"_s;
     const ApiRequestException failure = apiFailureOf(m_fixture->organizations->loadMemberQuotas());
     QCOMPARE(failure.statusCode(), std::optional<int>(403));
+}
+
+namespace {
+
+// Signed in to the development service as the given account.
+std::unique_ptr<SessionFixture>
+devSession(const QString &email, const QString &password, const QString &id)
+{
+    auto session = std::make_unique<SessionFixture>();
+    DevServiceFixtures fixtures;
+    if (!fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)))
+        return nullptr;
+    fixtures.applyTo(session->service);
+    session->auth.addAccount(email, password, id);
+    session->initialize();
+    awaitTask(session->controller->signInWithPassword(email, password, std::nullopt));
+    awaitTask(session->controller->loadProfile());
+    return session;
+}
+
+} // namespace
+
+void TestAccountDevService::deletionRequestsResendAndCancel()
+{
+    const std::unique_ptr<SessionFixture> session =
+        devSession(DevServiceDemo::kEmail, DevServiceDemo::kPassword, DevServiceDemo::kUserId);
+    QVERIFY(session);
+    AccountDeletionService deletion(*session->client);
+    const AccountDeletionOverview overview = awaitTask(deletion.loadOverview());
+    QVERIFY(overview.oauthProviders.isEmpty());
+    QVERIFY(!overview.openRequest);
+    QVERIFY(overview.eligibility.blockers.isEmpty());
+    QCOMPARE(overview.eligibility.businessOrganizations.size(), 1);
+    const AccountDeletionBusinessOrganization &team = overview.eligibility.businessOrganizations[0];
+    QCOMPARE(team.transferCandidates.size(), 2);
+    QCOMPARE(overview.eligibility.membershipOnlyOrganizationCount(), 1);
+
+    const AccountDeletionRequestSummary created = awaitTask(
+        deletion.requestDeletion({.irreversibleAfterProcessing = true},
+                                 DevServiceDemo::kEmail.toUpper(),
+                                 {{.organizationId = team.id,
+                                   .action = AccountDeletionOrganizationAction::transferAdmin,
+                                   .targetUserId = team.transferCandidates[0].userId}},
+                                 u"en"_s,
+                                 overview.eligibility.policyVersion));
+    QCOMPARE(int(created.status), int(AccountDeletionStatus::pendingEmailVerification));
+    QVERIFY(created.verificationExpiresAt);
+    const AccountDeletionOverview open = awaitTask(deletion.loadOverview());
+    QCOMPARE(open.openRequest->id, created.id);
+
+    const ApiRequestException limited = apiFailureOf(deletion.resendVerificationEmail(created.id));
+    QCOMPARE(limited.statusCode(), std::optional(429));
+    QCOMPARE(AccountDeletionFormat::apiErrorCode(*limited.body()),
+             std::optional(u"rate_limited"_s));
+
+    QVERIFY(!awaitTask(deletion.createReauthChallenge()).isEmpty());
+    awaitTask(deletion.cancelRequest(created.id));
+    QVERIFY(!awaitTask(deletion.loadOverview()).openRequest);
+}
+
+void TestAccountDevService::ssoDemoIsBlocked()
+{
+    const std::unique_ptr<SessionFixture> session = devSession(
+        DevServiceSsoDemo::kEmail, DevServiceSsoDemo::kPassword, DevServiceSsoDemo::kUserId);
+    QVERIFY(session);
+    AccountDeletionService deletion(*session->client);
+    const AccountDeletionOverview overview = awaitTask(deletion.loadOverview());
+    QCOMPARE(overview.oauthProviders, QStringList{u"google"_s});
+    QCOMPARE(overview.eligibility.blockers.size(), 1);
+    QCOMPARE(overview.eligibility.blockers[0].code, u"sole_organization_admin"_s);
+    QCOMPARE(overview.eligibility.blockers[0].scopeName, std::optional(u"Lantern Lab"_s));
 }
 
 QTEST_MAIN(TestAccountDevService)

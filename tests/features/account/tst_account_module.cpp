@@ -16,6 +16,33 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The composed application, signed out, over one fake service.
+struct ComposedApp
+{
+    ComposedApp()
+    {
+        AppConfig config = envDevConfig();
+        config.apiBaseUrl = service.baseUrl();
+        config.supabaseUrl = service.baseUrl().toString();
+        config.supabaseAnonKey = u"anon-key"_s;
+        VantleApp::Platform platform;
+        platform.preferences = Preferences::inMemory();
+        platform.secureStore = std::make_unique<InMemorySecureStore>();
+        app = std::make_unique<VantleApp>(config, messenger, std::move(platform));
+        app->resize(1000, 700);
+        app->show();
+    }
+
+    FakeService service;
+    FakeAuthService auth{service, u"anon-key"_s};
+    BinaryMessenger messenger;
+    std::unique_ptr<VantleApp> app;
+};
+
+} // namespace
+
 // The organisation pages as the settings panel builds them in the composed application.
 class TestAccountModule : public QObject
 {
@@ -24,6 +51,7 @@ class TestAccountModule : public QObject
 private Q_SLOTS:
     void settingsBuildTheRealPagesAndTheirSignInOpens_data();
     void settingsBuildTheRealPagesAndTheirSignInOpens();
+    void accountDeletionBuildsItsPage();
 };
 
 void TestAccountModule::settingsBuildTheRealPagesAndTheirSignInOpens_data()
@@ -41,19 +69,8 @@ void TestAccountModule::settingsBuildTheRealPagesAndTheirSignInOpens()
 {
     QFETCH(int, destination);
     QFETCH(QByteArray, className);
-    FakeService service;
-    FakeAuthService auth{service, u"anon-key"_s};
-    BinaryMessenger messenger;
-    AppConfig config = envDevConfig();
-    config.apiBaseUrl = service.baseUrl();
-    config.supabaseUrl = service.baseUrl().toString();
-    config.supabaseAnonKey = u"anon-key"_s;
-    VantleApp::Platform platform;
-    platform.preferences = Preferences::inMemory();
-    platform.secureStore = std::make_unique<InMemorySecureStore>();
-    VantleApp app(config, messenger, std::move(platform));
-    app.resize(1000, 700);
-    app.show();
+    ComposedApp composed;
+    VantleApp &app = *composed.app;
     QTRY_VERIFY_WITH_TIMEOUT(app.contentNavigator() != nullptr, 9000);
 
     QWidget *page = app.settingsPageBuilders().builder(SettingsDestination(destination))();
@@ -67,6 +84,24 @@ void TestAccountModule::settingsBuildTheRealPagesAndTheirSignInOpens()
     QTest::mouseClick(login, Qt::LeftButton);
     QTRY_COMPARE(QByteArray(content->currentRoute()->widget->metaObject()->className()),
                  QByteArray("LoginPage"));
+}
+
+void TestAccountModule::accountDeletionBuildsItsPage()
+{
+    ComposedApp composed;
+    VantleApp &app = *composed.app;
+    QTRY_VERIFY_WITH_TIMEOUT(app.contentNavigator() != nullptr, 9000);
+
+    const SettingsPageBuilders::Builder builder =
+        app.settingsPageBuilders().builder(SettingsDestination::accountDeletion);
+    QVERIFY(builder);
+    QWidget *page = builder();
+    QCOMPARE(QByteArray(page->metaObject()->className()), QByteArray("AccountDeletionPage"));
+    app.contentNavigator()->push(AppRoute::page(page, u"settings-page"_s));
+    // Signed out, the eligibility cannot load: the failure view offers a retry.
+    auto *retry = page->findChild<QPushButton *>(u"account-deletion-retry"_s);
+    QVERIFY(retry);
+    QTRY_VERIFY(retry->isVisible());
 }
 
 QTEST_MAIN(TestAccountModule)

@@ -1,5 +1,6 @@
 #include "dev_service/account.h"
 
+#include "dev_service/auth.h"
 #include "dev_service/bearer_claims.h"
 #include "dev_service_fixtures.h"
 #include "fake_service.h"
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QTimeZone>
+#include <QUuid>
 
 #include <memory>
 
@@ -199,10 +201,170 @@ void applyQuota(Json &member, const Json &update)
         member.erase("pct");
 }
 
+// One user's account deletion request and when its e-mail last went out.
+struct DeletionRequest
+{
+    Json request;
+    QDateTime lastEmail;
+};
+
+struct DeletionState
+{
+    QMutex mutex;
+    QHash<QString, DeletionRequest> requests;
+    int nextId = 0;
+};
+
+Json organizationEntry(const char *id, const char *name, const char *type, const char *role)
+{
+    return {{"id", id}, {"name", name}, {"account_type", type}, {"role", role}};
+}
+
+Json eligibilityFor(const std::string &userId, const std::string &email)
+{
+    const QString mail = QString::fromStdString(email);
+    Json personal = Json::array({organizationEntry("", "Personal workspace", "personal", "owner")});
+    personal[0]["id"] = "personal-" + userId;
+    Json eligibility = {
+        {"eligible", true},
+        {"blockers", Json::array()},
+        {"warnings", Json::array()},
+        {"billing",
+         {{"active_subscriptions", 0}, {"past_due_subscriptions", 0}, {"balance_usd", "0.0000"}}},
+        {"personal_workspaces", personal},
+        {"business_organizations", Json::array()},
+        {"shared_organizations", Json::array()},
+        {"policy_version", "2026-01"}};
+    if (mail.compare(DevServiceDemo::kEmail, Qt::CaseInsensitive) == 0) {
+        eligibility["billing"] = {
+            {"active_subscriptions", 1}, {"past_due_subscriptions", 0}, {"balance_usd", "42.5000"}};
+        Json team = organizationEntry("org-kestrel-team", "Kestrel Team", "organization", "admin");
+        team["transfer_candidates"] = Json::array({{{"user_id", "user-mira"},
+                                                    {"display_name", "Mira Chen"},
+                                                    {"email", "mira@kestrin.dev"},
+                                                    {"current_role", "member"}},
+                                                   {{"user_id", "user-tomas"},
+                                                    {"display_name", "Tomás Ruiz"},
+                                                    {"email", "tomas@kestrin.dev"},
+                                                    {"current_role", "admin"}}});
+        eligibility["business_organizations"] = Json::array({team});
+        eligibility["shared_organizations"] = Json::array(
+            {organizationEntry("org-kestrel-team", "Kestrel Team", "organization", "admin"),
+             organizationEntry("org-harbor-studio", "Harbor Studio", "organization", "member")});
+    } else if (mail.compare(DevServiceSsoDemo::kEmail, Qt::CaseInsensitive) == 0) {
+        eligibility["eligible"] = false;
+        eligibility["blockers"] = Json::array({{{"code", "sole_organization_admin"},
+                                                {"scope_id", "org-lantern-lab"},
+                                                {"scope_name", "Lantern Lab"}}});
+        eligibility["shared_organizations"] = Json::array(
+            {organizationEntry("org-lantern-lab", "Lantern Lab", "organization", "admin")});
+    }
+    return eligibility;
+}
+
+Json oauthProvidersOf(const std::string &email)
+{
+    return QString::fromStdString(email).compare(DevServiceSsoDemo::kEmail, Qt::CaseInsensitive) ==
+                   0
+               ? Json::array({"google"})
+               : Json::array();
+}
+
+FakeResponse deletionError(int status, const char *code, const char *message)
+{
+    return FakeResponse::json({{"error", {{"code", code}, {"message", message}}}}, status);
+}
+
+void registerDeletionRoutes(FakeService &service)
+{
+    const auto state = std::make_shared<DeletionState>();
+    service.route(
+        "GET", "/api/account/deletion/eligibility", [state](const RecordedRequest &request) {
+            const std::string userId = bearerClaim(request, "sub");
+            if (userId.empty())
+                return FakeResponse::json({{"message", "Login required"}}, 401);
+            const std::string email = bearerClaim(request, "email");
+            const QMutexLocker lock(&state->mutex);
+            const auto open = state->requests.constFind(QString::fromStdString(userId));
+            return FakeResponse::json(
+                {{"eligibility", eligibilityFor(userId, email)},
+                 {"active_request", open == state->requests.cend() ? Json() : open->request},
+                 {"oauth_providers", oauthProvidersOf(email)}});
+        });
+    service.route("POST", "/api/account/deletion/reauth", [](const RecordedRequest &request) {
+        if (bearerClaim(request, "sub").empty())
+            return FakeResponse::json({{"message", "Login required"}}, 401);
+        return FakeResponse::json(
+            {{"challenge", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}});
+    });
+    service.route(
+        "POST", "/api/account/deletion-requests", [state](const RecordedRequest &request) {
+            const std::string userId = bearerClaim(request, "sub");
+            const std::string email = bearerClaim(request, "email");
+            const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+            if (userId.empty())
+                return FakeResponse::json({{"message", "Login required"}}, 401);
+            if (!body.is_object() || !body.value("confirmation", Json()).is_string())
+                return deletionError(400, "invalid_request", "Expected a confirmation");
+            const QString confirmation =
+                QString::fromStdString(body["confirmation"].get<std::string>());
+            const bool sso = confirmation.startsWith(u"sso:");
+            if (!sso &&
+                confirmation.compare(QString::fromStdString(email), Qt::CaseInsensitive) != 0)
+                return deletionError(400, "confirmation_mismatch", "The e-mail does not match");
+            if (!eligibilityFor(userId, email)["blockers"].empty())
+                return deletionError(409, "deletion_blocked", "Resolve the blockers first");
+            const QMutexLocker lock(&state->mutex);
+            const QString user = QString::fromStdString(userId);
+            if (state->requests.contains(user))
+                return deletionError(409, "request_exists", "A deletion request is already open");
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            Json summary = {
+                {"id", "del-" + std::to_string(++state->nextId)},
+                {"status", sso ? "cooling_off" : "pending_email_verification"},
+                {"requested_at", isoAt(now).toStdString()},
+                {"deadline_at", isoAt(now.addDays(30)).toStdString()},
+                {"execute_after", sso ? Json(isoAt(now.addDays(7)).toStdString()) : Json()},
+                {"email_verified_at", Json()},
+                {"last_error_code", Json()},
+                {"verification_expires_at",
+                 sso ? Json() : Json(isoAt(now.addSecs(30 * 60)).toStdString())}};
+            state->requests.insert(user, {summary, now});
+            return FakeResponse::json({{"request", summary}});
+        });
+    service.route(
+        "POST", "/api/account/deletion-requests/*", [state](const RecordedRequest &request) {
+            const QString user = QString::fromStdString(bearerClaim(request, "sub"));
+            const QStringList parts = request.path.split(u'/');
+            const QString action = parts.value(parts.size() - 1);
+            const QString id = parts.value(parts.size() - 2);
+            const QMutexLocker lock(&state->mutex);
+            const auto open = state->requests.find(user);
+            if (open == state->requests.end() ||
+                QString::fromStdString(open->request.value("id", std::string())) != id)
+                return deletionError(404, "not_found", "No such deletion request");
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            if (action == u"cancel") {
+                Json canceled = open->request;
+                canceled["status"] = "canceled";
+                state->requests.erase(open);
+                return FakeResponse::json({{"request", canceled}});
+            }
+            if (action != u"resend")
+                return deletionError(404, "not_found", "No such deletion route");
+            if (open->lastEmail.secsTo(now) < 60)
+                return deletionError(429, "rate_limited", "Wait a minute before resending");
+            open->lastEmail = now;
+            open->request["verification_expires_at"] = isoAt(now.addSecs(30 * 60)).toStdString();
+            return FakeResponse::json({{"email_sent", true}, {"request", open->request}});
+        });
+}
+
 } // namespace
 
 void registerAccountDevService(FakeService &service, const DevServiceFixtures &fixtures)
 {
+    registerDeletionRoutes(service);
     const auto state = std::make_shared<State>();
     for (const DevServiceRoute &route : fixtures.routes()) {
         QString org;
