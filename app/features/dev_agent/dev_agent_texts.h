@@ -21,4 +21,6 @@ public:
     // Running the agent.
     QString codexDidNotComplete() const;
     QString claudeDidNotComplete() const;
+    QString appServerStopped() const;
+    QString appServerRefused() const;
 };
