@@ -87,6 +87,7 @@ private Q_SLOTS:
     void approvalQuestionWithdrawsAtTurnEnd();
     void foreignThreadAndTurnAreDropped();
     void failedTurnGivesDiagnosticAndError();
+    void steeringStagesAttachmentsPerUpdate();
     void elevenSteeringAttachmentsAreRefused();
     void steeringAfterTheEndSendsNothing();
     void unansweredInitializeFailsAfterThirtySeconds();
@@ -423,6 +424,48 @@ void TestCodexAppServer::failedTurnGivesDiagnosticAndError()
                                        {"error", {{"message", "quota exceeded"}}}}}})})}});
     QCOMPARE(runTurn(), u"Codex did not complete the task. See the run log for details."_s);
     QCOMPARE(m_activities, QStringList{u"0 diagnostic {message: quota exceeded} F"_s});
+}
+
+void TestCodexAppServer::steeringStagesAttachmentsPerUpdate()
+{
+    setServer({{"turn", Json::array({Json{{"waitSteer", 2}}})}});
+    QFile image(m_dir->filePath(u"shot.png"_s));
+    QVERIFY(image.open(QIODevice::WriteOnly));
+    image.write("png");
+    image.close();
+    const QList<DevelopmentAttachment> attached{DevelopmentAttachment{
+        .path = image.fileName(), .name = u"shot.png"_s, .kind = DevelopmentAttachmentKind::image}};
+    QList<bool> taken;
+    m_onSteer = [&taken, &attached](std::optional<DevelopmentAgentRun::Steer> steer) {
+        if (!steer)
+            return;
+        for (const QString &text : {u"first"_s, u"second"_s}) {
+            QCoro::Task<bool> sending = (*steer)(text, attached);
+            QCoro::connect(
+                std::move(sending), qApp, [&taken](bool result) { taken.append(result); });
+        }
+    };
+    QCOMPARE(runTurn(), QString());
+    QCOMPARE(taken, (QList<bool>{true, true}));
+    QStringList images;
+    QStringList texts;
+    for (const Json &message : receivedJson()) {
+        if (JsonRead::string(message, "method") != u"turn/steer"_s)
+            continue;
+        const Json &input = message["params"]["input"];
+        texts.append(JsonRead::string(input[0], "text"));
+        QCOMPARE(JsonRead::string(input[1], "type"), u"localImage"_s);
+        images.append(JsonRead::string(input[1], "path"));
+    }
+    const QString scratch = m_dir->filePath(u"run/tmp"_s);
+    QCOMPARE(images,
+             (QStringList{scratch + u"/update-0/attachments/0/shot.png"_s,
+                          scratch + u"/update-1/attachments/0/shot.png"_s}));
+    QVERIFY(QFile::exists(images.first()));
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts[0].startsWith(
+        u"User-selected reference attachments (names and paths are JSON strings):\n"_s));
+    QVERIFY(texts[0].endsWith(u"keep them out of project changes.\n\nfirst"_s));
 }
 
 void TestCodexAppServer::elevenSteeringAttachmentsAreRefused()
