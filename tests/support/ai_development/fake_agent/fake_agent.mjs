@@ -5,7 +5,8 @@
 //
 // The agent gets none of the test's environment, so "scenario.json" beside this script steers
 // it:
-//   files   [{op: "add"|"change"|"delete"|"binary", path, content}] in its working directory
+//   files   [{op: "add"|"change"|"delete"|"binary"|"repository", path, content}] in its
+//           working directory ("repository" makes a git repository of its own there)
 //   output  [{out: object or text} | {err: text} | {sleepMs: n}] in this order
 //   generate {count, bigEvery, bigBytes}: count command events, every bigEvery-th with
 //           bigBytes of aggregated output
@@ -26,7 +27,7 @@
 //   complete     (true) then sends turn/completed for turn-1
 //   ignoreStdinClose (false) keeps running once its input is closed
 import { appendFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -65,6 +66,14 @@ function applyFiles(files) {
             continue;
         }
         mkdirSync(dirname(target), { recursive: true });
+        if (change.op === 'repository') {
+            mkdirSync(target, { recursive: true });
+            spawnSync('git', ['init', '-q', target], { stdio: 'ignore' });
+            spawnSync('git', ['-C', target, '-c', 'user.name=Fake', '-c', 'user.email=fake@invalid',
+                'commit', '-q', '--allow-empty', '-m', 'init'], { stdio: 'ignore' });
+            writeFileSync(join(target, 'inner.txt'), 'inner\n');
+            continue;
+        }
         if (change.op === 'binary')
             writeFileSync(target, Buffer.from([0, 1, 2, 0, 255, 254, 0, 10]));
         else
