@@ -5,13 +5,16 @@
 #include "features/dev_agent/engine/development_file_system_exception.h"
 #include "features/dev_agent/engine/development_review.h"
 #include "features/dev_agent/engine/development_run_cancellation.h"
+#include "features/dev_agent/engine/development_search_path.h"
 #include "features/dev_agent/engine/local_development_project.h"
 #include "support/await_task.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +80,7 @@ private Q_SLOTS:
     void secondTurnContinuesFromProposal();
     void rootFolderNeedsFullAccess();
     void preparationFolderIsOutsideTheAgentsReach();
+    void hostileProjectRunsNothing();
 
 private:
     struct Outcome
@@ -88,6 +92,8 @@ private:
                     DevelopmentAccess access = DevelopmentAccess::workspaceWrite,
                     std::shared_ptr<DevelopmentReview> previous = {},
                     const QString &projectPath = {});
+    // What the turns' git calls and the agent get from "the application".
+    QProcessEnvironment m_application;
     QStringList runRoots() const;
     QString project(const QString &relative = {}) const;
 
@@ -120,6 +126,7 @@ void TestLocalDevelopmentProject::init()
     QDir().mkpath(project());
     m_fake = std::make_unique<FakeAgent>(m_dir->filePath(u"agent"_s));
     m_prepared.clear();
+    m_application = QProcessEnvironment();
 }
 
 void TestLocalDevelopmentProject::cleanup()
@@ -157,7 +164,7 @@ TestLocalDevelopmentProject::runTurn(const Json &files,
         turn.task = u"Change things"_s;
         turn.access = access;
         turn.previousReview = std::move(previous);
-        turn.application = QProcessEnvironment();
+        turn.application = m_application;
         turn.prepareAgent = [this](QString directory) -> QCoro::Task<DevelopmentAgent> {
             m_prepared.append(directory);
             co_return m_fake->agent();
@@ -408,6 +415,139 @@ void TestLocalDevelopmentProject::preparationFolderIsOutsideTheAgentsReach()
         QVERIFY(m_prepared.first() != scratch);
         QVERIFY(m_prepared.first().endsWith(u"/runtime"_s));
     }
+}
+
+namespace {
+
+// Every file below folder with its content's hash.
+QStringList fingerprint(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder,
+                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray hash =
+            QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex();
+        entries.append(path.mid(folder.size()) + u' ' + QString::fromLatin1(hash));
+    }
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+void TestLocalDevelopmentProject::hostileProjectRunsNothing()
+{
+    const QString markers = m_dir->filePath(u"markers"_s);
+    const QString home = m_dir->filePath(u"home"_s);
+    const QString wrappers = m_dir->filePath(u"wrappers"_s);
+    QProcess maker;
+    maker.start(u"/bin/sh"_s,
+                {QStringLiteral(KESTRIN_AI_DEVELOPMENT_FIXTURES) + u"/hostile_project.sh"_s,
+                 project(),
+                 markers,
+                 home,
+                 wrappers});
+    QVERIFY(maker.waitForFinished(20000));
+    QCOMPARE(maker.exitCode(), 0);
+    // Plain git in this project does run its commands: the fixture bites.
+    QProcess plain;
+    QProcessEnvironment plainEnvironment = QProcessEnvironment::systemEnvironment();
+    plainEnvironment.insert(u"HOME"_s, home);
+    plain.setProcessEnvironment(plainEnvironment);
+    plain.setWorkingDirectory(project());
+    plain.start(u"git"_s, {u"status"_s});
+    QVERIFY(plain.waitForFinished(20000));
+    QVERIFY(!QDir(markers).isEmpty());
+    QDir(markers).removeRecursively();
+    QDir().mkpath(markers);
+    const QStringList repositoryBefore = fingerprint(project(u".git"_s));
+
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", wrappers.toUtf8() + ':' + savedPath);
+    recomputeDevelopmentSearchPathForTests();
+    const auto restore = qScopeGuard([savedPath] {
+        qputenv("PATH", savedPath);
+        recomputeDevelopmentSearchPathForTests();
+    });
+    m_application.insert(u"HOME"_s, home);
+    m_application.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
+    m_application.insert(u"GIT_DIR"_s, project(u".git"_s));
+    m_application.insert(u"GIT_WORK_TREE"_s, project());
+    m_application.insert(u"GIT_CONFIG_PARAMETERS"_s, u"'core.hooksPath'='"_s + markers + u"'"_s);
+    m_application.insert(u"GIT_CONFIG_COUNT"_s, u"1"_s);
+    m_application.insert(u"GIT_CONFIG_KEY_0"_s, u"core.fsmonitor"_s);
+    m_application.insert(u"GIT_CONFIG_VALUE_0"_s, u"touch "_s + markers + u"/config-count"_s);
+    m_application.insert(u"GIT_EXTERNAL_DIFF"_s, u"touch "_s + markers + u"/external-diff"_s);
+    m_application.insert(u"GIT_EXEC_PATH"_s, markers);
+    m_application.insert(u"NODE_OPTIONS"_s, u"--require "_s + markers + u"/evil.js"_s);
+
+    const Json edits =
+        Json::array({Json{{"op", "change"}, {"path", "-n"}, {"content", "uno\n"}},
+                     Json{{"op", "change"}, {"path", "中文.txt"}, {"content", "四\n"}}});
+    Outcome outcome = runTurn(Json::array(), DevelopmentAccess::readOnly);
+    QCOMPARE(outcome.failure, QString());
+    outcome = runTurn(Json::array(), DevelopmentAccess::fullAccess);
+    QCOMPARE(outcome.failure, QString());
+    outcome = runTurn(edits);
+    QCOMPARE(outcome.failure, QString());
+    QVERIFY(outcome.review);
+    QStringList paths;
+    for (const DevelopmentFileChange &change : outcome.review->changes())
+        paths.append(change.path);
+    QCOMPARE(paths, (QStringList{u"-n"_s, u"中文.txt"_s}));
+    awaitTask(outcome.review->apply());
+    QCOMPARE(readFile(project(u"中文.txt"_s)), QByteArray("四\n"));
+    awaitTask(outcome.review->discard());
+    const Outcome second = runTurn(
+        Json::array({Json{{"op", "change"}, {"path", "--output=x.txt"}, {"content", "dos\n"}}}));
+    QVERIFY(second.review);
+    awaitTask(second.review->discard());
+
+    QCOMPARE(QDir(markers).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(fingerprint(project(u".git"_s)), repositoryBefore);
+
+    const QSet<QString> allowed{u"HOME"_s,
+                                u"USER"_s,
+                                u"LOGNAME"_s,
+                                u"SHELL"_s,
+                                u"LANG"_s,
+                                u"LC_ALL"_s,
+                                u"TMPDIR"_s,
+                                u"PATH"_s,
+                                u"GIT_CONFIG_NOSYSTEM"_s,
+                                u"GIT_CONFIG_GLOBAL"_s,
+                                u"GIT_OPTIONAL_LOCKS"_s,
+                                // Set by the wrapper's own shell.
+                                u"PWD"_s,
+                                u"OLDPWD"_s,
+                                u"SHLVL"_s,
+                                u"_"_s};
+    const QStringList log =
+        QString::fromUtf8(readFile(wrappers + u"/git-calls.log"_s)).split(u'\n');
+    int calls = 0;
+    for (const QString &line : log) {
+        if (line.startsWith(u"CALL\t"_s)) {
+            ++calls;
+            const QStringList arguments = line.mid(5).split(u'\t');
+            QCOMPARE(arguments.mid(0, 4),
+                     (QStringList{
+                         u"-c"_s, u"core.fsmonitor=false"_s, u"-c"_s, u"core.quotePath=false"_s}));
+            const bool namesSnapshot =
+                std::any_of(arguments.cbegin(), arguments.cend(), [](const QString &argument) {
+                    return (argument.startsWith(u"--git-dir="_s) ||
+                            argument.startsWith(u"--separate-git-dir="_s)) &&
+                           argument.contains(u"/kestrin-dev-"_s) && argument.endsWith(u"/git"_s);
+                });
+            QVERIFY2(namesSnapshot, qPrintable(line));
+        } else if (line.startsWith(u"ENV\t"_s)) {
+            const QString name = line.mid(4).section(u'=', 0, 0);
+            QVERIFY2(allowed.contains(name) || name.startsWith(u"LC_"_s), qPrintable(name));
+        }
+    }
+    QVERIFY(calls >= 20);
 }
 
 QTEST_GUILESS_MAIN(TestLocalDevelopmentProject)
