@@ -178,14 +178,31 @@ async function appServer(setup) {
             params: { threadId: 'thread-1', turn: { id: 'turn-1', status: 'completed' } } });
 }
 
+// "debug models --bundled": the catalogue Codex ships, or the scenario's "models".
+function printModels(models) {
+    const catalogue = models ?? { models: [
+        { slug: 'gpt-5', display_name: 'GPT-5',
+          base_instructions: 'You are Codex, a coding agent based on GPT-5. You and the user share one workspace.',
+          model_messages: { instructions_template: 'You are Codex. Follow the template.\nSecond line.' } },
+        { slug: 'gpt-5-mini', display_name: '',
+          base_instructions: 'Plain instructions without the sentence.' },
+    ] };
+    process.stdout.write(JSON.stringify(catalogue) + '\n');
+}
+
 const callIndex = existsSync(callsFile)
     ? readFileSync(callsFile, 'utf8').split('\n').filter((line) => line).length : 0;
 const scenario = readScenario(callIndex);
 const serving = process.argv.includes('app-server');
-const stdin = scenario.readStdin === false || serving ? '' : await readStdin();
+const listing = process.argv.includes('debug') && process.argv.includes('models');
+const stdin = scenario.readStdin === false || serving || listing ? '' : await readStdin();
 appendFileSync(callsFile, JSON.stringify({
     argv: process.argv.slice(2), cwd: process.cwd(), env: process.env, stdin }) + '\n');
 
+if (listing) {
+    printModels(scenario.models);
+    process.exit(0);
+}
 if (scenario.tree)
     startTree();
 applyFiles(scenario.files);
