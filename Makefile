@@ -23,6 +23,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
+	@scripts/install-test-node.sh $(BUILD_DIR)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of their own.
@@ -34,6 +35,7 @@ test-sanitized: deps
 	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
 run: build
+	@scripts/install-test-node.sh $(BUILD_DIR)
 	@scripts/run-dev.sh $(BUILD_DIR)
 
 # Figures from a debug build mean little, so benchmarks get an optimised build of their own.

@@ -30,6 +30,7 @@ packages=(
     pngcheck
     procps
     nodejs
+    git
     libpocketsphinx-dev
     pocketsphinx-en-us
     espeak-ng

@@ -21,4 +21,19 @@ public:
     // Running the agent.
     QString codexDidNotComplete() const;
     QString claudeDidNotComplete() const;
+    QString appServerStopped() const;
+    QString appServerRefused() const;
+
+    // Project snapshots and proposals.
+    QString projectMissing() const;
+    QString projectHoldsTemporary() const;
+    QString gitFailed() const;
+    QString nestedRepository() const;
+    QString previousProposalUnavailable() const;
+    QString modelUnavailable() const;
+    QString readOnlyChanged() const;
+    QString patchTooLarge() const;
+    QString proposalDiscarded() const;
+    QString projectMoved() const;
+    QString patchMismatch() const;
 };

@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "features/dev_agent/engine/claude_command.h"
 #include "features/dev_agent/engine/claude_events.h"
+#include "features/dev_agent/engine/codex_app_server_session.h"
 #include "features/dev_agent/engine/codex_exec_command.h"
 #include "features/dev_agent/engine/development_child.h"
 #include "features/dev_agent/engine/development_environment.h"
@@ -136,17 +137,35 @@ QCoro::Task<> DevelopmentAgentRunner::run(DevelopmentAgentRun run,
     const DevelopmentChild child;
     QProcess &process = child.process();
     process.setWorkingDirectory(run.workingDirectory);
+    std::shared_ptr<CodexAppServerSession> session;
+    if (appServer) {
+        session = std::make_shared<CodexAppServerSession>(
+            CodexAppServerSession::Setup{.process = &process,
+                                         .access = run.access,
+                                         .approveCommand = run.approveCommand,
+                                         .attachments = run.attachments,
+                                         .model = run.model,
+                                         .handler = &handler,
+                                         .onSteer = run.onSteer,
+                                         .prompt = prompt,
+                                         .scratchDirectory = run.scratchDirectory,
+                                         .workingDirectory = run.workingDirectory},
+            cancellation,
+            clock);
+    }
     const auto output = std::make_shared<AgentOutput>();
     output->process = &process;
     const auto leaving = qScopeGuard([output] { output->closed = true; });
     output->err = std::make_unique<DevelopmentLineReader>(
         [&handler](const QString &line) { handler.handleDiagnostic(line); });
     output->out = std::make_unique<DevelopmentLineReader>(
-        [&handler, &claudeEvents, claude](const QString &line) {
+        [&handler, &claudeEvents, claude, raw = session.get()](const QString &line) {
             const std::optional<Json> event = decodeAgentLine(line);
             if (!event)
                 return;
-            if (claude)
+            if (raw)
+                raw->handleMessage(*event);
+            else if (claude)
                 claudeEvents.handle(*event);
             else
                 handler.handleEvent(*event);
@@ -160,20 +179,50 @@ QCoro::Task<> DevelopmentAgentRunner::run(DevelopmentAgentRun run,
         &process, &QProcess::readyReadStandardOutput, &process, [raw = output.get()] {
             raw->out->feed(raw->process->readAllStandardOutput());
         });
-    DevelopmentProcess::start(process, agent.executable, arguments, environment);
-    if (!cancellation.isCancelled()) {
-        // A write to an agent that has already exited is no error: the completion rule decides.
-        process.write(input);
-        process.write("\n", 1);
+    if (session) {
+        // What the server wrote last is read before its end fails the pending requests.
+        const auto ended = [raw = output.get(), server = session.get()] {
+            if (raw->closed)
+                return;
+            raw->out->feed(raw->process->readAllStandardOutput());
+            server->handleExit();
+        };
+        subscriptions << QObject::connect(&process, &QProcess::finished, &process, ended);
+        subscriptions << QObject::connect(
+            &process, &QProcess::errorOccurred, &process, [ended](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart)
+                    ended();
+            });
     }
-    process.closeWriteChannel();
-    QCoro::Task<> ending = agentEnd(output, agent.executable, arguments);
-    QCoro::Task<> waiting = waitForDevelopmentProcess(
-        cancellation, process, std::move(ending), std::move(subscriptions), clock);
-    co_await std::move(waiting);
+    DevelopmentProcess::start(process, agent.executable, arguments, environment);
+    if (session) {
+        QCoro::Task<> exchange = session->run(subscriptions);
+        try {
+            co_await std::move(exchange);
+        } catch (const DevelopmentException &) {
+            if (process.error() != QProcess::FailedToStart)
+                throw;
+        }
+        if (process.error() == QProcess::FailedToStart)
+            throw DevelopmentProcessException(agent.executable, arguments, process.errorString());
+    } else {
+        if (!cancellation.isCancelled()) {
+            // A write to an agent that has already exited is no error: the completion rule
+            // decides.
+            process.write(input);
+            process.write("\n", 1);
+        }
+        process.closeWriteChannel();
+        QCoro::Task<> ending = agentEnd(output, agent.executable, arguments);
+        QCoro::Task<> waiting = waitForDevelopmentProcess(
+            cancellation, process, std::move(ending), std::move(subscriptions), clock);
+        co_await std::move(waiting);
+    }
 
-    const bool completed = handler.completed() && process.exitStatus() == QProcess::NormalExit &&
-                           process.exitCode() == 0;
+    // The app-server is closed by the client, so only its turn's end counts.
+    const bool completed =
+        handler.completed() &&
+        (appServer || (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0));
     if (completed) {
         const std::optional<QString> reply = handler.takeHeldMessage();
         if (reply && run.onReply)

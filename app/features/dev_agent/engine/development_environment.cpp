@@ -55,6 +55,15 @@ QProcessEnvironment DevelopmentEnvironment::npm(const QProcessEnvironment &appli
     return environment;
 }
 
+QProcessEnvironment DevelopmentEnvironment::git(const QProcessEnvironment &application)
+{
+    QProcessEnvironment environment = base(application);
+    environment.insert(u"GIT_CONFIG_NOSYSTEM"_s, u"1"_s);
+    environment.insert(u"GIT_CONFIG_GLOBAL"_s, u"/dev/null"_s);
+    environment.insert(u"GIT_OPTIONAL_LOCKS"_s, u"0"_s);
+    return environment;
+}
+
 QProcessEnvironment DevelopmentEnvironment::agent(const QProcessEnvironment &application,
                                                   const Agent &run)
 {

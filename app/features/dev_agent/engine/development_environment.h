@@ -22,6 +22,10 @@ public:
     // A tool's, with npm's own settings (npm_config_*) and NODE_EXTRA_CA_CERTS.
     static QProcessEnvironment npm(const QProcessEnvironment &application);
 
+    // The base with PATH and git's own settings switched off (system and global configuration,
+    // optional locks): no GIT_* of the application, no user configuration.
+    static QProcessEnvironment git(const QProcessEnvironment &application);
+
     // What the coding agent itself runs with, in this order: the application's HOME, USER,
     // LOGNAME, SHELL, LANG, LC_ALL, CODEX_HOME and the Windows profile names (upper-cased
     // name matched, own name kept); the proxy variables; CODEX_HOME and FLUTTER_ROOT when

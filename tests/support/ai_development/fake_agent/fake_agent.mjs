@@ -5,7 +5,8 @@
 //
 // The agent gets none of the test's environment, so "scenario.json" beside this script steers
 // it:
-//   files   [{op: "add"|"change"|"delete"|"binary", path, content}] in its working directory
+//   files   [{op: "add"|"change"|"delete"|"binary"|"repository", path, content}] in its
+//           working directory ("repository" makes a git repository of its own there)
 //   output  [{out: object or text} | {err: text} | {sleepMs: n}] in this order
 //   generate {count, bigEvery, bigBytes}: count command events, every bigEvery-th with
 //           bigBytes of aggregated output
@@ -14,8 +15,19 @@
 //   readStdin (true)
 // or {calls: [scenario, ...]} for one scenario per start, in order.
 // Each start appends a call record to "calls.jsonl" beside it: argv, cwd, env, stdin.
+//
+// Started with "app-server" "--stdio" it holds a JSON-RPC exchange instead, steered by the
+// scenario's "appServer" object (every line it receives is appended to "received.jsonl"):
+//   initialize   "answer" (default), "silent" or "error"
+//   threadStart, turnStart, steer   the results it answers with (defaults carry "thread-1"
+//                and "turn-1"); a null steer leaves turn/steer unanswered
+//   turn         steps once turn/start is answered: {notify: {method, params}},
+//                {request: {id, method, params}, await: bool}, {waitSteer: n}, {sleepMs: n},
+//                {exit: code}
+//   complete     (true) then sends turn/completed for turn-1
+//   ignoreStdinClose (false) keeps running once its input is closed
 import { appendFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -54,6 +66,14 @@ function applyFiles(files) {
             continue;
         }
         mkdirSync(dirname(target), { recursive: true });
+        if (change.op === 'repository') {
+            mkdirSync(target, { recursive: true });
+            spawnSync('git', ['init', '-q', target], { stdio: 'ignore' });
+            spawnSync('git', ['-C', target, '-c', 'user.name=Fake', '-c', 'user.email=fake@invalid',
+                'commit', '-q', '--allow-empty', '-m', 'init'], { stdio: 'ignore' });
+            writeFileSync(join(target, 'inner.txt'), 'inner\n');
+            continue;
+        }
         if (change.op === 'binary')
             writeFileSync(target, Buffer.from([0, 1, 2, 0, 255, 254, 0, 10]));
         else
@@ -79,16 +99,115 @@ async function generate({ count = 0, bigEvery = 0, bigBytes = 0 }) {
     }
 }
 
+async function appServer(setup) {
+    const received = join(here, 'received.jsonl');
+    const answers = new Map();
+    const waiters = [];
+    let steers = 0;
+    let turnStarted = null;
+    const turnStartedPromise = new Promise((resolve) => { turnStarted = resolve; });
+    const send = (message) => write(process.stdout, JSON.stringify(message) + '\n');
+    const notifyWaiters = () => {
+        for (const waiter of waiters.splice(0)) waiter();
+    };
+    const until = async (condition) => {
+        while (!condition())
+            await new Promise((resolve) => waiters.push(resolve));
+    };
+    let buffer = '';
+    process.stdin.setEncoding('utf8');
+    process.stdin.on('data', (chunk) => {
+        buffer += chunk;
+        let end;
+        while ((end = buffer.indexOf('\n')) >= 0) {
+            const line = buffer.slice(0, end);
+            buffer = buffer.slice(end + 1);
+            appendFileSync(received, line + '\n');
+            let message;
+            try { message = JSON.parse(line); } catch { continue; }
+            if (message.method === undefined && message.id !== undefined) {
+                answers.set(message.id, message);
+                notifyWaiters();
+                continue;
+            }
+            if (message.id === undefined)
+                continue;
+            if (message.method === 'initialize') {
+                if ((setup.initialize ?? 'answer') === 'answer')
+                    send({ id: message.id, result: { userAgent: 'fake' } });
+                else if (setup.initialize === 'error')
+                    send({ id: message.id, error: { code: -32000, message: 'not today' } });
+            } else if (message.method === 'thread/start') {
+                send({ id: message.id, result: setup.threadStart ?? { thread: { id: 'thread-1' } } });
+            } else if (message.method === 'turn/start') {
+                send({ id: message.id, result: setup.turnStart ?? { turn: { id: 'turn-1' } } });
+                turnStarted();
+            } else if (message.method === 'turn/steer') {
+                ++steers;
+                if (setup.steer !== null)
+                    send({ id: message.id, result: setup.steer ?? { turnId: 'turn-1' } });
+                notifyWaiters();
+            } else {
+                send({ id: message.id, error: { code: -32601, message: 'unknown' } });
+            }
+        }
+    });
+    process.stdin.on('end', () => {
+        if (!setup.ignoreStdinClose)
+            process.exit(0);
+    });
+    setInterval(() => {}, 1000);
+    await turnStartedPromise;
+    for (const step of setup.turn ?? []) {
+        if (step.notify) {
+            await send(step.notify);
+        } else if (step.request) {
+            await send(step.request);
+            if (step.await)
+                await until(() => answers.has(step.request.id));
+        } else if (step.waitSteer !== undefined) {
+            await until(() => steers >= step.waitSteer);
+        } else if (step.sleepMs !== undefined) {
+            await new Promise((resolve) => setTimeout(resolve, step.sleepMs));
+        } else if (step.exit !== undefined) {
+            process.exit(step.exit);
+        }
+    }
+    if (setup.complete ?? true)
+        await send({ method: 'turn/completed',
+            params: { threadId: 'thread-1', turn: { id: 'turn-1', status: 'completed' } } });
+}
+
+// "debug models --bundled": the catalogue Codex ships, or the scenario's "models".
+function printModels(models) {
+    const catalogue = models ?? { models: [
+        { slug: 'gpt-5', display_name: 'GPT-5',
+          base_instructions: 'You are Codex, a coding agent based on GPT-5. You and the user share one workspace.',
+          model_messages: { instructions_template: 'You are Codex. Follow the template.\nSecond line.' } },
+        { slug: 'gpt-5-mini', display_name: '',
+          base_instructions: 'Plain instructions without the sentence.' },
+    ] };
+    process.stdout.write(JSON.stringify(catalogue) + '\n');
+}
+
 const callIndex = existsSync(callsFile)
     ? readFileSync(callsFile, 'utf8').split('\n').filter((line) => line).length : 0;
 const scenario = readScenario(callIndex);
-const stdin = scenario.readStdin === false ? '' : await readStdin();
+const serving = process.argv.includes('app-server');
+const listing = process.argv.includes('debug') && process.argv.includes('models');
+const stdin = scenario.readStdin === false || serving || listing ? '' : await readStdin();
 appendFileSync(callsFile, JSON.stringify({
     argv: process.argv.slice(2), cwd: process.cwd(), env: process.env, stdin }) + '\n');
 
+if (listing) {
+    printModels(scenario.models);
+    process.exit(0);
+}
 if (scenario.tree)
     startTree();
 applyFiles(scenario.files);
+if (serving)
+    await appServer(scenario.appServer ?? {});
 for (const step of scenario.output ?? []) {
     if ('out' in step)
         await write(process.stdout,
