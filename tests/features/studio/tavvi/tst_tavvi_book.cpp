@@ -29,14 +29,6 @@ QByteArray failureOr(const std::function<QByteArray()> &run)
     }
 }
 
-// As failureOr, and the input's text must not change.
-QByteArray outcome(const Json &input, const std::function<Json(const Json &)> &run)
-{
-    const QByteArray before = text(input);
-    const QByteArray result = failureOr([&run, &input] { return text(run(input)); });
-    return text(input) == before ? result : "input changed: " + text(input);
-}
-
 QByteArray withCreated(QByteArray expected)
 {
     return expected.replace("CREATED", kCreated);
