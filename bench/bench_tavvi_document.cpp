@@ -2,6 +2,8 @@
 // sync, the episode change) and the reference check of a job, at two sizes, and prints the
 // cost per episode or job and the ratio between the sizes (linear work keeps it near 1).
 
+#include "bench_per_entry.h"
+
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/shared/tavvi/tavvi_episodes.h"
 #include "features/studio/shared/tavvi/tavvi_job.h"
@@ -10,12 +12,10 @@
 #include <cstdio>
 #include <functional>
 
+using BenchPerEntry::nanosecondsPerRun;
+using BenchPerEntry::report;
+
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Long enough per case that timer resolution and warm-up do not show in the figures.
-constexpr std::chrono::milliseconds kMinimumDuration{400};
 
 Json shotsJson()
 {
@@ -119,36 +119,6 @@ QList<TavviJob> chain(int length)
             imageJob("i" + std::to_string(i), i + 1 < length ? next.c_str() : nullptr)));
     }
     return jobs;
-}
-
-double nanosecondsPerRun(const std::function<std::size_t()> &operation)
-{
-    std::size_t sink = 0;
-    long long iterations = 0;
-    const Clock::time_point start = Clock::now();
-    Clock::duration elapsed{};
-    do {
-        sink += operation();
-        ++iterations;
-        elapsed = Clock::now() - start;
-    } while (elapsed < kMinimumDuration);
-    // The sink keeps the compiler from dropping the work; it is never zero in practice.
-    if (sink == 0)
-        std::puts("");
-    return std::chrono::duration<double, std::nano>(elapsed).count() / double(iterations);
-}
-
-void report(const char *name, int small, int large, const std::function<double(int)> &perRun)
-{
-    const double smallEach = perRun(small) / small;
-    const double largeEach = perRun(large) / large;
-    std::printf("%-34s %6d: %11.1f ns/entry  %6d: %11.1f ns/entry  ratio %.2f\n",
-                name,
-                small,
-                smallEach,
-                large,
-                largeEach,
-                largeEach / smallEach);
 }
 
 } // namespace

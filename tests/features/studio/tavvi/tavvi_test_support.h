@@ -3,12 +3,14 @@
 #include "features/studio/shared/tavvi/tavvi_clock.h"
 #include "features/studio/shared/tavvi/tavvi_document.h"
 
+#include "core/app_exception.h"
 #include "core/json.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace TavviTestSupport {
@@ -54,6 +56,20 @@ public:
 inline QByteArray fixedId(int n)
 {
     return "00000000-0000-4000-8000-0000000000" + QByteArray::number(n, 16).rightJustified(2, '0');
+}
+
+// The JSON text of what run gives, or "!" and its failure's message; the input's text must
+// not change either way.
+inline QByteArray outcome(const Json &input, const std::function<Json(const Json &)> &run)
+{
+    const QByteArray before = text(input);
+    QByteArray result;
+    try {
+        result = text(run(input));
+    } catch (const AppException &failure) {
+        result = "!" + failure.message().toUtf8();
+    }
+    return text(input) == before ? result : "input changed: " + text(input);
 }
 
 } // namespace TavviTestSupport

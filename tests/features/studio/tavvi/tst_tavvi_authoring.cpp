@@ -46,6 +46,32 @@ QList<QByteArray> bytewise(const QByteArray &stream)
     return chunks;
 }
 
+// The chat's framing and decoding over the stream cut in two at split, without the network.
+Delivery framedAt(const QByteArray &stream, qsizetype split)
+{
+    Delivery delivery;
+    Json list = Json::array();
+    SseFrameReader reader;
+    try {
+        const auto drain = [&reader, &list] {
+            while (std::optional<SseFrame> frame = reader.takeFrame()) {
+                if (std::optional<Json> event = TavviAuthoringService::chatEvent(*frame))
+                    list.push_back(std::move(*event));
+            }
+        };
+        reader.feed(QByteArrayView(stream).first(split));
+        drain();
+        reader.feed(QByteArrayView(stream).sliced(split));
+        drain();
+        reader.finish(SseFrameReader::LastBlock::asItStands);
+        drain();
+    } catch (const AppException &failure) {
+        delivery.error = failure.message();
+    }
+    delivery.events = text(list);
+    return delivery;
+}
+
 Delivery chatOver(TavviServiceFixture &f, const FakeResponse &answer, int limit = -1)
 {
     f.service.route("POST", "/api/assistant/chat", answer);
@@ -136,6 +162,12 @@ void TestTavviAuthoring::streams()
     QFETCH(QByteArray, stream);
     QFETCH(QByteArray, events);
     QFETCH(QString, error);
+    // Cut at every byte: inside a Chinese character, between the CR and LF of a separator.
+    for (qsizetype split = 0; split <= stream.size(); ++split) {
+        const Delivery delivery = framedAt(stream, split);
+        QCOMPARE(delivery.events, events);
+        QCOMPARE(delivery.error, error);
+    }
     for (const bool split : {false, true}) {
         TavviServiceFixture f;
         const QList<QByteArray> chunks =

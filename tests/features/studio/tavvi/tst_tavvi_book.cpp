@@ -29,14 +29,6 @@ QByteArray failureOr(const std::function<QByteArray()> &run)
     }
 }
 
-// As failureOr, and the input's text must not change.
-QByteArray outcome(const Json &input, const std::function<Json(const Json &)> &run)
-{
-    const QByteArray before = text(input);
-    const QByteArray result = failureOr([&run, &input] { return text(run(input)); });
-    return text(input) == before ? result : "input changed: " + text(input);
-}
-
 QByteArray withCreated(QByteArray expected)
 {
     return expected.replace("CREATED", kCreated);
@@ -74,6 +66,7 @@ private Q_SLOTS:
     void applyBook();
     void applyImport_data();
     void applyImport();
+    void importAtTheAssetLimit();
     void assetDetails_data();
     void assetDetails();
     void setAssetDetails_data();
@@ -432,6 +425,29 @@ void TestTavviBook::applyImport()
     const Json given = j(answer);
     QCOMPARE(outcome(j(document), [&given](const Json &d) { return tavviApplyImport(d, given); }),
              expected);
+}
+
+void TestTavviBook::importAtTheAssetLimit()
+{
+    FixedSources sources;
+    Json document = j(R"({"script":"s","characters":[]})");
+    for (int i = 0; i < 100; ++i)
+        document["characters"].push_back(
+            Json{{"id", "c" + std::to_string(i)}, {"name", "N" + std::to_string(i)}});
+    const QByteArray assets =
+        R"({"role":[{"name":"New","description":"n"},{"name":"N7","description":"seven"}],)"
+        R"("scene":[],"prop":[],"creature":[]})";
+    const Json strict = j(R"({"result":{"episodes":[],"assets":)" + assets + "}}");
+    QCOMPARE(outcome(document, [&strict](const Json &d) { return tavviApplyImport(d, strict); }),
+             QByteArray("!素材数量超过 100 / Too many assets."));
+
+    const Json lenient =
+        j(R"({"importRevision":"r","result":{"episodes":[],"assets":)" + assets + "}}");
+    const Json applied = tavviApplyImport(document, lenient);
+    QCOMPARE(applied["characters"].size(), size_t(100));
+    QCOMPARE(text(applied["characters"][7]),
+             QByteArray(R"({"id":"c7","name":"N7","description":"seven"})"));
+    QCOMPARE(text(applied["webDetails"]["lastImport"]["skippedOnSave"]), QByteArray("1"));
 }
 
 void TestTavviBook::assetDetails_data()

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 using namespace TavviTestSupport;
 
@@ -34,6 +36,17 @@ QString queryValue(const RecordedRequest &request, const QString &name)
             return value;
     }
     return {};
+}
+
+// Counts, while each request is answered, the "tavvi-poster-" folders in folder: the poster
+// is downloaded into one there, not somewhere else.
+std::shared_ptr<std::atomic<int>> postersWhileServing(TavviServiceFixture &f, const QString &folder)
+{
+    auto count = std::make_shared<std::atomic<int>>(0);
+    f.service.setObserver([count, folder](const RecordedRequest &, const FakeResponse &) {
+        *count = int(QDir(folder).entryList({u"tavvi-poster-*"_s}, QDir::Dirs).size());
+    });
+    return count;
 }
 
 FakeResponse jsonError(int status, const QByteArray &body)
@@ -195,8 +208,10 @@ void TestTavviService::thumbnailReadsThePosterAndLeavesNoFolder()
     f.service.route("GET",
                     "/api/studio/tavvi/projects/p1/jobs/j1/thumbnail",
                     FakeResponse::bytes("PNGDATA", "image/png").withByteRanges());
+    const std::shared_ptr<std::atomic<int>> folders = postersWhileServing(f, temp.path());
     QCOMPARE(awaitTask(f.tavvi->thumbnail(u"org-1"_s, u"p1"_s, u"j1"_s)), QByteArray("PNGDATA"));
     qunsetenv("TMPDIR");
+    QCOMPARE(int(*folders), 1);
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -208,9 +223,11 @@ void TestTavviService::failedThumbnailLeavesNoFolder()
     f.service.route("GET",
                     "/api/studio/tavvi/projects/p1/jobs/j1/thumbnail",
                     FakeResponse::error(404, u"not_found"_s, u"No poster"_s));
+    const std::shared_ptr<std::atomic<int>> folders = postersWhileServing(f, temp.path());
     const ApiRequestException failure =
         apiFailureOf(f.tavvi->thumbnail(u"org-1"_s, u"p1"_s, u"j1"_s));
     qunsetenv("TMPDIR");
+    QCOMPARE(int(*folders), 1);
     QCOMPARE(failure.statusCode(), std::optional<int>(404));
     QCOMPARE(f.service.requestCount(), 1);
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

@@ -25,21 +25,6 @@ QByteArray withIds(QByteArray expected)
     return expected;
 }
 
-// The result's JSON text, or "!" and the failure's message; the input's text must not change.
-QByteArray outcome(const Json &input, const std::function<Json(const Json &)> &run)
-{
-    const QByteArray before = text(input);
-    QByteArray result;
-    try {
-        result = text(run(input));
-    } catch (const AppException &failure) {
-        result = "!" + failure.message().toUtf8();
-    }
-    if (text(input) != before)
-        return "input changed: " + text(input);
-    return result;
-}
-
 TavviJob job(const QByteArray &entry)
 {
     return TavviJob::fromJson(j(entry));

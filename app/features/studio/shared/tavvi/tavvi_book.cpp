@@ -43,32 +43,11 @@ QString defaultTitle(qint64 number)
            tavviFixedText(TavviFixedTexts::kEpisodeWordAfter);
 }
 
-qint64 integerNumber(const Json &episode)
-{
-    const Json &number = tavviAt(episode, "number");
-    if (!number.is_number_integer())
-        throw TavviTypeError(u"The episode number is not an integer."_s);
-    return number.get<qint64>();
-}
-
 bool validNumber(const Json &number)
 {
     if (number.is_number_unsigned())
         return number.get<quint64>() >= 1 && number.get<quint64>() <= 100;
     return number.is_number_integer() && number.get<qint64>() >= 1 && number.get<qint64>() <= 100;
-}
-
-Json newEpisode(qint64 number, const Json &style)
-{
-    Json episode = Json::object();
-    episode["number"] = number;
-    episode["title"] = "";
-    episode["script"] = "";
-    episode["stage"] = 0;
-    episode["shots"] = Json::array();
-    episode["junctions"] = nullptr;
-    episode["style"] = style;
-    return episode;
 }
 
 } // namespace
@@ -223,7 +202,7 @@ Json tavviApplyBook(const Json &document, const Json &entries, bool keepAll)
 
     QList<qint64> existing;
     for (const Json &episode : episodes)
-        existing.append(integerNumber(episode));
+        existing.append(tavviEpisodeNumber(episode));
     if (keepAll) {
         for (const qint64 number : std::as_const(existing)) {
             if (!numbers.contains(number))
@@ -233,7 +212,7 @@ Json tavviApplyBook(const Json &document, const Json &entries, bool keepAll)
     const qint64 largest = *std::max_element(numbers.begin(), numbers.end());
     for (qint64 number = 1; number <= largest; ++number) {
         if (!existing.contains(number)) {
-            episodes.push_back(newEpisode(number, tavviAt(document, "style")));
+            episodes.push_back(tavviNewEpisode(number, tavviAt(document, "style")));
             existing.append(number);
         }
     }
@@ -247,12 +226,12 @@ Json tavviApplyBook(const Json &document, const Json &entries, bool keepAll)
             episode[field.key()] = field.value();
     }
     std::stable_sort(episodes.begin(), episodes.end(), [](const Json &a, const Json &b) {
-        return integerNumber(a) < integerNumber(b);
+        return tavviEpisodeNumber(a) < tavviEpisodeNumber(b);
     });
 
     const qint64 current = keepAll ? tavviCurrentEpisode(document) : numbers.last();
     const auto chosen = std::find_if(episodes.begin(), episodes.end(), [current](const Json &e) {
-        return integerNumber(e) == current;
+        return tavviEpisodeNumber(e) == current;
     });
     // A current number that names no episode would leave the working copy empty.
     if (chosen == episodes.end())

@@ -25,15 +25,9 @@ Json styleOf(const Json &episode, const Json &document)
     return valueOr(episode, "style", valueOr(document, "style", kTavviDefaultStyle));
 }
 
-qint64 episodeNumberOf(const Json &episode)
-{
-    const Json &number = tavviAt(episode, "number");
-    if (!number.is_number_integer())
-        throw TavviTypeError(u"The episode number is not an integer."_s);
-    return number.get<qint64>();
-}
+} // namespace
 
-Json newEpisode(qint64 number, const Json &style)
+Json tavviNewEpisode(qint64 number, const Json &style)
 {
     Json episode = Json::object();
     episode["number"] = number;
@@ -46,7 +40,13 @@ Json newEpisode(qint64 number, const Json &style)
     return episode;
 }
 
-} // namespace
+qint64 tavviEpisodeNumber(const Json &episode)
+{
+    const Json &number = tavviAt(episode, "number");
+    if (!number.is_number_integer())
+        throw TavviTypeError(u"The episode number is not an integer."_s);
+    return number.get<qint64>();
+}
 
 Json tavviSyncEpisodes(const Json &document)
 {
@@ -105,9 +105,9 @@ Json tavviChangeEpisode(const Json &document, qint64 number, bool add)
             throw FormatException(u"episode_limit"_s);
         qint64 largest = 0;
         for (const Json &episode : list)
-            largest = std::max(largest, episodeNumberOf(episode));
+            largest = std::max(largest, tavviEpisodeNumber(episode));
         number = largest + 1;
-        list.push_back(newEpisode(number, valueOr(base, "style", kTavviDefaultStyle)));
+        list.push_back(tavviNewEpisode(number, valueOr(base, "style", kTavviDefaultStyle)));
     }
     const Json wanted = number;
     const Json *target = nullptr;

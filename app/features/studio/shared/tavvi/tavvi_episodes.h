@@ -8,6 +8,12 @@
 // The most episodes a project holds.
 inline constexpr int kTavviEpisodeLimit = 100;
 
+// A new episode in the key order of the document: "number", empty "title" and "script",
+// "stage" 0, no shots, "junctions" null, and style.
+Json tavviNewEpisode(qint64 number, const Json &style);
+// The episode's "number"; one that is not an integer fails with TavviTypeError.
+qint64 tavviEpisodeNumber(const Json &episode);
+
 // A new top-level map whose "episodes" carry the working copy; the input is not changed.
 Json tavviSyncEpisodes(const Json &document);
 // The episodes, or the one implicit episode built from the top level.

@@ -19,14 +19,6 @@ constexpr const char *kWorkingKeys[] = {"script", "stage", "shots", "junctions",
     throw FormatException(u"project_save_conflict"_s);
 }
 
-qint64 numberOf(const Json &episode)
-{
-    const Json &number = tavviAt(episode, "number");
-    if (!number.is_number_integer())
-        throw TavviTypeError(u"The episode number is not an integer."_s);
-    return number.get<qint64>();
-}
-
 // The document without its working copy, with "episodes" as a map from the episode number's
 // text to the episode laid over the defaults.
 Json normalized(const Json &document)
@@ -55,7 +47,7 @@ Json normalized(const Json &document)
                                                     : Json(kTavviDefaultStyle);
         for (auto field = episode.begin(); field != episode.end(); ++field)
             entry[field.key()] = field.value();
-        episodes[tavviKey(numberOf(episode))] = std::move(entry);
+        episodes[tavviKey(tavviEpisodeNumber(episode))] = std::move(entry);
     }
     result["episodes"] = std::move(episodes);
     return result;
@@ -118,11 +110,11 @@ Json mergeTavviProjectDocuments(const Json &base, const Json &local, const Json 
             episodes.push_back(episode);
     }
     std::stable_sort(episodes.begin(), episodes.end(), [](const Json &a, const Json &b) {
-        return numberOf(a) < numberOf(b);
+        return tavviEpisodeNumber(a) < tavviEpisodeNumber(b);
     });
     const qint64 current = tavviCurrentEpisode(local);
     const auto chosen = std::find_if(episodes.begin(), episodes.end(), [current](const Json &e) {
-        return numberOf(e) == current;
+        return tavviEpisodeNumber(e) == current;
     });
     if (chosen == episodes.end())
         conflict();

@@ -308,42 +308,39 @@ QString TavviService::retryKey(const QString &entry)
 
 QCoro::Task<TavviJob> TavviService::submit(QString orgId, TavviProject project, Json body)
 {
-    Json parts = Json::array();
-    parts.push_back(orgId);
-    parts.push_back(project.id);
-    parts.push_back(project.version);
-    parts.push_back(body);
+    Json parts = Json::array({orgId, project.id, project.version, body});
     const QString entry = retryEntry(u"tavvi-submit:"_s, parts);
-    Json data = std::move(body);
-    data["key"] = retryKey(entry);
     ApiCallOptions options;
-    options.headers = headers(orgId);
-    options.data = std::move(data);
     options.receiveTimeout = std::chrono::milliseconds(kSubmitTimeout);
-    const HttpResponse response =
-        co_await m_apiClient.post(webProjectPath(project.id) + u"/jobs"_s, std::move(options));
-    const TavviJob job = TavviJob::fromJson(tavviMap(tavviAt(answerOf(response), "job")));
-    m_preferences.remove(entry);
-    co_return job;
+    co_return co_await keyedJob(std::move(orgId),
+                                webProjectPath(project.id) + u"/jobs"_s,
+                                entry,
+                                std::move(body),
+                                std::move(options));
 }
 
 QCoro::Task<TavviJob>
 TavviService::webOperation(QString orgId, QString projectId, QString name, Json body)
 {
-    Json parts = Json::array();
-    parts.push_back(orgId);
-    parts.push_back(projectId);
-    parts.push_back(name);
-    parts.push_back(body);
+    Json parts = Json::array({orgId, projectId, name, body});
     const QString entry = retryEntry(u"tavvi-operation:"_s, parts);
-    Json data = std::move(body);
-    data["key"] = retryKey(entry);
     ApiCallOptions options;
+    co_return co_await keyedJob(std::move(orgId),
+                                webProjectPath(projectId) + u'/' + encodePathSegment(name),
+                                entry,
+                                std::move(body),
+                                std::move(options));
+}
+
+QCoro::Task<TavviJob> TavviService::keyedJob(
+    QString orgId, QString path, QString entry, Json body, ApiCallOptions options)
+{
+    body["key"] = retryKey(entry);
     options.headers = headers(orgId);
-    options.data = std::move(data);
-    const HttpResponse response = co_await m_apiClient.post(
-        webProjectPath(projectId) + u'/' + encodePathSegment(name), std::move(options));
+    options.data = std::move(body);
+    const HttpResponse response = co_await m_apiClient.post(path, std::move(options));
     const TavviJob job = TavviJob::fromJson(tavviMap(tavviAt(answerOf(response), "job")));
+    // Only an answer ends the entry: a request lost on the way is repeated with its key.
     m_preferences.remove(entry);
     co_return job;
 }

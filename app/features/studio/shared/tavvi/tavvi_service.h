@@ -75,6 +75,10 @@ private:
     write(QString orgId, QString projectId, Json document, qint64 version);
     QCoro::Task<TavviProject> send(QString orgId, QString projectId, Json document, qint64 version);
     QCoro::Task<TavviJob> webOperation(QString orgId, QString projectId, QString name, Json body);
+    // POSTs body with the retry key of entry and reads the answer's job; the entry goes once
+    // an answer came.
+    QCoro::Task<TavviJob>
+    keyedJob(QString orgId, QString path, QString entry, Json body, ApiCallOptions options);
     // The stored key of entry, else a new one stored first; throws when it cannot be stored.
     QString retryKey(const QString &entry);
 
