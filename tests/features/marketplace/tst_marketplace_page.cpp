@@ -28,6 +28,8 @@
 #include "support/dev_service_fixtures.h"
 #include "support/session_fixture.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -728,6 +730,25 @@ void TstMarketplacePage::wholePage()
     QTRY_COMPARE(page->grid()->cards().size(), 4);
     auto *artwork = page->grid()->cards().at(0)->findChild<MarketplaceLineupArtwork *>();
     QCOMPARE(artwork->shownGeneratedKey(), MarketplacePageKeys::generatedArtwork(u"a0"_s));
+    // The details open with a click and close through the accessible press action.
+    auto press = [](QWidget *widget) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible && accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    QPushButton *detailsButton = nullptr;
+    for (QPushButton *button : page->findChildren<QPushButton *>(u"marketplace-details-a1"_s)) {
+        if (button->isVisible())
+            detailsButton = button;
+    }
+    QVERIFY(detailsButton);
+    QTest::mouseClick(detailsButton, Qt::LeftButton);
+    QTRY_VERIFY(harness.window.findChild<QWidget *>(u"marketplace-details"_s));
+    auto *details = harness.window.findChild<QWidget *>(u"marketplace-details"_s);
+    QCOMPARE(details->findChild<QLabel *>(u"marketplace-details-title"_s)->text(), u"App a1"_s);
+    QVERIFY(details->width() >= 280 && details->width() <= 384);
+    press(details->findChild<QPushButton *>(u"marketplace-details-close"_s));
+    QTRY_VERIFY(!harness.window.findChild<QWidget *>(u"marketplace-details"_s));
     // A pull runs the catalogue and the desktop refresh together.
     const qsizetype before = harness.fixture.catalogueRequests();
     QVERIFY(page->pullToRefresh()->refresh());
