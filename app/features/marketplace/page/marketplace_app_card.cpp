@@ -1,12 +1,12 @@
 #include "features/marketplace/page/marketplace_app_card.h"
 
+#include "features/marketplace/controls/marketplace_glyphs.h"
 #include "features/marketplace/lineup/marketplace_lineup_actions.h"
 #include "features/marketplace/lineup/marketplace_lineup_card.h"
 #include "features/marketplace/lineup/marketplace_lineup_header.h"
 #include "features/marketplace/lineup/marketplace_lineup_heading.h"
 #include "features/marketplace/page/marketplace_artwork.h"
 #include "features/marketplace/page/marketplace_artwork_rules.h"
-#include "features/marketplace/page/marketplace_page_glyphs.h"
 #include "features/marketplace/page/marketplace_page_keys.h"
 #include "features/marketplace/page/marketplace_status_texts.h"
 #include "features/marketplace/texts/marketplace_texts.h"
@@ -27,7 +27,7 @@
 using namespace Qt::StringLiterals;
 using namespace VantleToken;
 using namespace MarketplaceCardPresentation;
-using Glyph = MarketplacePageGlyphs::Glyph;
+using Glyph = MarketplaceGlyphs::Glyph;
 
 namespace {
 
@@ -77,8 +77,8 @@ QToolButton *iconButton(Glyph glyph, const QString &tip, const QString &name, QW
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setIconSize(QSize(kIcon, kIcon));
-    button->setIcon(MarketplacePageGlyphs::icon(
-        glyph, kIcon, ThemeScope::of(context).scheme.onSurface, context));
+    button->setIcon(
+        MarketplaceGlyphs::icon(glyph, kIcon, ThemeScope::of(context).scheme.onSurface, context));
     return button;
 }
 
@@ -147,8 +147,8 @@ MarketplaceAppCard::MarketplaceAppCard(const MarketplaceApp &app, Options option
     m_primary->setObjectName(MarketplacePageKeys::primaryAction(app.slug));
     const VantleAppTheme &theme = ThemeScope::of(parent);
     const Glyph glyph = options.busy ? Glyph::refresh : primaryGlyph(primaryIcon(app));
-    m_primary->setIcon(MarketplacePageGlyphs::icon(
-        glyph, kIcon, theme.components.filledButton.foreground, parent));
+    m_primary->setIcon(
+        MarketplaceGlyphs::icon(glyph, kIcon, theme.components.filledButton.foreground, parent));
     m_primary->setEnabled(!primaryDisabled(app, options.busy, options.starting));
     connect(m_primary, &QPushButton::clicked, this, [this] { Q_EMIT primaryRequested(m_primary); });
     auto *details = new QPushButton;
@@ -156,8 +156,7 @@ MarketplaceAppCard::MarketplaceAppCard(const MarketplaceApp &app, Options option
     details->setProperty("variant", u"outlined"_s);
     details->setToolTip(texts.appDetails());
     details->setAccessibleName(texts.appDetails());
-    details->setIcon(
-        MarketplacePageGlyphs::icon(Glyph::info, kIcon, theme.scheme.onSurface, parent));
+    details->setIcon(MarketplaceGlyphs::icon(Glyph::info, kIcon, theme.scheme.onSurface, parent));
     connect(details, &QPushButton::clicked, this, [this, details] {
         Q_EMIT detailsRequested(details);
     });
@@ -195,7 +194,7 @@ QCoro::Task<> MarketplaceAppCard::openPrivateMenu()
         item->setProperty("variant", u"text"_s);
         item->setMinimumHeight(kControlHeight);
         const QColor color = danger ? theme.scheme.error : theme.scheme.onSurface;
-        item->setIcon(MarketplacePageGlyphs::icon(menuGlyph(entry), kIcon, color, this));
+        item->setIcon(MarketplaceGlyphs::icon(menuGlyph(entry), kIcon, color, this));
         if (danger)
             item->setStyleSheet(u"color: %1;"_s.arg(color.name()));
         const int action = int(entry.action);

@@ -1,12 +1,12 @@
 #include "features/marketplace/page/marketplace_artwork.h"
 
+#include "features/marketplace/controls/marketplace_glyphs.h"
 #include "features/marketplace/controls/marketplace_wrap_layout.h"
 #include "features/marketplace/lineup/marketplace_lineup_artwork.h"
 #include "features/marketplace/lineup/marketplace_lineup_cover.h"
 #include "features/marketplace/lineup/marketplace_lineup_rating.h"
 #include "features/marketplace/lineup/marketplace_lineup_status.h"
 #include "features/marketplace/page/marketplace_artwork_rules.h"
-#include "features/marketplace/page/marketplace_page_glyphs.h"
 #include "features/marketplace/page/marketplace_page_keys.h"
 #include "features/marketplace/page/marketplace_status_texts.h"
 
@@ -45,9 +45,9 @@ QColor toneColor(Tone tone, const VantleColorScheme &scheme)
     return scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
 }
 
-MarketplacePageGlyphs::Glyph statusGlyph(StatusIcon icon)
+MarketplaceGlyphs::Glyph statusGlyph(StatusIcon icon)
 {
-    using Glyph = MarketplacePageGlyphs::Glyph;
+    using Glyph = MarketplaceGlyphs::Glyph;
     switch (icon) {
     case StatusIcon::spinner:
         return Glyph::refresh;
@@ -91,7 +91,7 @@ MarketplaceArtwork::MarketplaceArtwork(const MarketplaceApp &app,
     m_cover = new MarketplaceLineupCover(
         new MarketplaceLineupArtwork(
             preset.color, image, MarketplacePageKeys::generatedArtwork(app.slug)),
-        MarketplacePageGlyphs::draw(MarketplacePageGlyphs::presetGlyph(preset.icon), kCoverIcon),
+        MarketplaceGlyphs::draw(MarketplaceGlyphs::presetGlyph(preset.icon), kCoverIcon),
         rating);
     m_cover->setObjectName(MarketplacePageKeys::artwork(app.slug));
     m_cover->logoTile()->setObjectName(MarketplacePageKeys::artworkIcon(app.slug));
@@ -106,16 +106,16 @@ MarketplaceArtwork::MarketplaceArtwork(const MarketplaceApp &app,
     auto *row = new MarketplaceWrapLayout(kPaddingS, chips);
     row->setContentsMargins(kInset, kPaddingM, kInset, 0);
     const AppStrings &strings = ::strings(parent);
-    auto *chip = new MarketplaceLineupStatus(
-        MarketplaceStatusTexts::status(status.status, strings),
-        MarketplacePageGlyphs::draw(statusGlyph(status.icon), kChipIcon),
-        toneColor(status.tone, theme.scheme));
+    auto *chip =
+        new MarketplaceLineupStatus(MarketplaceStatusTexts::status(status.status, strings),
+                                    MarketplaceGlyphs::draw(statusGlyph(status.icon), kChipIcon),
+                                    toneColor(status.tone, theme.scheme));
     chip->setObjectName(u"marketplace-status-"_s + app.slug);
     row->addWidget(chip);
     if (const std::optional<double> fee = MarketplaceArtworkRules::setupFeeCredits(app)) {
         auto *badge = new MarketplaceLineupStatus(
             strings.marketplaceDeploymentPrice(*fee),
-            MarketplacePageGlyphs::draw(MarketplacePageGlyphs::Glyph::credits, kChipIcon),
+            MarketplaceGlyphs::draw(MarketplaceGlyphs::Glyph::credits, kChipIcon),
             theme.scheme.primary);
         badge->setObjectName(MarketplacePageKeys::setupFee(app.slug));
         row->addWidget(badge);

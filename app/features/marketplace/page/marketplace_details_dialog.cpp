@@ -1,6 +1,6 @@
 #include "features/marketplace/page/marketplace_details_dialog.h"
 
-#include "features/marketplace/page/marketplace_page_glyphs.h"
+#include "features/marketplace/controls/marketplace_glyphs.h"
 #include "features/marketplace/texts/marketplace_texts.h"
 
 #include "core/strings/app_strings.h"
@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace VantleToken;
-using Glyph = MarketplacePageGlyphs::Glyph;
+using Glyph = MarketplaceGlyphs::Glyph;
 
 namespace {
 
@@ -91,7 +91,7 @@ MarketplaceDetailsDialog::MarketplaceDetailsDialog(const MarketplaceApp &app, QW
             auto *row = new QHBoxLayout;
             auto *check = new QLabel;
             check->setPixmap(
-                MarketplacePageGlyphs::icon(Glyph::check, 16, theme.scheme.secondary, parent)
+                MarketplaceGlyphs::icon(Glyph::check, 16, theme.scheme.secondary, parent)
                     .pixmap(16, 16));
             row->addWidget(check);
             auto *line = new QLabel(capability);

@@ -1,8 +1,8 @@
 #include "features/marketplace/page/marketplace_filters.h"
 
 #include "features/marketplace/controls/marketplace_filter_chip.h"
+#include "features/marketplace/controls/marketplace_glyphs.h"
 #include "features/marketplace/controls/marketplace_wrap_layout.h"
-#include "features/marketplace/page/marketplace_page_glyphs.h"
 #include "features/marketplace/page/marketplace_page_keys.h"
 #include "features/marketplace/texts/marketplace_texts.h"
 
@@ -21,7 +21,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace VantleToken;
-using Glyph = MarketplacePageGlyphs::Glyph;
+using Glyph = MarketplaceGlyphs::Glyph;
 
 namespace {
 
@@ -48,13 +48,13 @@ MarketplaceFilters::MarketplaceFilters(QWidget *parent) : QWidget(parent)
     m_search->setObjectName(MarketplacePageKeys::kSearch);
     m_search->setPlaceholderText(texts.searchHint());
     m_search->setAccessibleName(texts.searchHint());
-    m_search->addAction(MarketplacePageGlyphs::icon(Glyph::search, 18, muted, parent),
+    m_search->addAction(MarketplaceGlyphs::icon(Glyph::search, 18, muted, parent),
                         QLineEdit::LeadingPosition);
     m_clear = new QToolButton(m_search);
     m_clear->setObjectName(u"marketplace-search-clear"_s);
     m_clear->setToolTip(texts.searchClear());
     m_clear->setAccessibleName(texts.searchClear());
-    m_clear->setIcon(MarketplacePageGlyphs::icon(Glyph::clear, 16, muted, parent));
+    m_clear->setIcon(MarketplaceGlyphs::icon(Glyph::clear, 16, muted, parent));
     m_clear->setCursor(Qt::ArrowCursor);
     m_clear->hide();
     connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
@@ -73,7 +73,7 @@ MarketplaceFilters::MarketplaceFilters(QWidget *parent) : QWidget(parent)
         {MarketplaceFilter::workflows, texts.tabWorkflows(), Glyph::workflow}};
     for (const auto &[filter, label, glyph] : tabs) {
         auto *chip = new MarketplaceFilterChip(
-            label, MarketplacePageGlyphs::draw(glyph, MarketplaceFilterChip::kIconSize));
+            label, MarketplaceGlyphs::draw(glyph, MarketplaceFilterChip::kIconSize));
         chip->setObjectName(u"marketplace-tab-"_s + toText(filter).section(u'.', 1));
         const MarketplaceFilter chosen = filter;
         connect(chip, &QAbstractButton::toggled, this, [this, chip, chosen](bool checked) {

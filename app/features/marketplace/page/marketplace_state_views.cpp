@@ -1,6 +1,6 @@
 #include "features/marketplace/page/marketplace_state_views.h"
 
-#include "features/marketplace/page/marketplace_page_glyphs.h"
+#include "features/marketplace/controls/marketplace_glyphs.h"
 #include "features/marketplace/page/marketplace_page_keys.h"
 #include "features/marketplace/texts/marketplace_texts.h"
 
@@ -17,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace VantleToken;
-using Glyph = MarketplacePageGlyphs::Glyph;
+using Glyph = MarketplaceGlyphs::Glyph;
 
 namespace MarketplaceStateViews {
 
@@ -29,8 +29,8 @@ QLabel *glyphLabel(Glyph glyph, const QColor &color, QWidget *context)
 {
     auto *label = new QLabel;
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(MarketplacePageGlyphs::icon(glyph, kLargeIcon, color, context)
-                         .pixmap(kLargeIcon, kLargeIcon));
+    label->setPixmap(
+        MarketplaceGlyphs::icon(glyph, kLargeIcon, color, context).pixmap(kLargeIcon, kLargeIcon));
     return label;
 }
 
@@ -74,7 +74,7 @@ QWidget *errorState(const QString &message, std::function<void()> retry, QWidget
     const VantleAppTheme &theme = ThemeScope::of(context);
     auto *button = new QPushButton(strings(context).retryLabel());
     button->setObjectName(MarketplacePageKeys::kRetry);
-    button->setIcon(MarketplacePageGlyphs::icon(
+    button->setIcon(MarketplaceGlyphs::icon(
         Glyph::refresh, 18, theme.components.filledButton.foreground, context));
     QObject::connect(button, &QPushButton::clicked, button, [retry = std::move(retry)] {
         if (retry)
@@ -130,7 +130,7 @@ QWidget *loginRequired(std::function<void()> login, QWidget *context)
     title->setFont(theme.textTheme.titleLarge.font());
     auto *button = new QPushButton(shared.loginLabel());
     button->setObjectName(u"marketplace-login"_s);
-    button->setIcon(MarketplacePageGlyphs::icon(
+    button->setIcon(MarketplaceGlyphs::icon(
         Glyph::login, 18, theme.components.filledButton.foreground, context));
     QObject::connect(button, &QPushButton::clicked, button, [login = std::move(login)] {
         if (login)

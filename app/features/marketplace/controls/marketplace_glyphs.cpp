@@ -1,4 +1,4 @@
-#include "features/marketplace/page/marketplace_page_glyphs.h"
+#include "features/marketplace/controls/marketplace_glyphs.h"
 
 #include "core/theme/theme_scope.h"
 
@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace MarketplacePageGlyphs {
+namespace MarketplaceGlyphs {
 
 namespace {
 
@@ -246,7 +246,7 @@ GlyphIcon::Draw draw(Glyph glyph, int size)
     };
 }
 
-QIcon icon(Glyph glyph, int size, const QColor &color, const QWidget *widget)
+QIcon iconOf(const GlyphIcon::Draw &draw, int size, const QColor &color, const QWidget *widget)
 {
     const VantleAppTheme &theme = ThemeScope::of(widget);
     const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
@@ -254,7 +254,12 @@ QIcon icon(Glyph glyph, int size, const QColor &color, const QWidget *widget)
                            ratio,
                            {{color, QIcon::Normal, QIcon::Off},
                             {theme.colors.textDisabled, QIcon::Disabled, QIcon::Off}},
-                           draw(glyph, size));
+                           draw);
 }
 
-} // namespace MarketplacePageGlyphs
+QIcon icon(Glyph glyph, int size, const QColor &color, const QWidget *widget)
+{
+    return iconOf(draw(glyph, size), size, color, widget);
+}
+
+} // namespace MarketplaceGlyphs

@@ -8,9 +8,9 @@
 
 class QWidget;
 
-// The marketplace page's glyphs on GlyphIcon's 24-unit grid: the tabs, the card controls, the
+// The marketplace's glyphs on GlyphIcon's 24-unit grid: the tabs, the card controls, the
 // state views and the twelve icon presets of the generated artwork.
-namespace MarketplacePageGlyphs {
+namespace MarketplaceGlyphs {
 
 enum class Glyph {
     grid,
@@ -57,5 +57,7 @@ Glyph presetGlyph(const QString &preset);
 GlyphIcon::Draw draw(Glyph glyph, int size);
 // color at rest, the theme's disabled text colour when disabled.
 QIcon icon(Glyph glyph, int size, const QColor &color, const QWidget *widget);
+// The same for any glyph drawing.
+QIcon iconOf(const GlyphIcon::Draw &draw, int size, const QColor &color, const QWidget *widget);
 
-} // namespace MarketplacePageGlyphs
+} // namespace MarketplaceGlyphs
