@@ -51,6 +51,16 @@ QStringList installedOf(const QList<DesktopAppsEntry> &entries)
     return ids;
 }
 
+// Runs the app's primary action into a download that stalls after its first bytes.
+QCoro::Task<> startStalledDownload(DesktopPanelFixture &fixture, const QString &appId)
+{
+    Reply stalling;
+    stalling.chunks = QList<QByteArray>{panelInstallerBytes().first(100)};
+    stalling.stallAfterChunks = true;
+    fixture.desktop.script->replies = {stalling};
+    return fixture.state->run(*fixture.entry(appId));
+}
+
 } // namespace
 
 // The desktop apps panel's state against the fake host, scripted downloads and the fake
@@ -368,11 +378,7 @@ void TstDesktopAppsPanelState::cancellingLeavesNothing()
     DesktopPanelFixture fixture;
     fixture.setCatalogue(Json::array({panelApp(u"a"_s, {panelPackage(u"arm"_s)})}));
     awaitTask(fixture.state->refresh());
-    Reply stalling;
-    stalling.chunks = QList<QByteArray>{panelInstallerBytes().first(100)};
-    stalling.stallAfterChunks = true;
-    fixture.desktop.script->replies = {stalling};
-    QCoro::Task<> running = fixture.state->run(*fixture.entry(u"a"_s));
+    QCoro::Task<> running = startStalledDownload(fixture, u"a"_s);
     QTRY_VERIFY(fixture.state->progress().has_value());
     QVERIFY(fixture.state->canCancel());
     fixture.state->cancelDownload();
@@ -391,11 +397,7 @@ void TstDesktopAppsPanelState::closingThePanelCancelsAndKeepsNothing()
     DesktopPanelFixture fixture;
     fixture.setCatalogue(Json::array({panelApp(u"a"_s, {panelPackage(u"arm"_s)})}));
     awaitTask(fixture.state->refresh());
-    Reply stalling;
-    stalling.chunks = QList<QByteArray>{panelInstallerBytes().first(100)};
-    stalling.stallAfterChunks = true;
-    fixture.desktop.script->replies = {stalling};
-    QCoro::Task<> running = fixture.state->run(*fixture.entry(u"a"_s));
+    QCoro::Task<> running = startStalledDownload(fixture, u"a"_s);
     QTRY_VERIFY(fixture.state->progress().has_value());
     fixture.state.reset();
     awaitTask(std::move(running));
@@ -615,11 +617,7 @@ void TstDesktopAppsPanelState::secondActionWhileBusyIsIgnored()
     fixture.setCatalogue(Json::array(
         {panelApp(u"a"_s, {panelPackage(u"arm"_s)}), panelApp(u"b"_s, {panelPackage(u"brm"_s)})}));
     awaitTask(fixture.state->refresh());
-    Reply stalling;
-    stalling.chunks = QList<QByteArray>{panelInstallerBytes().first(100)};
-    stalling.stallAfterChunks = true;
-    fixture.desktop.script->replies = {stalling};
-    QCoro::Task<> running = fixture.state->run(*fixture.entry(u"a"_s));
+    QCoro::Task<> running = startStalledDownload(fixture, u"a"_s);
     QTRY_VERIFY(fixture.state->progress().has_value());
     awaitTask(fixture.state->run(*fixture.entry(u"b"_s)));
     QCOMPARE(fixture.state->busyId(), std::optional<QString>(u"a"_s));

@@ -2,6 +2,11 @@
 
 #include "support/dev_service_fixtures.h"
 
+#include "core/http/http_client.h"
+#include "core/http/http_exception.h"
+
+#include <QImage>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -33,14 +38,25 @@ void TestMarketplaceDevService::catalogue()
 {
     MarketplaceService &marketplace = *m_fixture->marketplace;
     const QList<MarketplaceApp> apps = awaitTask(marketplace.loadApps());
-    QCOMPARE(apps.size(), 3);
+    // Two pages of cards covering every chip and primary label.
+    QCOMPARE(apps.size(), 17);
     QVERIFY(apps.at(0).isRunning());
-    QCOMPARE(apps.at(0).localizedDisplayName(u"zh"_s, {}), u"Draft Desk (zh)"_s);
+    QVERIFY(apps.at(0).localizedDisplayName(u"zh"_s, {}) != apps.at(0).displayName);
     QCOMPARE(apps.at(0).promotionRating()->stars, 3);
+    QVERIFY(apps.at(0).cardImageUrl().has_value());
     QCOMPARE(apps.at(1).kind, MarketplaceAppKind::sharedApp);
-    QCOMPARE(apps.at(2).privateApp->status, MarketplacePrivateAppStatus::ready);
-    QCOMPARE(apps.at(2).modelConfig->slots.size(), 2);
-    QCOMPARE(apps.at(2).modelConfig->slots.at(0).modelType, u"chat"_s);
+    QVERIFY(apps.at(2).isSubscribed());
+    QVERIFY(apps.at(3).publisherSelf);
+    QSet<MarketplacePrivateAppStatus> statuses;
+    for (const MarketplaceApp &app : apps) {
+        QVERIFY(app.iconUrl.has_value());
+        if (app.privateApp)
+            statuses.insert(app.privateApp->status);
+    }
+    QCOMPARE(statuses.size(), 5);
+    QCOMPARE(apps.at(4).privateApp->status, MarketplacePrivateAppStatus::ready);
+    QCOMPARE(apps.at(4).modelConfig->slots.size(), 2);
+    QCOMPARE(apps.at(4).modelConfig->slots.at(0).modelType, u"chat"_s);
 
     const QList<DesktopCatalogApp> desktop = awaitTask(marketplace.loadDesktopApps());
     QCOMPARE(desktop.size(), 3);
@@ -50,6 +66,24 @@ void TestMarketplaceDevService::catalogue()
 void TestMarketplaceDevService::actions()
 {
     MarketplaceService &marketplace = *m_fixture->marketplace;
+    // Logos and the cover come as PNG bodies, only with the session's bearer token.
+    HttpClient plain;
+    for (const char *path : {"/api/marketplace/assets/logos/draft-desk.png",
+                             "/api/marketplace/assets/covers/draft-desk.png"}) {
+        HttpRequestOptions request;
+        request.path = m_fixture->service.url(path).toString();
+        request.responseType = HttpResponseType::bytes;
+        bool refused = false;
+        try {
+            awaitTask(plain.request(request));
+        } catch (const HttpException &failure) {
+            refused = failure.response() && failure.response()->statusCode == 401;
+        }
+        QVERIFY(refused);
+        request.headers.set(u"authorization"_s, u"Bearer token"_s);
+        const HttpResponse image = awaitTask(plain.request(request));
+        QVERIFY(!QImage::fromData(image.bytes()).isNull());
+    }
     QCOMPARE(awaitTask(marketplace.launchPrivateApp(u"draft-desk"_s)).host(),
              u"apps.example.invalid"_s);
     QCOMPARE(awaitTask(marketplace.subscribe(u"blueprint-signal-scout"_s)).apiKey,

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 class DevServiceFixtures;
 class FakeService;
 
-// A small catalogue (a running app, a shared app, a deployable one), its launch, subscription
-// and lifecycle answers, and one desktop application.
+// The catalogue of seventeen apps (every chip and primary label), its launch, subscription and
+// lifecycle answers, the desktop applications, and the logos and a cover image it draws itself.
 void registerMarketplaceDevService(FakeService &service, const DevServiceFixtures &fixtures);
+
+// The PNG the service answers for a logo or cover name: a tile in a colour of the name.
+QByteArray marketplaceDevServiceImage(const QString &name, bool cover);

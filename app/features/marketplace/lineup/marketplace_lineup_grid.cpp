@@ -55,7 +55,10 @@ void MarketplaceLineupGrid::setCards(const QList<QWidget *> &cards)
     }
     m_cards.clear();
     for (QWidget *card : cards) {
-        card->setParent(this);
+        // Only a card that moves here: setParent hides a widget, and would cancel a press
+        // under way on a card that stays.
+        if (card->parentWidget() != this)
+            card->setParent(this);
         card->installEventFilter(this);
         card->show();
         m_cards.append(card);

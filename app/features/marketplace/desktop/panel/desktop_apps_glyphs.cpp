@@ -1,5 +1,7 @@
 #include "features/marketplace/desktop/panel/desktop_apps_glyphs.h"
 
+#include "features/marketplace/controls/marketplace_glyphs.h"
+
 #include "core/theme/theme_scope.h"
 
 #include <QPainter>
@@ -48,13 +50,11 @@ void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor 
         arrowDown(painter, box, 2, 14);
         break;
     case Glyph::open:
-        roundedRect(painter, box, 3, 5, 16, 16, 2);
-        polyline(painter, box, {{13, 3}, {21, 3}, {21, 11}});
-        polyline(painter, box, {{21, 3}, {11, 13}});
+        MarketplaceGlyphs::draw(MarketplaceGlyphs::Glyph::open, int(box.width()))(painter, color);
         break;
     case Glyph::download:
-        arrowDown(painter, box, 3, 15);
-        polyline(painter, box, {{4, 20}, {20, 20}});
+        MarketplaceGlyphs::draw(MarketplaceGlyphs::Glyph::download, int(box.width()))(painter,
+                                                                                      color);
         break;
     case Glyph::checkCircle:
         painter.drawEllipse(circle(box, 12, 12, 9));
@@ -82,21 +82,12 @@ void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor 
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
         break;
-    case Glyph::refresh: {
-        QPainterPath arc;
-        const QRectF ring = circle(box, 12, 12, 8);
-        arc.arcMoveTo(ring, 60);
-        arc.arcTo(ring, 60, 280);
-        painter.drawPath(arc);
-        polyline(painter, box, {{16, 3.5}, {16.2, 7.1}, {12.6, 7.6}});
+    case Glyph::refresh:
+        MarketplaceGlyphs::draw(MarketplaceGlyphs::Glyph::refresh, int(box.width()))(painter,
+                                                                                     color);
         break;
-    }
     case Glyph::trash:
-        polyline(painter, box, {{4, 6}, {20, 6}});
-        polyline(painter, box, {{9, 6}, {9, 3}, {15, 3}, {15, 6}});
-        polyline(painter, box, {{6, 6}, {7, 21}, {17, 21}, {18, 6}});
-        polyline(painter, box, {{10, 10}, {10, 17}});
-        polyline(painter, box, {{14, 10}, {14, 17}});
+        MarketplaceGlyphs::draw(MarketplaceGlyphs::Glyph::trash, int(box.width()))(painter, color);
         break;
     }
 }
@@ -114,13 +105,7 @@ GlyphIcon::Draw draw(Glyph glyph, int size)
 
 QIcon icon(Glyph glyph, int size, const QColor &color, const QWidget *widget)
 {
-    const VantleAppTheme &theme = ThemeScope::of(widget);
-    const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
-    return GlyphIcon::icon(size,
-                           ratio,
-                           {{color, QIcon::Normal, QIcon::Off},
-                            {theme.colors.textDisabled, QIcon::Disabled, QIcon::Off}},
-                           draw(glyph, size));
+    return MarketplaceGlyphs::iconOf(DesktopAppsGlyphs::draw(glyph, size), size, color, widget);
 }
 
 } // namespace DesktopAppsGlyphs

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "features/marketplace/desktop/panel/desktop_apps_panel.h"
+#include "features/marketplace/desktop/panel/desktop_apps_panel_record.h"
+#include "features/marketplace/page/marketplace_app_card.h"
+#include "features/marketplace/page/marketplace_catalog_view.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AppLifecycle;
+class AuthSessionController;
+class DesktopAppsService;
+class ImageFileCache;
+class MarketplaceFilters;
+class MarketplaceHero;
+class MarketplaceLineupGrid;
+class MarketplaceLineupPagination;
+class MarketplacePageState;
+class MarketplaceService;
+class PageScaffold;
+class PullToRefresh;
+class QScrollArea;
+class QVBoxLayout;
+class ScopeFollower;
+struct MarketplaceApp;
+
+// The marketplace screen of the signed-in organisation: hero, search and tabs, the catalogue
+// sixteen cards a page with the desktop apps of this machine, and the signed-out prompt.
+// Signed in, it holds one desktop apps panel per user and organisation.
+class MarketplacePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        AuthSessionController &session;
+        MarketplaceService &marketplace;
+        DesktopAppsService &desktopApps;
+        ImageFileCache *imageCache = nullptr;
+        // The application's when none.
+        AppLifecycle *lifecycle = nullptr;
+    };
+
+    // onLogin opens the sign-in page from the widget pressed.
+    MarketplacePage(Services services,
+                    QUrl apiBase,
+                    std::function<void(QWidget *origin)> onLogin,
+                    QWidget *parent = nullptr);
+    ~MarketplacePage() override;
+
+    MarketplacePageState &state() const { return *m_state; }
+    DesktopAppsPanel *panel() const { return m_panel; }
+    const MarketplaceCatalogView &catalogView() const { return m_view; }
+    MarketplaceLineupGrid *grid() const { return m_grid; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    PullToRefresh *pullToRefresh() const { return m_pull; }
+    // The pull's work: the catalogue and the desktop refresh together.
+    QCoro::Task<> refreshAll();
+
+private:
+    void followAccount();
+    void takeRecord(const DesktopAppsPanelRecord &record);
+    void refresh();
+    void rebuildCatalog();
+    QWidget *appCard(const MarketplaceApp &app, qint64 position);
+    void clearTransient();
+    void scrollToGrid();
+    void showDetails(const QString &appId, QWidget *anchor);
+
+    Services m_services;
+    QUrl m_apiBase;
+    std::function<void(QWidget *origin)> m_onLogin;
+    std::unique_ptr<MarketplacePageState> m_state;
+    QPointer<DesktopAppsPanel> m_panel;
+    std::optional<DesktopAppsPanelRecord> m_record;
+    MarketplaceCatalogView m_view;
+    PageScaffold *m_frame = nullptr;
+    QVBoxLayout *m_body = nullptr;
+    QVBoxLayout *m_progressSlot = nullptr;
+    QWidget *m_login = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    PullToRefresh *m_pull = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    MarketplaceHero *m_hero = nullptr;
+    MarketplaceFilters *m_filters = nullptr;
+    QVBoxLayout *m_transient = nullptr;
+    MarketplaceLineupGrid *m_grid = nullptr;
+    MarketplaceLineupPagination *m_pagination = nullptr;
+    QPointer<QWidget> m_toolbar;
+    struct CachedCard
+    {
+        QPointer<MarketplaceAppCard> card;
+        QString signature;
+    };
+    QHash<QString, CachedCard> m_cards;
+    bool m_refreshing = false;
+    std::unique_ptr<ScopeFollower> m_scopes;
+};
