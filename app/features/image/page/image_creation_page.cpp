@@ -4,6 +4,7 @@
 #include "features/image/image_texts.h"
 #include "features/image/page/image_editor_card.h"
 #include "features/image/page/image_glyphs.h"
+#include "features/image/page/image_history_page.h"
 #include "features/image/page/image_icon_preview.h"
 #include "features/image/page/image_results_card.h"
 
@@ -73,6 +74,9 @@ ImageCreationPage::ImageCreationPage(ImageCreationPageState::Inputs inputs,
     m_history->setObjectName(u"image-creation-history-button"_s);
     m_history->setFlat(true);
     m_bar->addAction(m_history);
+    connect(m_history, &QPushButton::clicked, this, [this] {
+        runDetached(ImageHistoryPage::open(this, *m_state), u"image history"_s);
+    });
     m_body = new QStackedWidget;
     m_login = buildLoginRequired();
     m_body->addWidget(m_login);
