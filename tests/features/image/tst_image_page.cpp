@@ -232,12 +232,7 @@ void TestImagePage::selectedModelOutsideTheCompatibleList()
 
 void TestImagePage::screenshots_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::addColumn<bool>("chinese");
-    QTest::newRow("light en") << false << false;
-    QTest::newRow("dark zh") << true << true;
-    QTest::newRow("dark en") << true << false;
-    QTest::newRow("light zh") << false << true;
+    ImageStateFixture::addThemeLanguageRows();
 }
 
 void TestImagePage::screenshots()
