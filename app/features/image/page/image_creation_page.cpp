@@ -191,6 +191,9 @@ QWidget *ImageCreationPage::buildSignedInBody()
     m_scroll->setWidget(centred);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The page's own surface shows through, in either theme.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    centred->setAutoFillBackground(false);
     auto *pull = new PullToRefresh(m_scroll, [this]() -> QCoro::Task<> {
         QPointer<ImageCreationPage> self(this);
         QCoro::Task<> loading = m_state->loadWorkspace();
