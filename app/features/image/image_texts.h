@@ -88,6 +88,20 @@ public:
     QString runningLabel() const;
     QString retryFailedLabel() const;
     QString createVariantLabel() const;
+    QString deleteImageLabel() const;
+    QString deleteImageQuestion() const;
+    QString recentImagesTitle() const;
+    QString searchGalleryHint() const;
+    QString sourceAllLabel() const;
+    QString sourceGeneratedLabel() const;
+    QString sourceUploadedLabel() const;
+    QString noImagesYet() const;
+    QString moreActionsLabel() const;
+    QString useAsReferenceLabel() const;
+    QString useTemplateLabel() const;
+    QString layoutComfortableLabel() const;
+    QString layoutCompactLabel() const;
+    QString layoutListLabel() const;
     // "Product (2/6)" for 2 chosen.
     QString productSectionTitle(qint64 chosen) const;
 };

@@ -146,6 +146,17 @@ struct ImageStateFixture
         ]}})");
     }
 
+    // The columns "dark" and "chinese" with a row for each theme and language.
+    static void addThemeLanguageRows()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("light en") << false << false;
+        QTest::newRow("dark zh") << true << true;
+        QTest::newRow("dark en") << true << false;
+        QTest::newRow("light zh") << false << true;
+    }
+
     static Json gallery()
     {
         return Json::parse(R"({"data": [

@@ -1,5 +1,7 @@
 #include "image_service_fixture.h"
 
+#include "features/image/page/image_option_catalog.h"
+
 #include "support/dev_service_fixtures.h"
 
 #include "support/json_compare.h"
@@ -20,6 +22,7 @@ class TestImageDevService : public QObject
 private Q_SLOTS:
     void init();
     void models();
+    void everyCataloguePreviewIsAPicture();
     void galleryHasTwoPages();
     void generationIsPolledToItsImages();
     void failingPrompt();
@@ -237,6 +240,16 @@ void TestImageDevService::iconExport()
         awaitTask(m_fixture->images->exportIcon(u"svg"_s, Json(32), u"gallery/demo-09.png"_s));
     QCOMPARE(svg.contentType, u"image/svg+xml"_s);
     QVERIFY(svg.bytes.startsWith("<svg"));
+}
+
+void TestImageDevService::everyCataloguePreviewIsAPicture()
+{
+    const QStringList paths = ImageOptionCatalog::allPreviewPaths();
+    QCOMPARE(paths.size(), 14 + 8 + 6 + 14 + 8 + 6 + 6 + 16);
+    for (const QString &path : paths) {
+        const QByteArray bytes = awaitTask(m_fixture->images->loadImageBytes(path));
+        QVERIFY2(!QImage::fromData(bytes).isNull(), qPrintable(path));
+    }
 }
 
 QTEST_MAIN(TestImageDevService)

@@ -1,6 +1,8 @@
 #include "image_state_fixture.h"
 
+#include "features/image/page/image_artifact_list_model.h"
 #include "features/image/page/image_creation_page.h"
+#include "features/image/page/image_history_page.h"
 #include "features/image/page/image_icon_preview.h"
 #include "features/image/page/image_result_tile.h"
 #include "features/image/page/image_results_card.h"
@@ -15,6 +17,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -94,9 +97,36 @@ private Q_SLOTS:
     void generateFollowsThePrompt();
     void readOnlyMemberCannotGenerate();
     void selectedModelOutsideTheCompatibleList();
+    void viewAllOpensTheHistory();
     void screenshots_data();
     void screenshots();
 };
+
+void TestImagePage::viewAllOpensTheHistory()
+{
+    PageHarness harness;
+    harness.waitLoaded();
+    QTRY_VERIFY(harness.page->state().reportedContent()->isLoaded());
+    QTest::mouseClick(harness.find<QPushButton>(u"image-creation-history-button"_s),
+                      Qt::LeftButton);
+    ImageHistoryPage *history = nullptr;
+    QTRY_VERIFY((history = harness.window.findChild<ImageHistoryPage *>()));
+    QCOMPARE(harness.navigator->depth(), 2);
+    QTRY_COMPARE(history->model()->rowCount(), 2);
+    // A generated image can be reported; an upload cannot.
+    QVERIFY(history->actionsFor(0).contains(u"report"_s));
+    QVERIFY(!history->actionsFor(1).contains(u"report"_s));
+    QVERIFY(history->actionsFor(1).contains(u"toggle"_s));
+    awaitTask(history->runAction(1, u"toggle"_s));
+    QCOMPARE(harness.page->state().references().size(), 1);
+    harness.shoot(u"history-light-en"_s);
+    // Typing returns to the first page and filters.
+    auto *search = history->findChild<QLineEdit *>(u"image-creation-gallery-search"_s);
+    QTest::keyClicks(search, u"zzz"_s);
+    QTRY_VERIFY(history->findChild<QLabel *>(u"image-creation-gallery-empty"_s)->isVisible());
+    QCOMPARE(history->findChild<QLabel *>(u"image-creation-gallery-empty"_s)->text(),
+             u"No images yet."_s);
+}
 
 void TestImagePage::signedOutShowsTheLogin()
 {
@@ -202,12 +232,7 @@ void TestImagePage::selectedModelOutsideTheCompatibleList()
 
 void TestImagePage::screenshots_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::addColumn<bool>("chinese");
-    QTest::newRow("light en") << false << false;
-    QTest::newRow("dark zh") << true << true;
-    QTest::newRow("dark en") << true << false;
-    QTest::newRow("light zh") << false << true;
+    ImageStateFixture::addThemeLanguageRows();
 }
 
 void TestImagePage::screenshots()

@@ -209,12 +209,7 @@ void TestImageSurface::fullImageFadesInOverItsThumbnail()
 
 void TestImageSurface::screenshots_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::addColumn<bool>("chinese");
-    QTest::newRow("light en") << false << false;
-    QTest::newRow("dark zh") << true << true;
-    QTest::newRow("dark en") << true << false;
-    QTest::newRow("light zh") << false << true;
+    ImageStateFixture::addThemeLanguageRows();
 }
 
 void TestImageSurface::screenshots()

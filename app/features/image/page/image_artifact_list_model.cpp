@@ -26,7 +26,7 @@ QVariant ImageArtifactListModel::data(const QModelIndex &index, int role) const
     case ThumbnailUrlRole:
         return artifact.thumbnailUrl.value_or(artifact.url);
     case SearchTextRole:
-        return m_searchTexts.at(index.row());
+        return searchText(index.row());
     case SourceTypeRole:
         return artifact.sourceType;
     default:
@@ -45,6 +45,14 @@ QHash<int, QByteArray> ImageArtifactListModel::roleNames() const
     return names;
 }
 
+const QString &ImageArtifactListModel::searchText(int row) const
+{
+    QString &text = m_searchTexts[row];
+    if (text.isNull())
+        text = searchTextOf(m_artifacts.at(row));
+    return text;
+}
+
 QString ImageArtifactListModel::searchTextOf(const ImageArtifact &artifact)
 {
     return QStringList{artifact.name,
@@ -58,10 +66,7 @@ void ImageArtifactListModel::setArtifacts(const QList<ImageArtifact> &artifacts)
 {
     beginResetModel();
     m_artifacts = artifacts;
-    m_searchTexts.clear();
-    m_searchTexts.reserve(artifacts.size());
-    for (const ImageArtifact &artifact : artifacts)
-        m_searchTexts.append(searchTextOf(artifact));
+    m_searchTexts = QStringList(artifacts.size());
     reindex();
     endResetModel();
 }
@@ -73,7 +78,7 @@ void ImageArtifactListModel::merge(const QList<ImageArtifact> &page)
         const int row = m_rows.value(artifact.storageKey, -1);
         if (row >= 0) {
             m_artifacts[row] = artifact;
-            m_searchTexts[row] = searchTextOf(artifact);
+            m_searchTexts[row] = QString();
             const QModelIndex changed = index(row);
             Q_EMIT dataChanged(changed, changed);
             continue;
@@ -97,7 +102,7 @@ void ImageArtifactListModel::merge(const QList<ImageArtifact> &page)
     for (const ImageArtifact &artifact : appended) {
         m_rows.insert(artifact.storageKey, int(m_artifacts.size()));
         m_artifacts.append(artifact);
-        m_searchTexts.append(searchTextOf(artifact));
+        m_searchTexts.append(QString());
     }
     endInsertRows();
 }

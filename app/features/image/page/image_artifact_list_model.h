@@ -10,7 +10,7 @@
 Q_DECLARE_METATYPE(ImageStudio::ImageArtifact)
 
 // The studio's gallery images for list views: the picker sheet and the history. Each entry's
-// lower-cased search text is made once, when it arrives.
+// lower-cased search text is made once, the first time it is asked for.
 class ImageArtifactListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -35,7 +35,8 @@ public:
 
     const QList<ImageStudio::ImageArtifact> &artifacts() const { return m_artifacts; }
     const ImageStudio::ImageArtifact &artifact(int row) const { return m_artifacts.at(row); }
-    const QString &searchText(int row) const { return m_searchTexts.at(row); }
+    // Made on first use and kept.
+    const QString &searchText(int row) const;
     // The row of the entry with storageKey, or -1.
     int rowOf(const QString &storageKey) const { return m_rows.value(storageKey, -1); }
 
@@ -55,6 +56,7 @@ private:
     void reindex();
 
     QList<ImageStudio::ImageArtifact> m_artifacts;
-    QStringList m_searchTexts;
+    // Null until first asked for.
+    mutable QStringList m_searchTexts;
     QHash<QString, int> m_rows;
 };

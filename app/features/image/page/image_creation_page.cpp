@@ -4,6 +4,7 @@
 #include "features/image/image_texts.h"
 #include "features/image/page/image_editor_card.h"
 #include "features/image/page/image_glyphs.h"
+#include "features/image/page/image_history_page.h"
 #include "features/image/page/image_icon_preview.h"
 #include "features/image/page/image_results_card.h"
 
@@ -73,6 +74,9 @@ ImageCreationPage::ImageCreationPage(ImageCreationPageState::Inputs inputs,
     m_history->setObjectName(u"image-creation-history-button"_s);
     m_history->setFlat(true);
     m_bar->addAction(m_history);
+    connect(m_history, &QPushButton::clicked, this, [this] {
+        runDetached(ImageHistoryPage::open(this, *m_state), u"image history"_s);
+    });
     m_body = new QStackedWidget;
     m_login = buildLoginRequired();
     m_body->addWidget(m_login);
@@ -187,6 +191,9 @@ QWidget *ImageCreationPage::buildSignedInBody()
     m_scroll->setWidget(centred);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The page's own surface shows through, in either theme.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    centred->setAutoFillBackground(false);
     auto *pull = new PullToRefresh(m_scroll, [this]() -> QCoro::Task<> {
         QPointer<ImageCreationPage> self(this);
         QCoro::Task<> loading = m_state->loadWorkspace();

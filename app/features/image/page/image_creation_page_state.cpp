@@ -157,6 +157,7 @@ void ImageCreationPageState::setGallerySearch(const QString &search)
     if (m_gallerySearch == search)
         return;
     m_gallerySearch = search;
+    m_historyPage = 0;
     refreshGenerateState();
 }
 

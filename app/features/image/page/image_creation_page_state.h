@@ -236,6 +236,23 @@ public:
     void updateSettings(const std::function<void(ImageStudio::ImageScenarioSettings &)> &edit);
     void setParam(const QString &name, const Json &value);
     void setIconPreviewBackground(const QString &background);
+    // The gallery: the visible entries that match the source and the search text, pages of
+    // kHistoryPage over them, further server pages fetched as the pages need them.
+    static constexpr int kHistoryPage = 6;
+    QList<ImageStudio::ImageArtifact>
+    filterArtifacts(const QList<ImageStudio::ImageArtifact> &artifacts) const;
+    QList<ImageStudio::ImageArtifact> filteredArtifacts() const;
+    QList<ImageStudio::ImageArtifact> historyPageEntries() const;
+    bool hasNextHistoryPage() const;
+    // Search and source return to the first page; the layout keeps it.
+    void setGallerySource(const QString &source);
+    void setGalleryLayout(const QString &layout);
+    void previousHistoryPage();
+    QCoro::Task<> nextHistoryPage();
+    // The confirmation, or none when cancelled; true to delete.
+    using DeleteConfirmation = std::function<QCoro::Task<bool>()>;
+    void setDeleteConfirmation(DeleteConfirmation confirmation);
+    QCoro::Task<> deleteArtifact(ImageStudio::ImageArtifact artifact);
     // Asks for a format and size, exports the stored icon and hands the file to the share
     // sheet; a failure becomes the page's error message.
     QCoro::Task<> openIconExport(QString storageKey);
@@ -300,6 +317,7 @@ private:
     StoredImageReport m_storedImageReport;
     UrlImageReport m_urlImageReport;
     IconExportChooser m_iconExportChooser;
+    DeleteConfirmation m_deleteConfirmation;
     ImageStudio::SaveDialogShareSheet m_defaultShareSheet;
     ImageStudio::ImageShareSheet *m_shareSheet = nullptr;
 

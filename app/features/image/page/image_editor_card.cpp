@@ -66,6 +66,8 @@ ImageEditorCard::ImageEditorCard(ImageCreationPageState &state, QWidget *parent)
     stripScroll->setWidget(m_strip);
     stripScroll->setWidgetResizable(true);
     stripScroll->setFrameShape(QFrame::NoFrame);
+    stripScroll->viewport()->setAutoFillBackground(false);
+    m_strip->setAutoFillBackground(false);
     stripScroll->setFixedHeight(kThumbnail + 16);
     stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stripScroll->setObjectName(u"image-creation-reference-strip"_s);

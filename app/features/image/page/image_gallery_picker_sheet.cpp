@@ -58,6 +58,9 @@ ImageGalleryPickerSheet::ImageGalleryPickerSheet(ImageService &images,
     m_grid->setResizeMode(QListView::Adjust);
     m_grid->setWrapping(true);
     m_grid->setUniformItemSizes(true);
+    // Laid out a batch at a time: the first screen of a large gallery shows at once.
+    m_grid->setLayoutMode(QListView::Batched);
+    m_grid->setBatchSize(kLayoutBatch);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setMouseTracking(true);

@@ -31,6 +31,7 @@ class ImageGalleryPickerSheet : public QWidget
 public:
     static constexpr int kMaxTile = 210;
     static constexpr qreal kHeightShare = 0.82;
+    static constexpr int kLayoutBatch = 120;
 
     ImageGalleryPickerSheet(ImageService &images,
                             QList<ImageStudio::ImageArtifact> artifacts,

@@ -325,9 +325,15 @@ const QPixmap &ImageSurface::scaledInline()
     const QSize image = m_inline.size();
     const Qt::AspectRatioMode mode =
         m_source.fit == Fit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio;
-    const QSize scaled = image.scaled(target, mode);
-    m_scaled = QPixmap::fromImage(m_inline.scaled(
-        scaled.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QSize scaled = image.scaled(target, mode).expandedTo(QSize(1, 1));
+    QImage picture = m_inline.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (m_source.fit == Fit::cover) {
+        // Only what shows is kept, so a repaint draws no more than the box.
+        QRect crop(QPoint(), target.boundedTo(scaled));
+        crop.moveCenter(picture.rect().center());
+        picture = picture.copy(crop);
+    }
+    m_scaled = QPixmap::fromImage(picture);
     m_scaled.setDevicePixelRatio(ratio);
     m_scaledFor = target;
     return m_scaled;
