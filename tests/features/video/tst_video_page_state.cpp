@@ -86,9 +86,12 @@ void TestVideoPageState::firstLoadFillsTheWorkspace()
     QVERIFY(state->draftRestoreAttempted());
     const QList<RecordedRequest> library =
         m_fixture->session.service.requests("GET", "/api/media/artifacts");
-    QCOMPARE(library.size(), 2);
-    QCOMPARE(library[0].queryValue(u"limit"), u"6"_s);
-    QCOMPARE(library[1].queryValue(u"limit"), u"24"_s);
+    QStringList limits;
+    for (const RecordedRequest &request : library)
+        limits.append(request.queryValue(u"limit"));
+    // They run at once, so they may arrive in either order.
+    limits.sort();
+    QCOMPARE(limits, (QStringList{u"24"_s, u"6"_s}));
 }
 
 void TestVideoPageState::fourRequestsRunTogether()

@@ -85,6 +85,7 @@ void VideoCreationPageState::dispose()
     m_draftSaveTimer.cancel();
     for (VideoTextModel *model : textModels())
         model->disconnect(this);
+    m_subtitleLines.clear();
 }
 
 void VideoCreationPageState::setStrings(const AppStrings &strings)
@@ -479,11 +480,15 @@ QCoro::Task<> VideoCreationPageState::resetWorkspace()
             m_targetAudienceIndex = 0;
             m_environmentIndex = 0;
             m_adConceptIndex = 0;
-            m_subtitlesEdited = false;
+            replaceSubtitleLines({}, false);
             m_textOverlayDrafts = {};
             m_textOverlaysEdited = false;
+            // Each emptied field runs the draft listener inside this one update; with the
+            // image gone no save follows.
+            m_inUpdate = true;
             for (VideoTextModel *model : textModels())
                 model->clear();
+            m_inUpdate = false;
         });
     } catch (...) {
         failure = std::current_exception();
@@ -511,9 +516,15 @@ void VideoCreationPageState::scheduleDraftSave()
 
 void VideoCreationPageState::handleDraftFieldChanged()
 {
-    if (m_disposed || !m_productImage)
+    if (m_disposed)
         return;
-    scheduleDraftSave();
+    // The overlays follow the product name and the selling points.
+    if (m_inUpdate)
+        syncOverlayDrafts();
+    else
+        update([this] { syncOverlayDrafts(); });
+    if (m_productImage)
+        scheduleDraftSave();
 }
 
 void VideoCreationPageState::selectEffectTemplate(const std::optional<VideoEffectTemplate> &effect)
