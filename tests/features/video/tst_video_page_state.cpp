@@ -175,9 +175,12 @@ void TestVideoPageState::overlappingLoadsBothApply()
     service.route("GET",
                   "/api/media/video-generations",
                   FakeResponse::json(Json::parse(R"({"jobs": [{"id": "slow"}]})")).withDelay(300));
+    service.clearRequests();
     const std::unique_ptr<VideoCreationPageState> state = m_fixture->makeState();
     QCoro::Task<> first = state->loadWorkspace();
-    QVERIFY(service.waitForRequests(5));
+    // The first load's history request is at the service before its answer changes.
+    QVERIFY(QTest::qWaitFor(
+        [&service] { return !service.requests("GET", "/api/media/video-generations").isEmpty(); }));
     service.route("GET",
                   "/api/media/video-generations",
                   FakeResponse::json(Json::parse(R"({"jobs": [{"id": "fast"}]})")));

@@ -60,7 +60,7 @@ void TestVideoSubtitleLineView::init()
     m_fixture = std::make_unique<VideoStateFixture>();
     m_state = m_fixture->makeState();
     m_state->initState();
-    QTest::qWaitFor([this] { return !m_state->loadingWorkspace(); });
+    QVERIFY(QTest::qWaitFor([this] { return !m_state->loadingWorkspace(); }));
     m_state->productName().setText(u"Aurora desk lamp"_s);
     m_state->replaceSubtitleLines({u"Warm light"_s, u"Order today"_s}, false, true);
 }

@@ -55,7 +55,7 @@ void TestVideoSubtitleLines::init()
     m_fixture = std::make_unique<VideoStateFixture>();
     m_state = m_fixture->makeState();
     m_state->initState();
-    QTest::qWaitFor([this] { return !m_state->loadingWorkspace(); });
+    QVERIFY(QTest::qWaitFor([this] { return !m_state->loadingWorkspace(); }));
 }
 
 void TestVideoSubtitleLines::noFifthLineAndNotTheLastOne()

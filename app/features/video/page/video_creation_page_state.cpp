@@ -19,14 +19,7 @@
 using namespace Qt::StringLiterals;
 using namespace VideoStudio;
 
-namespace {
-
-std::optional<QString> cursorIf(bool hasMore, const std::optional<QString> &cursor)
-{
-    return hasMore ? cursor : std::nullopt;
-}
-
-} // namespace
+namespace {} // namespace
 
 VideoCreationPageState::VideoCreationPageState(Inputs inputs, QObject *parent)
     : QObject(parent)
@@ -255,12 +248,7 @@ QCoro::Task<> VideoCreationPageState::loadWorkspace()
         update([&] {
             m_videoModels = models;
             m_frameModels = frames;
-            m_historyJobs = history->jobs;
-            m_historyHasMore = history->hasMore && history->nextCursor.has_value();
-            m_historyCursor = history->nextCursor;
-            m_recentArtifacts = recent->items;
-            m_artifactHasMore = recent->hasMore && recent->nextCursor.has_value();
-            m_artifactCursor = recent->nextCursor;
+            applyFirstPages(*history, *recent);
             QList<VideoArtifact> images;
             for (const VideoArtifact &artifact : gallery->items) {
                 if (artifact.isImage())
@@ -288,6 +276,18 @@ QCoro::Task<> VideoCreationPageState::loadWorkspace()
             m_error = friendlyError(failure);
         m_loadingWorkspace = false;
     });
+}
+
+void VideoCreationPageState::applyFirstPages(const VideoHistoryPage &history,
+                                             const MediaArtifactPage &recent)
+{
+    // A "has more" needs a cursor to go on with.
+    m_historyJobs = history.jobs;
+    m_historyHasMore = history.hasMore && history.nextCursor.has_value();
+    m_historyCursor = history.nextCursor;
+    m_recentArtifacts = recent.items;
+    m_artifactHasMore = recent.hasMore && recent.nextCursor.has_value();
+    m_artifactCursor = recent.nextCursor;
 }
 
 QCoro::Task<> VideoCreationPageState::loadEffectTemplates()
@@ -376,12 +376,7 @@ QCoro::Task<> VideoCreationPageState::refreshHistory()
             m_error = friendlyError(failure);
             return;
         }
-        m_historyJobs = history->jobs;
-        m_historyHasMore = history->hasMore && history->nextCursor.has_value();
-        m_historyCursor = history->nextCursor;
-        m_recentArtifacts = recent->items;
-        m_artifactHasMore = recent->hasMore && recent->nextCursor.has_value();
-        m_artifactCursor = recent->nextCursor;
+        applyFirstPages(*history, *recent);
     });
 }
 

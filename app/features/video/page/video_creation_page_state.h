@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/video/media_artifact_page.h"
 #include "features/video/pending_video_generation.h"
 #include "features/video/picked_product_image.h"
 #include "features/video/product_keyframe.h"
@@ -9,6 +10,7 @@
 #include "features/video/video_effect_template.h"
 #include "features/video/video_generation_job.h"
 #include "features/video/video_generation_result.h"
+#include "features/video/video_history_page.h"
 #include "features/video/video_model_catalog.h"
 #include "features/video/video_text_overlay_draft.h"
 #include "features/video/video_text_overlay_suggestion.h"
@@ -274,6 +276,9 @@ private:
     }
     bool isAlive(const TaskOwner::Guard &guard) const;
     std::unique_ptr<VideoTextModel> newSubtitleLine(const QString &text);
+    // Part of an update: the first history and library pages.
+    void applyFirstPages(const VideoStudio::VideoHistoryPage &history,
+                         const VideoStudio::MediaArtifactPage &recent);
     void handleSubtitleEdited();
     QList<VideoTextModel *> textModels() const;
     QCoro::Task<bool> askDeletion();
