@@ -44,4 +44,8 @@ public:
     QString billingRequiredMessage() const;
     QString deleteRecordTitle() const;
     QString deleteRecordText() const;
+
+    QString removeSubtitleTooltip() const;
+    QString showAdvertisingTextLabel() const;
+    QString editStyleLabel() const;
 };

@@ -86,9 +86,12 @@ void TestVideoPageState::firstLoadFillsTheWorkspace()
     QVERIFY(state->draftRestoreAttempted());
     const QList<RecordedRequest> library =
         m_fixture->session.service.requests("GET", "/api/media/artifacts");
-    QCOMPARE(library.size(), 2);
-    QCOMPARE(library[0].queryValue(u"limit"), u"6"_s);
-    QCOMPARE(library[1].queryValue(u"limit"), u"24"_s);
+    QStringList limits;
+    for (const RecordedRequest &request : library)
+        limits.append(request.queryValue(u"limit"));
+    // They run at once, so they may arrive in either order.
+    limits.sort();
+    QCOMPARE(limits, (QStringList{u"24"_s, u"6"_s}));
 }
 
 void TestVideoPageState::fourRequestsRunTogether()
@@ -172,9 +175,12 @@ void TestVideoPageState::overlappingLoadsBothApply()
     service.route("GET",
                   "/api/media/video-generations",
                   FakeResponse::json(Json::parse(R"({"jobs": [{"id": "slow"}]})")).withDelay(300));
+    service.clearRequests();
     const std::unique_ptr<VideoCreationPageState> state = m_fixture->makeState();
     QCoro::Task<> first = state->loadWorkspace();
-    QVERIFY(service.waitForRequests(5));
+    // The first load's history request is at the service before its answer changes.
+    QVERIFY(QTest::qWaitFor(
+        [&service] { return !service.requests("GET", "/api/media/video-generations").isEmpty(); }));
     service.route("GET",
                   "/api/media/video-generations",
                   FakeResponse::json(Json::parse(R"({"jobs": [{"id": "fast"}]})")));

@@ -79,7 +79,8 @@ struct VideoStateFixture
     {
         std::unique_ptr<VideoCreationPageState> state = makeState();
         awaitTask(state->loadWorkspace());
-        QTest::qWaitFor([&state] { return !state->loadingEffectTemplates(); });
+        if (!QTest::qWaitFor([&state] { return !state->loadingEffectTemplates(); }))
+            qWarning("the effect templates did not load");
         return state;
     }
 

@@ -19,14 +19,7 @@
 using namespace Qt::StringLiterals;
 using namespace VideoStudio;
 
-namespace {
-
-std::optional<QString> cursorIf(bool hasMore, const std::optional<QString> &cursor)
-{
-    return hasMore ? cursor : std::nullopt;
-}
-
-} // namespace
+namespace {} // namespace
 
 VideoCreationPageState::VideoCreationPageState(Inputs inputs, QObject *parent)
     : QObject(parent)
@@ -85,6 +78,7 @@ void VideoCreationPageState::dispose()
     m_draftSaveTimer.cancel();
     for (VideoTextModel *model : textModels())
         model->disconnect(this);
+    m_subtitleLines.clear();
 }
 
 void VideoCreationPageState::setStrings(const AppStrings &strings)
@@ -254,12 +248,7 @@ QCoro::Task<> VideoCreationPageState::loadWorkspace()
         update([&] {
             m_videoModels = models;
             m_frameModels = frames;
-            m_historyJobs = history->jobs;
-            m_historyHasMore = history->hasMore && history->nextCursor.has_value();
-            m_historyCursor = history->nextCursor;
-            m_recentArtifacts = recent->items;
-            m_artifactHasMore = recent->hasMore && recent->nextCursor.has_value();
-            m_artifactCursor = recent->nextCursor;
+            applyFirstPages(*history, *recent);
             QList<VideoArtifact> images;
             for (const VideoArtifact &artifact : gallery->items) {
                 if (artifact.isImage())
@@ -287,6 +276,18 @@ QCoro::Task<> VideoCreationPageState::loadWorkspace()
             m_error = friendlyError(failure);
         m_loadingWorkspace = false;
     });
+}
+
+void VideoCreationPageState::applyFirstPages(const VideoHistoryPage &history,
+                                             const MediaArtifactPage &recent)
+{
+    // A "has more" needs a cursor to go on with.
+    m_historyJobs = history.jobs;
+    m_historyHasMore = history.hasMore && history.nextCursor.has_value();
+    m_historyCursor = history.nextCursor;
+    m_recentArtifacts = recent.items;
+    m_artifactHasMore = recent.hasMore && recent.nextCursor.has_value();
+    m_artifactCursor = recent.nextCursor;
 }
 
 QCoro::Task<> VideoCreationPageState::loadEffectTemplates()
@@ -375,12 +376,7 @@ QCoro::Task<> VideoCreationPageState::refreshHistory()
             m_error = friendlyError(failure);
             return;
         }
-        m_historyJobs = history->jobs;
-        m_historyHasMore = history->hasMore && history->nextCursor.has_value();
-        m_historyCursor = history->nextCursor;
-        m_recentArtifacts = recent->items;
-        m_artifactHasMore = recent->hasMore && recent->nextCursor.has_value();
-        m_artifactCursor = recent->nextCursor;
+        applyFirstPages(*history, *recent);
     });
 }
 
@@ -479,11 +475,15 @@ QCoro::Task<> VideoCreationPageState::resetWorkspace()
             m_targetAudienceIndex = 0;
             m_environmentIndex = 0;
             m_adConceptIndex = 0;
-            m_subtitlesEdited = false;
+            replaceSubtitleLines({}, false);
             m_textOverlayDrafts = {};
             m_textOverlaysEdited = false;
+            // Each emptied field runs the draft listener inside this one update; with the
+            // image gone no save follows.
+            m_inUpdate = true;
             for (VideoTextModel *model : textModels())
                 model->clear();
+            m_inUpdate = false;
         });
     } catch (...) {
         failure = std::current_exception();
@@ -511,9 +511,15 @@ void VideoCreationPageState::scheduleDraftSave()
 
 void VideoCreationPageState::handleDraftFieldChanged()
 {
-    if (m_disposed || !m_productImage)
+    if (m_disposed)
         return;
-    scheduleDraftSave();
+    // The overlays follow the product name and the selling points.
+    if (m_inUpdate)
+        syncOverlayDrafts();
+    else
+        update([this] { syncOverlayDrafts(); });
+    if (m_productImage)
+        scheduleDraftSave();
 }
 
 void VideoCreationPageState::selectEffectTemplate(const std::optional<VideoEffectTemplate> &effect)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/video/media_artifact_page.h"
 #include "features/video/pending_video_generation.h"
 #include "features/video/picked_product_image.h"
 #include "features/video/product_keyframe.h"
@@ -9,8 +10,10 @@
 #include "features/video/video_effect_template.h"
 #include "features/video/video_generation_job.h"
 #include "features/video/video_generation_result.h"
+#include "features/video/video_history_page.h"
 #include "features/video/video_model_catalog.h"
 #include "features/video/video_text_overlay_draft.h"
+#include "features/video/video_text_overlay_suggestion.h"
 #include "features/video/video_texts.h"
 
 #include "core/app_clock.h"
@@ -29,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppStrings;
 class AuthSessionController;
@@ -51,6 +55,12 @@ public:
         std::function<QCoro::Task<std::optional<VideoStudio::PickedProductImage>>()>;
     // Asks whether to delete a history job: true for yes.
     using ConfirmRequest = std::function<QCoro::Task<bool>()>;
+    // Edits one line's overlay: the edited draft, or none when closed without saving.
+    using OverlayEditor =
+        std::function<QCoro::Task<std::optional<VideoStudio::VideoTextOverlayDraft>>(
+            VideoStudio::VideoTextOverlayDraft draft,
+            QList<VideoStudio::VideoTextOverlaySuggestion> suggestions)>;
+    static constexpr int kMaxSubtitleLines = 4;
 
     static constexpr double kDefaultSettingsPanelWidth = 430;
 
@@ -82,6 +92,7 @@ public:
     // Where the confirmation dialog opens, unless a request is set.
     void setDialogContext(QWidget *context) { m_dialogContext = context; }
     void setConfirmDeletion(ConfirmRequest request) { m_confirmDeletion = std::move(request); }
+    void setOverlayEditor(OverlayEditor editor) { m_overlayEditor = std::move(editor); }
 
     QCoro::Task<> loadWorkspace();
     QCoro::Task<> loadEffectTemplates();
@@ -177,6 +188,27 @@ public:
     const std::optional<QString> &effectPrompt() const { return m_effectPrompt; }
     const QStringList &effectTextLines() const { return m_effectTextLines; }
 
+    // The subtitle lines as typed, each one text model; 0 to 4.
+    int subtitleLineCount() const { return int(m_subtitleLines.size()); }
+    VideoTextModel &subtitleLine(int index) const { return *m_subtitleLines.at(index); }
+    // Collapsed, non-empty, at most four.
+    QStringList activeSubtitleLines() const;
+    QString subtitleScript() const { return activeSubtitleLines().join(u'\n'); }
+    void addSubtitleLine();
+    void removeSubtitleLine(int index);
+    // Callers make it part of their own update: it emits nothing.
+    void replaceSubtitleLines(const QStringList &texts, bool edited, bool restoreOverlays = false);
+    QStringList recommendedSubtitleLines() const;
+    void restoreSubtitleRecommendations();
+    QList<QList<VideoStudio::VideoTextOverlaySuggestion>> recommendedOverlaySuggestions() const;
+    QList<VideoStudio::VideoTextOverlayDraft> recommendedOverlayDrafts() const;
+    void syncOverlayDrafts();
+    void updateOverlay(int index, const VideoStudio::VideoTextOverlayDraft &draft);
+    QCoro::Task<> openOverlayEditor(int index, VideoStudio::VideoTextOverlayDraft draft);
+    // The draft a line view shows: the stored one, else the recommended one, else the default.
+    VideoStudio::VideoTextOverlayDraft overlayDraftForLine(int index) const;
+    // "zh" for the Chinese table, else "en".
+    QString languageCode() const;
     bool subtitlesEdited() const { return m_subtitlesEdited; }
     const QList<VideoStudio::VideoTextOverlayDraft> &textOverlayDrafts() const
     {
@@ -243,6 +275,11 @@ private:
         Q_EMIT changed();
     }
     bool isAlive(const TaskOwner::Guard &guard) const;
+    std::unique_ptr<VideoTextModel> newSubtitleLine(const QString &text);
+    // Part of an update: the first history and library pages.
+    void applyFirstPages(const VideoStudio::VideoHistoryPage &history,
+                         const VideoStudio::MediaArtifactPage &recent);
+    void handleSubtitleEdited();
     QList<VideoTextModel *> textModels() const;
     QCoro::Task<bool> askDeletion();
 
@@ -256,7 +293,10 @@ private:
     const AppStrings *m_strings;
     QPointer<QWidget> m_dialogContext;
     ConfirmRequest m_confirmDeletion;
+    OverlayEditor m_overlayEditor;
     bool m_disposed = false;
+    // Set while an update changes text models, whose listeners then join that update.
+    bool m_inUpdate = false;
 
     std::unique_ptr<VideoTextModel> m_productName;
     std::unique_ptr<VideoTextModel> m_sellingPoints;
@@ -307,6 +347,7 @@ private:
     std::optional<QString> m_effectPrompt;
     QStringList m_effectTextLines;
 
+    std::vector<std::unique_ptr<VideoTextModel>> m_subtitleLines;
     bool m_subtitlesEdited = false;
     QList<VideoStudio::VideoTextOverlayDraft> m_textOverlayDrafts;
     bool m_textOverlaysEdited = false;
