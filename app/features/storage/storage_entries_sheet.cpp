@@ -92,6 +92,9 @@ StorageEntriesSheet::StorageEntriesSheet(StorageArtifact artifact,
     m_list->setAccessibleName(texts.actionBrowseFiles());
     m_list->setModel(m_model);
     m_list->setUniformItemSizes(true);
+    // Laid out a batch at a time: the first rows paint at once, whatever the list's length.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
     m_list->setFixedHeight(kListHeight);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFrameShape(QFrame::NoFrame);
