@@ -225,7 +225,11 @@ private:
     // Runs operation on each artifact of the selection's snapshot.
     using BulkOperation = std::function<QCoro::Task<>(StorageArtifact artifact)>;
     QCoro::Task<> runBulk(BulkOperation operation);
+    // A bulk run of call on each id, which takes the artifacts off the page.
+    QCoro::Task<> runBulkRemoval(QCoro::Task<> (StorageService::*call)(QString));
     QCoro::Task<> deleteArtifact(StorageArtifact artifact);
+    // "This artifact will move to Trash ..." behind "Delete"; false without a dialog.
+    QCoro::Task<bool> confirmMoveToTrash();
     QCoro::Task<> renameArtifact(StorageArtifact artifact);
     QCoro::Task<> editDetails(StorageArtifact artifact);
     QCoro::Task<> replaceContent(StorageArtifact artifact);

@@ -158,39 +158,38 @@ QCoro::Task<> StoragePageState::bulkLifecycle()
 
 QCoro::Task<> StoragePageState::bulkDelete()
 {
-    if (!m_prompts.confirm || selectedArtifacts().isEmpty() || m_bulkRunning)
+    if (selectedArtifacts().isEmpty() || m_bulkRunning)
         co_return;
     const TaskOwner::Guard guard = m_tasks.guard();
-    const StorageTexts texts(m_chinese);
-    QCoro::Task<bool> confirm = m_prompts.confirm(texts.deleteConfirm(), texts.actionDelete());
+    QCoro::Task<bool> confirm = confirmMoveToTrash();
     const bool confirmed = co_await std::move(confirm);
     if (!guard || !confirmed)
         co_return;
-    StorageService *storage = &m_storage;
-    QCoro::Task<> run = runBulk([this, storage, guard](StorageArtifact artifact) -> QCoro::Task<> {
-        QCoro::Task<> call = storage->deleteArtifact(artifact.id);
-        co_await std::move(call);
-        if (guard)
-            removeArtifact(artifact.id);
-    });
+    QCoro::Task<> run = runBulkRemoval(&StorageService::deleteArtifact);
     co_await std::move(run);
+}
+
+QCoro::Task<> StoragePageState::runBulkRemoval(QCoro::Task<> (StorageService::*call)(QString))
+{
+    StorageService *storage = &m_storage;
+    const TaskOwner::Guard guard = m_tasks.guard();
+    QCoro::Task<> run =
+        runBulk([this, storage, guard, call](StorageArtifact artifact) -> QCoro::Task<> {
+            QCoro::Task<> request = (storage->*call)(artifact.id);
+            co_await std::move(request);
+            if (guard)
+                removeArtifact(artifact.id);
+        });
+    co_await std::move(run);
+    // The collections' counts changed.
     if (guard)
         runDetached(loadCollections(), u"storage collections"_s);
 }
 
 QCoro::Task<> StoragePageState::bulkRestore()
 {
-    StorageService *storage = &m_storage;
-    const TaskOwner::Guard guard = m_tasks.guard();
-    QCoro::Task<> run = runBulk([this, storage, guard](StorageArtifact artifact) -> QCoro::Task<> {
-        QCoro::Task<> call = storage->restoreArtifact(artifact.id);
-        co_await std::move(call);
-        if (guard)
-            removeArtifact(artifact.id);
-    });
+    QCoro::Task<> run = runBulkRemoval(&StorageService::restoreArtifact);
     co_await std::move(run);
-    if (guard)
-        runDetached(loadCollections(), u"storage collections"_s);
 }
 
 QCoro::Task<> StoragePageState::bulkCollections()
