@@ -4,6 +4,7 @@
 #include "features/storage/storage_artifact_details_draft.h"
 #include "features/storage/storage_artifact_entry.h"
 #include "features/storage/storage_artifact_version_history.h"
+#include "features/storage/storage_collection.h"
 #include "features/storage/storage_upload_file.h"
 
 #include "core/reporting/content_report_target.h"
@@ -45,6 +46,9 @@ struct StorageActionPrompts
     std::function<QCoro::Task<>(
         StorageArtifact artifact, QList<StorageArtifactEntry> entries, DownloadEntry download)>
         showEntries;
+    // The collection a bulk change applies to, or none.
+    std::function<QCoro::Task<std::optional<StorageCollection>>(QList<StorageCollection>)>
+        chooseCollection;
     // download is empty without the right to download.
     std::function<QCoro::Task<>(StorageArtifact artifact, std::function<void()> download)>
         showPreview;

@@ -143,7 +143,27 @@ void StorageArtifactDelegate::paintRow(QPainter &p,
     shape.addRoundedRect(rect, style.radius, style.radius);
     p.fillPath(shape, style.card);
     const qreal side = StorageArtifactGeometry::kListThumbnail;
-    const QRectF thumbnail(rect.left() + style.padding, rect.center().y() - side / 2, side, side);
+    // A row the user may manage starts with its selection box; others with the padding alone.
+    const bool selectable = index.data(StorageArtifactModel::ManageableRole).toBool();
+    qreal thumbnailLeft = rect.left() + style.padding;
+    if (selectable) {
+        const QRectF box = checkboxRect(option.rect);
+        const bool ticked =
+            m_selectedIds.contains(index.data(StorageArtifactModel::IdRole).toString());
+        const VantleAppTheme &theme = ThemeScope::of(option.widget);
+        p.setPen(QPen(ticked ? theme.scheme.primary : style.onTile, 1.5));
+        p.setBrush(ticked ? theme.scheme.primary : QColor(Qt::transparent));
+        p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 3, 3);
+        if (ticked) {
+            p.setPen(QPen(theme.scheme.onPrimary, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QPolygonF tick{{box.left() + 4, box.center().y()},
+                                 {box.center().x() - 1, box.bottom() - 5},
+                                 {box.right() - 4, box.top() + 5}};
+            p.drawPolyline(tick);
+        }
+        thumbnailLeft = box.right() + style.padding;
+    }
+    const QRectF thumbnail(thumbnailLeft, rect.center().y() - side / 2, side, side);
     p.save();
     QPainterPath thumbShape;
     thumbShape.addRoundedRect(thumbnail, style.radius, style.radius);
@@ -187,6 +207,11 @@ QRect StorageArtifactDelegate::menuRect(StorageLayout layout, const QRect &itemR
                 kMenuButton};
     }
     return {itemRect.right() - 10 - kMenuButton + 1, itemRect.top() + 10, kMenuButton, kMenuButton};
+}
+
+QRect StorageArtifactDelegate::checkboxRect(const QRect &itemRect)
+{
+    return {itemRect.left() + 12, itemRect.center().y() - kCheckbox / 2, kCheckbox, kCheckbox};
 }
 
 void StorageArtifactDelegate::paintMenuButton(QPainter &p,

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 struct VantleAppTheme;
@@ -51,6 +52,11 @@ public:
     // Where the actions menu button of an item painted in itemRect sits: a disc over the
     // thumbnail's top right corner on cards, a plain button at the row's end.
     static QRect menuRect(StorageLayout layout, const QRect &itemRect);
+    // The selection box of a list row the user may manage.
+    static QRect checkboxRect(const QRect &itemRect);
+    static constexpr int kCheckbox = 18;
+    // The ids whose rows show a ticked box.
+    void setSelectedIds(const QSet<QString> &ids) { m_selectedIds = ids; }
 
     void setLayout(StorageLayout layout) { m_layout = layout; }
     StorageLayout layout() const { return m_layout; }
@@ -84,4 +90,5 @@ private:
 
     StorageLayout m_layout = StorageLayout::block;
     QPointer<DelegateImageLoader> m_loader;
+    QSet<QString> m_selectedIds;
 };

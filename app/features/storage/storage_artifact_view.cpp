@@ -263,6 +263,10 @@ void StorageArtifactView::mouseReleaseEvent(QMouseEvent *event)
         setCurrentIndex(index);
         if (menuRect(index).contains(point))
             Q_EMIT menuRequested(index);
+        else if (m_layout == StorageLayout::list &&
+                 index.data(StorageArtifactModel::ManageableRole).toBool() &&
+                 StorageArtifactDelegate::checkboxRect(visualRect(index)).contains(point))
+            Q_EMIT selectionToggled(index);
         else
             Q_EMIT artifactActivated(index);
         event->accept();
@@ -278,6 +282,11 @@ void StorageArtifactView::keyPressEvent(QKeyEvent *event)
         if (event->key() == Qt::Key_Menu ||
             (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier)) {
             Q_EMIT menuRequested(index);
+            return;
+        }
+        if (event->key() == Qt::Key_Space && m_layout == StorageLayout::list &&
+            index.data(StorageArtifactModel::ManageableRole).toBool()) {
+            Q_EMIT selectionToggled(index);
             return;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -36,6 +36,8 @@ public:
 Q_SIGNALS:
     // The item's menu button was pressed (or the menu key on the current item).
     void menuRequested(const QModelIndex &index);
+    // The selection box of a list row was pressed (or Space on the current row).
+    void selectionToggled(const QModelIndex &index);
     // The item was clicked beside its menu button, or Enter pressed on it.
     void artifactActivated(const QModelIndex &index);
 

@@ -3,6 +3,7 @@
 #include "features/storage/storage_entries_model.h"
 #include "features/storage/storage_entries_sheet_state.h"
 #include "features/storage/storage_glyphs.h"
+#include "features/storage/storage_sheet_parts.h"
 #include "features/storage/storage_texts.h"
 #include "features/storage/storage_zoom_view.h"
 
@@ -30,13 +31,6 @@ namespace {
 
 enum Page { kUnavailable, kLoading, kImage, kText };
 
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    return line;
-}
-
 } // namespace
 
 StorageEntriesSheet::StorageEntriesSheet(StorageArtifact artifact,
@@ -55,28 +49,15 @@ StorageEntriesSheet::StorageEntriesSheet(StorageArtifact artifact,
     auto *header = new QHBoxLayout;
     header->setContentsMargins(kPaddingL, 0, kPaddingL, 0);
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel;
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    title->setText(QFontMetrics(titleFont).elidedText(m_artifact.title, Qt::ElideRight, 520));
+    QLabel *title = StorageSheetParts::headline(QString());
+    title->setText(title->fontMetrics().elidedText(m_artifact.title, Qt::ElideRight, 520));
     titles->addWidget(title);
     titles->addWidget(new QLabel(texts.actionBrowseFiles()));
     header->addLayout(titles, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(u"storage-entries-close"_s);
-    close->setAutoRaise(true);
-    close->setToolTip(texts.close());
-    close->setAccessibleName(texts.close());
-    close->setIcon(StorageGlyphs::icon(StorageGlyphs::kClear, 18, theme.scheme.onSurface));
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (AppNavigator *navigator = AppNavigator::of(this))
-            navigator->pop();
-    });
-    header->addWidget(close, 0, Qt::AlignTop);
+    header->addWidget(
+        StorageSheetParts::closeButton(this, u"storage-entries-close"_s), 0, Qt::AlignTop);
     column->addLayout(header);
-    column->addWidget(divider());
+    column->addWidget(StorageSheetParts::divider());
 
     m_state = new StorageEntriesSheetState(storage, entries, this);
     if (entries.isEmpty()) {
@@ -92,6 +73,9 @@ StorageEntriesSheet::StorageEntriesSheet(StorageArtifact artifact,
     m_list->setAccessibleName(texts.actionBrowseFiles());
     m_list->setModel(m_model);
     m_list->setUniformItemSizes(true);
+    // Laid out a batch at a time: the first rows paint at once, whatever the list's length.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
     m_list->setFixedHeight(kListHeight);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -102,7 +86,7 @@ StorageEntriesSheet::StorageEntriesSheet(StorageArtifact artifact,
         m_state->select(m_model->entry(index.row()));
     });
     column->addWidget(m_list);
-    column->addWidget(divider());
+    column->addWidget(StorageSheetParts::divider());
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(kPaddingL, 0, kPaddingL, 0);
@@ -160,11 +144,7 @@ QCoro::Task<> StorageEntriesSheet::show(QWidget *context,
 {
     auto *sheet = new StorageEntriesSheet(
         std::move(artifact), std::move(entries), storage, std::move(download), context);
-    const int windowHeight = context && context->window() ? context->window()->height() : 800;
-    sheet->setFixedSize(720,
-                        std::min(AppModalSheet::kMaxHeight, int(windowHeight * kHeightShare)) - 48);
-    AppModalOptions options;
-    QCoro::Task<std::optional<QVariant>> shown = showAppModal(context, sheet, std::move(options));
+    QCoro::Task<> shown = StorageSheetParts::show(context, sheet, 720, kHeightShare);
     co_await std::move(shown);
 }
 

@@ -5,6 +5,8 @@
 #include "features/storage/storage_artifact_labels.h"
 #include "features/storage/storage_artifact_model.h"
 #include "features/storage/storage_artifact_view.h"
+#include "features/storage/storage_bulk_actions_card.h"
+#include "features/storage/storage_collection_chooser.h"
 #include "features/storage/storage_dialogs.h"
 #include "features/storage/storage_empty_state.h"
 #include "features/storage/storage_entries_sheet.h"
@@ -41,6 +43,7 @@
 #include "platform/external_link.h"
 #include "platform/file_dialogs.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -177,6 +180,9 @@ void StoragePage::installPrompts()
         const bool reported = m_state->isReported(artifact);
         return StoragePreviewSheet::show(
             this, std::move(artifact), *storage, std::move(download), reported);
+    };
+    prompts.chooseCollection = [this](QList<StorageCollection> collections) {
+        return StorageCollectionChooser::choose(this, std::move(collections));
     };
     m_state->setPrompts(std::move(prompts));
 }
@@ -337,6 +343,16 @@ QWidget *StoragePage::buildSections()
     m_summary->setObjectName(u"storage-summary"_s);
     column->addWidget(m_summary);
 
+    m_selectPage = new QCheckBox(sections);
+    m_selectPage->setObjectName(u"storage-select-page"_s);
+    connect(m_selectPage, &QCheckBox::toggled, this, [this](bool checked) {
+        if (checked != m_state->pageSelected())
+            m_state->togglePageSelection(checked);
+    });
+    column->addWidget(m_selectPage);
+    m_bulk = new StorageBulkActionsCard(*m_state, sections);
+    column->addWidget(m_bulk);
+
     m_emptyTrash = new QPushButton(sections);
     m_emptyTrash->setObjectName(u"storage-empty-trash"_s);
     connect(m_emptyTrash, &QPushButton::clicked, this, [this] {
@@ -365,6 +381,11 @@ QWidget *StoragePage::buildSections()
     connect(m_view, &StorageArtifactView::menuRequested, this, [this](const QModelIndex &index) {
         runDetached(openMenu(index.data(StorageArtifactModel::IdRole).toString()),
                     u"storage menu"_s);
+    });
+    connect(m_view, &StorageArtifactView::selectionToggled, this, [this](const QModelIndex &index) {
+        if (const std::optional<StorageArtifact> artifact = artifactAt(index))
+            m_state->toggleArtifactSelection(*artifact,
+                                             !m_state->selectedIds().contains(artifact->id));
     });
     connect(
         m_view, &StorageArtifactView::artifactActivated, this, [this](const QModelIndex &index) {
@@ -468,6 +489,18 @@ void StoragePage::refresh()
     m_artifactArea->setVisible(visible > 0);
     m_empty->setVisible(visible == 0);
     m_emptyTrash->setVisible(state.view() == StorageView::deleted && visible > 0);
+    const bool list = state.layout() == StorageLayout::list;
+    m_selectPage->setVisible(list && state.hasManageableArtifact());
+    {
+        const QSignalBlocker blocker(m_selectPage);
+        m_selectPage->setChecked(state.pageSelected());
+    }
+    m_selectPage->setEnabled(!state.bulkRunning());
+    m_bulk->setVisible(list && !state.selectedIds().isEmpty());
+    if (m_bulk->isVisibleTo(m_bulk->parentWidget()))
+        m_bulk->refresh();
+    m_view->artifactDelegate()->setSelectedIds(state.selectedIds());
+    m_view->viewport()->update();
     m_empty->setTrash(state.view() == StorageView::deleted);
 
     m_paging->setVisible(state.pageIndex() > 0 || state.nextCursor().has_value());
@@ -508,6 +541,7 @@ void StoragePage::refreshTexts()
     m_upload->setToolTip(texts.upload());
     m_replaceLabel->setText(texts.upload());
     m_emptyTrash->setText(texts.emptyTrash());
+    m_selectPage->setText(texts.selectPage());
     m_upload->setAccessibleName(texts.upload());
     m_retry->setText(texts.retry());
     m_indexing->setText(texts.indexingNotice());

@@ -107,6 +107,8 @@ private:
     QLabel *m_replaceLabel = nullptr;
     class QProgressBar *m_replaceBar = nullptr;
     QPushButton *m_emptyTrash = nullptr;
+    class QCheckBox *m_selectPage = nullptr;
+    class StorageBulkActionsCard *m_bulk = nullptr;
     // What the queue card was last built from.
     std::optional<quint64> m_shownQueueRevision;
     QList<StorageUploadStatus> m_shownStatuses;

@@ -160,6 +160,25 @@ public:
     void showMessage(const QString &message);
     QString friendlyError(const QString &message) const;
 
+    bool bulkRunning() const { return m_bulkRunning; }
+    // The loaded artifacts whose ids are selected, in page order.
+    QList<StorageArtifact> selectedArtifacts() const;
+    // Whether every loaded artifact the user may manage is selected (and there is one).
+    bool pageSelected() const;
+    bool hasManageableArtifact() const;
+    // Selection changes; ignored while a bulk run goes on, and for artifacts the user may not
+    // manage.
+    void toggleArtifactSelection(const StorageArtifact &artifact, bool selected);
+    void togglePageSelection(bool selected);
+    void clearSelection();
+    // The bulk actions over the selection, one request at a time; a failure never stops a
+    // run, and afterwards the selection holds the failed ids.
+    QCoro::Task<> bulkFavorite();
+    QCoro::Task<> bulkLifecycle();
+    QCoro::Task<> bulkDelete();
+    QCoro::Task<> bulkRestore();
+    QCoro::Task<> bulkCollections();
+
     // One action of an artifact's menu, or of a tap on it; its failure ends as a toast.
     QCoro::Task<> runAction(StorageArtifactAction action, StorageArtifact artifact);
     // Behind a confirmation: purges Trash, empties the list and reloads the usage.
@@ -203,7 +222,14 @@ private:
     // Uploads one item of a batch, unless it was removed before its turn.
     QCoro::Task<> uploadQueued(QString id, BatchCount *count);
     QCoro::Task<> performAction(StorageArtifactAction action, StorageArtifact artifact);
+    // Runs operation on each artifact of the selection's snapshot.
+    using BulkOperation = std::function<QCoro::Task<>(StorageArtifact artifact)>;
+    QCoro::Task<> runBulk(BulkOperation operation);
+    // A bulk run of call on each id, which takes the artifacts off the page.
+    QCoro::Task<> runBulkRemoval(QCoro::Task<> (StorageService::*call)(QString));
     QCoro::Task<> deleteArtifact(StorageArtifact artifact);
+    // "This artifact will move to Trash ..." behind "Delete"; false without a dialog.
+    QCoro::Task<bool> confirmMoveToTrash();
     QCoro::Task<> renameArtifact(StorageArtifact artifact);
     QCoro::Task<> editDetails(StorageArtifact artifact);
     QCoro::Task<> replaceContent(StorageArtifact artifact);
@@ -250,6 +276,7 @@ private:
     bool m_loadingUsage = false;
     bool m_usageFailed = false;
     bool m_uploading = false;
+    bool m_bulkRunning = false;
     int m_loadRequest = 0;
     QList<StorageUploadQueueItem> m_uploadQueue;
     quint64 m_uploadQueueRevision = 0;

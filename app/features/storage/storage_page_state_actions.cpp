@@ -179,13 +179,19 @@ QCoro::Task<> StoragePageState::performAction(StorageArtifactAction action,
     }
 }
 
-QCoro::Task<> StoragePageState::deleteArtifact(StorageArtifact artifact)
+QCoro::Task<bool> StoragePageState::confirmMoveToTrash()
 {
     if (!m_prompts.confirm)
-        co_return;
-    const TaskOwner::Guard guard = m_tasks.guard();
+        co_return false;
     const StorageTexts texts(m_chinese);
     QCoro::Task<bool> confirm = m_prompts.confirm(texts.deleteConfirm(), texts.actionDelete());
+    co_return co_await std::move(confirm);
+}
+
+QCoro::Task<> StoragePageState::deleteArtifact(StorageArtifact artifact)
+{
+    const TaskOwner::Guard guard = m_tasks.guard();
+    QCoro::Task<bool> confirm = confirmMoveToTrash();
     const bool confirmed = co_await std::move(confirm);
     if (!guard || !confirmed)
         co_return;

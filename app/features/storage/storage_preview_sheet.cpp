@@ -5,6 +5,7 @@
 #include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_page_state.h"
 #include "features/storage/storage_service.h"
+#include "features/storage/storage_sheet_parts.h"
 #include "features/storage/storage_texts.h"
 #include "features/storage/storage_zoom_view.h"
 
@@ -95,13 +96,9 @@ StoragePreviewSheet::StoragePreviewSheet(StorageArtifact artifact,
     }
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(m_artifact.title);
+    QLabel *title = StorageSheetParts::headline(m_artifact.title);
     title->setObjectName(u"storage-preview-title"_s);
     title->setWordWrap(true);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
     titles->addWidget(title);
     titles->addWidget(
         new QLabel(m_artifact.kind.toUpper() + u" · "_s +
@@ -128,21 +125,10 @@ StoragePreviewSheet::StoragePreviewSheet(StorageArtifact artifact,
         });
     report->setObjectName(u"storage-preview-report"_s);
     header->addWidget(report, 0, Qt::AlignTop);
-    auto *close = new QToolButton;
-    close->setObjectName(u"storage-preview-close"_s);
-    close->setAutoRaise(true);
-    close->setToolTip(texts.close());
-    close->setAccessibleName(texts.close());
-    close->setIcon(StorageGlyphs::icon(StorageGlyphs::kClear, 18, theme.scheme.onSurface));
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (AppNavigator *navigator = AppNavigator::of(this))
-            navigator->pop();
-    });
-    header->addWidget(close, 0, Qt::AlignTop);
+    header->addWidget(
+        StorageSheetParts::closeButton(this, u"storage-preview-close"_s), 0, Qt::AlignTop);
     column->addLayout(header);
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    column->addWidget(StorageSheetParts::divider());
 
     m_area = new QStackedWidget;
     m_area->setObjectName(u"storage-preview-area"_s);
@@ -211,11 +197,7 @@ QCoro::Task<> StoragePreviewSheet::show(QWidget *context,
 {
     auto *sheet = new StoragePreviewSheet(
         std::move(artifact), storage, std::move(download), reported, context);
-    const int windowHeight = context && context->window() ? context->window()->height() : 800;
-    sheet->setFixedSize(720,
-                        std::min(AppModalSheet::kMaxHeight, int(windowHeight * kHeightShare)) - 48);
-    AppModalOptions options;
-    QCoro::Task<std::optional<QVariant>> shown = showAppModal(context, sheet, std::move(options));
+    QCoro::Task<> shown = StorageSheetParts::show(context, sheet, 720, kHeightShare);
     co_await std::move(shown);
 }
 

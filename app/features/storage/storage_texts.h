@@ -114,6 +114,9 @@ public:
     QString noEntries() const;
     QString previewUnavailable() const;
     QString hiddenAfterReport() const;
+    QString clearSelection() const;
+    QString setCollections() const;
+    QString selectPage() const;
     // The status of an upload as the queue shows it; an unknown status as it is.
     QString uploadStatusLabel(const QString &status) const;
     // "2 completed, 1 failed."

@@ -3,6 +3,7 @@
 #include "features/storage/readable_bytes.h"
 #include "features/storage/storage_artifact_labels.h"
 #include "features/storage/storage_glyphs.h"
+#include "features/storage/storage_sheet_parts.h"
 #include "features/storage/storage_texts.h"
 
 #include "core/theme/theme_scope.h"
@@ -137,11 +138,7 @@ StorageVersionsSheet::StorageVersionsSheet(StorageArtifact artifact,
     auto *header = new QHBoxLayout;
     header->setContentsMargins(kPaddingL, 0, kPaddingL, 0);
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(texts.actionVersions());
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    QLabel *title = StorageSheetParts::headline(texts.actionVersions());
     auto *artifactTitle = new QLabel;
     artifactTitle->setObjectName(u"storage-versions-artifact"_s);
     artifactTitle->setText(
@@ -149,22 +146,10 @@ StorageVersionsSheet::StorageVersionsSheet(StorageArtifact artifact,
     titles->addWidget(title);
     titles->addWidget(artifactTitle);
     header->addLayout(titles, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(u"storage-versions-close"_s);
-    close->setAutoRaise(true);
-    close->setToolTip(texts.close());
-    close->setAccessibleName(texts.close());
-    close->setIcon(
-        StorageGlyphs::icon(StorageGlyphs::kClear, 18, ThemeScope::of(parent).scheme.onSurface));
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (AppNavigator *navigator = AppNavigator::of(this))
-            navigator->pop();
-    });
-    header->addWidget(close, 0, Qt::AlignTop);
+    header->addWidget(
+        StorageSheetParts::closeButton(this, u"storage-versions-close"_s), 0, Qt::AlignTop);
     column->addLayout(header);
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(StorageSheetParts::divider());
 
     if (m_versions.isEmpty()) {
         auto *empty = new QLabel(texts.noVersionHistory());
@@ -209,11 +194,7 @@ QCoro::Task<> StorageVersionsSheet::show(QWidget *context,
 {
     auto *sheet = new StorageVersionsSheet(
         std::move(artifact), std::move(versions), std::move(download), context);
-    const int windowHeight = context && context->window() ? context->window()->height() : 800;
-    sheet->setFixedSize(640,
-                        std::min(AppModalSheet::kMaxHeight, int(windowHeight * kHeightShare)) - 48);
-    AppModalOptions options;
-    QCoro::Task<std::optional<QVariant>> shown = showAppModal(context, sheet, std::move(options));
+    QCoro::Task<> shown = StorageSheetParts::show(context, sheet, 640, kHeightShare);
     co_await std::move(shown);
 }
 

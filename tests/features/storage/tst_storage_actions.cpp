@@ -75,6 +75,13 @@ struct ActionsHarness : StoragePageHarness
             downloadEntry = download;
             co_return;
         };
+        prompts.chooseCollection =
+            [this](
+                QList<StorageCollection> offered) -> QCoro::Task<std::optional<StorageCollection>> {
+            offeredCollections = offered;
+            std::optional<StorageCollection> answer = chosenCollection;
+            co_return answer;
+        };
         state->setPrompts(std::move(prompts));
     }
 
@@ -120,7 +127,16 @@ struct ActionsHarness : StoragePageHarness
     StorageActionPrompts::DownloadVersion downloadVersion;
     QList<StorageArtifactEntry> entries;
     StorageActionPrompts::DownloadEntry downloadEntry;
+    QList<StorageCollection> offeredCollections;
+    std::optional<StorageCollection> chosenCollection;
 };
+
+Json manageable(const QString &id, bool manage = true)
+{
+    Json artifact = StoragePageHarness::artifact(id);
+    artifact["permissions"]["manage"] = manage;
+    return artifact;
+}
 
 Json withMutation(const Json &artifact, const char *key, const Json &value)
 {
@@ -160,6 +176,15 @@ private Q_SLOTS:
     void sourceOpensOnlyWebAddresses_data();
     void sourceOpensOnlyWebAddresses();
     void reportTargetHidesLikeTheCard();
+    void selectPageTakesOnlyManageable();
+    void bulkFavoriteOfAMixedSelection();
+    void bulkRestoreOfArchived();
+    void bulkDeleteGoesOnAfterAFailure();
+    void bulkCollections_data();
+    void bulkCollections();
+    void tenantCollectionRefusesOwnerArtifacts();
+    void organisationSwitchStopsABulkRun();
+    void layoutChangeEmptiesTheSelection();
     void safeFilename_data();
     void safeFilename();
     void parseTags_data();
@@ -694,6 +719,207 @@ void TestStorageActions::parseTags()
     QFETCH(QString, text);
     QFETCH(QStringList, tags);
     QCOMPARE(StorageTextRules::parseTags(text), tags);
+}
+
+void TestStorageActions::selectPageTakesOnlyManageable()
+{
+    ActionsHarness h;
+    h.load(Json::array({manageable(u"a1"_s), manageable(u"a2"_s, false), manageable(u"a3"_s)}));
+    h.state->setLayout(StorageLayout::list);
+    QVERIFY(!h.state->pageSelected());
+    h.state->togglePageSelection(true);
+    QCOMPARE(h.state->selectedIds(), (QSet<QString>{u"a1"_s, u"a3"_s}));
+    QVERIFY(h.state->pageSelected());
+    h.state->toggleArtifactSelection(h.state->artifacts().at(1), true);
+    QCOMPARE(h.state->selectedIds().size(), 2);
+    h.state->togglePageSelection(false);
+    QVERIFY(h.state->selectedIds().isEmpty());
+}
+
+void TestStorageActions::bulkFavoriteOfAMixedSelection()
+{
+    ActionsHarness h;
+    Json favourite = manageable(u"a2"_s);
+    favourite["userState"] = {{"favorited", true}};
+    h.load(Json::array({manageable(u"a1"_s), favourite, manageable(u"a3"_s)}));
+    for (const char *id : {"a1", "a2", "a3"})
+        h.session.service.route("PUT",
+                                u"/api/artifacts/%1/state"_s.arg(QLatin1String(id)),
+                                FakeResponse::json({{"state", {{"favorited", true}}}}));
+    h.state->setLayout(StorageLayout::list);
+    h.state->togglePageSelection(true);
+    awaitTask(h.state->bulkFavorite());
+    QStringList order;
+    for (const RecordedRequest &request : h.session.service.requests()) {
+        if (request.method == u"PUT") {
+            order.append(request.path);
+            QCOMPARE_JSON(request.json(), (Json{{"favorited", true}}));
+        }
+    }
+    QCOMPARE(order,
+             (QStringList{u"/api/artifacts/a1/state"_s,
+                          u"/api/artifacts/a2/state"_s,
+                          u"/api/artifacts/a3/state"_s}));
+    for (const StorageArtifact &artifact : h.state->artifacts())
+        QVERIFY(artifact.userState.favorited);
+    QVERIFY(h.state->selectedIds().isEmpty());
+    QVERIFY(!h.state->bulkRunning());
+    QCOMPARE(h.toasts, QStringList{u"3 completed, 0 failed."_s});
+}
+
+void TestStorageActions::bulkRestoreOfArchived()
+{
+    ActionsHarness h;
+    Json one = manageable(u"a1"_s);
+    one["lifecycleState"] = "archived";
+    Json two = manageable(u"a2"_s);
+    two["lifecycleState"] = "archived";
+    h.load(Json::array({one, two}), StorageView::archived);
+    for (const char *id : {"a1", "a2"}) {
+        Json active = manageable(QString::fromLatin1(id));
+        h.session.service.route("PATCH",
+                                u"/api/artifacts/%1"_s.arg(QLatin1String(id)),
+                                FakeResponse::json({{"artifact", active}}));
+    }
+    h.state->setLayout(StorageLayout::list);
+    h.state->togglePageSelection(true);
+    awaitTask(h.state->bulkLifecycle());
+    QCOMPARE_JSON(h.session.service.lastRequest().json(), (Json{{"lifecycleState", "active"}}));
+    QVERIFY(h.shownIds().isEmpty());
+}
+
+void TestStorageActions::bulkDeleteGoesOnAfterAFailure()
+{
+    ActionsHarness h;
+    Json artifacts = Json::array();
+    for (int i = 1; i <= 5; ++i) {
+        artifacts.push_back(manageable(u"a%1"_s.arg(i)));
+        h.session.service.route("DELETE",
+                                u"/api/artifacts/a%1"_s.arg(i),
+                                i == 2 ? FakeResponse::error(500, u"boom"_s, u"Boom"_s)
+                                       : FakeResponse::json({}));
+    }
+    h.load(artifacts);
+    h.state->setLayout(StorageLayout::list);
+    h.state->togglePageSelection(true);
+    h.confirmAnswer = false;
+    awaitTask(h.state->bulkDelete());
+    QCOMPARE(h.shownIds().size(), 5);
+    h.confirmAnswer = true;
+    const qsizetype collectionLoads =
+        h.session.service.requests("GET", "/api/artifact-collections").size();
+    awaitTask(h.state->bulkDelete());
+    QCOMPARE(h.shownIds(), QStringList{u"a2"_s});
+    QCOMPARE(h.state->selectedIds(), QSet<QString>{u"a2"_s});
+    QCOMPARE(h.toasts, QStringList{u"4 completed, 1 failed."_s});
+    QTRY_COMPARE(h.session.service.requests("GET", "/api/artifact-collections").size(),
+                 collectionLoads + 1);
+}
+
+void TestStorageActions::bulkCollections_data()
+{
+    QTest::addColumn<bool>("allInside");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("method");
+    QTest::newRow("every one inside: removes") << true << 2 << u"DELETE"_s;
+    QTest::newRow("some inside: adds the others") << false << 1 << u"PUT"_s;
+}
+
+void TestStorageActions::bulkCollections()
+{
+    QFETCH(bool, allInside);
+    QFETCH(int, requests);
+    QFETCH(QString, method);
+    ActionsHarness h;
+    h.session.service.route(
+        "GET",
+        "/api/artifact-collections",
+        FakeResponse::json({{"collections",
+                             {{{"id", "c1"}, {"name", "Mine"}, {"canManage", true}},
+                              {{"id", "c2"}, {"name", "Theirs"}, {"canManage", false}}}}}));
+    h.session.service.route(
+        method, "/api/artifact-collections/c1/artifacts/*", FakeResponse::json({}));
+    Json one = manageable(u"a1"_s);
+    one["collectionIds"] = Json::array({"c1"});
+    Json two = manageable(u"a2"_s);
+    if (allInside)
+        two["collectionIds"] = Json::array({"c1"});
+    h.load(Json::array({one, two}));
+    awaitTask(h.state->loadCollections());
+    h.state->setLayout(StorageLayout::list);
+    h.state->togglePageSelection(true);
+    h.chosenCollection = h.state->collections().constFirst();
+    awaitTask(h.state->bulkCollections());
+    QCOMPARE(h.offeredCollections.size(), 1);
+    QCOMPARE(
+        h.session.service.requests(method, "/api/artifact-collections/c1/artifacts/*").size() +
+            h.session.service.requests(method, "/api/artifact-collections/c1/artifacts/a1").size() +
+            h.session.service.requests(method, "/api/artifact-collections/c1/artifacts/a2").size(),
+        requests);
+    for (const StorageArtifact &artifact : h.state->artifacts())
+        QCOMPARE(artifact.collectionIds.contains(u"c1"_s), !allInside);
+    QCOMPARE(h.toasts, QStringList{u"2 completed, 0 failed."_s});
+}
+
+void TestStorageActions::tenantCollectionRefusesOwnerArtifacts()
+{
+    ActionsHarness h;
+    h.session.service.route(
+        "GET",
+        "/api/artifact-collections",
+        FakeResponse::json(
+            {{"collections",
+              {{{"id", "t1"}, {"name", "Team"}, {"ownerType", "tenant"}, {"canManage", true}}}}}));
+    Json shared = manageable(u"a1"_s);
+    shared["accessScope"] = "tenant";
+    h.load(Json::array({shared, manageable(u"a2"_s)}));
+    awaitTask(h.state->loadCollections());
+    h.state->setLayout(StorageLayout::list);
+    h.state->togglePageSelection(true);
+    h.chosenCollection = h.state->collections().constFirst();
+    h.session.service.clearRequests();
+    awaitTask(h.state->bulkCollections());
+    QCOMPARE(h.session.service.requestCount(), 0);
+    QCOMPARE(h.toasts, QStringList{u"The action failed. Please try again."_s});
+    QCOMPARE(h.state->selectedIds().size(), 2);
+}
+
+void TestStorageActions::organisationSwitchStopsABulkRun()
+{
+    ActionsHarness h;
+    h.state->start();
+    QVERIFY(h.settle());
+    h.load(Json::array({manageable(u"a1"_s), manageable(u"a2"_s), manageable(u"a3"_s)}));
+    // The first answer comes after the switch has begun.
+    FakeResponse slow = FakeResponse::json({{"state", {{"favorited", true}}}});
+    slow.delayMs = 300;
+    h.session.service.route("PUT", "/api/artifacts/a1/state", slow);
+    h.session.service.route(
+        "PUT", "/api/artifacts/a2/state", FakeResponse::json({{"state", {{"favorited", true}}}}));
+    h.state->setLayout(StorageLayout::list);
+    h.state->togglePageSelection(true);
+    bool done = false;
+    QCoro::connect(h.state->bulkFavorite(), h.state, [&done] { done = true; });
+    QTRY_COMPARE(h.session.service.requests("PUT", "/api/artifacts/a1/state").size(), 1);
+    awaitTask(h.session.controller->switchOrg(u"org-b"_s));
+    QTRY_VERIFY(done);
+    QTest::qWait(50);
+    QVERIFY(h.session.service.requests("PUT", "/api/artifacts/a2/state").isEmpty());
+    QVERIFY(h.session.service.requests("PUT", "/api/artifacts/a3/state").isEmpty());
+    QVERIFY(h.toasts.isEmpty());
+    QVERIFY(!h.state->bulkRunning());
+    QVERIFY(h.state->selectedIds().isEmpty());
+}
+
+void TestStorageActions::layoutChangeEmptiesTheSelection()
+{
+    ActionsHarness h;
+    h.load(Json::array({manageable(u"a1"_s)}));
+    h.state->setLayout(StorageLayout::list);
+    h.state->togglePageSelection(true);
+    QCOMPARE(h.state->selectedIds().size(), 1);
+    h.state->setLayout(StorageLayout::grid);
+    QVERIFY(h.state->selectedIds().isEmpty());
 }
 
 QTEST_MAIN(TestStorageActions)

@@ -1,10 +1,12 @@
 #include "storage_page_harness.h"
 
 #include "features/storage/storage_artifact_actions_menu.h"
+#include "features/storage/storage_artifact_delegate.h"
 #include "features/storage/storage_artifact_geometry.h"
 #include "features/storage/storage_artifact_labels.h"
 #include "features/storage/storage_artifact_model.h"
 #include "features/storage/storage_artifact_view.h"
+#include "features/storage/storage_bulk_actions_card.h"
 #include "features/storage/storage_dialogs.h"
 #include "features/storage/storage_empty_state.h"
 #include "features/storage/storage_glyphs.h"
@@ -30,10 +32,12 @@
 #include "platform/desktop/modal_select_field.h"
 #include "platform/navigation/app_navigator.h"
 #include "storage_seed.h"
+#include "support/button_drive.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -166,6 +170,10 @@ private Q_SLOTS:
     void detailsDialogOffersOrganizationOnlyWhenAllowed();
     void versionsSheetRows();
     void actionShots();
+    void selectPage_data();
+    void selectPage();
+    void rowCheckboxSelectsAndTheBulkCardFollows();
+    void bulkShots();
     void signedOutShowsLoginRequired();
     void tabsCarryTheViewKeys();
     void loadingWithNothingShowsOnlyTheProgress();
@@ -1427,6 +1435,102 @@ void TestStoragePage::actionShots()
             saveShot(&h.window, u"confirm"_s + suffix);
             QTest::mouseClick(h.window.findChild<QPushButton *>(u"storage-confirm-cancel"_s),
                               Qt::LeftButton);
+        }
+    }
+}
+
+namespace {
+
+Json bulkListing()
+{
+    Json artifacts = Json::array();
+    for (int i = 1; i <= 3; ++i) {
+        Json artifact =
+            StoragePageHarness::artifact(u"b%1"_s.arg(i), u"document"_s, u"Report %1"_s.arg(i));
+        artifact["permissions"]["manage"] = i != 3;
+        artifacts.push_back(artifact);
+    }
+    return StoragePageHarness::listing(artifacts);
+}
+
+} // namespace
+
+void TestStoragePage::selectPage_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const QString &way : ButtonDrive::ways())
+        QTest::newRow(qPrintable(way)) << way;
+}
+
+void TestStoragePage::selectPage()
+{
+    QFETCH(QString, way);
+    PageHarness h;
+    h.session.service.route("GET", "/api/artifacts", FakeResponse::json(bulkListing()));
+    h.open();
+    QVERIFY(h.settle());
+    auto *selectPage = h.find<QCheckBox>(u"storage-select-page"_s);
+    QVERIFY(selectPage->isHidden());
+    h.state->setLayout(StorageLayout::list);
+    QVERIFY(selectPage->isVisible());
+    QVERIFY(h.find<StorageBulkActionsCard>(u"storage-bulk-actions"_s)->isHidden());
+    QVERIFY(ButtonDrive::drive(selectPage, way));
+    QCOMPARE(h.state->selectedIds(), (QSet<QString>{u"b1"_s, u"b2"_s}));
+    QVERIFY(selectPage->isChecked());
+    QVERIFY(h.find<StorageBulkActionsCard>(u"storage-bulk-actions"_s)->isVisible());
+    QVERIFY(ButtonDrive::drive(selectPage, way));
+    QVERIFY(h.state->selectedIds().isEmpty());
+}
+
+void TestStoragePage::rowCheckboxSelectsAndTheBulkCardFollows()
+{
+    PageHarness h;
+    h.session.service.route("GET", "/api/artifacts", FakeResponse::json(bulkListing()));
+    h.open();
+    QVERIFY(h.settle());
+    h.state->setLayout(StorageLayout::list);
+    QTest::qWait(20);
+    StorageArtifactView *view = h.page->artifactView();
+    const QModelIndex first = h.indexOf(u"b1"_s);
+    QTest::mouseClick(view->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      StorageArtifactDelegate::checkboxRect(view->visualRect(first)).center());
+    QCOMPARE(h.state->selectedIds(), QSet<QString>{u"b1"_s});
+    // The row the user may not manage has no box: the same spot opens nothing and selects
+    // nothing.
+    const QModelIndex third = h.indexOf(u"b3"_s);
+    QTest::mouseClick(view->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      StorageArtifactDelegate::checkboxRect(view->visualRect(third)).center());
+    QCOMPARE(h.state->selectedIds(), QSet<QString>{u"b1"_s});
+    auto *card = h.find<StorageBulkActionsCard>(u"storage-bulk-actions"_s);
+    QVERIFY(card->isVisible());
+    QCOMPARE(card->findChild<QLabel *>(u"storage-bulk-count"_s)->text(), u"1 selected"_s);
+    QCOMPARE(card->findChild<QPushButton *>(u"storage-bulk-favorite"_s)->text(),
+             u"Add to favorites"_s);
+    QVERIFY(card->findChild<QPushButton *>(u"storage-bulk-collections"_s)->isHidden());
+    // Space on the current row toggles it too.
+    view->setFocus();
+    view->setCurrentIndex(first);
+    QTest::keyClick(view, Qt::Key_Space);
+    QVERIFY(h.state->selectedIds().isEmpty());
+    QVERIFY(card->isHidden());
+}
+
+void TestStoragePage::bulkShots()
+{
+    for (const AppStrings *texts : {&AppStrings::english(), &AppStrings::chinese()}) {
+        for (VantleBrightness brightness : {VantleBrightness::Light, VantleBrightness::Dark}) {
+            PageHarness h(true, *texts, brightness);
+            h.session.service.route("GET", "/api/artifacts", FakeResponse::json(bulkListing()));
+            h.open();
+            QVERIFY(h.settle());
+            h.state->setLayout(StorageLayout::list);
+            h.state->togglePageSelection(true);
+            QTest::qWait(30);
+            saveShot(&h.window, u"bulk"_s + shotSuffix(*texts, brightness));
         }
     }
 }

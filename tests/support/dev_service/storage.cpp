@@ -1045,7 +1045,7 @@ Json StorageDevStore::Private::storeUpload(OrganisationStore &store,
     const QString now = nowText();
     Json *artifact = replaceId.isEmpty() ? nullptr : findById(store.artifacts, replaceId);
     if (artifact == nullptr) {
-        const QString id = makeId(u"upload"_s);
+        const QString id = makeId(u"uploaded"_s);
         const QString kind = kindOf(type);
         QString title = filename;
         const qsizetype dot = title.lastIndexOf(u'.');

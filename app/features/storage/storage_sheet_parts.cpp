@@ -1,0 +1,69 @@
+#include "features/storage/storage_sheet_parts.h"
+
+#include "features/storage/storage_glyphs.h"
+#include "features/storage/storage_texts.h"
+
+#include "core/theme/theme_scope.h"
+#include "platform/desktop/app_dialogs.h"
+#include "platform/desktop/app_modal_sheet.h"
+#include "platform/navigation/app_navigator.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+// What the modal's own "Close" row under the content takes.
+constexpr int kModalCloseRow = 48;
+
+} // namespace
+
+namespace StorageSheetParts {
+
+QLabel *headline(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+QToolButton *closeButton(QWidget *sheet, const QString &objectName)
+{
+    const StorageTexts texts = StorageTexts::of(sheet);
+    auto *close = new QToolButton;
+    close->setObjectName(objectName);
+    close->setAutoRaise(true);
+    close->setToolTip(texts.close());
+    close->setAccessibleName(texts.close());
+    close->setIcon(
+        StorageGlyphs::icon(StorageGlyphs::kClear, 18, ThemeScope::of(sheet).scheme.onSurface));
+    QObject::connect(close, &QToolButton::clicked, sheet, [sheet] {
+        if (AppNavigator *navigator = AppNavigator::of(sheet))
+            navigator->pop();
+    });
+    return close;
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+QCoro::Task<> show(QWidget *context, QWidget *sheet, int width, double heightShare)
+{
+    const int windowHeight = context && context->window() ? context->window()->height() : 800;
+    sheet->setFixedSize(width,
+                        std::min(AppModalSheet::kMaxHeight, int(windowHeight * heightShare)) -
+                            kModalCloseRow);
+    AppModalOptions options;
+    QCoro::Task<std::optional<QVariant>> shown = showAppModal(context, sheet, std::move(options));
+    co_await std::move(shown);
+}
+
+} // namespace StorageSheetParts

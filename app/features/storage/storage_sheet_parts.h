@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QToolButton;
+class QWidget;
+
+// The pieces the storage sheets share: the large title, the close button, the divider, and
+// the opening at a share of the window's height within the modal's cap.
+namespace StorageSheetParts {
+
+QLabel *headline(const QString &text);
+// Closes the sheet it sits in; "Close" as tooltip and accessible name.
+QToolButton *closeButton(QWidget *sheet, const QString &objectName);
+QFrame *divider();
+// Opens sheet over context's window, heightShare of the window high (less the modal's close
+// row) within AppModalSheet::kMaxHeight; completes when it closes.
+QCoro::Task<> show(QWidget *context, QWidget *sheet, int width, double heightShare);
+
+} // namespace StorageSheetParts
