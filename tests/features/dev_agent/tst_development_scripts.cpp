@@ -68,6 +68,8 @@ private:
     ScriptRun runPreparation(const QString &nodeVersion = u"22.13.0"_s,
                              const QString &orgId = u"o1"_s);
     void storeSession(const QString &home, const Json &record) const;
+    // A private sign-in of u1 in o1 for this service with the token "good-token".
+    void storeMatchingSession() const;
     void routeModels(const Json &codex, const Json &claude);
     void routeStart(const Json &answer);
 
@@ -143,6 +145,13 @@ void TestDevelopmentScripts::storeSession(const QString &home, const Json &recor
     QFile file(home + u"/session.json"_s);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(toJsonBytes(record));
+}
+
+void TestDevelopmentScripts::storeMatchingSession() const
+{
+    Json record = session("good-token", "u1", "o1");
+    record["baseUrl"] = m_service->url(u"").toString(QUrl::StripTrailingSlash);
+    storeSession(m_private, record);
 }
 
 ScriptRun TestDevelopmentScripts::runPreparation(const QString &nodeVersion, const QString &orgId)
@@ -263,10 +272,7 @@ void TestDevelopmentScripts::storedSignInsAreCheckedInOrder()
 
 void TestDevelopmentScripts::failedVerificationIsSetupFailure()
 {
-    const QString origin = m_service->url(u"").toString(QUrl::StripTrailingSlash);
-    Json record = session("good-token", "u1", "o1");
-    record["baseUrl"] = origin;
-    storeSession(m_private, record);
+    storeMatchingSession();
     m_service->route("GET", "/api/cli/session", FakeResponse::dropped());
     const ScriptRun run = runPreparation();
     QCOMPARE(run.exitCode, 1);
@@ -348,10 +354,7 @@ void TestDevelopmentScripts::missingIntervalWaitsFiveSeconds()
 
 void TestDevelopmentScripts::catalogueRules()
 {
-    const QString origin = m_service->url(u"").toString(QUrl::StripTrailingSlash);
-    Json record = session("good-token", "u1", "o1");
-    record["baseUrl"] = origin;
-    storeSession(m_private, record);
+    storeMatchingSession();
     routeModels(
         {{"models",
           Json::array({Json{{"id", "claude-y"}, {"family", "claude"}, {"display_name", "Y"}},
@@ -371,10 +374,7 @@ void TestDevelopmentScripts::catalogueRules()
 
 void TestDevelopmentScripts::noModelsAnywhere()
 {
-    const QString origin = m_service->url(u"").toString(QUrl::StripTrailingSlash);
-    Json record = session("good-token", "u1", "o1");
-    record["baseUrl"] = origin;
-    storeSession(m_private, record);
+    storeMatchingSession();
     routeModels({{"models", Json::array()}}, Json::object());
     const ScriptRun run = runPreparation();
     QCOMPARE(run.exitCode, 1);
@@ -424,10 +424,7 @@ void TestDevelopmentScripts::credentialScriptReadsTheCurrentSignIn()
 
 void TestDevelopmentScripts::codexConfigurationRewritesTheIdentity()
 {
-    const QString origin = m_service->url(u"").toString(QUrl::StripTrailingSlash);
-    Json record = session("good-token", "u1", "o1");
-    record["baseUrl"] = origin;
-    storeSession(m_private, record);
+    storeMatchingSession();
     QCOMPARE(runPreparation().exitCode, 0);
     const QString agentFolder = m_dir->filePath(u"agent"_s);
     QDir().mkpath(agentFolder);
@@ -443,7 +440,7 @@ void TestDevelopmentScripts::codexConfigurationRewritesTheIdentity()
                     {m_profile + u"/configure-codex.mjs"_s,
                      m_package,
                      m_profile,
-                     origin,
+                     m_service->url(u"").toString(QUrl::StripTrailingSlash),
                      node(u"22.13.0"_s),
                      leading,
                      m_profile + u"/kestrin-task-credential.mjs"_s});
