@@ -56,8 +56,8 @@ private Q_SLOTS:
     void foreignVerificationAddressOpensNothing();
     void approvalForAnotherAccountSavesNothing_data();
     void approvalForAnotherAccountSavesNothing();
-    void expiryEndsThePolling();
-    void missingIntervalWaitsFiveSeconds();
+    void pollingEndsAtExpiry_data();
+    void pollingEndsAtExpiry();
     void catalogueRules();
     void noModelsAnywhere();
     void olderNodeIsRefused();
@@ -319,12 +319,31 @@ void TestDevelopmentScripts::approvalForAnotherAccountSavesNothing()
     QVERIFY(!QFileInfo::exists(m_profile + u"/kestrin-task-credential.mjs"_s));
 }
 
-void TestDevelopmentScripts::expiryEndsThePolling()
+void TestDevelopmentScripts::pollingEndsAtExpiry_data()
 {
-    routeStart({{"verification_uri_complete", m_service->url(u"/cli/verify").toString()},
-                {"device_code", "d"},
-                {"expires_in", 1},
-                {"interval", 0.3}});
+    QTest::addColumn<Json>("interval");
+    QTest::addColumn<int>("fewestPolls");
+    QTest::addColumn<int>("mostPolls");
+    QTest::addColumn<int>("shortestMs");
+    // One interval before the first poll, then one between polls, until the second has passed.
+    QTest::newRow("interval 0.3 s") << Json(0.3) << 3 << 4 << 900;
+    // Without a usable interval the script waits 5 s rather than polling without pause.
+    QTest::newRow("interval 0") << Json(0) << 1 << 1 << 4900;
+    QTest::newRow("interval missing") << Json() << 1 << 1 << 4900;
+}
+
+void TestDevelopmentScripts::pollingEndsAtExpiry()
+{
+    QFETCH(Json, interval);
+    QFETCH(int, fewestPolls);
+    QFETCH(int, mostPolls);
+    QFETCH(int, shortestMs);
+    Json start{{"verification_uri_complete", m_service->url(u"/cli/verify").toString()},
+               {"device_code", "d"},
+               {"expires_in", 1}};
+    if (!interval.is_null())
+        start["interval"] = interval;
+    routeStart(start);
     m_service->route("POST", "/api/cli/auth/poll", FakeResponse::json({{"status", "pending"}}));
     QElapsedTimer clock;
     clock.start();
@@ -332,24 +351,8 @@ void TestDevelopmentScripts::expiryEndsThePolling()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.lines.last(), uR"({"error":"authorization_expired"})"_s);
     const int polls = int(m_service->requests("POST", "/api/cli/auth/poll").size());
-    // One interval before the first poll, then one between polls, until the second has passed.
-    QVERIFY2(polls >= 3 && polls <= 4, qPrintable(QString::number(polls)));
-    QVERIFY(clock.elapsed() >= 900);
-}
-
-void TestDevelopmentScripts::missingIntervalWaitsFiveSeconds()
-{
-    routeStart({{"verification_uri_complete", m_service->url(u"/cli/verify").toString()},
-                {"device_code", "d"},
-                {"expires_in", 1},
-                {"interval", 0}});
-    m_service->route("POST", "/api/cli/auth/poll", FakeResponse::json({{"status", "pending"}}));
-    QElapsedTimer clock;
-    clock.start();
-    const ScriptRun run = runPreparation();
-    QCOMPARE(run.lines.last(), uR"({"error":"authorization_expired"})"_s);
-    QCOMPARE(m_service->requests("POST", "/api/cli/auth/poll").size(), 1);
-    QVERIFY(clock.elapsed() >= 4900);
+    QVERIFY2(polls >= fewestPolls && polls <= mostPolls, qPrintable(QString::number(polls)));
+    QVERIFY(clock.elapsed() >= shortestMs);
 }
 
 void TestDevelopmentScripts::catalogueRules()
