@@ -36,4 +36,7 @@ public:
     QString proposalDiscarded() const;
     QString projectMoved() const;
     QString patchMismatch() const;
+
+    // Preparing the agent's tools.
+    QString setupTimedOut() const;
 };
