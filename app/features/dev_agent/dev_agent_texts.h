@@ -39,4 +39,8 @@ public:
 
     // Preparing the agent's tools.
     QString setupTimedOut() const;
+    // label is the same in both languages.
+    QString installingTool(const QString &label) const;
+    QString npmRequired() const;
+    QString installFailed(const QString &label) const;
 };
