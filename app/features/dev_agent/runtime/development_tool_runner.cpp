@@ -48,18 +48,12 @@ struct ToolOutput
 
 QCoro::Task<> toolEnd(std::shared_ptr<ToolOutput> output, QString executable, QStringList arguments)
 {
-    QProcess *process = output->process;
-    AsyncWakeup wakeup;
-    QObject::connect(process, &QProcess::finished, &wakeup, [&wakeup] { wakeup.wake(); });
-    QObject::connect(process, &QProcess::errorOccurred, &wakeup, [&wakeup](QProcess::ProcessError) {
-        wakeup.wake();
-    });
-    while (!output->closed && output->process && process->state() != QProcess::NotRunning)
-        co_await wakeup.wait();
-    if (output->closed || !output->process)
+    QCoro::Task<bool> waiting = DevelopmentProcess::waitForEnd(
+        output->process, [output] { return output->closed; }, executable, arguments);
+    const bool readable = co_await std::move(waiting);
+    if (!readable)
         co_return;
-    if (process->error() == QProcess::FailedToStart)
-        throw DevelopmentProcessException(executable, arguments, process->errorString());
+    QProcess *process = output->process;
     output->takeOutput(process->readAllStandardOutput());
     output->err->feed(process->readAllStandardError());
     if (!output->malformed && !output->validator.finish())
