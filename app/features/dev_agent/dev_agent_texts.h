@@ -36,4 +36,11 @@ public:
     QString proposalDiscarded() const;
     QString projectMoved() const;
     QString patchMismatch() const;
+
+    // Preparing the agent's tools.
+    QString setupTimedOut() const;
+    // label is the same in both languages.
+    QString installingTool(const QString &label) const;
+    QString npmRequired() const;
+    QString installFailed(const QString &label) const;
 };

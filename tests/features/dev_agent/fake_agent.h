@@ -52,10 +52,7 @@ public:
     QList<Json> calls() const
     {
         QList<Json> calls;
-        QFile file(m_folder + u"/calls.jsonl"_s);
-        if (!file.open(QIODevice::ReadOnly))
-            return calls;
-        const QList<QByteArray> lines = file.readAll().split('\n');
+        const QList<QByteArray> lines = linesOf(u"calls.jsonl"_s);
         for (const QByteArray &line : lines) {
             if (std::optional<Json> call = parseJson(line))
                 calls.append(*call);
@@ -67,10 +64,7 @@ public:
     QList<qint64> pids() const
     {
         QList<qint64> pids;
-        QFile file(m_folder + u"/pids"_s);
-        if (!file.open(QIODevice::ReadOnly))
-            return pids;
-        const QList<QByteArray> lines = file.readAll().split('\n');
+        const QList<QByteArray> lines = linesOf(u"pids"_s);
         for (const QByteArray &line : lines) {
             bool ok = false;
             const qint64 pid = line.trimmed().toLongLong(&ok);
@@ -95,5 +89,12 @@ public:
     }
 
 private:
+    // The lines of a file the fake wrote beside itself; none when it wrote none.
+    QList<QByteArray> linesOf(const QString &name) const
+    {
+        QFile file(m_folder + u'/' + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+    }
+
     QString m_folder;
 };

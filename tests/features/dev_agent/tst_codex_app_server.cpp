@@ -8,6 +8,7 @@
 #include "features/dev_agent/engine/development_run_cancellation.h"
 #include "support/await_task.h"
 #include "support/manual_clock.h"
+#include "test_processes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,17 +55,6 @@ Json approval(int id, Json extra = Json::object())
     return Json{
         {"request",
          {{"id", id}, {"method", "item/commandExecution/requestApproval"}, {"params", params}}}};
-}
-
-bool isAlive(qint64 pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 'X';
-    return state != 'Z' && state != 'X';
 }
 
 } // namespace
@@ -561,7 +551,8 @@ void TestCodexAppServer::serverIgnoringClosedInputIsKilledWithChildren()
     const QList<qint64> pids = m_fake->pids();
     QCOMPARE(pids.size(), 4);
     for (const qint64 pid : pids)
-        QTRY_VERIFY2_WITH_TIMEOUT(!isAlive(pid), qPrintable(u"pid %1 alive"_s.arg(pid)), 3000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !isProcessAlive(pid), qPrintable(u"pid %1 alive"_s.arg(pid)), 3000);
 }
 
 void TestCodexAppServer::unknownServerRequestIsRefused()

@@ -2,6 +2,7 @@
 #include "features/dev_agent/engine/claude_events.h"
 #include "features/dev_agent/engine/development_event_handler.h"
 #include "features/dev_agent/engine/development_line_reader.h"
+#include "test_activities.h"
 
 #include <QTest>
 
@@ -9,23 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One activity as "order kind title | details | flags".
-QString describe(const DevelopmentActivity &activity)
-{
-    QString flags;
-    if (activity.running)
-        flags += u'R';
-    if (activity.failed)
-        flags += u'F';
-    return u"%1 %2 %3 | %4 | %5"_s.arg(activity.order)
-        .arg(developmentActivityKindName(activity.kind), activity.title, activity.details, flags);
-}
-
 struct Recorder
 {
     QStringList shown;
     DevelopmentEventHandler handler{[this](const DevelopmentActivity &activity) {
-        shown.append(describe(activity));
+        shown.append(describeActivity(activity));
     }};
 
     void feed(const QStringList &events)

@@ -9,6 +9,8 @@
 #include "features/dev_agent/engine/development_run_interrupted.h"
 #include "features/dev_agent/engine/development_search_path.h"
 #include "support/await_task.h"
+#include "test_activities.h"
+#include "test_processes.h"
 
 #include <QFile>
 #include <QSet>
@@ -22,17 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString describe(const DevelopmentActivity &activity)
-{
-    QString flags;
-    if (activity.running)
-        flags += u'R';
-    if (activity.failed)
-        flags += u'F';
-    return u"%1 %2 %3 | %4 | %5"_s.arg(activity.order)
-        .arg(developmentActivityKindName(activity.kind), activity.title, activity.details, flags);
-}
-
 Json out(const Json &event)
 {
     return Json{{"out", event}};
@@ -41,17 +32,6 @@ Json out(const Json &event)
 Json err(const char *line)
 {
     return Json{{"err", line}};
-}
-
-bool isAlive(qint64 pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 'X';
-    return state != 'Z' && state != 'X';
 }
 
 } // namespace
@@ -124,7 +104,7 @@ DevelopmentAgentRun TestDevelopmentAgentRunner::baseRun() const
 QString TestDevelopmentAgentRunner::runTurn(DevelopmentAgentRun run)
 {
     run.onActivity = [this](const DevelopmentActivity &activity) {
-        m_activities.append(describe(activity));
+        m_activities.append(describeActivity(activity));
     };
     run.onReply = [this](const QString &reply) {
         m_replies.append(reply);
@@ -399,7 +379,7 @@ void TestDevelopmentAgentRunner::cancellingHangingAgentLeavesNoProcess()
                      {{"id", "c"}, {"type", "command_execution"}, {"command", "npm test"}}}})})}});
     DevelopmentAgentRun run = baseRun();
     run.onActivity = [this](const DevelopmentActivity &activity) {
-        m_activities.append(describe(activity));
+        m_activities.append(describeActivity(activity));
     };
     DevelopmentRunCancellation cancellation;
     // Cancel once the tree is up and the agent has reported its command.
@@ -415,7 +395,8 @@ void TestDevelopmentAgentRunner::cancellingHangingAgentLeavesNoProcess()
     const QList<qint64> pids = m_fake->pids();
     QCOMPARE(pids.size(), 4);
     for (const qint64 pid : pids)
-        QTRY_VERIFY2_WITH_TIMEOUT(!isAlive(pid), qPrintable(u"pid %1 alive"_s.arg(pid)), 3000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !isProcessAlive(pid), qPrintable(u"pid %1 alive"_s.arg(pid)), 3000);
     QCOMPARE(m_activities, QStringList{u"0 command npm test |  | R"_s});
 }
 

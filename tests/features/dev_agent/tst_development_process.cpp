@@ -5,6 +5,7 @@
 #include "features/dev_agent/engine/development_process_wait.h"
 #include "support/await_task.h"
 #include "support/manual_clock.h"
+#include "test_processes.h"
 
 #include <QFile>
 #include <QHash>
@@ -25,18 +26,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kFixtures = QStringLiteral(KESTRIN_AI_DEVELOPMENT_FIXTURES);
-
-// Gone means no such process, or a zombie waiting for its parent.
-bool isAlive(qint64 pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 'X';
-    return state != 'Z' && state != 'X';
-}
 
 QList<qint64> recordedPids(const QString &path, bool *ready)
 {
@@ -133,7 +122,8 @@ void TestDevelopmentProcess::verifyAllGone(const QList<qint64> &pids)
 {
     // Every kill is sent before the stop completes; the kernel finishes them shortly after.
     for (const qint64 pid : pids)
-        QTRY_VERIFY2_WITH_TIMEOUT(!isAlive(pid), qPrintable(u"pid %1 alive"_s.arg(pid)), 3000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !isProcessAlive(pid), qPrintable(u"pid %1 alive"_s.arg(pid)), 3000);
 }
 
 void TestDevelopmentProcess::stopKillsEveryRecordedProcess()
@@ -144,7 +134,7 @@ void TestDevelopmentProcess::stopKillsEveryRecordedProcess()
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(pids.size() >= 7, qPrintable(QString::number(pids.size())));
-    QVERIFY(isAlive(pids.first()));
+    QVERIFY(isProcessAlive(pids.first()));
     awaitTask(DevelopmentProcess::stop(process, AppClock::system()));
     QCOMPARE(process.state(), QProcess::NotRunning);
     bool ready = false;

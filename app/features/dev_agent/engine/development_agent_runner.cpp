@@ -54,18 +54,12 @@ std::optional<Json> decodeAgentLine(const QString &line)
 QCoro::Task<>
 agentEnd(std::shared_ptr<AgentOutput> output, QString executable, QStringList arguments)
 {
-    QProcess *process = output->process;
-    AsyncWakeup wakeup;
-    QObject::connect(process, &QProcess::finished, &wakeup, [&wakeup] { wakeup.wake(); });
-    QObject::connect(process, &QProcess::errorOccurred, &wakeup, [&wakeup](QProcess::ProcessError) {
-        wakeup.wake();
-    });
-    while (!output->closed && output->process && process->state() != QProcess::NotRunning)
-        co_await wakeup.wait();
-    if (output->closed || !output->process)
+    QCoro::Task<bool> waiting = DevelopmentProcess::waitForEnd(
+        output->process, [output] { return output->closed; }, executable, arguments);
+    const bool readable = co_await std::move(waiting);
+    if (!readable)
         co_return;
-    if (process->error() == QProcess::FailedToStart)
-        throw DevelopmentProcessException(executable, arguments, process->errorString());
+    QProcess *process = output->process;
     output->out->feed(process->readAllStandardOutput());
     output->err->feed(process->readAllStandardError());
     output->out->finish();

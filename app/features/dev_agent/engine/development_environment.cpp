@@ -55,6 +55,17 @@ QProcessEnvironment DevelopmentEnvironment::npm(const QProcessEnvironment &appli
     return environment;
 }
 
+QProcessEnvironment DevelopmentEnvironment::preparation(const QProcessEnvironment &application,
+                                                        const DevelopmentProxyVariables &proxies)
+{
+    QProcessEnvironment environment = npm(application);
+    for (const auto &[name, value] : proxies)
+        environment.insert(name, value);
+    environment.insert(u"PATH"_s, developmentSearchPath());
+    environment.insert(u"NODE_USE_ENV_PROXY"_s, u"1"_s);
+    return environment;
+}
+
 QProcessEnvironment DevelopmentEnvironment::git(const QProcessEnvironment &application)
 {
     QProcessEnvironment environment = base(application);

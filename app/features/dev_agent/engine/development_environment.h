@@ -22,6 +22,11 @@ public:
     // A tool's, with npm's own settings (npm_config_*) and NODE_EXTRA_CA_CERTS.
     static QProcessEnvironment npm(const QProcessEnvironment &application);
 
+    // What every tool of the agent's preparation runs with: npm's environment, the proxy
+    // variables, PATH and NODE_USE_ENV_PROXY=1.
+    static QProcessEnvironment preparation(const QProcessEnvironment &application,
+                                           const DevelopmentProxyVariables &proxies);
+
     // The base with PATH and git's own settings switched off (system and global configuration,
     // optional locks): no GIT_* of the application, no user configuration.
     static QProcessEnvironment git(const QProcessEnvironment &application);

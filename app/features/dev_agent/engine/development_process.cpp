@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "core/async_wakeup.h"
 #include "features/dev_agent/engine/development_environment.h"
+#include "features/dev_agent/engine/development_process_exception.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,6 +217,25 @@ QCoro::Task<> DevelopmentProcess::stop(QProcess &process, AppClock &clock)
     signalGroup(pid, SIGKILL);
     process.kill();
     co_await awaitExit(process);
+}
+
+QCoro::Task<bool> DevelopmentProcess::waitForEnd(QPointer<QProcess> process,
+                                                 std::function<bool()> abandoned,
+                                                 QString executable,
+                                                 QStringList arguments)
+{
+    AsyncWakeup wakeup;
+    QObject::connect(process, &QProcess::finished, &wakeup, [&wakeup] { wakeup.wake(); });
+    QObject::connect(process, &QProcess::errorOccurred, &wakeup, [&wakeup](QProcess::ProcessError) {
+        wakeup.wake();
+    });
+    while (!abandoned() && process && process->state() != QProcess::NotRunning)
+        co_await wakeup.wait();
+    if (abandoned() || !process)
+        co_return false;
+    if (process->error() == QProcess::FailedToStart)
+        throw DevelopmentProcessException(executable, arguments, process->errorString());
+    co_return true;
 }
 
 void DevelopmentProcess::killTreeNow(qint64 pid)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -8,7 +10,6 @@
 #include <functional>
 
 class AppClock;
-class QProcess;
 
 // Starting and stopping the coding agent's children. Every child gets a process group of its
 // own and becomes a child subreaper, so that whatever its tree leaves behind (a grandchild
@@ -27,6 +28,14 @@ public:
     // tree (SIGSTOP, walk by ps until it finds no new pid), then kills it newest first, then
     // the group, then the process. Keep process alive until this completes.
     static QCoro::Task<> stop(QProcess &process, AppClock &clock);
+
+    // Completes once process has ended, or at a wake-up after abandoned() holds (its owner
+    // left). True when the process is still there to be read; a start that failed throws the
+    // DevelopmentProcessException of executable and arguments.
+    static QCoro::Task<bool> waitForEnd(QPointer<QProcess> process,
+                                        std::function<bool()> abandoned,
+                                        QString executable,
+                                        QStringList arguments);
 
     // Kills process's group and every descendant /proc shows, at once, without waiting: for
     // an owner that goes away while its children run.

@@ -1,0 +1,28 @@
+// A stand-in npm, run as Node.js with this script as a real npm is. It appends its argv and
+// environment names to "calls.log" beside it and acts as "behaviour" beside it says: "install"
+// (default) puts a minimal CLI package into --prefix, "fail" exits 1, "hang" never ends.
+const fs = require('node:fs');
+const path = require('node:path');
+
+const here = __dirname;
+const args = process.argv.slice(2);
+fs.appendFileSync(path.join(here, 'calls.log'),
+    JSON.stringify({ argv: args, env: Object.keys(process.env).sort() }) + '\n');
+const behaviourFile = path.join(here, 'behaviour');
+const behaviour = fs.existsSync(behaviourFile) ? fs.readFileSync(behaviourFile, 'utf8').trim() : 'install';
+if (behaviour === 'hang') {
+    setInterval(() => {}, 1000);
+} else if (behaviour === 'fail') {
+    process.stderr.write('npm ERR! network unreachable\n');
+    process.exitCode = 1;
+} else if (args[0] === 'install') {
+    const prefix = args[args.indexOf('--prefix') + 1];
+    const spec = args[args.length - 1];
+    const name = spec.slice(0, spec.lastIndexOf('@'));
+    const target = path.join(prefix, 'node_modules', name);
+    fs.mkdirSync(path.join(target, 'src'), { recursive: true });
+    fs.writeFileSync(path.join(target, 'package.json'), JSON.stringify({ name }));
+    fs.writeFileSync(path.join(target, 'src', 'connect.mjs'), 'export {};\n');
+    fs.writeFileSync(path.join(target, 'src', 'auth.mjs'), 'export {};\n');
+    process.stdout.write(`added 1 package\n`);
+}
