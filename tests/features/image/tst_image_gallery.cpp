@@ -45,6 +45,7 @@ private Q_SLOTS:
     void deletingTheLastPagesOnlyEntryMovesBack();
     void cancelledDeleteKeepsTheEntry();
     void mergeKeepsPlaceAndTakesNewerData();
+    void resetReplacesTheIndexAndSearchTexts();
 };
 
 void TestImageGallery::sevenEntriesMakeTwoPages()
@@ -199,6 +200,25 @@ void TestImageGallery::mergeKeepsPlaceAndTakesNewerData()
     model.merge(next);
     QCOMPARE(model.artifacts(), merged);
     QCOMPARE(model.rowOf(u"k/c"_s), 2);
+}
+
+void TestImageGallery::resetReplacesTheIndexAndSearchTexts()
+{
+    ImageArtifactListModel model;
+    model.setArtifacts({ImageArtifact::fromJson(entry(u"k/a"_s, u"generated"_s, u"Alpha"_s)),
+                        ImageArtifact::fromJson(entry(u"k/b"_s))});
+    QCOMPARE(model.rowOf(u"k/b"_s), 1);
+    QCOMPARE(model.searchText(0).left(5), u"alpha"_s);
+    // The tables are made lazily: a reset after they were used must not keep the old ones.
+    model.setArtifacts({ImageArtifact::fromJson(entry(u"k/c"_s, u"generated"_s, u"Gamma"_s))});
+    QCOMPARE(model.rowOf(u"k/b"_s), -1);
+    QCOMPARE(model.rowOf(u"k/c"_s), 0);
+    QCOMPARE(model.searchText(0).left(5), u"gamma"_s);
+    model.merge({ImageArtifact::fromJson(entry(u"k/c"_s, u"generated"_s, u"Newer"_s)),
+                 ImageArtifact::fromJson(entry(u"k/a"_s))});
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.searchText(0).left(5), u"newer"_s);
+    QCOMPARE(model.rowOf(u"k/a"_s), 1);
 }
 
 QTEST_MAIN(TestImageGallery)

@@ -45,8 +45,15 @@ QHash<int, QByteArray> ImageArtifactListModel::roleNames() const
     return names;
 }
 
+int ImageArtifactListModel::rowOf(const QString &storageKey) const
+{
+    ensureIndex();
+    return m_rows.value(storageKey, -1);
+}
+
 const QString &ImageArtifactListModel::searchText(int row) const
 {
+    ensureSearchTexts();
     QString &text = m_searchTexts[row];
     if (text.isNull())
         text = searchTextOf(m_artifacts.at(row));
@@ -66,13 +73,16 @@ void ImageArtifactListModel::setArtifacts(const QList<ImageArtifact> &artifacts)
 {
     beginResetModel();
     m_artifacts = artifacts;
-    m_searchTexts = QStringList(artifacts.size());
-    reindex();
+    m_searchTexts.clear();
+    m_rows.clear();
+    m_indexed = false;
     endResetModel();
 }
 
 void ImageArtifactListModel::merge(const QList<ImageArtifact> &page)
 {
+    ensureIndex();
+    ensureSearchTexts();
     QList<ImageArtifact> appended;
     for (const ImageArtifact &artifact : page) {
         const int row = m_rows.value(artifact.storageKey, -1);
@@ -130,12 +140,21 @@ QList<ImageArtifact> ImageArtifactListModel::merged(const QList<ImageArtifact> &
     return result;
 }
 
-void ImageArtifactListModel::reindex()
+void ImageArtifactListModel::ensureIndex() const
 {
+    if (m_indexed)
+        return;
+    m_indexed = true;
     m_rows.clear();
     m_rows.reserve(m_artifacts.size());
     for (int row = 0; row < m_artifacts.size(); ++row) {
         if (!m_rows.contains(m_artifacts.at(row).storageKey))
             m_rows.insert(m_artifacts.at(row).storageKey, row);
     }
+}
+
+void ImageArtifactListModel::ensureSearchTexts() const
+{
+    if (m_searchTexts.size() != m_artifacts.size())
+        m_searchTexts = QStringList(m_artifacts.size());
 }

@@ -38,7 +38,7 @@ public:
     // Made on first use and kept.
     const QString &searchText(int row) const;
     // The row of the entry with storageKey, or -1.
-    int rowOf(const QString &storageKey) const { return m_rows.value(storageKey, -1); }
+    int rowOf(const QString &storageKey) const;
 
     // Replaces every entry (one model reset).
     void setArtifacts(const QList<ImageStudio::ImageArtifact> &artifacts);
@@ -53,10 +53,13 @@ public:
     static QString searchTextOf(const ImageStudio::ImageArtifact &artifact);
 
 private:
-    void reindex();
+    // Both tables are made on first need, so a reset costs the same for any count.
+    void ensureIndex() const;
+    void ensureSearchTexts() const;
 
     QList<ImageStudio::ImageArtifact> m_artifacts;
     // Null until first asked for.
     mutable QStringList m_searchTexts;
-    QHash<QString, int> m_rows;
+    mutable QHash<QString, int> m_rows;
+    mutable bool m_indexed = false;
 };
