@@ -31,6 +31,10 @@ ChatMarkdownContent::ChatMarkdownContent(QWidget *parent) : QTextBrowser(parent)
     // Selectable, but no link takes a click or the keyboard.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
+    // The theme draws text fields with a border and padding: this is text, not a field.
+    setStyleSheet(
+        u"QTextBrowser { background: transparent; border: none; padding: 0; margin: 0; }"_s);
+    setViewportMargins(0, 0, 0, 0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
@@ -59,11 +63,16 @@ int ChatMarkdownContent::heightForWidth(int width) const
     return int(std::ceil(m_document->size().height()));
 }
 
+int ChatMarkdownContent::naturalWidth(int maxWidth) const
+{
+    if (!qFuzzyCompare(m_document->textWidth(), qreal(maxWidth)))
+        m_document->setTextWidth(maxWidth);
+    return qMin(maxWidth, int(std::ceil(m_document->idealWidth())) + 1);
+}
+
 QSize ChatMarkdownContent::sizeHint() const
 {
-    // As wide as its widest line, so a short message's box hugs its text.
-    const qreal ideal = m_document->idealWidth();
-    return {int(std::ceil(ideal)) + 1, int(std::ceil(m_document->size().height()))};
+    return {qMax(1, int(m_document->textWidth())), int(std::ceil(m_document->size().height()))};
 }
 
 QSize ChatMarkdownContent::minimumSizeHint() const
@@ -94,7 +103,8 @@ QImage ChatMarkdownContent::placeholder() const
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
     const qreal ratio = devicePixelRatioF();
-    QImage image(QSize(kImageWidth, kPlaceholderHeight) * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(kImageWidth, kPlaceholderHeight) * ratio,
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
