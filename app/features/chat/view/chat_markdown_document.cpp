@@ -82,7 +82,10 @@ QList<qsizetype> ChatMarkdownDocument::settledBoundaries(const QString &markdown
     // After a table Qt's fragments place the next block's format on the table's trailing
     // block: a table is parsed together with what follows it.
     bool afterTable = false;
-    qsizetype start = 0;
+    // A boundary starts a fresh line after a blank one, outside any fence: scanning can begin
+    // there, so an update reads only the text after its last settled block.
+    qsizetype start = from > 0 && from <= markdown.size() ? from : 0;
+
     const QStringView text(markdown);
     while (start < text.size()) {
         qsizetype end = text.indexOf(u'\n', start);
