@@ -114,6 +114,9 @@ private Q_SLOTS:
     void developmentServiceAgentChat();
     void screenshots_data();
     void screenshots();
+    void richConversationScreenshots_data();
+    void richConversationScreenshots();
+    void promptSampleFillsTheComposer();
 };
 
 void TestChatPage::typesSendsAndShowsTheAnswer()
@@ -332,6 +335,65 @@ void TestChatPage::screenshots()
     qInfo("screenshot: %s", qPrintable(path));
     // The texts follow the language of the window.
     QCOMPARE(h.find<QToolButton>(u"chat-page-send"_s)->toolTip(), chinese ? u"发送"_s : u"Send"_s);
+}
+
+void TestChatPage::richConversationScreenshots_data()
+{
+    screenshots_data();
+}
+
+void TestChatPage::richConversationScreenshots()
+{
+    QFETCH(bool, chinese);
+    QFETCH(bool, dark);
+    PageHarness h(chinese ? AppStrings::chinese() : AppStrings::english(),
+                  dark ? VantleBrightness::Dark : VantleBrightness::Light,
+                  true);
+    h.window.resize(900, 900);
+    ChatPage *page = h.show(u"demo-rich"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(page->state().messages().size(), 8, 10000);
+    auto *list = h.find<ChatConversationView>(u"chat-page-messages"_s);
+    QTRY_VERIFY(list->boundRowCount() > 0);
+    const QString folder = u"/tmp/shots/chat"_s;
+    QDir().mkpath(folder);
+    const QString suffix = (chinese ? u"zh"_s : u"en"_s) + (dark ? u"-dark"_s : u"-light"_s);
+    QTest::qWait(200);
+    QVERIFY(h.window.grab().save(folder + u"/rich-end-"_s + suffix + u".png"_s));
+    list->restoreAnchor({u"rich-u1"_s, 0, false});
+    QTest::qWait(100);
+    QVERIFY(h.window.grab().save(folder + u"/rich-top-"_s + suffix + u".png"_s));
+    // The code answer and the tool answer: the tool lines are not shown.
+    QVERIFY(!page->state().messages().at(7)->content.isEmpty());
+    QTest::mouseClick(h.find<QToolButton>(u"chat-page-attach"_s), Qt::LeftButton);
+    QTRY_VERIFY(h.find<QWidget>(u"chat-page-attachment-sheet"_s));
+    QTest::qWait(100);
+    QVERIFY(h.window.grab().save(folder + u"/attachment-sheet-"_s + suffix + u".png"_s));
+    h.navigator->pop();
+    QTRY_VERIFY(!h.find<QWidget>(u"chat-page-attachment-sheet"_s));
+    QTest::mouseClick(h.find<QWidget>(u"chat-page-model-picker"_s), Qt::LeftButton);
+    QTRY_VERIFY(h.find<QWidget>(u"chat-page-model-sheet"_s));
+    QTest::qWait(300);
+    QVERIFY(h.window.grab().save(folder + u"/model-sheet-"_s + suffix + u".png"_s));
+    QVERIFY(h.find<QWidget>(u"chat-page-model-option-gpt-4o"_s));
+    QTest::mouseClick(h.find<QWidget>(u"chat-page-model-option-deepseek-chat"_s), Qt::LeftButton);
+    QTRY_COMPARE(page->state().selectedModelId().value_or(QString()), u"deepseek-chat"_s);
+}
+
+void TestChatPage::promptSampleFillsTheComposer()
+{
+    PageHarness h;
+    ChatPage *page = h.show(std::nullopt);
+    QTRY_VERIFY(page->state().isFreshConversation());
+    QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), u"old text"_s);
+    QTest::mouseClick(h.find<QToolButton>(u"chat-page-attach"_s), Qt::LeftButton);
+    QTRY_VERIFY(h.find<QWidget>(u"chat-page-draft-content"_s));
+    QTest::mouseClick(h.find<QPushButton>(u"chat-page-draft-content"_s), Qt::LeftButton);
+    QTRY_VERIFY(h.find<QWidget>(u"chat-page-prompt-draft-2"_s));
+    QTest::mouseClick(h.find<QPushButton>(u"chat-page-prompt-draft-2"_s), Qt::LeftButton);
+    auto *field = h.find<ChatComposer>(u"chat-page-composer"_s);
+    QTRY_COMPARE(field->toPlainText(), u"Write an FAQ based on the attached document"_s);
+    QCOMPARE(field->textCursor().position(), field->toPlainText().size());
+    QTRY_VERIFY(h.find<QToolButton>(u"chat-page-send"_s)->isVisible());
 }
 
 QTEST_MAIN(TestChatPage)

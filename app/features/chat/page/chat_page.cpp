@@ -244,7 +244,8 @@ QWidget *ChatPage::setupComposer()
     m_field = new ChatComposer(m_sendShortcut);
     m_field->setObjectName(u"chat-page-composer"_s);
     m_field->setFrameShape(QFrame::NoFrame);
-    m_field->setStyleSheet(u"QPlainTextEdit { background: transparent; border: none; }"_s);
+    m_field->setStyleSheet(
+        u"QPlainTextEdit { background: transparent; border: none; padding: 0; margin: 0; }"_s);
     m_stop = barButton(u"chat-page-stop"_s);
     m_send = barButton(u"chat-page-send"_s);
     m_voice = barButton(u"chat-page-voice"_s);

@@ -251,8 +251,9 @@ void ChatMarkdownContent::paintEvent(QPaintEvent *event)
             last = last.next();
         const QRectF top = layout->blockBoundingRect(first);
         const QRectF bottom = layout->blockBoundingRect(last);
-        const qreal y = top.top() + first.blockFormat().topMargin() - padding;
-        const qreal end = bottom.bottom() - last.blockFormat().bottomMargin() + padding;
+        // The block rectangles leave the margins out: the padding is drawn around them.
+        const qreal y = top.top() - padding;
+        const qreal end = bottom.bottom() + padding;
         const QRectF box(0.5, y + 0.5, m_document->textWidth() - 1, end - y - 1);
         painter.setPen(QPen(style.codeBlockBorder, style.codeBlockBorderWidth));
         painter.setBrush(style.codeBlockBackground);
