@@ -743,6 +743,7 @@ QCoro::Task<> ChatPage::showAttachmentSheet()
     auto *sheet = new ChatAttachmentSheet(!state.isAgentic(), categories, this);
     AppModalOptions options;
     options.desktopConstraints = AppBoxConstraints{
+        .minWidth = ChatAttachmentSheet::kMinWidth,
         .maxHeight = int(window()->height() * ChatAttachmentSheet::kMaxHeightShare)};
     options.scrollDesktopContent = true;
     QCoro::Task<std::optional<QString>> shown = showAppModal<QString>(this, sheet, options);

@@ -65,7 +65,6 @@ QPushButton *actionTile(Glyph glyph,
     bold.setBold(true);
     heading->setFont(bold);
     auto *detail = new QLabel(subtitle);
-    detail->setWordWrap(true);
     detail->setProperty("tone", u"muted"_s);
     texts->addWidget(heading);
     texts->addWidget(detail);

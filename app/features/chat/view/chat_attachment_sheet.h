@@ -14,6 +14,7 @@ class ChatAttachmentSheet : public QWidget
 
 public:
     static constexpr int kNarrowGrid = 560;
+    static constexpr int kMinWidth = 460;
     static constexpr qreal kMaxHeightShare = 0.82;
 
     ChatAttachmentSheet(bool attachmentsEnabled,

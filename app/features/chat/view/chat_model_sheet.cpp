@@ -141,7 +141,9 @@ ChatModelSheet::ChatModelSheet(QList<ChatModelInfo> models,
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget;
+    body->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(body);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(2);
