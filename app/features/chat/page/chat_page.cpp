@@ -116,6 +116,11 @@ ChatPage::ChatPage(ChatPageInputs inputs, QWidget *parent)
 ChatPage::~ChatPage()
 {
     m_follower->cancelTimers();
+    m_longPress.cancel();
+    // The state goes first, while every widget its hooks and signals reach still exists.
+    disconnect(m_state, nullptr, this, nullptr);
+    delete m_state;
+    m_state = nullptr;
 }
 
 void ChatPage::setupContent()
@@ -397,7 +402,8 @@ void ChatPage::connectHooks()
     m_state->setHooks(std::move(hooks));
     if (ReportedContentController *controller = ContentReportScope::controllerOf(this)) {
         connect(controller, &ReportedContentController::changed, this, [this] {
-            m_list->rebindVisible();
+            if (m_state)
+                m_list->rebindVisible();
         });
     }
 }
@@ -467,7 +473,7 @@ std::optional<QString> ChatPage::previousUserContent(int index) const
 void ChatPage::bindRow(ChatConversationRow *row, int index)
 {
     const ChatMessagePtr message = m_model->messageAt(index);
-    if (!message)
+    if (!message || !m_state)
         return;
     const ChatPageState &state = *m_state;
     const QPointer<ChatPageState> guarded = m_state;

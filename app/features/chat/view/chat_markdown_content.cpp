@@ -166,6 +166,8 @@ void ChatMarkdownContent::fetch(const QString &url)
     m_fetching.insert(url);
     ImageFileCache *cache = ImageCacheScope::of(this);
     const QPointer<ChatMarkdownContent> self = this;
+    // Named first: g++ 12 destroys temporaries converted into coroutine parameters twice.
+    const CachedNetworkImageProvider provider(*cache, url);
     runDetached(
         [](QPointer<ChatMarkdownContent> self,
            CachedNetworkImageProvider provider,
@@ -186,7 +188,7 @@ void ChatMarkdownContent::fetch(const QString &url)
             self->updateGeometry();
             self->viewport()->update();
             self->reportLoaded(url);
-        }(self, CachedNetworkImageProvider(*cache, url), url),
+        }(self, provider, url),
         u"chat: message image"_s);
 }
 

@@ -130,6 +130,9 @@ void ChatProviderGlyph::load(const QString &url)
         m_badge = true;
         return;
     }
+    // Named first: g++ 12 destroys temporaries converted into coroutine parameters twice.
+    const QPointer<ChatProviderGlyph> self = this;
+    const CachedSvgNetworkLoader loader(*cache, url);
     runDetached(
         [](QPointer<ChatProviderGlyph> self,
            CachedSvgNetworkLoader loader,
@@ -149,7 +152,7 @@ void ChatProviderGlyph::load(const QString &url)
             self->m_badge = failed;
             self->m_svg = failed ? QByteArray() : bytes;
             self->update();
-        }(this, CachedSvgNetworkLoader(*cache, url), m_generation),
+        }(self, loader, m_generation),
         u"chat: provider logo"_s);
 }
 
