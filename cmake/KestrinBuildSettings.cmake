@@ -27,18 +27,23 @@ set(KESTRIN_PROD_SUPABASE_URL "https://auth.kestrin.invalid" CACHE STRING "")
 set(KESTRIN_PROD_SUPABASE_ANON_KEY "kestrin-prod-anon-key-unset" CACHE STRING "")
 set(KESTRIN_PROD_APP_VERSION_MANAGER_URL "https://versions.kestrin.invalid" CACHE STRING "")
 set(KESTRIN_PROD_GOOGLE_PLAY_PACKAGE_NAME "${_kestrin_package}" CACHE STRING "")
+# The public npm content host that serves the model picker's provider icons.
+set(KESTRIN_PROD_PROVIDER_ICON_HOST "https://unpkg.com" CACHE STRING "")
 
 set(KESTRIN_QA_API_BASE_URL "https://api.dev.kestrin.invalid" CACHE STRING "")
 set(KESTRIN_QA_SUPABASE_URL "https://auth.dev.kestrin.invalid" CACHE STRING "")
 set(KESTRIN_QA_SUPABASE_ANON_KEY "${_kestrin_publishable_key}" CACHE STRING "")
 set(KESTRIN_QA_APP_VERSION_MANAGER_URL "https://versions.dev.kestrin.invalid" CACHE STRING "")
 set(KESTRIN_QA_GOOGLE_PLAY_PACKAGE_NAME "${_kestrin_package}.qa" CACHE STRING "")
+set(KESTRIN_QA_PROVIDER_ICON_HOST "https://unpkg.com" CACHE STRING "")
 
 set(KESTRIN_DEV_API_BASE_URL "${_kestrin_dev_origin}" CACHE STRING "")
 set(KESTRIN_DEV_SUPABASE_URL "${_kestrin_dev_origin}" CACHE STRING "")
 set(KESTRIN_DEV_SUPABASE_ANON_KEY "${_kestrin_publishable_key}" CACHE STRING "")
 set(KESTRIN_DEV_APP_VERSION_MANAGER_URL "${_kestrin_dev_origin}" CACHE STRING "")
 set(KESTRIN_DEV_GOOGLE_PLAY_PACKAGE_NAME "${_kestrin_package}.dev" CACHE STRING "")
+# In dev the development service serves icons made here.
+set(KESTRIN_DEV_PROVIDER_ICON_HOST "${_kestrin_dev_origin}" CACHE STRING "")
 
 # Empty unless the build sets them.
 set(KESTRIN_ANDROID_DISTRIBUTION_CHANNEL "" CACHE STRING "ANDROID_DISTRIBUTION_CHANNEL")

@@ -15,6 +15,8 @@ struct EnvironmentValues
     QString supabaseAnonKey;
     QString appVersionManagerUrl;
     QString googlePlayPackageName;
+    // Scheme and host of the provider icons of the model picker.
+    QString providerIconHost;
 };
 
 QString flavor();

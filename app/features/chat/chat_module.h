@@ -30,4 +30,5 @@ private:
     std::unique_ptr<ChatService> m_chat;
     std::unique_ptr<LiveKitSessionService> m_liveKit;
     std::unique_ptr<ChatSendShortcut> m_sendShortcut;
+    QString m_providerIconHost;
 };

@@ -3,12 +3,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppClock;
 class AuthSessionController;
 class ChatSendShortcut;
 class ChatService;
+class ChatSpeechInput;
 
 // What the shell hands the conversation screen. The services and the clock outlive it.
 struct ChatPageInputs
@@ -25,6 +27,10 @@ struct ChatPageInputs
     std::function<void()> openBilling;
     // Asks the shell to reload the conversation history (it debounces).
     std::function<void()> conversationChanged;
+    // Makes the page's dictation input once, when the page is made; none: no dictation.
+    std::function<std::unique_ptr<ChatSpeechInput>()> speechInputFactory;
+    // Where the provider logos of the model picker come from (scheme and host).
+    QString providerIconHost;
     // None for a new conversation.
     std::optional<QString> sessionId;
     // The shell's key of the page: a new key is a fresh page.

@@ -42,4 +42,81 @@ public:
     QString sendWithShiftEnter() const;
     QString sendWithShiftEnterDetail() const;
     QString sendShortcutSaveFailed() const;
+
+    // Message bubble
+    QString callingTools() const;
+    QString hiddenAnswer() const;
+    QString thinkingStatus() const;
+    QString stoppingLabel() const;
+    QString imageLabel() const;
+    QString regenerateLabel() const;
+    QString helpfulLabel() const;
+    QString notHelpfulLabel() const;
+    QString reportLabel() const;
+    QString copyLabel() const;
+    QString quoteLabel() const;
+    QString saveImageLabel() const;
+    QString copiedLabel() const;
+    QString visibilityPending() const;
+
+    // Conversation view
+    QString brandLogoLabel() const;
+    QString imageAction() const;
+    QString imageSeed() const;
+    QString translateAction() const;
+    QString translateSeed() const;
+    QString modelsAndTasks() const;
+    QString addContent() const;
+    QString stopGenerating() const;
+    QString voiceInput() const;
+    QString stopVoiceInput() const;
+    QString voiceInputFailed() const;
+    QString cameraStartFailed() const;
+
+    // Attachment sheet
+    QString voiceConversationTitle() const;
+    QString voiceConversationDetail() const;
+    QString scanObjectTitle() const;
+    QString scanObjectDetail() const;
+    QString attachImageDetail() const;
+    QString attachFileTitle() const;
+    QString attachFileDetail() const;
+    QString removeAttachment() const;
+
+    // Prompt samples
+    QString promptSamplesTitle() const;
+    QString promptDialogHint() const;
+    QString refineTitle() const;
+    QString draftTitle() const;
+    QString summarizeTitle() const;
+    QString findTitle() const;
+    QString refinePrompt1() const;
+    QString refinePrompt2() const;
+    QString refinePrompt3() const;
+    QString refinePrompt4() const;
+    QString refinePrompt5() const;
+    QString draftPrompt1() const;
+    QString draftPrompt2() const;
+    QString draftPrompt3() const;
+    QString draftPrompt4() const;
+    QString draftPrompt5() const;
+    QString summarizePrompt1() const;
+    QString summarizePrompt2() const;
+    QString summarizePrompt3() const;
+    QString summarizePrompt4() const;
+    QString summarizePrompt5() const;
+    QString findPrompt1() const;
+    QString findPrompt2() const;
+    QString findPrompt3() const;
+    QString findPrompt4() const;
+    QString findPrompt5() const;
+
+    // Model picker
+    QString defaultModel() const;
+    QString categoryGeneral() const;
+    QString categoryCoding() const;
+    QString categoryImage() const;
+    QString categoryVideo() const;
+    QString categoryAudio() const;
+    QString categoryEmbedding() const;
 };

@@ -56,7 +56,9 @@ void TestChatDevService::catalogueAndHistory()
              (QStringList{u"agentic:room-demo:thread-demo"_s,
                           u"demo-classic-1"_s,
                           u"agentic:room-team:thread-team"_s,
-                          u"demo-classic-2"_s}));
+                          u"demo-classic-2"_s,
+                          u"demo-rich"_s,
+                          u"demo-long"_s}));
     QCOMPARE(sessions[1].title, u"Welcome to Kestrin"_s);
 
     const QList<ChatMessage> classic =

@@ -11,33 +11,34 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAnswer = u"# Plan for the week\n"
-                        "\n"
-                        "Here is a **short** plan with `inline code` and a [link](https://example.com).\n"
-                        "\n"
-                        "- Monday: review\n"
-                        "- Tuesday: *write*\n"
-                        "\n"
-                        "1. First\n"
-                        "2. Second\n"
-                        "\n"
-                        "```cpp\n"
-                        "int main()\n"
-                        "{\n"
-                        "\n"
-                        "    return 0;\n"
-                        "}\n"
-                        "```\n"
-                        "\n"
-                        "> A quoted line\n"
-                        "\n"
-                        "| a | b |\n"
-                        "|---|---|\n"
-                        "| 1 | 2 |\n"
-                        "\n"
-                        "## Closing\n"
-                        "\n"
-                        "That is all; answer them quickly.\n"_s;
+const QString kAnswer =
+    u"# Plan for the week\n"
+    "\n"
+    "Here is a **short** plan with `inline code` and a [link](https://example.com).\n"
+    "\n"
+    "- Monday: review\n"
+    "- Tuesday: *write*\n"
+    "\n"
+    "1. First\n"
+    "2. Second\n"
+    "\n"
+    "```cpp\n"
+    "int main()\n"
+    "{\n"
+    "\n"
+    "    return 0;\n"
+    "}\n"
+    "```\n"
+    "\n"
+    "> A quoted line\n"
+    "\n"
+    "| a | b |\n"
+    "|---|---|\n"
+    "| 1 | 2 |\n"
+    "\n"
+    "## Closing\n"
+    "\n"
+    "That is all; answer them quickly.\n"_s;
 
 // Blocks, their formats, their lists and their fragments' formats, as text to compare.
 QStringList describe(const QTextDocument &document)
@@ -52,8 +53,8 @@ QStringList describe(const QTextDocument &document)
             line += u" "_s + QString::number(it.key()) + u"="_s + it.value().toString();
         }
         if (QTextList *list = block.textList())
-            line += u" list style "_s + QString::number(int(list->format().style())) +
-                    u" item "_s + QString::number(list->itemNumber(block)) + u" of "_s +
+            line += u" list style "_s + QString::number(int(list->format().style())) + u" item "_s +
+                    QString::number(list->itemNumber(block)) + u" of "_s +
                     QString::number(list->count());
         lines.append(line);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -144,7 +145,8 @@ void TestChatMarkdownDocument::localImageReadsNothing()
 {
     ChatMarkdownDocument document;
     document.setMessageText(u"![secret](file:///etc/passwd) and ![rel](notes.png)"_s, false);
-    QVERIFY(document.resource(QTextDocument::ImageResource, QUrl(u"file:///etc/passwd"_s)).isNull());
+    QVERIFY(
+        document.resource(QTextDocument::ImageResource, QUrl(u"file:///etc/passwd"_s)).isNull());
     QVERIFY(document.resource(QTextDocument::ImageResource, QUrl(u"notes.png"_s)).isNull());
 }
 

@@ -3,6 +3,8 @@
 #include "features/chat/page/chat_page.h"
 #include "features/chat/page/chat_page_state.h"
 #include "features/chat/view/chat_composer.h"
+#include "features/chat/view/chat_conversation_view.h"
+#include "features/chat/view/chat_message_list_model.h"
 
 #include "core/auth/auth_session_controller.h"
 #include "core/preferences.h"
@@ -22,6 +24,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -111,6 +114,9 @@ private Q_SLOTS:
     void developmentServiceAgentChat();
     void screenshots_data();
     void screenshots();
+    void richConversationScreenshots_data();
+    void richConversationScreenshots();
+    void promptSampleFillsTheComposer();
 };
 
 void TestChatPage::typesSendsAndShowsTheAnswer()
@@ -126,20 +132,20 @@ void TestChatPage::typesSendsAndShowsTheAnswer()
     ChatPage *page = h.show(u"s-1"_s);
     QCOMPARE(page->objectName(), u"chat-page"_s);
     QCOMPARE(page->property("key").toString(), u"s-1:0"_s);
-    auto *list = h.find<QListView>(u"chat-page-messages"_s);
+    auto *list = h.find<ChatConversationView>(u"chat-page-messages"_s);
     QTRY_COMPARE(list->model()->rowCount(), 2);
     auto *field = h.find<ChatComposer>(u"chat-page-composer"_s);
-    auto *send = h.find<QPushButton>(u"chat-page-send"_s);
-    QVERIFY(!send->isEnabled());
+    auto *send = h.find<QToolButton>(u"chat-page-send"_s);
+    QVERIFY(!send->isVisible());
     QTest::keyClicks(field, u"Write a haiku"_s);
-    QVERIFY(send->isEnabled());
+    QVERIFY(send->isVisible() && send->isEnabled());
     QTest::mouseClick(send, Qt::LeftButton);
     QTRY_COMPARE(list->model()->rowCount(), 4);
     QTRY_COMPARE(list->model()->index(3, 0).data().toString(), u"Sure thing."_s);
     QCOMPARE(list->model()->index(2, 0).data().toString(), u"Write a haiku"_s);
     QCOMPARE(field->toPlainText(), QString());
     QTRY_VERIFY(!page->state().isSending());
-    QVERIFY(!h.find<QPushButton>(u"chat-page-stop"_s)->isVisible());
+    QVERIFY(!h.find<QToolButton>(u"chat-page-stop"_s)->isVisible());
 }
 
 void TestChatPage::billingDialogOpensBilling()
@@ -150,7 +156,7 @@ void TestChatPage::billingDialogOpensBilling()
     ChatPage *page = h.show(u"s-1"_s);
     QTRY_VERIFY(page->state().configuration().has_value());
     QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), u"Hello"_s);
-    QTest::mouseClick(h.find<QPushButton>(u"chat-page-send"_s), Qt::LeftButton);
+    QTest::mouseClick(h.find<QToolButton>(u"chat-page-send"_s), Qt::LeftButton);
     QTRY_VERIFY(h.find<QWidget>(u"chat-page-billing-dialog"_s));
     QCOMPARE(h.find<QLabel>(u"chat-page-billing-dialog-title"_s)->text(), u"Billing required"_s);
     QTest::mouseClick(h.find<QPushButton>(u"chat-page-billing-dialog-second"_s), Qt::LeftButton);
@@ -233,7 +239,7 @@ QString lastContent(ChatPage *page)
 void typeAndSend(PageHarness &h, const QString &text)
 {
     QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), text);
-    QTest::mouseClick(h.find<QPushButton>(u"chat-page-send"_s), Qt::LeftButton);
+    QTest::mouseClick(h.find<QToolButton>(u"chat-page-send"_s), Qt::LeftButton);
 }
 
 } // namespace
@@ -255,7 +261,7 @@ void TestChatPage::developmentServiceRoad()
     // Stopped while it streams.
     typeAndSend(h, u"Once more"_s);
     QTRY_VERIFY_WITH_TIMEOUT(lastContent(page).startsWith(u"Here is"_s), 10000);
-    auto *stop = h.find<QPushButton>(u"chat-page-stop"_s);
+    auto *stop = h.find<QToolButton>(u"chat-page-stop"_s);
     QTRY_VERIFY(stop->isVisible());
     QTest::mouseClick(stop, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!page->state().isSending(), 10000);
@@ -317,7 +323,7 @@ void TestChatPage::screenshots()
                             FakeResponse::eventStream({FakeResponse::sseEvent(
                                 "error", R"({"error":"The model is busy"})")}));
     ChatPage *page = h.show(u"s-1"_s);
-    QTRY_COMPARE(h.find<QListView>(u"chat-page-messages"_s)->model()->rowCount(), 2);
+    QTRY_COMPARE(h.find<ChatConversationView>(u"chat-page-messages"_s)->model()->rowCount(), 2);
     QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), u"Draw a lighthouse"_s);
     page->state().setInlineError(u"Connection lost"_s);
     QTest::qWait(50);
@@ -328,7 +334,66 @@ void TestChatPage::screenshots()
     QVERIFY(h.window.grab().save(path));
     qInfo("screenshot: %s", qPrintable(path));
     // The texts follow the language of the window.
-    QCOMPARE(h.find<QPushButton>(u"chat-page-send"_s)->text(), chinese ? u"发送"_s : u"Send"_s);
+    QCOMPARE(h.find<QToolButton>(u"chat-page-send"_s)->toolTip(), chinese ? u"发送"_s : u"Send"_s);
+}
+
+void TestChatPage::richConversationScreenshots_data()
+{
+    screenshots_data();
+}
+
+void TestChatPage::richConversationScreenshots()
+{
+    QFETCH(bool, chinese);
+    QFETCH(bool, dark);
+    PageHarness h(chinese ? AppStrings::chinese() : AppStrings::english(),
+                  dark ? VantleBrightness::Dark : VantleBrightness::Light,
+                  true);
+    h.window.resize(900, 900);
+    ChatPage *page = h.show(u"demo-rich"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(page->state().messages().size(), 8, 10000);
+    auto *list = h.find<ChatConversationView>(u"chat-page-messages"_s);
+    QTRY_VERIFY(list->boundRowCount() > 0);
+    const QString folder = u"/tmp/shots/chat"_s;
+    QDir().mkpath(folder);
+    const QString suffix = (chinese ? u"zh"_s : u"en"_s) + (dark ? u"-dark"_s : u"-light"_s);
+    QTest::qWait(200);
+    QVERIFY(h.window.grab().save(folder + u"/rich-end-"_s + suffix + u".png"_s));
+    list->restoreAnchor({u"rich-u1"_s, 0, false});
+    QTest::qWait(100);
+    QVERIFY(h.window.grab().save(folder + u"/rich-top-"_s + suffix + u".png"_s));
+    // The code answer and the tool answer: the tool lines are not shown.
+    QVERIFY(!page->state().messages().at(7)->content.isEmpty());
+    QTest::mouseClick(h.find<QToolButton>(u"chat-page-attach"_s), Qt::LeftButton);
+    QTRY_VERIFY(h.find<QWidget>(u"chat-page-attachment-sheet"_s));
+    QTest::qWait(100);
+    QVERIFY(h.window.grab().save(folder + u"/attachment-sheet-"_s + suffix + u".png"_s));
+    h.navigator->pop();
+    QTRY_VERIFY(!h.find<QWidget>(u"chat-page-attachment-sheet"_s));
+    QTest::mouseClick(h.find<QWidget>(u"chat-page-model-picker"_s), Qt::LeftButton);
+    QTRY_VERIFY(h.find<QWidget>(u"chat-page-model-sheet"_s));
+    QTest::qWait(300);
+    QVERIFY(h.window.grab().save(folder + u"/model-sheet-"_s + suffix + u".png"_s));
+    QVERIFY(h.find<QWidget>(u"chat-page-model-option-gpt-4o"_s));
+    QTest::mouseClick(h.find<QWidget>(u"chat-page-model-option-deepseek-chat"_s), Qt::LeftButton);
+    QTRY_COMPARE(page->state().selectedModelId().value_or(QString()), u"deepseek-chat"_s);
+}
+
+void TestChatPage::promptSampleFillsTheComposer()
+{
+    PageHarness h;
+    ChatPage *page = h.show(std::nullopt);
+    QTRY_VERIFY(page->state().isFreshConversation());
+    QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), u"old text"_s);
+    QTest::mouseClick(h.find<QToolButton>(u"chat-page-attach"_s), Qt::LeftButton);
+    QTRY_VERIFY(h.find<QWidget>(u"chat-page-draft-content"_s));
+    QTest::mouseClick(h.find<QPushButton>(u"chat-page-draft-content"_s), Qt::LeftButton);
+    QTRY_VERIFY(h.find<QWidget>(u"chat-page-prompt-draft-2"_s));
+    QTest::mouseClick(h.find<QPushButton>(u"chat-page-prompt-draft-2"_s), Qt::LeftButton);
+    auto *field = h.find<ChatComposer>(u"chat-page-composer"_s);
+    QTRY_COMPARE(field->toPlainText(), u"Write an FAQ based on the attached document"_s);
+    QCOMPARE(field->textCursor().position(), field->toPlainText().size());
+    QTRY_VERIFY(h.find<QToolButton>(u"chat-page-send"_s)->isVisible());
 }
 
 QTEST_MAIN(TestChatPage)

@@ -113,6 +113,117 @@ void serveImageJob(FakeService &service)
                           {FakeResponse::json(queued), FakeResponse::json(done)});
 }
 
+// A provider mark made here: a rounded square with a ring, for every icon slug the picker
+// asks for.
+QByteArray providerLogo()
+{
+    return QByteArrayLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
+        "<rect x=\"2\" y=\"2\" width=\"20\" height=\"20\" rx=\"6\" fill=\"#2563eb\"/>"
+        "<circle cx=\"12\" cy=\"12\" r=\"5\" fill=\"none\" stroke=\"#ffffff\" "
+        "stroke-width=\"2.5\"/></svg>");
+}
+
+void serveProviderLogos(FakeService &service)
+{
+    const char *slugs[] = {"anthropic", "openai",  "google", "gemini",     "deepseek",    "kimi",
+                           "aws",       "bedrock", "qwen",   "minimax",    "bytedance",   "doubao",
+                           "meta",      "mistral", "cohere", "ollama",     "luma",        "kling",
+                           "nova",      "grok",    "xai",    "openrouter", "alibabacloud"};
+    for (const char *slug : slugs)
+        service.route("GET",
+                      QStringLiteral("/@lobehub/icons-static-svg@latest/icons/%1.svg")
+                          .arg(QString::fromLatin1(slug)),
+                      FakeResponse::bytes(providerLogo(), "image/svg+xml"));
+}
+
+Json message(const QString &id, const char *role, const QString &content, int minute)
+{
+    Json entry = Json::object();
+    entry["id"] = id.toStdString();
+    entry["role"] = role;
+    entry["content"] = content.toStdString();
+    entry["created_at"] = QStringLiteral("2026-12-21T%1:%2:00Z")
+                              .arg(8 + minute / 60, 2, 10, QLatin1Char('0'))
+                              .arg(minute % 60, 2, 10, QLatin1Char('0'))
+                              .toStdString();
+    return entry;
+}
+
+FakeRouteMatch sessionQuery(const char *session)
+{
+    FakeRouteMatch match;
+    match.query = {{QStringLiteral("session_id"), QString::fromLatin1(session)}};
+    return match;
+}
+
+// Every kind of answer: Markdown with a table, code, a data-URI image and leading tool lines;
+// a message sent in it fails with the model's error.
+void serveRichConversation(FakeService &service)
+{
+    QByteArray picture = generatedPicture();
+    const QString image = QStringLiteral("![Dusk over the hills](data:image/png;base64,%1)")
+                              .arg(QString::fromLatin1(picture.toBase64()));
+    const QString markdown = QStringLiteral(
+        "# Weekly plan\n\nHere is a **short** plan with `inline code` and "
+        "[a link](https://example.com).\n\n- Monday: review the brief\n- Tuesday: *write* the "
+        "draft\n\n| Day | Owner |\n|---|---|\n| Monday | Ana |\n| Tuesday | Li |\n\n> Keep "
+        "the notes short.\n\nThat is all for this week.");
+    const QString code =
+        QStringLiteral("A small program:\n\n```cpp\n#include <cstdio>\n\nint main()\n{\n    "
+                       "std::puts(\"hello\");\n    return 0;\n}\n```\n\nIt prints one line.");
+    const QString tools = QStringLiteral(
+        "Calling tool web_search {\"query\": \"lighthouses\"}\n\ncalling tool "
+        "read_page {\"url\": \"https://example.com\"}\n\nI found three lighthouses worth a "
+        "visit.");
+    Json messages = Json::array();
+    messages.push_back(
+        message(QStringLiteral("rich-u1"), "user", QStringLiteral("Plan my week"), 0));
+    messages.push_back(message(QStringLiteral("rich-a1"), "assistant", markdown, 1));
+    messages.push_back(
+        message(QStringLiteral("rich-u2"), "user", QStringLiteral("Show me code"), 2));
+    messages.push_back(message(QStringLiteral("rich-a2"), "assistant", code, 3));
+    messages.push_back(
+        message(QStringLiteral("rich-u3"), "user", QStringLiteral("Draw the dusk"), 4));
+    messages.push_back(message(QStringLiteral("rich-a3"), "assistant", image, 5));
+    messages.push_back(
+        message(QStringLiteral("rich-u4"), "user", QStringLiteral("Find lighthouses"), 6));
+    messages.push_back(message(QStringLiteral("rich-a4"), "assistant", tools, 7));
+    Json body = Json::object();
+    body["messages"] = messages;
+    service.route(
+        "GET", "/api/assistant/chat", sessionQuery("demo-rich"), FakeResponse::json(body));
+    FakeRouteMatch send;
+    send.body = {{QStringLiteral("session_id"), Json("demo-rich")}};
+    service.route("POST",
+                  "/api/assistant/chat",
+                  send,
+                  FakeResponse::eventStream({FakeResponse::sseEvent(
+                      "error", R"({"error":"The model timed out before it finished."})")}));
+}
+
+// 2,000 messages, for scrolling a long conversation.
+void serveLongConversation(FakeService &service)
+{
+    Json messages = Json::array();
+    for (int i = 0; i < 1000; ++i) {
+        messages.push_back(message(QStringLiteral("long-u%1").arg(i),
+                                   "user",
+                                   QStringLiteral("Question %1: what comes next?").arg(i + 1),
+                                   i % 600));
+        QString answer = QStringLiteral("Answer %1. ").arg(i + 1);
+        for (int line = 0; line < i % 4; ++line)
+            answer +=
+                QStringLiteral("\n\n- point %1 of the answer, with **bold** text").arg(line + 1);
+        messages.push_back(
+            message(QStringLiteral("long-a%1").arg(i), "assistant", answer, i % 600));
+    }
+    Json body = Json::object();
+    body["messages"] = messages;
+    service.route(
+        "GET", "/api/assistant/chat", sessionQuery("demo-long"), FakeResponse::json(body));
+}
+
 } // namespace
 
 void registerChatDevService(FakeService &service, const DevServiceFixtures &fixtures)
@@ -124,4 +235,7 @@ void registerChatDevService(FakeService &service, const DevServiceFixtures &fixt
                 route.method, route.path, route.match, runEvents(route.responses.constFirst()));
     }
     serveImageJob(service);
+    serveProviderLogos(service);
+    serveRichConversation(service);
+    serveLongConversation(service);
 }

@@ -4,11 +4,19 @@
 
 #include "features/chat/page/chat_page.h"
 
+#include "platform/speech/system_chat_speech_input.h"
+
 QWidget *ChatModule::createPage(ChatPageInputs inputs, QWidget *parent) const
 {
     if (!inputs.chatService)
         inputs.chatService = m_chat.get();
     if (!inputs.sendShortcut)
         inputs.sendShortcut = m_sendShortcut.get();
+    if (!inputs.speechInputFactory)
+        inputs.speechInputFactory = [] {
+            return std::make_unique<SystemChatSpeechInput>();
+        };
+    if (inputs.providerIconHost.isEmpty())
+        inputs.providerIconHost = m_providerIconHost;
     return new ChatPage(std::move(inputs), parent);
 }

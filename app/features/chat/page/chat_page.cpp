@@ -1,38 +1,105 @@
 #include "features/chat/page/chat_page.h"
 
+#include "features/chat/chat_attachment_picker.h"
 #include "features/chat/chat_texts.h"
-#include "features/chat/page/chat_message_delegate.h"
-#include "features/chat/page/chat_message_list_model.h"
 #include "features/chat/page/chat_page_state.h"
 #include "features/chat/page/chat_prompt_dialog.h"
+#include "features/chat/view/chat_attachment_chip.h"
+#include "features/chat/view/chat_attachment_sheet.h"
+#include "features/chat/view/chat_bottom_follower.h"
 #include "features/chat/view/chat_composer.h"
+#include "features/chat/view/chat_conversation_row.h"
+#include "features/chat/view/chat_conversation_view.h"
+#include "features/chat/view/chat_glyphs.h"
+#include "features/chat/view/chat_message_bubble.h"
+#include "features/chat/view/chat_message_list_model.h"
+#include "features/chat/view/chat_model_picker.h"
+#include "features/chat/view/chat_model_sheet.h"
+#include "features/chat/view/chat_pending_notice.h"
+#include "features/chat/view/chat_prompt_sample_dialog.h"
+#include "features/chat/view/chat_prompt_samples.h"
+#include "features/chat/view/chat_routing_notice_banner.h"
 #include "features/chat/view/chat_send_preference_field.h"
 
 #include "core/detached_task.h"
+#include "core/reporting/content_report_scope.h"
+#include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/control_icons.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_toast.h"
-#include "platform/desktop/modal_select_field.h"
+#include "platform/desktop/unavailable_area_page.h"
+#include "platform/navigation/app_navigator.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
-#include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace VantleToken;
 
 namespace {
-// How near the end of the list still counts as following it.
-constexpr int kNearBottom = 80;
-constexpr qreal kModelChoiceWidth = 200;
+
+constexpr int kInputBarRadius = 22;
+constexpr int kInputBarHeight = 50;
+constexpr int kTrailingSize = 40;
+constexpr int kQuickActionHeight = 36;
+constexpr int kQuickIcon = 16;
+constexpr int kChipsPerRow = 3;
+constexpr QSize kLogoSize{36, 34};
+constexpr int kLogoBox = 52;
+constexpr int kWelcomeWidth = 360;
+const QString kAgenticPrefix = u"agentic:"_s;
+
+int estimateRow(const ChatMessageListModel *model, int row, int width)
+{
+    const ChatMessagePtr message = model->messageAt(row);
+    if (!message)
+        return 60;
+    // About 7 pixels a character and 20 a line, plus the box and the action row.
+    const int perLine = qMax(20, qMin(width, ChatMessageBubble::kMaxWidth) / 7);
+    const int lines =
+        int(message->content.size() / perLine) + int(message->content.count(u'\n')) + 1;
+    return 40 + 20 * lines + (message->role == ChatMessageRole::assistant ? 48 : 0);
+}
+
+QPushButton *quickAction(const QString &name)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(name);
+    button->setMinimumHeight(kQuickActionHeight);
+    button->setProperty("variant", u"outlined"_s);
+    button->setIconSize(QSize(kQuickIcon, kQuickIcon));
+    return button;
+}
+
+QToolButton *barButton(const QString &name)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setFixedSize(kTrailingSize, kTrailingSize);
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    return button;
+}
+
 } // namespace
 
-ChatPage::ChatPage(ChatPageInputs inputs, QWidget *parent) : QWidget(parent), m_key(inputs.key)
+ChatPage::ChatPage(ChatPageInputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_key(inputs.key)
+    , m_iconHost(inputs.providerIconHost)
+    , m_clock(inputs.clock ? *inputs.clock : AppClock::system())
 {
     setObjectName(u"chat-page"_s);
     m_sendShortcut = inputs.sendShortcut;
@@ -46,37 +113,76 @@ ChatPage::ChatPage(ChatPageInputs inputs, QWidget *parent) : QWidget(parent), m_
     refresh();
 }
 
-ChatPage::~ChatPage() = default;
+ChatPage::~ChatPage()
+{
+    m_follower->cancelTimers();
+    m_longPress.cancel();
+    // The state goes first, while every widget its hooks and signals reach still exists.
+    disconnect(m_state, nullptr, this, nullptr);
+    delete m_state;
+    m_state = nullptr;
+}
 
 void ChatPage::setupContent()
 {
     m_model = new ChatMessageListModel(this);
-    m_delegate = new ChatMessageDelegate(this);
-    m_list = new QListView;
+    m_list = new ChatConversationView;
     m_list->setObjectName(u"chat-page-messages"_s);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setUniformItemSizes(false);
-    m_list->setWordWrap(true);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
+    const QPointer<ChatPage> self = this;
+    m_list->setRowDelegate({
+        .create = [this](QWidget *parent) -> QWidget * {
+            return new ChatConversationRow(&m_clock, parent);
+        },
+        .bind = [this](QWidget *widget,
+                       int row) { bindRow(static_cast<ChatConversationRow *>(widget), row); },
+        .estimate = [this](int row, int width) { return estimateRow(m_model, row, width); },
+    });
+    m_follower = std::make_unique<ChatBottomFollower>(
+        m_clock,
+        ChatBottomFollower::Hooks{
+            .isShown = [self] { return self && self->isVisible(); },
+            .hasPosition = [self] { return self && self->m_list->hasScrollPosition(); },
+            .distanceFromBottom = [self] { return self ? self->m_list->distanceFromBottom() : 0; },
+            .scrollToBottom =
+                [self](bool animated) {
+                    if (self)
+                        self->m_list->scrollToBottom(animated);
+                },
+        });
 
-    m_placeholder = new QLabel;
-    m_placeholder->setObjectName(u"chat-page-placeholder"_s);
-    m_placeholder->setAlignment(Qt::AlignCenter);
-    m_placeholder->setProperty("tone", u"muted"_s);
-    m_notice = new QLabel;
+    m_notice = new ChatRoutingNoticeBanner;
     m_notice->setObjectName(u"chat-page-routing-notice"_s);
-    m_notice->setWordWrap(true);
-    m_notice->setProperty("tone", u"muted"_s);
+
+    auto *loading = new CircularProgressIndicator;
+    loading->setObjectName(u"chat-page-loading"_s);
+    m_loading = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(loading, 0, Qt::AlignCenter);
+    loadingLayout->addStretch(1);
+
+    m_welcome = new QWidget;
+    m_welcome->setObjectName(u"chat-page-welcome"_s);
+    auto *welcomeLayout = new QVBoxLayout(m_welcome);
+    welcomeLayout->addStretch(1);
+    m_welcomeLogo = new QLabel;
+    m_welcomeLogo->setObjectName(u"chat-page-welcome-logo"_s);
+    m_welcomeLogo->setFixedSize(kLogoBox, kLogoBox);
+    m_welcomeLogo->setAlignment(Qt::AlignCenter);
+    welcomeLayout->addWidget(m_welcomeLogo, 0, Qt::AlignHCenter);
+    m_welcomeTitle = new QLabel;
+    m_welcomeTitle->setObjectName(u"chat-page-placeholder"_s);
+    m_welcomeTitle->setAlignment(Qt::AlignCenter);
+    m_welcomeTitle->setWordWrap(true);
+    m_welcomeTitle->setMaximumWidth(kWelcomeWidth);
+    m_welcomeTitle->setProperty("role", u"title"_s);
+    welcomeLayout->addWidget(m_welcomeTitle, 0, Qt::AlignHCenter);
+    welcomeLayout->addStretch(1);
 
     m_errorRow = new QWidget;
     auto *errorLayout = new QHBoxLayout(m_errorRow);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
+    errorLayout->setContentsMargins(kPaddingL, 0, kPaddingL, 0);
     errorLayout->setSpacing(kPaddingS);
     m_error = new QLabel;
     m_error->setObjectName(u"chat-page-inline-error"_s);
@@ -88,66 +194,146 @@ void ChatPage::setupContent()
     errorLayout->addWidget(m_error, 1);
     errorLayout->addWidget(m_retry);
 
-    m_field = new ChatComposer(m_sendShortcut);
-    m_field->setObjectName(u"chat-page-composer"_s);
-    m_send = new QPushButton;
-    m_send->setObjectName(u"chat-page-send"_s);
-    m_stop = new QPushButton;
-    m_stop->setObjectName(u"chat-page-stop"_s);
-    for (QPushButton *button : {m_send, m_stop})
-        button->setMinimumHeight(kControlHeight);
-    // Until the model picker exists, a plain choice of the offered models.
-    m_modelChoice = new ModalSelectField;
-    m_modelChoice->setObjectName(u"chat-page-model"_s);
-    m_modelChoice->setOptionsKey(u"chat-page-model-options"_s);
-    m_modelChoice->setCompactWidth(kModelChoiceWidth);
-    // The quick actions; the send shortcut comes last.
-    auto *quickActions = new QHBoxLayout;
-    quickActions->setSpacing(kPaddingS);
-    quickActions->addStretch(1);
-    quickActions->addWidget(new ChatSendPreferenceField(m_sendShortcut));
-    auto *composer = new QHBoxLayout;
-    composer->setSpacing(kPaddingS);
-    composer->addWidget(m_modelChoice);
-    composer->addWidget(m_field, 1);
-    composer->addWidget(m_send);
-    composer->addWidget(m_stop);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, kPaddingS, 0, kPaddingL);
-    column->setSpacing(kPaddingS);
-    column->addWidget(m_notice);
-    column->addWidget(m_list, 1);
-    column->addWidget(m_placeholder, 1);
-    auto *bottom = new QVBoxLayout;
-    bottom->setContentsMargins(kPaddingXl, 0, kPaddingXl, 0);
-    bottom->setSpacing(kPaddingS);
-    bottom->addWidget(m_errorRow);
-    bottom->addLayout(quickActions);
-    bottom->addLayout(composer);
-    column->addLayout(bottom);
-    setTabOrder(m_field, m_send);
-    setTabOrder(m_send, m_stop);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, kPaddingS, 0, kPaddingL);
+    m_column->setSpacing(kPaddingS);
+    m_column->addWidget(m_notice);
+    m_column->addWidget(m_list, 1);
+    m_column->addWidget(m_loading, 1);
+    m_column->addWidget(m_welcome, 1);
+    m_column->addWidget(m_errorRow);
+    m_column->addWidget(setupComposer());
 
     const QPointer<ChatPageState> state = m_state;
-    connect(m_field, &QPlainTextEdit::textChanged, this, [this, state] {
-        if (state && !m_refreshing)
-            state->setComposerText(m_field->toPlainText());
-    });
-    const auto send = [state] {
+    connect(m_retry, &QPushButton::clicked, this, [state] {
         if (state)
             runDetached(state->send(), u"chat: send"_s);
-    };
-    connect(m_send, &QPushButton::clicked, this, send);
-    connect(m_retry, &QPushButton::clicked, this, send);
-    m_modelChoice->setOnChangedAs<QString>([state](const QString &id) {
-        if (state)
-            runDetached(state->selectModel(id), u"chat: choose model"_s);
     });
-    connect(m_stop, &QPushButton::clicked, this, [state] {
+}
+
+QWidget *ChatPage::setupComposer()
+{
+    const QPointer<ChatPageState> state = m_state;
+    const QPointer<ChatPage> self = this;
+    m_preview = new ChatRoutingNoticeBanner;
+    m_preview->setObjectName(u"chat-page-routing-preview"_s);
+
+    m_imageAction = quickAction(u"chat-page-quick-image"_s);
+    m_translateAction = quickAction(u"chat-page-quick-translate"_s);
+    m_tasksAction = quickAction(u"chat-page-models-and-tasks"_s);
+    m_picker = new ChatModelPicker;
+    m_picker->setIconHost(m_iconHost);
+    auto *toolbar = new QHBoxLayout;
+    toolbar->setSpacing(kPaddingS);
+    toolbar->addWidget(m_imageAction);
+    toolbar->addWidget(m_translateAction);
+    toolbar->addWidget(m_tasksAction);
+    toolbar->addWidget(m_picker);
+    toolbar->addStretch(1);
+    toolbar->addWidget(new ChatSendPreferenceField(m_sendShortcut));
+
+    m_chips = new QWidget;
+    m_chips->setObjectName(u"chat-page-attachments"_s);
+    auto *chipGrid = new QGridLayout(m_chips);
+    chipGrid->setContentsMargins(0, 0, 0, 0);
+    chipGrid->setSpacing(kPaddingS);
+
+    m_inputBar = new QWidget;
+    m_inputBar->setObjectName(u"chat-page-input-bar"_s);
+    m_inputBar->setAttribute(Qt::WA_StyledBackground);
+    m_inputBar->setMinimumHeight(kInputBarHeight);
+    auto *bar = new QHBoxLayout(m_inputBar);
+    bar->setContentsMargins(kPaddingS, kPaddingXs, kPaddingS, kPaddingXs);
+    bar->setSpacing(kPaddingXs);
+    m_attach = barButton(u"chat-page-attach"_s);
+    m_field = new ChatComposer(m_sendShortcut);
+    m_field->setObjectName(u"chat-page-composer"_s);
+    m_field->setFrameShape(QFrame::NoFrame);
+    m_field->setStyleSheet(
+        u"QPlainTextEdit { background: transparent; border: none; padding: 0; margin: 0; }"_s);
+    m_stop = barButton(u"chat-page-stop"_s);
+    m_send = barButton(u"chat-page-send"_s);
+    m_voice = barButton(u"chat-page-voice"_s);
+    m_voice->setCheckable(false);
+    bar->addWidget(m_attach, 0, Qt::AlignBottom);
+    bar->addWidget(m_field, 1);
+    for (QToolButton *button : {m_stop, m_send, m_voice})
+        bar->addWidget(button, 0, Qt::AlignBottom);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(kPaddingL, 0, kPaddingL, 0);
+    column->setSpacing(kPaddingS);
+    column->addWidget(m_preview);
+    column->addLayout(toolbar);
+    column->addWidget(m_chips);
+    column->addWidget(m_inputBar);
+    m_composerArea = new QScrollArea;
+    m_composerArea->setObjectName(u"chat-page-composer-viewport"_s);
+    m_composerArea->setWidgetResizable(true);
+    m_composerArea->setFrameShape(QFrame::NoFrame);
+    m_composerArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_composerArea->setWidget(content);
+    m_composerArea->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    m_composerArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    content->installEventFilter(this);
+    // Held at its end: the field stays in view when the column is taller than the area.
+    connect(m_composerArea->verticalScrollBar(),
+            &QScrollBar::rangeChanged,
+            this,
+            [this](int, int max) { m_composerArea->verticalScrollBar()->setValue(max); });
+    setTabOrder(m_attach, m_field);
+
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this, state] {
+        if (!state || m_refreshing)
+            return;
+        state->setComposerText(m_field->toPlainText());
+        // Only the preview follows every keystroke.
+        m_preview->setNotice(state->composerRoutingPreview());
+    });
+    connect(m_send, &QToolButton::clicked, this, [state] {
+        if (state)
+            runDetached(state->send(), u"chat: send"_s);
+    });
+    connect(m_stop, &QToolButton::clicked, this, [state] {
         if (state)
             runDetached(state->stopSending(), u"chat: stop"_s);
     });
+    connect(m_voice, &QToolButton::pressed, this, [this, self, state] {
+        m_longPressed = false;
+        m_longPress = m_clock.startTimer(kLongPress, [self, state] {
+            if (!self || !state)
+                return;
+            self->m_longPressed = true;
+            runDetached(state->openVoiceConversation(), u"chat: voice conversation"_s);
+        });
+    });
+    connect(m_voice, &QToolButton::released, this, [this] { m_longPress.cancel(); });
+    connect(m_voice, &QToolButton::clicked, this, [this, state] {
+        // A long press opened the voice conversation: it does not also toggle dictation.
+        if (std::exchange(m_longPressed, false) || !state)
+            return;
+        runDetached(state->toggleVoiceInput(), u"chat: dictation"_s);
+    });
+    connect(m_attach, &QToolButton::clicked, this, [self] {
+        if (self)
+            runDetached(self->showAttachmentSheet(), u"chat: attachments"_s);
+    });
+    connect(m_imageAction, &QPushButton::clicked, this, [this, state] {
+        if (state)
+            state->seedComposer(ChatTexts::of(this).imageSeed());
+    });
+    connect(m_translateAction, &QPushButton::clicked, this, [this, state] {
+        if (state)
+            state->seedComposer(ChatTexts::of(this).translateSeed());
+    });
+    connect(m_tasksAction, &QPushButton::clicked, this, [this] { openModelsAndTasks(); });
+    connect(m_picker, &ChatModelPicker::clicked, this, [self] {
+        if (self && self->m_picker->isInteractive())
+            runDetached(self->showModelSheet(), u"chat: model sheet"_s);
+    });
+    return m_composerArea;
 }
 
 void ChatPage::connectHooks()
@@ -155,24 +341,32 @@ void ChatPage::connectHooks()
     const QPointer<ChatPage> self = this;
     ChatPageHooks hooks;
     hooks.isNearBottom = [self] {
-        return !self || self->isNearBottom();
+        return !self || self->m_follower->isNearBottom();
     };
     // After the layout the change causes, so the list's end is the new one.
-    const auto toEnd = [self] {
+    hooks.scrollToBottom = [self](bool animated) {
         if (!self)
             return;
         QMetaObject::invokeMethod(
             self,
-            [self] {
+            [self, animated] {
                 if (self)
-                    self->m_list->scrollToBottom();
+                    self->m_list->scrollToBottom(animated);
             },
             Qt::QueuedConnection);
     };
-    hooks.scrollToBottom = [toEnd](bool) {
-        toEnd();
+    hooks.followBottomAfterLayout = [self] {
+        if (self)
+            self->m_follower->followAfterLayout(true);
     };
-    hooks.followBottomAfterLayout = toEnd;
+    hooks.refreshHiddenContent = [self]() -> QCoro::Task<> {
+        ReportedContentController *controller =
+            self ? ContentReportScope::controllerOf(self) : nullptr;
+        if (!controller)
+            co_return;
+        QCoro::Task<> refresh = controller->refresh();
+        co_await std::move(refresh);
+    };
     hooks.askLogin = [self]() -> QCoro::Task<ChatLoginChoice> {
         if (!self)
             co_return ChatLoginChoice::dismissed;
@@ -206,12 +400,154 @@ void ChatPage::connectHooks()
             AppToast::show(self, message, AppToastTone::error);
     };
     m_state->setHooks(std::move(hooks));
+    if (ReportedContentController *controller = ContentReportScope::controllerOf(this)) {
+        connect(controller, &ReportedContentController::changed, this, [this] {
+            if (m_state)
+                m_list->rebindVisible();
+        });
+    }
 }
 
-bool ChatPage::isNearBottom() const
+void ChatPage::handleMessageImageLoaded()
 {
-    const QScrollBar *bar = m_list->verticalScrollBar();
-    return bar->maximum() - bar->value() <= kNearBottom;
+    bool follow = m_state->followNextImageLoad();
+    m_follower->imageLoaded(follow);
+    if (!follow)
+        m_state->followedImageLoad();
+}
+
+void ChatPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int side = qMax(0, (width() - kMaxContentWidth) / 2);
+    m_column->setContentsMargins(side, kPaddingS, side, kPaddingL);
+    fitComposer();
+}
+
+bool ChatPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_composerArea && watched == m_composerArea->widget() &&
+        event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(
+            this, [this] { fitComposer(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatPage::fitComposer()
+{
+    const int limit = qMax(0, int(height() * kComposerShare));
+    QWidget *content = m_composerArea->widget();
+    const int wanted = content->layout()->totalHeightForWidth(m_composerArea->viewport()->width());
+    m_composerArea->setFixedHeight(qMin(limit, wanted > 0 ? wanted : content->sizeHint().height()));
+}
+
+bool ChatPage::wasReportedByViewer(const ChatMessage &message) const
+{
+    if (message.role != ChatMessageRole::assistant)
+        return false;
+    if (message.metadata && message.metadata->is_object()) {
+        const Json *flag = JsonRead::find(*message.metadata, "viewer_reported");
+        if (flag && flag->is_boolean() && flag->get<bool>())
+            return true;
+    }
+    const ReportedContentController *controller = ContentReportScope::controllerOf(this);
+    if (!controller)
+        return false;
+    const QString key =
+        u"message:"_s + m_state->sessionId().value_or(QString()) + u':' + message.id;
+    return controller->isKnownHidden({key});
+}
+
+std::optional<QString> ChatPage::previousUserContent(int index) const
+{
+    const ChatMessageList &messages = m_state->messages();
+    for (int i = index - 1; i >= 0; --i) {
+        if (messages.at(i)->role != ChatMessageRole::user)
+            continue;
+        const QString text = messages.at(i)->content.trimmed();
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    }
+    return std::nullopt;
+}
+
+void ChatPage::bindRow(ChatConversationRow *row, int index)
+{
+    const ChatMessagePtr message = m_model->messageAt(index);
+    if (!message || !m_state)
+        return;
+    const ChatPageState &state = *m_state;
+    const QPointer<ChatPageState> guarded = m_state;
+    const QPointer<ChatPage> self = this;
+    const bool assistant = message->role == ChatMessageRole::assistant;
+    const bool hidden =
+        state.reportedMessageIds().contains(message->id) || wasReportedByViewer(*message);
+    const bool live = state.isSending() && assistant && message->isStreaming && !hidden &&
+                      (!state.activeReply() || state.activeReply()->messageId == message->id);
+    const auto stop = [guarded] {
+        if (guarded)
+            runDetached(guarded->stopSending(), u"chat: stop"_s);
+    };
+    ReportedContentController *controller = ContentReportScope::controllerOf(this);
+    if (assistant && !hidden && controller && !controller->isLoaded()) {
+        const QPointer<ReportedContentController> reports = controller;
+        const bool canStop = state.isSending() && state.canStop() && message->isStreaming;
+        row->pendingNotice()->bind(
+            [reports] {
+                if (reports)
+                    runDetached(reports->refresh(), u"chat: hidden content"_s);
+            },
+            canStop ? std::function<void()>(stop) : std::function<void()>(),
+            state.isStopping());
+        row->showPending(true);
+        return;
+    }
+    row->showPending(false);
+    const QString id = message->id;
+    const auto indexOf = [guarded, id]() -> int {
+        if (!guarded)
+            return -1;
+        const ChatMessageList &messages = guarded->messages();
+        for (int i = int(messages.size()) - 1; i >= 0; --i) {
+            if (messages.at(i)->id == id)
+                return i;
+        }
+        return -1;
+    };
+    ChatBubbleBinding binding;
+    binding.message = message;
+    if (live)
+        binding.runStartedAt =
+            state.activeReply() ? state.activeReply()->startedAt : message->createdAt;
+    binding.isStopping = state.isStopping();
+    binding.isHidden = hidden;
+    if (state.feedbackRatings().contains(id))
+        binding.rating = state.feedbackRatings().value(id);
+    if (state.isSending() && state.canStop() && message->isStreaming && assistant && !hidden)
+        binding.onStop = stop;
+    if (assistant && message->error && !state.isAgentic())
+        binding.onRetry = [guarded, indexOf] {
+            if (guarded && indexOf() >= 0)
+                runDetached(guarded->retryFailedMessage(indexOf()), u"chat: retry"_s);
+        };
+    if (assistant && !message->error && !state.isAgentic() && !hidden &&
+        previousUserContent(index) && !state.isSending())
+        binding.onRegenerate = [guarded, indexOf] {
+            if (guarded && indexOf() >= 0)
+                runDetached(guarded->regenerateMessage(indexOf()), u"chat: regenerate"_s);
+        };
+    binding.onQuote = [guarded](const ChatMessage &quoted) {
+        // Quoting arrives with the answer actions; until then the composer takes the text.
+        Q_UNUSED(guarded);
+        Q_UNUSED(quoted);
+    };
+    binding.onImageLoaded = [self] {
+        if (self)
+            self->handleMessageImageLoaded();
+    };
+    binding.onOpenImage = [](const QString &) {
+        // The image preview arrives with the answer actions.
+    };
+    row->bubble()->bind(std::move(binding));
 }
 
 void ChatPage::refresh()
@@ -221,25 +557,25 @@ void ChatPage::refresh()
         m_shownRevision = state.messagesRevision();
         m_model->setMessages(state.messages());
     }
+    // Sending, stopping and ratings change what the shown bubbles offer.
+    m_list->rebindVisible();
     const bool empty = state.messages().isEmpty();
-    m_list->setVisible(!empty);
-    m_placeholder->setVisible(empty);
-    const ChatTexts texts = ChatTexts::of(this);
-    m_placeholder->setText(state.isLoadingMessages() ? texts.loadingConversation()
-                                                     : texts.emptyConversation());
-    const std::optional<QString> notice =
-        state.isSending() ? state.routingNotice() : state.composerRoutingPreview();
-    m_notice->setVisible(notice.has_value());
-    m_notice->setText(notice.value_or(QString()));
+    m_loading->setVisible(state.isLoadingMessages());
+    m_list->setVisible(!state.isLoadingMessages() && !empty);
+    m_welcome->setVisible(!state.isLoadingMessages() && empty);
+    m_notice->setNotice(state.routingNotice());
+    m_preview->setNotice(state.composerRoutingPreview());
     m_errorRow->setVisible(state.inlineError().has_value());
     m_error->setText(state.inlineError().value_or(QString()));
     m_retry->setVisible(state.canRetryError());
-    if (m_field->toPlainText() != state.composerText()) {
-        m_refreshing = true;
-        m_field->replaceText(state.composerText());
-        m_refreshing = false;
+    if (state.composerSeed() != m_shownSeed || m_field->toPlainText() != state.composerText()) {
+        m_shownSeed = state.composerSeed();
+        if (m_field->toPlainText() != state.composerText()) {
+            m_refreshing = true;
+            m_field->replaceText(state.composerText());
+            m_refreshing = false;
+        }
     }
-    refreshModels();
     const bool busy = state.isSending() || state.isPreparingSend();
     if (busy != !m_field->canSend()) {
         const QPointer<ChatPageState> guarded = m_state;
@@ -248,10 +584,94 @@ void ChatPage::refresh()
                 runDetached(guarded->send(), u"chat: send"_s);
         });
     }
-    m_send->setEnabled(
-        !busy && (!state.composerText().trimmed().isEmpty() || !state.attachments().isEmpty()));
-    m_stop->setVisible(state.isSending() && state.canStop());
+    m_imageAction->setEnabled(!state.isSending());
+    m_translateAction->setEnabled(!state.isSending());
+    m_tasksAction->setVisible(state.sessionId() && state.sessionId()->startsWith(kAgenticPrefix));
+    m_attach->setEnabled(!state.isSending());
+    refreshTrailingButton();
+    refreshChips();
+    refreshModels();
+}
+
+void ChatPage::refreshTrailingButton()
+{
+    const ChatPageState &state = *m_state;
+    const ChatTexts texts = ChatTexts::of(this);
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    const bool stop = state.isSending() && state.canStop();
+    const bool send = !stop && !state.isListening() && state.hasComposerPayload();
+    m_stop->setVisible(stop);
+    m_send->setVisible(send);
+    m_voice->setVisible(!stop && !send);
     m_stop->setEnabled(!state.isStopping());
+    m_stop->setToolTip(state.isStopping() ? texts.stoppingLabel() : texts.stopGenerating());
+    m_stop->setAccessibleName(m_stop->toolTip());
+    m_stop->setIcon(
+        state.isStopping()
+            ? ControlIcons::spinnerIcon(20, 16, theme.scheme.onSurface, 2, 0, devicePixelRatioF())
+            : ChatGlyphs::themedIcon(ChatGlyphs::Glyph::stop, 20, this));
+    m_send->setEnabled(!state.isSending());
+    m_send->setIcon(
+        state.isSending()
+            ? ControlIcons::spinnerIcon(20, 16, theme.scheme.onSurface, 2, 0, devicePixelRatioF())
+            : ChatGlyphs::themedIcon(ChatGlyphs::Glyph::send, 20, this));
+    m_voice->setEnabled(!state.isSending());
+    m_voice->setToolTip(state.isListening() ? texts.stopVoiceInput() : texts.voiceInput());
+    m_voice->setAccessibleName(m_voice->toolTip());
+    QColor highlight = theme.scheme.primary;
+    highlight.setAlphaF(0.12);
+    m_voice->setStyleSheet(state.isListening()
+                               ? u"QToolButton { background: %1; border-radius: 20px; }"_s.arg(
+                                     highlight.name(QColor::HexArgb))
+                               : QString());
+    m_voice->setIcon(
+        ChatGlyphs::icon(ChatGlyphs::Glyph::microphone,
+                         20,
+                         state.isListening() ? theme.scheme.primary : theme.scheme.onSurface,
+                         theme.colors.textDisabled,
+                         this));
+}
+
+void ChatPage::refreshChips()
+{
+    const QList<ChatAttachment> &attachments = m_state->attachments();
+    QList<const void *> data;
+    for (const ChatAttachment &attachment : attachments)
+        data.append(attachment.bytes.constData());
+    if (data == m_shownChipData && m_shownChips == attachments.size())
+        return;
+    m_shownChipData = data;
+    m_shownChips = attachments.size();
+    auto *grid = static_cast<QGridLayout *>(m_chips->layout());
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QPointer<ChatPageState> state = m_state;
+    for (int index = 0; index < attachments.size(); ++index) {
+        auto *chip = new ChatAttachmentChip(
+            attachments.at(index),
+            [state, index] {
+                if (state)
+                    state->removeAttachmentAt(index);
+            },
+            this);
+        grid->addWidget(chip, index / kChipsPerRow, index % kChipsPerRow, Qt::AlignLeft);
+    }
+    m_chips->setVisible(!attachments.isEmpty());
+}
+
+void ChatPage::refreshModels()
+{
+    const ChatPageState &state = *m_state;
+    m_picker->setVisible(state.shouldShowModelPicker() || state.isLoadingModels());
+    m_picker->setState(state.models(),
+                       state.switchingModelId() ? state.switchingModelId()
+                                                : state.selectedModelId(),
+                       state.isLoadingModels() || state.isSwitchingModel(),
+                       !state.isSending() && !state.isSwitchingModel() &&
+                           !(state.configuration() && state.configuration()->sealed),
+                       width() < ChatModelPicker::kCompactBelow);
 }
 
 void ChatPage::refreshTexts()
@@ -259,47 +679,150 @@ void ChatPage::refreshTexts()
     const ChatTexts texts = ChatTexts::of(this);
     const AppStrings &shared = strings(this);
     m_state->setStrings(shared);
-    m_delegate->setRoleLabels(texts.userRole(), texts.assistantRole());
     m_list->setAccessibleName(texts.conversationList());
-    m_field->setPlaceholderText(texts.composerPlaceholder());
-    m_field->setAccessibleName(texts.composerPlaceholder());
-    m_modelChoice->setAccessibleName(shared.modelLabel());
-    m_modelChoice->setToolTip(shared.modelLabel());
-    m_send->setText(shared.sendLabel());
-    m_stop->setText(texts.stopLabel());
+    m_welcomeTitle->setText(shared.chatEmptyGreeting());
+    m_welcomeLogo->setAccessibleName(texts.brandLogoLabel());
+    m_field->setPlaceholderText(shared.trySpeakingHint());
+    m_field->setAccessibleName(shared.trySpeakingHint());
+    m_imageAction->setText(texts.imageAction());
+    m_translateAction->setText(texts.translateAction());
+    // Its language follows the locale rather than the table.
+    const bool chinese = locale().language() == QLocale::Chinese;
+    m_tasksAction->setText(
+        ChatTexts(chinese ? AppStrings::chinese() : AppStrings::english()).modelsAndTasks());
+    m_attach->setToolTip(texts.addContent());
+    m_attach->setAccessibleName(texts.addContent());
+    m_send->setToolTip(shared.sendLabel());
+    m_send->setAccessibleName(shared.sendLabel());
     m_retry->setText(shared.retryLabel());
-    m_list->doItemsLayout();
+    m_list->invalidateLayouts();
+    m_list->rebindVisible();
     refresh();
 }
 
 void ChatPage::refreshStyle()
 {
-    // Colours come from the theme's style sheet through the labels' tones.
-    m_notice->setContentsMargins(kPaddingXl, 0, kPaddingXl, 0);
-    m_list->doItemsLayout();
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    m_welcomeLogo->setPixmap(QIcon(u":/assets/brand/logo.svg"_s).pixmap(kLogoSize));
+    m_inputBar->setStyleSheet(
+        u"#chat-page-input-bar { background: %1; border: 1px solid %2; border-radius: %3px; }"_s
+            .arg(theme.scheme.surfaceContainerLow.name(), theme.scheme.outlineVariant.name())
+            .arg(kInputBarRadius));
+    m_attach->setIcon(ChatGlyphs::themedIcon(ChatGlyphs::Glyph::plus, 20, this));
+    m_imageAction->setIcon(ChatGlyphs::themedIcon(ChatGlyphs::Glyph::image, kQuickIcon, this));
+    m_translateAction->setIcon(
+        ChatGlyphs::themedIcon(ChatGlyphs::Glyph::translate, kQuickIcon, this));
+    m_tasksAction->setIcon(ChatGlyphs::themedIcon(ChatGlyphs::Glyph::tasks, kQuickIcon, this));
+    m_list->invalidateLayouts();
+    refreshTrailingButton();
 }
 
-void ChatPage::refreshModels()
+void ChatPage::openModelsAndTasks()
 {
+    AppNavigator *navigator = AppNavigator::of(this);
+    if (!navigator)
+        return;
+    // The room controls arrive with the answer actions; until then the area's notice.
+    auto *page = new UnavailableAreaPage(
+        [](const AppStrings &strings) { return ChatTexts(strings).modelsAndTasks(); });
+    QCoro::Task<AppNavigator::Result> pushed = navigator->push(AppRoute::page(page));
+    Q_UNUSED(pushed);
+    const QPointer<ChatPageState> state = m_state;
+    if (state)
+        runDetached(
+            [](QPointer<ChatPageState> state) -> QCoro::Task<> {
+                if (!state)
+                    co_return;
+                QCoro::Task<QList<ChatModelInfo>> load = state->loadModels();
+                co_await std::move(load);
+            }(state),
+            u"chat: models"_s);
+}
+
+QCoro::Task<> ChatPage::showAttachmentSheet()
+{
+    const QPointer<ChatPage> self = this;
     const ChatPageState &state = *m_state;
-    QList<ModalSelectOption> options;
-    for (const ChatModelInfo &model : state.models()) {
-        if (!model.unavailable)
-            options.append(ModalSelectOption::of(
-                model.id, model.displayName.isEmpty() ? model.id : model.displayName));
+    QList<ChatPromptCategory> categories;
+    if (state.isFreshConversation())
+        categories = ChatPromptCategory::catalogue(ChatTexts::of(this));
+    auto *sheet = new ChatAttachmentSheet(!state.isAgentic(), categories, this);
+    AppModalOptions options;
+    options.desktopConstraints = AppBoxConstraints{
+        .minWidth = ChatAttachmentSheet::kMinWidth,
+        .maxHeight = int(window()->height() * ChatAttachmentSheet::kMaxHeightShare)};
+    options.scrollDesktopContent = true;
+    QCoro::Task<std::optional<QString>> shown = showAppModal<QString>(this, sheet, options);
+    const std::optional<QString> choice = co_await std::move(shown);
+    if (!self || !choice)
+        co_return;
+    ChatPageState *pageState = self->m_state;
+    if (choice->startsWith(u"prompt:"_s)) {
+        QCoro::Task<> prompts = self->showPromptSamples(choice->mid(7));
+        co_await std::move(prompts);
+    } else if (*choice == u"scan") {
+        QCoro::Task<> scan = pageState->scanObject();
+        co_await std::move(scan);
+    } else if (*choice == u"voice") {
+        QCoro::Task<> voice = pageState->openVoiceConversation();
+        co_await std::move(voice);
+    } else {
+        const ChatAttachmentKind kind =
+            *choice == u"image" ? ChatAttachmentKind::image : ChatAttachmentKind::file;
+        QCoro::Task<> add = pageState->addPickedAttachment(
+            [self, kind]() -> QCoro::Task<std::optional<ChatAttachment>> {
+                if (!self)
+                    co_return std::nullopt;
+                ChatAttachmentPickers pickers;
+                QCoro::Task<std::optional<ChatAttachment>> pick =
+                    pickChatAttachment(self, kind, pickers);
+                std::optional<ChatAttachment> picked = co_await std::move(pick);
+                co_return picked;
+            });
+        co_await std::move(add);
     }
-    const bool same = std::equal(options.cbegin(),
-                                 options.cend(),
-                                 m_modelChoice->options().cbegin(),
-                                 m_modelChoice->options().cend(),
-                                 [](const ModalSelectOption &a, const ModalSelectOption &b) {
-                                     return a.value == b.value && a.label == b.label;
-                                 });
-    if (!same)
-        m_modelChoice->setOptions(options);
-    m_modelChoice->setValue(state.selectedModelId() ? QVariant(*state.selectedModelId())
-                                                    : QVariant());
-    m_modelChoice->setVisible(state.shouldShowModelPicker() && !options.isEmpty());
-    m_modelChoice->setEnabled(!state.isSending() && !state.isSwitchingModel() &&
-                              !(state.configuration() && state.configuration()->sealed));
+}
+
+QCoro::Task<> ChatPage::showPromptSamples(QString categoryId)
+{
+    const QPointer<ChatPage> self = this;
+    std::optional<ChatPromptCategory> category;
+    for (const ChatPromptCategory &candidate : ChatPromptCategory::catalogue(ChatTexts::of(this))) {
+        if (candidate.id == categoryId)
+            category = candidate;
+    }
+    if (!category)
+        co_return;
+    auto *dialog = new ChatPromptSampleDialog(*category, window()->height(), this);
+    QCoro::Task<std::optional<QString>> shown = showAppDialog<QString>(this, dialog);
+    const std::optional<QString> prompt = co_await std::move(shown);
+    if (self && prompt)
+        self->m_state->seedComposer(*prompt);
+}
+
+QCoro::Task<> ChatPage::showModelSheet()
+{
+    const QPointer<ChatPage> self = this;
+    const QPointer<ChatPageState> state = m_state;
+    auto *sheet = new ChatModelSheet(m_state->models(),
+                                     m_picker->shownId(),
+                                     m_iconHost,
+                                     [state]() -> QCoro::Task<QList<ChatModelInfo>> {
+                                         if (!state)
+                                             co_return QList<ChatModelInfo>();
+                                         QCoro::Task<QList<ChatModelInfo>> load =
+                                             state->loadModels();
+                                         QList<ChatModelInfo> models = co_await std::move(load);
+                                         co_return models;
+                                     });
+    AppModalOptions options;
+    options.desktopConstraints = AppBoxConstraints{.minWidth = ChatModelSheet::kMinWidth,
+                                                   .maxWidth = ChatModelSheet::kMaxWidth,
+                                                   .maxHeight = ChatModelSheet::kMaxHeight};
+    QCoro::Task<std::optional<QString>> shown = showAppModal<QString>(this, sheet, options);
+    const std::optional<QString> chosen = co_await std::move(shown);
+    if (!self || !state || !chosen)
+        co_return;
+    QCoro::Task<> select = state->selectModel(*chosen);
+    co_await std::move(select);
 }

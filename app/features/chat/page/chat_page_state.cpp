@@ -46,12 +46,16 @@ ChatPageState::ChatPageState(ChatPageInputs inputs, QObject *parent)
     , m_strings(&AppStrings::english())
     , m_sessionId(m_inputs.sessionId)
     , m_cancelToken(CancelToken::create())
-{}
+{
+    if (m_inputs.speechInputFactory)
+        m_speechInput = m_inputs.speechInputFactory();
+}
 
 ChatPageState::~ChatPageState()
 {
     // Continuations resumed by the cancellation below find the state gone.
     m_disposed = true;
+    stopDictationOnDispose();
     cancelStreamUpdate();
     m_cancelToken->cancel();
 }
@@ -135,19 +139,6 @@ void ChatPageState::setComposerText(const QString &text)
     if (text == m_composerText)
         return;
     m_composerText = text;
-    Q_EMIT changed();
-}
-
-void ChatPageState::addAttachment(const ChatAttachment &attachment)
-{
-    if (m_attachments.size() >= ChatAttachment::kMaxCount) {
-        setInlineError(texts().attachmentLimit(), false);
-        return;
-    }
-    QList<ChatAttachment> attachments = m_attachments;
-    attachments.append(attachment);
-    m_attachments = std::move(attachments);
-    m_inlineError.reset();
     Q_EMIT changed();
 }
 

@@ -4,9 +4,12 @@
 #include "features/chat/chat_configuration.h"
 #include "features/chat/chat_generation_routing.h"
 #include "features/chat/chat_message.h"
+#include "features/chat/chat_message_list.h"
 #include "features/chat/chat_page_inputs.h"
 #include "features/chat/chat_texts.h"
 #include "features/chat/page/chat_page_hooks.h"
+
+#include "platform/speech/chat_speech_input.h"
 
 #include "core/app_clock.h"
 #include "core/shared_task.h"
@@ -24,10 +27,7 @@
 
 class AppStrings;
 class CancelToken;
-
-// Messages are shared immutable records: a new list copies pointers, never the messages.
-using ChatMessagePtr = std::shared_ptr<const ChatMessage>;
-using ChatMessageList = QList<ChatMessagePtr>;
+class ChatSpeechInput;
 
 // The assistant message being produced and since when.
 struct ChatActiveReply
@@ -99,6 +99,7 @@ public:
     bool isLoadingModels() const { return m_loadingModels; }
     bool modelsRequested() const { return m_modelsRequested; }
     bool isSwitchingModel() const { return m_switchingModel; }
+    const std::optional<QString> &switchingModelId() const { return m_switchingModelId; }
     bool followNextImageLoad() const { return m_followNextImageLoad; }
     bool isAgentic() const;
     bool shouldShowModelPicker() const;
@@ -111,7 +112,29 @@ public:
 
     // The composer's text as the user edits it.
     void setComposerText(const QString &text);
-    void addAttachment(const ChatAttachment &attachment);
+    // Replaces the whole composer text (prompt samples, quick actions, quotes, dictation);
+    // the view puts the caret at its end. Grows with every seed.
+    void seedComposer(const QString &text);
+    quint64 composerSeed() const { return m_composerSeed; }
+    bool hasComposerPayload() const;
+    // False when the count limit refused it; throws ChatAttachmentTooLargeException.
+    bool addAttachment(const ChatAttachment &attachment);
+    // Awaits pick and adds what it gives, with the inline errors of a refused pick.
+    QCoro::Task<>
+    addPickedAttachment(std::function<QCoro::Task<std::optional<ChatAttachment>>()> pick);
+    // The attachment at index, as the chips show the list.
+    void removeAttachmentAt(int index);
+
+    // Dictation into the composer.
+    bool isListening() const { return m_listening; }
+    QCoro::Task<> toggleVoiceInput();
+    void applySpeechResult(const QString &words);
+    void finishVoiceInput();
+    void handleSpeechError(const QString &message);
+    // Login and organisation first; then the scanner, which this build does not have yet.
+    QCoro::Task<> scanObject();
+    // The live voice conversation; this build has none yet.
+    QCoro::Task<> openVoiceConversation();
     // Sends the composer; the inline error's Retry does the same.
     QCoro::Task<> send();
     QCoro::Task<> sendContent(QString content, ChatSendOptions options);
@@ -134,6 +157,7 @@ private:
     struct Reply;
 
     void installMessages(ChatMessageList messages);
+    void stopDictationOnDispose();
     QCoro::Task<> loadMessages(QString sessionId);
     QCoro::Task<> resumeMessages(QString sessionId);
     QCoro::Task<QList<ChatModelInfo>> fetchModels();
@@ -171,6 +195,10 @@ private:
     QList<ChatModelInfo> m_models;
     QList<ChatAttachment> m_attachments;
     QString m_composerText;
+    quint64 m_composerSeed = 0;
+    std::unique_ptr<ChatSpeechInput> m_speechInput;
+    bool m_listening = false;
+    std::optional<QString> m_dictationBaseText;
     std::optional<ChatConfiguration> m_configuration;
     std::optional<QString> m_sessionId;
     std::optional<QString> m_selectedModelId;

@@ -1,6 +1,6 @@
 #include "features/chat/view/chat_conversation_view.h"
 
-#include "features/chat/page/chat_message_list_model.h"
+#include "features/chat/view/chat_message_list_model.h"
 
 #include <QEvent>
 #include <QPropertyAnimation>
@@ -202,6 +202,14 @@ void ChatConversationView::scheduleLayout()
         Qt::QueuedConnection);
 }
 
+void ChatConversationView::rebindVisible()
+{
+    if (!m_delegate.bind)
+        return;
+    for (const auto &[row, widget] : m_bound)
+        m_delegate.bind(widget, row);
+}
+
 void ChatConversationView::ensureLaidOut()
 {
     if (m_layoutPending || !m_laidOut)
@@ -386,8 +394,12 @@ void ChatConversationView::rowsChanged(int first, int last)
 {
     for (int row = first; row <= last && row < m_heights.count(); ++row) {
         m_heights.invalidate(row);
-        if (QWidget *widget = widgetForRow(row); widget && m_delegate.bind)
+        if (QWidget *widget = widgetForRow(row); widget && m_delegate.bind) {
+            // An answer whose id changed keeps its widget.
+            if (const ChatMessagePtr message = m_model->messageAt(row))
+                m_boundIds[widget] = message->id;
             m_delegate.bind(widget, row);
+        }
     }
     scheduleLayout();
 }

@@ -54,6 +54,8 @@ public:
 
     // Every row is measured again (a new theme or language); estimates are the old heights.
     void invalidateLayouts();
+    // Binds the rows in the window again (the page state they read changed).
+    void rebindVisible();
     // Lays out now what is pending, so the extent read next is the new one.
     void ensureLaidOut();
 

@@ -33,8 +33,18 @@ void thumb(QPainter &painter, const QRectF &box, bool down)
         painter.translate(-box.center());
     }
     roundedRect(painter, box, 3, 10, 4, 11, 1);
-    polyline(painter, box, {{7, 10}, {11, 3}, {13, 3}, {14, 5}, {13, 9}, {19, 9}, {21, 11},
-                            {19, 19}, {17, 21}, {7, 21}});
+    polyline(painter,
+             box,
+             {{7, 10},
+              {11, 3},
+              {13, 3},
+              {14, 5},
+              {13, 9},
+              {19, 9},
+              {21, 11},
+              {19, 19},
+              {17, 21},
+              {7, 21}});
     painter.restore();
 }
 
@@ -106,8 +116,19 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
         polyline(painter, box, {{3, 18}, {9, 13}, {13, 16}, {16, 13}, {21, 17}});
         break;
     case Glyph::document:
-        polyline(painter, box, {{14, 3}, {6, 3}, {5, 4}, {5, 20}, {6, 21}, {18, 21}, {19, 20},
-                                {19, 8}, {14, 3}, {14, 8}, {19, 8}});
+        polyline(painter,
+                 box,
+                 {{14, 3},
+                  {6, 3},
+                  {5, 4},
+                  {5, 20},
+                  {6, 21},
+                  {18, 21},
+                  {19, 20},
+                  {19, 8},
+                  {14, 3},
+                  {14, 8},
+                  {19, 8}});
         polyline(painter, box, {{9, 13}, {15, 13}});
         polyline(painter, box, {{9, 17}, {15, 17}});
         break;
@@ -139,8 +160,9 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
             polyline(painter, box, {{qreal(x), 12 - h / 2.0}, {qreal(x), 12 + h / 2.0}});
         break;
     case Glyph::camera:
-        polyline(painter, box, {{3, 8}, {3, 19}, {21, 19}, {21, 8}, {16, 8}, {14, 5}, {10, 5},
-                                {8, 8}, {3, 8}});
+        polyline(painter,
+                 box,
+                 {{3, 8}, {3, 19}, {21, 19}, {21, 8}, {16, 8}, {14, 5}, {10, 5}, {8, 8}, {3, 8}});
         painter.drawEllipse(circle(box, 12, 13, 3.5));
         break;
     case Glyph::chevronRight:
@@ -172,7 +194,8 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
     painter.restore();
 }
 
-QIcon icon(Glyph glyph, int size, const QColor &color, const QColor &disabled, const QWidget *widget)
+QIcon icon(
+    Glyph glyph, int size, const QColor &color, const QColor &disabled, const QWidget *widget)
 {
     const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
     return GlyphIcon::icon(

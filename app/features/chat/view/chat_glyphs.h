@@ -44,7 +44,8 @@ enum class Glyph {
 
 void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &color);
 // In color, and muted when disabled, at the widget's pixel ratio.
-QIcon icon(Glyph glyph, int size, const QColor &color, const QColor &disabled, const QWidget *widget);
+QIcon icon(
+    Glyph glyph, int size, const QColor &color, const QColor &disabled, const QWidget *widget);
 // On-surface, or the theme's disabled text colour, of widget's theme.
 QIcon themedIcon(Glyph glyph, int size, const QWidget *widget);
 

@@ -31,6 +31,10 @@ ChatMarkdownContent::ChatMarkdownContent(QWidget *parent) : QTextBrowser(parent)
     // Selectable, but no link takes a click or the keyboard.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
+    // The theme draws text fields with a border and padding: this is text, not a field.
+    setStyleSheet(
+        u"QTextBrowser { background: transparent; border: none; padding: 0; margin: 0; }"_s);
+    setViewportMargins(0, 0, 0, 0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
@@ -59,11 +63,16 @@ int ChatMarkdownContent::heightForWidth(int width) const
     return int(std::ceil(m_document->size().height()));
 }
 
+int ChatMarkdownContent::naturalWidth(int maxWidth) const
+{
+    if (!qFuzzyCompare(m_document->textWidth(), qreal(maxWidth)))
+        m_document->setTextWidth(maxWidth);
+    return qMin(maxWidth, int(std::ceil(m_document->idealWidth())) + 1);
+}
+
 QSize ChatMarkdownContent::sizeHint() const
 {
-    // As wide as its widest line, so a short message's box hugs its text.
-    const qreal ideal = m_document->idealWidth();
-    return {int(std::ceil(ideal)) + 1, int(std::ceil(m_document->size().height()))};
+    return {qMax(1, int(m_document->textWidth())), int(std::ceil(m_document->size().height()))};
 }
 
 QSize ChatMarkdownContent::minimumSizeHint() const
@@ -94,7 +103,8 @@ QImage ChatMarkdownContent::placeholder() const
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
     const qreal ratio = devicePixelRatioF();
-    QImage image(QSize(kImageWidth, kPlaceholderHeight) * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(kImageWidth, kPlaceholderHeight) * ratio,
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -156,6 +166,8 @@ void ChatMarkdownContent::fetch(const QString &url)
     m_fetching.insert(url);
     ImageFileCache *cache = ImageCacheScope::of(this);
     const QPointer<ChatMarkdownContent> self = this;
+    // Named first: g++ 12 destroys temporaries converted into coroutine parameters twice.
+    const CachedNetworkImageProvider provider(*cache, url);
     runDetached(
         [](QPointer<ChatMarkdownContent> self,
            CachedNetworkImageProvider provider,
@@ -176,7 +188,7 @@ void ChatMarkdownContent::fetch(const QString &url)
             self->updateGeometry();
             self->viewport()->update();
             self->reportLoaded(url);
-        }(self, CachedNetworkImageProvider(*cache, url), url),
+        }(self, provider, url),
         u"chat: message image"_s);
 }
 
@@ -241,8 +253,9 @@ void ChatMarkdownContent::paintEvent(QPaintEvent *event)
             last = last.next();
         const QRectF top = layout->blockBoundingRect(first);
         const QRectF bottom = layout->blockBoundingRect(last);
-        const qreal y = top.top() + first.blockFormat().topMargin() - padding;
-        const qreal end = bottom.bottom() - last.blockFormat().bottomMargin() + padding;
+        // The block rectangles leave the margins out: the padding is drawn around them.
+        const qreal y = top.top() - padding;
+        const qreal end = bottom.bottom() + padding;
         const QRectF box(0.5, y + 0.5, m_document->textWidth() - 1, end - y - 1);
         painter.setPen(QPen(style.codeBlockBorder, style.codeBlockBorderWidth));
         painter.setBrush(style.codeBlockBackground);

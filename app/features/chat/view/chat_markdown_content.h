@@ -37,6 +37,9 @@ public:
         m_onOpenImage = std::move(callback);
     }
 
+    // The width of the widest line when laid out at most maxWidth wide.
+    int naturalWidth(int maxWidth) const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -82,7 +82,10 @@ QList<qsizetype> ChatMarkdownDocument::settledBoundaries(const QString &markdown
     // After a table Qt's fragments place the next block's format on the table's trailing
     // block: a table is parsed together with what follows it.
     bool afterTable = false;
-    qsizetype start = 0;
+    // A boundary starts a fresh line after a blank one, outside any fence: scanning can begin
+    // there, so an update reads only the text after its last settled block.
+    qsizetype start = from > 0 && from <= markdown.size() ? from : 0;
+
     const QStringView text(markdown);
     while (start < text.size()) {
         qsizetype end = text.indexOf(u'\n', start);
@@ -98,8 +101,7 @@ QList<qsizetype> ChatMarkdownDocument::settledBoundaries(const QString &markdown
         } else {
             // A line that has its end: the last line may still grow into something else.
             const bool complete = end < text.size();
-            if (previousBlank && !afterTable && start > from && complete &&
-                startsFreshBlock(line))
+            if (previousBlank && !afterTable && start > from && complete && startsFreshBlock(line))
                 boundaries.append(start);
             if (!isBlank(line))
                 afterTable = line.trimmed().startsWith(u'|');
@@ -138,8 +140,8 @@ void ChatMarkdownDocument::styleBlocks(QTextDocument &document,
         if (!isCodeBlock(block)) {
             // The importer's spacing differs between a whole parse and a part: one rule here.
             const QTextBlock next = block.next();
-            const bool sameList = block.textList() && next.isValid() &&
-                                  next.textList() == block.textList();
+            const bool sameList =
+                block.textList() && next.isValid() && next.textList() == block.textList();
             format.setTopMargin(0);
             format.setBottomMargin(!next.isValid() ? 0 : sameList ? 2 : style.blockSpacing);
             cursor.setBlockFormat(format);
@@ -231,7 +233,9 @@ void ChatMarkdownDocument::parseFrom(qsizetype sourceOffset, int position, const
     insertChunks(cursor, markdown, sourceOffset);
 }
 
-void ChatMarkdownDocument::insertChunks(QTextCursor &cursor, const QString &markdown, qsizetype from)
+void ChatMarkdownDocument::insertChunks(QTextCursor &cursor,
+                                        const QString &markdown,
+                                        qsizetype from)
 {
     m_source = markdown;
     const QList<qsizetype> boundaries = settledBoundaries(markdown, from);

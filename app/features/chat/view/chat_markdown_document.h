@@ -34,9 +34,8 @@ public:
     // paragraph or heading at the margin (no list item, quote or indented code).
     static QList<qsizetype> settledBoundaries(const QString &markdown, qsizetype from = 0);
     // The margins and fonts every parse gets, for the blocks from firstBlock on.
-    static void styleBlocks(QTextDocument &document,
-                            const MarkdownMessageStyle &style,
-                            int firstBlock = 0);
+    static void
+    styleBlocks(QTextDocument &document, const MarkdownMessageStyle &style, int firstBlock = 0);
     static bool isCodeBlock(const QTextBlock &block);
 
     static constexpr QTextDocument::MarkdownFeatures kFeatures =

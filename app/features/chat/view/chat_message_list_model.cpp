@@ -1,4 +1,4 @@
-#include "features/chat/page/chat_message_list_model.h"
+#include "features/chat/view/chat_message_list_model.h"
 
 void ChatMessageListModel::setMessages(const ChatMessageList &messages)
 {

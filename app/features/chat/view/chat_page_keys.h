@@ -26,4 +26,25 @@ inline QString regenerateMessage(const QString &messageId)
     return QStringLiteral("chat-page-regenerate-") + messageId;
 }
 
+inline QString copyMessage(const QString &messageId)
+{
+    return QStringLiteral("chat-page-copy-") + messageId;
+}
+inline QString quoteMessage(const QString &messageId)
+{
+    return QStringLiteral("chat-page-quote-") + messageId;
+}
+inline QString retryMessage(const QString &messageId)
+{
+    return QStringLiteral("chat-page-retry-") + messageId;
+}
+inline QString saveMessageImage(const QString &messageId)
+{
+    return QStringLiteral("chat-page-save-image-") + messageId;
+}
+inline QString runMedia(const QString &runId)
+{
+    return QStringLiteral("media-") + runId;
+}
+
 } // namespace ChatPageKeys

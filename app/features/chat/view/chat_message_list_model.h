@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/page/chat_page_state.h"
+#include "features/chat/chat_message_list.h"
 
 #include <QAbstractListModel>
 
