@@ -5,6 +5,7 @@
 #include "dev_service/billing.h"
 #include "dev_service/chat.h"
 #include "dev_service/consent.h"
+#include "dev_service/developer.h"
 #include "dev_service/image.h"
 #include "dev_service/legal.h"
 #include "dev_service/marketplace.h"
@@ -27,6 +28,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"billing"_s, registerBillingDevService},
         {u"chat"_s, registerChatDevService},
         {u"consent"_s, registerConsentDevService},
+        {u"developer"_s, registerDeveloperDevService},
         {u"image"_s, registerImageDevService},
         {u"legal"_s, registerLegalDevService},
         {u"marketplace"_s, registerMarketplaceDevService},

@@ -1,0 +1,237 @@
+#include "features/developer/developer_docs_page.h"
+#include "features/developer/developer_texts.h"
+
+#include "core/detached_task.h"
+#include "core/strings/app_strings.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_tokens.h"
+#include "features/developer/developer_docs_load_state.h"
+#include "features/developer/developer_docs_views.h"
+#include "features/developer/docs/developer_docs_links.h"
+#include "platform/controls/control_icons.h"
+#include "platform/controls/pull_to_refresh.h"
+#include "platform/desktop/page_app_bar.h"
+#include "platform/desktop/page_scaffold.h"
+#include "platform/navigation/app_navigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace VantleToken;
+
+namespace {
+
+constexpr int kTileIconSize = 24;
+constexpr int kArrowSize = 18;
+constexpr int kListMaxWidth = 720;
+
+// One document as a card: its section's icon, title, section label and an arrow.
+QPushButton *docTile(const DeveloperDocListItem &item, const VantleAppTheme &theme)
+{
+    auto *tile = new QPushButton;
+    tile->setObjectName(u"developer-docs-tile-"_s + item.slugPath);
+    tile->setProperty("variant", u"outlined"_s);
+    tile->setAccessibleName(item.title);
+    tile->setAccessibleDescription(item.sectionLabel);
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(kPaddingL, kPaddingM, kPaddingL, kPaddingM);
+    row->setSpacing(kPaddingM);
+    auto *icon = new QLabel;
+    icon->setPixmap(DeveloperDocsViews::sectionIcon(item.section, tile, kTileIconSize)
+                        .pixmap(kTileIconSize, kTileIconSize));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(kPaddingXs / 2);
+    auto *title = new QLabel(item.title);
+    title->setFont(theme.textTheme.titleSmall.font());
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(title);
+    if (!item.sectionLabel.isEmpty()) {
+        auto *section = new QLabel(item.sectionLabel);
+        section->setFont(theme.textTheme.bodySmall.font());
+        QPalette muted = section->palette();
+        muted.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+        section->setPalette(muted);
+        section->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(section);
+    }
+    row->addLayout(texts, 1);
+    auto *arrow = new QLabel;
+    arrow->setPixmap(ControlIcons::icon(ControlIcons::Glyph::chevronRight,
+                                        kArrowSize,
+                                        theme.scheme.onSurfaceVariant,
+                                        theme.scheme.onSurfaceVariant,
+                                        tile->devicePixelRatioF())
+                         .pixmap(kArrowSize, kArrowSize));
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(arrow);
+    tile->setMinimumHeight(row->sizeHint().height());
+    return tile;
+}
+
+} // namespace
+
+DeveloperDocsPage::DeveloperDocsPage(const AppConfig &config,
+                                     DeveloperDocsService &docs,
+                                     DeveloperDocsGuideService &guide,
+                                     const QString &initialSlug,
+                                     QWidget *parent)
+    : QWidget(parent), m_context{config.apiBaseUrl, &docs, &guide}
+{
+    setObjectName(u"developer-docs-page"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (!initialSlug.isEmpty()) {
+        DeveloperDocDetailPage::Target target;
+        target.locale = docsLocale(this);
+        target.slug = initialSlug;
+        target.webUrl = webUrl(u"/docs/"_s + initialSlug);
+        target.initial = true;
+        m_locale = target.locale;
+        m_initialDocument = new DeveloperDocDetailPage(m_context, std::move(target));
+        outer->addWidget(m_initialDocument);
+        return;
+    }
+    m_state = new DeveloperDocsLoadState(docs, this);
+    auto *body = new QWidget;
+    m_stack = new QStackedLayout(body);
+    m_progress = DeveloperDocsViews::progressPane(u"developer-docs-progress"_s);
+    m_stack->addWidget(m_progress);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(u"developer-docs-list"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pull = new PullToRefresh(m_scroll, [this] { return reload(); });
+    m_stack->addWidget(m_pull);
+    m_scaffold = new PageScaffold(new PageAppBar, body);
+    outer->addWidget(m_scaffold);
+    connect(m_state, &DeveloperDocsLoadState::changed, this, [this] { refresh(); });
+    followLanguage();
+    refresh();
+}
+
+DeveloperDocsPage::~DeveloperDocsPage() = default;
+
+QString DeveloperDocsPage::docsLocale(const QWidget *widget)
+{
+    return strings(widget).isChinese() ? u"zh"_s : u"en"_s;
+}
+
+QUrl DeveloperDocsPage::webUrl(const QString &path) const
+{
+    return DeveloperDocsLinks::webUrl(m_context.apiBase, path);
+}
+
+QCoro::Task<> DeveloperDocsPage::reload()
+{
+    if (!m_state)
+        return []() -> QCoro::Task<> {
+            co_return;
+        }();
+    if (m_locale.isEmpty())
+        m_locale = docsLocale(this);
+    return m_state->reload(m_locale, QString());
+}
+
+void DeveloperDocsPage::followLanguage()
+{
+    if (!m_state)
+        return;
+    const QString locale = docsLocale(this);
+    if (locale == m_locale)
+        return;
+    // The list shown stays until the new language's list arrives.
+    m_locale = locale;
+    runDetached(reload(), u"[developer] docs list"_s);
+}
+
+void DeveloperDocsPage::refresh()
+{
+    if (!m_state)
+        return;
+    const DeveloperTexts texts = DeveloperTexts::of(this);
+    m_scaffold->appBar()->setTitle(texts.docsPageTitle());
+    const bool textsChanged = std::exchange(m_textsChanged, false);
+    if (m_state->response()) {
+        if (m_state->revision() != m_shownRevision || textsChanged || !m_scroll->widget()) {
+            m_shownRevision = m_state->revision();
+            m_scroll->setWidget(buildList());
+        }
+        m_stack->setCurrentWidget(m_pull);
+        return;
+    }
+    if (!m_state->hasStarted() || m_state->isLoading()) {
+        m_stack->setCurrentWidget(m_progress);
+        return;
+    }
+    if (m_error)
+        m_error->deleteLater();
+    const QString message =
+        m_state->failure().isEmpty() ? texts.docsPageTitle() : m_state->failure();
+    m_error = DeveloperDocsViews::errorPane(u"developer-docs-error"_s, message, [this] {
+        runDetached(reload(), u"[developer] docs retry"_s);
+    });
+    m_stack->addWidget(m_error);
+    m_stack->setCurrentWidget(m_error);
+}
+
+QWidget *DeveloperDocsPage::buildList()
+{
+    const DeveloperDocsResponse &response = *m_state->response();
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    QList<DeveloperDocsSection> groups;
+    for (const DeveloperDocsSection &section : response.sidebar) {
+        if (!section.items.isEmpty())
+            groups.append(section);
+    }
+    if (groups.isEmpty())
+        groups.append(DeveloperDocsSection{response.page.sectionLabel, response.pages});
+    auto *content = new QWidget;
+    content->setObjectName(u"developer-docs-groups"_s);
+    auto *centring = new QHBoxLayout(content);
+    centring->setContentsMargins(kPaddingXl, kPaddingL, kPaddingXl, kPaddingXl);
+    auto *columnWidget = new QWidget;
+    columnWidget->setMaximumWidth(kListMaxWidth);
+    centring->addWidget(columnWidget);
+    auto *column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kPaddingS);
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const DeveloperDocsSection &group = groups.at(g);
+        if (!group.label.isEmpty()) {
+            auto *label = new QLabel(group.label);
+            label->setObjectName(u"developer-docs-group-%1"_s.arg(g));
+            label->setFont(theme.textTheme.titleSmall.font());
+            label->setContentsMargins(0, g == 0 ? 0 : kPaddingL, 0, kPaddingXs);
+            column->addWidget(label);
+        }
+        for (const DeveloperDocListItem &item : group.items) {
+            QPushButton *tile = docTile(item, theme);
+            connect(tile, &QPushButton::clicked, this, [this, item] { openDoc(item); });
+            column->addWidget(tile);
+        }
+    }
+    column->addStretch();
+    return content;
+}
+
+void DeveloperDocsPage::openDoc(const DeveloperDocListItem &item)
+{
+    AppNavigator *navigator = AppNavigator::of(this);
+    if (!navigator)
+        return;
+    DeveloperDocDetailPage::Target target;
+    target.title = item.title;
+    target.locale = m_locale.isEmpty() ? docsLocale(this) : m_locale;
+    target.slug = item.slugPath;
+    target.webUrl = webUrl(item.href);
+    navigator->push(AppRoute::page(new DeveloperDocDetailPage(m_context, std::move(target)),
+                                   u"developer-doc"_s));
+}
