@@ -96,6 +96,7 @@ DeveloperDocDetailPage::DeveloperDocDetailPage(Context context, Target target, Q
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll, [this] { return reload(); });
     m_stack->addWidget(m_pull);
 
@@ -150,6 +151,8 @@ void DeveloperDocDetailPage::refresh()
             m_shownRevision = m_state->revision();
             const int position = m_scroll->verticalScrollBar()->value();
             m_scroll->setWidget(buildContent());
+            // The scroll area fills what it shows; the page frame paints the surface.
+            m_scroll->widget()->setAutoFillBackground(false);
             if (textsChanged)
                 m_scroll->verticalScrollBar()->setValue(position);
         }

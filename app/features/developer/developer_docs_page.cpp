@@ -8,7 +8,6 @@
 #include "features/developer/developer_docs_load_state.h"
 #include "features/developer/developer_docs_views.h"
 #include "features/developer/docs/developer_docs_links.h"
-#include "platform/controls/control_icons.h"
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
@@ -21,57 +20,35 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace VantleToken;
 
 namespace {
 
 constexpr int kTileIconSize = 24;
-constexpr int kArrowSize = 18;
 constexpr int kListMaxWidth = 720;
 
-// One document as a card: its section's icon, title, section label and an arrow.
+// One document as a card: its section's icon, the title with its section label below.
 QPushButton *docTile(const DeveloperDocListItem &item, const VantleAppTheme &theme)
 {
     auto *tile = new QPushButton;
     tile->setObjectName(u"developer-docs-tile-"_s + item.slugPath);
     tile->setProperty("variant", u"outlined"_s);
+    tile->setText(item.sectionLabel.isEmpty() ? item.title
+                                              : item.title + u'\n' + item.sectionLabel);
     tile->setAccessibleName(item.title);
     tile->setAccessibleDescription(item.sectionLabel);
-    auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(kPaddingL, kPaddingM, kPaddingL, kPaddingM);
-    row->setSpacing(kPaddingM);
-    auto *icon = new QLabel;
-    icon->setPixmap(DeveloperDocsViews::sectionIcon(item.section, tile, kTileIconSize)
-                        .pixmap(kTileIconSize, kTileIconSize));
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(icon);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(kPaddingXs / 2);
-    auto *title = new QLabel(item.title);
-    title->setFont(theme.textTheme.titleSmall.font());
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(title);
-    if (!item.sectionLabel.isEmpty()) {
-        auto *section = new QLabel(item.sectionLabel);
-        section->setFont(theme.textTheme.bodySmall.font());
-        QPalette muted = section->palette();
-        muted.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
-        section->setPalette(muted);
-        section->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(section);
-    }
-    row->addLayout(texts, 1);
-    auto *arrow = new QLabel;
-    arrow->setPixmap(ControlIcons::icon(ControlIcons::Glyph::chevronRight,
-                                        kArrowSize,
-                                        theme.scheme.onSurfaceVariant,
-                                        theme.scheme.onSurfaceVariant,
-                                        tile->devicePixelRatioF())
-                         .pixmap(kArrowSize, kArrowSize));
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(arrow);
-    tile->setMinimumHeight(row->sizeHint().height());
+    tile->setIcon(DeveloperDocsViews::sectionIcon(item.section, tile, kTileIconSize));
+    tile->setIconSize(QSize(kTileIconSize, kTileIconSize));
+    const int lines = item.sectionLabel.isEmpty() ? 1 : 2;
+    const int height = lines * QFontMetrics(theme.textTheme.labelLarge.font()).lineSpacing();
+    // The theme's rule sets a button's height: this one holds two lines.
+    tile->setStyleSheet(
+        u"QPushButton { text-align: left; padding: %1px %2px; min-height: %3px; }"_s.arg(kPaddingM)
+            .arg(kPaddingL)
+            .arg(std::max(height, kTileIconSize)));
     return tile;
 }
 
@@ -108,6 +85,7 @@ DeveloperDocsPage::DeveloperDocsPage(const AppConfig &config,
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll, [this] { return reload(); });
     m_stack->addWidget(m_pull);
     m_scaffold = new PageScaffold(new PageAppBar, body);
@@ -163,6 +141,8 @@ void DeveloperDocsPage::refresh()
         if (m_state->revision() != m_shownRevision || textsChanged || !m_scroll->widget()) {
             m_shownRevision = m_state->revision();
             m_scroll->setWidget(buildList());
+            // The scroll area fills what it shows; the page frame paints the surface.
+            m_scroll->widget()->setAutoFillBackground(false);
         }
         m_stack->setCurrentWidget(m_pull);
         return;

@@ -116,7 +116,7 @@ QIcon sectionIcon(const QString &section, const QWidget *widget, int size)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(ThemeScope::of(widget).scheme.primary, 2.0 * size / 24.0);
+    QPen pen(ThemeScope::of(widget).scheme.onSurfaceVariant, 2.0 * size / 24.0);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
