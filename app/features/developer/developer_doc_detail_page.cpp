@@ -6,11 +6,11 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/developer/developer_docs_load_state.h"
+#include "features/developer/developer_docs_load_view.h"
 #include "features/developer/developer_docs_views.h"
 #include "features/developer/docs/developer_docs_links.h"
 #include "platform/controls/markdown_view.h"
 #include "platform/controls/outlined_card.h"
-#include "platform/controls/pull_to_refresh.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/external_link.h"
@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedLayout>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,19 +86,12 @@ DeveloperDocDetailPage::DeveloperDocDetailPage(Context context, Target target, Q
     , m_state(new DeveloperDocsLoadState(*m_context.docs, this))
 {
     setObjectName(u"developer-doc-page"_s);
-    auto *body = new QWidget;
-    m_stack = new QStackedLayout(body);
-    m_progress = DeveloperDocsViews::progressPane(u"developer-doc-progress"_s);
-    m_stack->addWidget(m_progress);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(u"developer-doc-scroll"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_pull = new PullToRefresh(m_scroll, [this] { return reload(); });
-    m_stack->addWidget(m_pull);
-
+    m_view = new DeveloperDocsLoadView(
+        *m_state,
+        u"developer-doc"_s,
+        u"developer-doc-scroll"_s,
+        [this] { return buildContent(); },
+        [this] { return reload(); });
     auto *bar = new PageAppBar;
     auto *openInBrowser = new QToolButton;
     openInBrowser->setObjectName(u"developer-doc-open-browser"_s);
@@ -110,7 +102,7 @@ DeveloperDocDetailPage::DeveloperDocDetailPage(Context context, Target target, Q
         openExternalLink(m_target.webUrl.toString());
     });
     bar->addAction(openInBrowser);
-    m_scaffold = new PageScaffold(bar, body);
+    m_scaffold = new PageScaffold(bar, m_view);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scaffold);
@@ -131,6 +123,11 @@ QString DeveloperDocDetailPage::title() const
                                                          : texts.docsPageTitle();
 }
 
+QScrollArea *DeveloperDocDetailPage::scrollArea() const
+{
+    return m_view->scrollArea();
+}
+
 QCoro::Task<> DeveloperDocDetailPage::reload()
 {
     return m_state->reload(m_target.locale, m_target.slug);
@@ -145,33 +142,7 @@ void DeveloperDocDetailPage::refresh()
         button->setAccessibleName(texts.docsOpenInBrowser());
         button->setIcon(DeveloperDocsViews::openExternalIcon(button, kIconSize));
     }
-    const bool textsChanged = std::exchange(m_textsChanged, false);
-    if (m_state->response()) {
-        if (m_state->revision() != m_shownRevision || textsChanged || !m_scroll->widget()) {
-            m_shownRevision = m_state->revision();
-            const int position = m_scroll->verticalScrollBar()->value();
-            m_scroll->setWidget(buildContent());
-            // The scroll area fills what it shows; the page frame paints the surface.
-            m_scroll->widget()->setAutoFillBackground(false);
-            if (textsChanged)
-                m_scroll->verticalScrollBar()->setValue(position);
-        }
-        m_stack->setCurrentWidget(m_pull);
-        return;
-    }
-    if (!m_state->hasStarted() || m_state->isLoading()) {
-        m_stack->setCurrentWidget(m_progress);
-        return;
-    }
-    if (m_error)
-        m_error->deleteLater();
-    const QString message =
-        m_state->failure().isEmpty() ? texts.docsPageTitle() : m_state->failure();
-    m_error = DeveloperDocsViews::errorPane(u"developer-doc-error"_s, message, [this] {
-        runDetached(reload(), u"[developer] doc retry"_s);
-    });
-    m_stack->addWidget(m_error);
-    m_stack->setCurrentWidget(m_error);
+    m_view->refresh(std::exchange(m_textsChanged, false), texts.docsPageTitle());
 }
 
 QWidget *DeveloperDocDetailPage::buildContent()
@@ -310,7 +281,7 @@ void DeveloperDocDetailPage::openRelatedDoc(const DeveloperDocListItem &item)
 
 void DeveloperDocDetailPage::scrollToHeading()
 {
-    QScrollBar *bar = m_scroll->verticalScrollBar();
+    QScrollBar *bar = m_view->scrollArea()->verticalScrollBar();
     if (m_scrollAnimation)
         m_scrollAnimation->stop();
     if (ReducedMotion::instance().isReduced()) {

@@ -11,12 +11,11 @@
 
 class DeveloperDocsGuideService;
 class DeveloperDocsLoadState;
+class DeveloperDocsLoadView;
 class DeveloperDocsService;
 class PageScaffold;
-class PullToRefresh;
 class QPropertyAnimation;
 class QScrollArea;
-class QStackedLayout;
 
 // One documentation page: breadcrumb, the fallback note, its contents, the Markdown body,
 // the integration guide where the page asks for it, and the previous and next pages. Loads
@@ -52,7 +51,7 @@ public:
     const Target &target() const { return m_target; }
     QString title() const;
     DeveloperDocsLoadState &state() const { return *m_state; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    QScrollArea *scrollArea() const;
 
     QCoro::Task<> reload();
     // Documentation paths open here as a new page, anything else in the browser.
@@ -69,13 +68,8 @@ private:
     Target m_target;
     DeveloperDocsLoadState *m_state = nullptr;
     PageScaffold *m_scaffold = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_progress = nullptr;
-    QPointer<QWidget> m_error;
-    PullToRefresh *m_pull = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    DeveloperDocsLoadView *m_view = nullptr;
     QPointer<QPropertyAnimation> m_scrollAnimation;
-    quint64 m_shownRevision = 0;
     bool m_textsChanged = false;
     ScopeFollower m_scopes{this, ScopeFollower::both([this] {
                                m_textsChanged = true;

@@ -6,9 +6,9 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/developer/developer_docs_load_state.h"
+#include "features/developer/developer_docs_load_view.h"
 #include "features/developer/developer_docs_views.h"
 #include "features/developer/docs/developer_docs_links.h"
-#include "platform/controls/pull_to_refresh.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/app_navigator.h"
@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -76,19 +75,13 @@ DeveloperDocsPage::DeveloperDocsPage(const AppConfig &config,
         return;
     }
     m_state = new DeveloperDocsLoadState(docs, this);
-    auto *body = new QWidget;
-    m_stack = new QStackedLayout(body);
-    m_progress = DeveloperDocsViews::progressPane(u"developer-docs-progress"_s);
-    m_stack->addWidget(m_progress);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(u"developer-docs-list"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_pull = new PullToRefresh(m_scroll, [this] { return reload(); });
-    m_stack->addWidget(m_pull);
-    m_scaffold = new PageScaffold(new PageAppBar, body);
+    m_view = new DeveloperDocsLoadView(
+        *m_state,
+        u"developer-docs"_s,
+        u"developer-docs-list"_s,
+        [this] { return buildList(); },
+        [this] { return reload(); });
+    m_scaffold = new PageScaffold(new PageAppBar, m_view);
     outer->addWidget(m_scaffold);
     connect(m_state, &DeveloperDocsLoadState::changed, this, [this] { refresh(); });
     followLanguage();
@@ -136,30 +129,7 @@ void DeveloperDocsPage::refresh()
         return;
     const DeveloperTexts texts = DeveloperTexts::of(this);
     m_scaffold->appBar()->setTitle(texts.docsPageTitle());
-    const bool textsChanged = std::exchange(m_textsChanged, false);
-    if (m_state->response()) {
-        if (m_state->revision() != m_shownRevision || textsChanged || !m_scroll->widget()) {
-            m_shownRevision = m_state->revision();
-            m_scroll->setWidget(buildList());
-            // The scroll area fills what it shows; the page frame paints the surface.
-            m_scroll->widget()->setAutoFillBackground(false);
-        }
-        m_stack->setCurrentWidget(m_pull);
-        return;
-    }
-    if (!m_state->hasStarted() || m_state->isLoading()) {
-        m_stack->setCurrentWidget(m_progress);
-        return;
-    }
-    if (m_error)
-        m_error->deleteLater();
-    const QString message =
-        m_state->failure().isEmpty() ? texts.docsPageTitle() : m_state->failure();
-    m_error = DeveloperDocsViews::errorPane(u"developer-docs-error"_s, message, [this] {
-        runDetached(reload(), u"[developer] docs retry"_s);
-    });
-    m_stack->addWidget(m_error);
-    m_stack->setCurrentWidget(m_error);
+    m_view->refresh(std::exchange(m_textsChanged, false), texts.docsPageTitle());
 }
 
 QWidget *DeveloperDocsPage::buildList()

@@ -13,11 +13,9 @@
 
 class DeveloperDocsGuideService;
 class DeveloperDocsLoadState;
+class DeveloperDocsLoadView;
 class DeveloperDocsService;
 class PageScaffold;
-class PullToRefresh;
-class QScrollArea;
-class QStackedLayout;
 
 // The developer documentation: the list of documents as the sidebar groups them, each opened
 // as a page of its own. With an initial slug it is that document alone and never loads the
@@ -56,12 +54,7 @@ private:
     DeveloperDocDetailPage *m_initialDocument = nullptr;
     QString m_locale;
     PageScaffold *m_scaffold = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_progress = nullptr;
-    QPointer<QWidget> m_error;
-    PullToRefresh *m_pull = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    quint64 m_shownRevision = 0;
+    DeveloperDocsLoadView *m_view = nullptr;
     bool m_textsChanged = false;
     ScopeFollower m_scopes{this, ScopeFollower::both([this] {
                                m_textsChanged = true;
