@@ -6,6 +6,7 @@
 #include "core/strings/app_strings.h"
 #include "features/developer/api_key_service.h"
 #include "features/developer/developer_docs_guide_service.h"
+#include "features/developer/developer_docs_page.h"
 #include "features/developer/developer_docs_service.h"
 #include "features/developer/developer_service.h"
 #include "features/developer/support_service.h"
@@ -30,11 +31,18 @@ DeveloperModule::DeveloperModule(AppServices &services, AppAreaRegistry &registr
         [](const AppStrings &strings) { return DeveloperTexts(strings).settingsDeveloperLabel(); },
         SettingsDestination::developer,
         70));
-    registry.add(unavailableSettingsArea(
-        u"developer-docs"_s,
-        [](const AppStrings &strings) { return DeveloperTexts(strings).developerDocsTitle(); },
-        SettingsDestination::developerDocs,
-        80));
+    AppArea docs;
+    docs.id = u"developer-docs"_s;
+    docs.title = [](const AppStrings &strings) {
+        return DeveloperTexts(strings).developerDocsTitle();
+    };
+    docs.page = [this, config = services.config](const AppAreaContext &context) -> QWidget * {
+        const QString slug = context.arguments.value(u"slug"_s).toString();
+        return new DeveloperDocsPage(config, *m_docs, *m_docsGuide, slug);
+    };
+    docs.settings =
+        AppArea::Settings{.destination = SettingsDestination::developerDocs, .order = 80};
+    registry.add(std::move(docs));
 }
 
 DeveloperModule::~DeveloperModule() = default;

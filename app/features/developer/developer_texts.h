@@ -12,4 +12,18 @@ public:
     QString settingsHelpLabel() const;
     QString settingsDeveloperLabel() const;
     QString developerDocsTitle() const;
+    QString docsPageTitle() const;
+    QString docsIntegrationGuideTitle() const;
+    QString docsOpenInBrowser() const;
+    QString docsBreadcrumbRoot() const;
+    QString docsLocaleFallback() const;
+    QString docsOnThisPage() const;
+    QString docsPrevious() const;
+    QString docsNext() const;
+    QString docsBundledApiKeyTitle() const;
+    QString docsBundledApiKeySection() const;
+    QString docsBundledApiKeyBody() const;
+    QString docsBundledBillingTitle() const;
+    QString docsBundledBillingSection() const;
+    QString docsBundledBillingBody() const;
 };

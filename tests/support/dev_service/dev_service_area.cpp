@@ -6,6 +6,7 @@
 #include "dev_service/chat.h"
 #include "dev_service/consent.h"
 #include "dev_service/dev_agent.h"
+#include "dev_service/developer.h"
 #include "dev_service/image.h"
 #include "dev_service/legal.h"
 #include "dev_service/marketplace.h"
@@ -31,6 +32,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"chat"_s, registerChatDevService},
         {u"consent"_s, registerConsentDevService},
         {u"dev_agent"_s, registerDevAgentDevService},
+        {u"developer"_s, registerDeveloperDevService},
         {u"image"_s, registerImageDevService},
         {u"legal"_s, registerLegalDevService},
         {u"marketplace"_s, registerMarketplaceDevService},
