@@ -16,8 +16,15 @@ inline QStringList ways()
     return {QStringLiteral("click"), QStringLiteral("space key"), QStringLiteral("toggle action")};
 }
 
+// The ways to a push button that is not checkable: a screen reader presses it (AT-SPI
+// "Press") instead of toggling it.
+inline QStringList pressWays()
+{
+    return {QStringLiteral("click"), QStringLiteral("space key"), QStringLiteral("press action")};
+}
+
 // False when the button does not offer the way (a toggle action on a button that is not
-// checkable, or one that is disabled).
+// checkable, or one that is disabled; a press action it does not list).
 inline bool drive(QAbstractButton *button, const QString &way)
 {
     if (way == QLatin1String("click")) {
@@ -33,7 +40,9 @@ inline bool drive(QAbstractButton *button, const QString &way)
     QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
     if (!actions)
         return false;
-    const QString action = QAccessibleActionInterface::toggleAction();
+    const QString action = way == QLatin1String("press action")
+                               ? QAccessibleActionInterface::pressAction()
+                               : QAccessibleActionInterface::toggleAction();
     if (!actions->actionNames().contains(action))
         return false;
     actions->doAction(action);

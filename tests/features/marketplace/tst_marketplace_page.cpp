@@ -24,6 +24,7 @@
 #include "platform/reduced_motion.h"
 
 #include "support/await_task.h"
+#include "support/button_drive.h"
 #include "support/dev_service/marketplace.h"
 #include "support/dev_service_fixtures.h"
 #include "support/session_fixture.h"
@@ -161,6 +162,8 @@ private Q_SLOTS:
     void signedOutThenIn();
     void assetRequestHeaders();
     void wholePage();
+    void detailsOpenEveryWay_data();
+    void detailsOpenEveryWay();
     void screenshots_data();
     void screenshots();
 };
@@ -730,30 +733,57 @@ void TstMarketplacePage::wholePage()
     QTRY_COMPARE(page->grid()->cards().size(), 4);
     auto *artwork = page->grid()->cards().at(0)->findChild<MarketplaceLineupArtwork *>();
     QCOMPARE(artwork->shownGeneratedKey(), MarketplacePageKeys::generatedArtwork(u"a0"_s));
-    // The details open with a click and close through the accessible press action.
-    auto press = [](QWidget *widget) {
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
-        QVERIFY(accessible && accessible->actionInterface());
-        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    };
-    QPushButton *detailsButton = nullptr;
-    for (QPushButton *button : page->findChildren<QPushButton *>(u"marketplace-details-a1"_s)) {
-        if (button->isVisible())
-            detailsButton = button;
-    }
-    QVERIFY(detailsButton);
-    QTest::mouseClick(detailsButton, Qt::LeftButton);
-    QTRY_VERIFY(harness.window.findChild<QWidget *>(u"marketplace-details"_s));
-    auto *details = harness.window.findChild<QWidget *>(u"marketplace-details"_s);
-    QCOMPARE(details->findChild<QLabel *>(u"marketplace-details-title"_s)->text(), u"App a1"_s);
-    QVERIFY(details->width() >= 280 && details->width() <= 384);
-    press(details->findChild<QPushButton *>(u"marketplace-details-close"_s));
-    QTRY_VERIFY(!harness.window.findChild<QWidget *>(u"marketplace-details"_s));
     // A pull runs the catalogue and the desktop refresh together.
     const qsizetype before = harness.fixture.catalogueRequests();
     QVERIFY(page->pullToRefresh()->refresh());
     QTRY_COMPARE(harness.fixture.catalogueRequests(), before + 1);
     QTRY_VERIFY(!page->pullToRefresh()->isRefreshing());
+}
+
+void TstMarketplacePage::detailsOpenEveryWay_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const QString &way : ButtonDrive::pressWays())
+        QTest::newRow(qPrintable(way)) << way;
+}
+
+void TstMarketplacePage::detailsOpenEveryWay()
+{
+    QFETCH(QString, way);
+    PageHarness harness;
+    harness.fixture.setCatalogue(catalogueOf(3));
+    harness.fixture.session.signIn();
+    harness.open();
+    MarketplacePage *page = harness.page;
+    QTRY_COMPARE(page->grid()->cards().size(), 3);
+    // A search and a tab away and back first: the cards shown again must be live ones, or
+    // the press (which clicks 100 ms later) lands on a card on its way out.
+    auto *search = page->findChild<QLineEdit *>(MarketplacePageKeys::kSearch);
+    auto *filters = page->findChild<MarketplaceFilters *>();
+    QTest::keyClicks(search, u"a2"_s);
+    QTRY_COMPARE(page->grid()->cards().size(), 1);
+    QTest::mouseClick(filters->clearButton(), Qt::LeftButton);
+    QTRY_COMPARE(page->grid()->cards().size(), 3);
+    QTest::mouseClick(filters->chip(MarketplaceFilter::desktop), Qt::LeftButton);
+    QTest::mouseClick(filters->chip(MarketplaceFilter::all), Qt::LeftButton);
+    QTRY_COMPARE(page->grid()->cards().size(), 3);
+    QWidget *card = page->grid()->cards().at(1);
+    auto *detailsButton = card->findChild<QPushButton *>(u"marketplace-details-a1"_s);
+    QVERIFY(detailsButton && detailsButton->isVisible());
+    QVERIFY(!harness.window.findChild<QWidget *>(u"marketplace-details"_s));
+    QSignalSpy clicks(detailsButton, &QPushButton::clicked);
+    QSignalSpy gone(card, &QObject::destroyed);
+    QVERIFY(ButtonDrive::drive(detailsButton, way));
+    QTRY_VERIFY(harness.window.findChild<QWidget *>(u"marketplace-details"_s));
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(gone.size(), 0);
+    auto *details = harness.window.findChild<QWidget *>(u"marketplace-details"_s);
+    QCOMPARE(details->findChild<QLabel *>(u"marketplace-details-title"_s)->text(), u"App a1"_s);
+    QVERIFY(details->width() >= 280 && details->width() <= 384);
+    // The dialog closes the same way it was opened.
+    QVERIFY(
+        ButtonDrive::drive(details->findChild<QPushButton *>(u"marketplace-details-close"_s), way));
+    QTRY_VERIFY(!harness.window.findChild<QWidget *>(u"marketplace-details"_s));
 }
 
 void TstMarketplacePage::screenshots_data()

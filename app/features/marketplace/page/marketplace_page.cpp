@@ -332,6 +332,14 @@ void MarketplacePage::rebuildCatalog()
         if (made)
             cards.append(made);
     }
+    // The grid deletes the cards it drops: a cached one would come back from the dead, and a
+    // press under way on it (an accessible press clicks 100 ms later) would be lost.
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (it->card && cards.contains(it->card.data()))
+            ++it;
+        else
+            it = m_cards.erase(it);
+    }
     m_grid->setCards(cards);
     m_grid->setVisible(view.body == View::Body::grid);
     m_pagination->setPage(view.shownPage, std::max(1, view.pageCount));
