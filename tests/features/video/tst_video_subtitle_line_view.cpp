@@ -3,10 +3,12 @@
 #include "features/video/page/video_creation_page_keys.h"
 #include "features/video/page/video_subtitle_line_view.h"
 #include "features/video/page/video_text_model.h"
+#include "features/video/page/video_text_overlay_editor.h"
 
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/navigation/app_navigator.h"
 
 #include "support/button_drive.h"
 
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void overlaySwitch_data();
     void overlaySwitch();
     void editStyleOpensTheEditor();
+    void editStyleOpensTheSheet_data();
+    void editStyleOpensTheSheet();
     void removeNeedsAnotherLine();
     void narrowStacksTheControls();
     void screenshots();
@@ -130,6 +134,49 @@ void TestVideoSubtitleLineView::editStyleOpensTheEditor()
     QVERIFY(!view.findChild<QPushButton *>()->isEnabled());
     QVERIFY(!view.findChild<QCheckBox *>()->isEnabled());
     QVERIFY(!view.findChild<QPlainTextEdit *>()->isEnabled());
+}
+
+void TestVideoSubtitleLineView::editStyleOpensTheSheet_data()
+{
+    QTest::addColumn<QString>("closeWith");
+    QTest::newRow("save") << VideoCreationPageKeys::overlayEditor(u"save"_s);
+    QTest::newRow("close") << VideoCreationPageKeys::overlayEditor(u"close"_s);
+}
+
+void TestVideoSubtitleLineView::editStyleOpensTheSheet()
+{
+    QFETCH(QString, closeWith);
+    AppStringsScope window(AppStrings::english());
+    auto *theme = new ThemeScope;
+    window.setChild(theme);
+    auto *navigator = new AppNavigator;
+    theme->setChild(navigator);
+    auto *page = new QWidget;
+    auto *view = new VideoSubtitleLineView(*m_state, 1, page);
+    view->resize(420, 160);
+    navigator->push(AppRoute::page(page, u"home"_s));
+    m_state->setDialogContext(page);
+    window.resize(800, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<VideoTextOverlayDraft> before = m_state->textOverlayDrafts();
+    QTest::mouseClick(view->findChild<QPushButton *>(VideoCreationPageKeys::overlayEdit(1)),
+                      Qt::LeftButton);
+    QTRY_VERIFY(window.findChild<VideoTextOverlayEditor *>());
+    auto *text =
+        window.findChild<QPlainTextEdit *>(VideoCreationPageKeys::overlayEditor(u"text"_s));
+    text->selectAll();
+    QTest::keyClicks(text, u"Shop now"_s);
+    QTest::mouseClick(window.findChild<QPushButton *>(closeWith), Qt::LeftButton);
+    QTRY_VERIFY(!window.findChild<VideoTextOverlayEditor *>());
+    if (closeWith.endsWith(u"save"_s)) {
+        QTRY_COMPARE(m_state->textOverlayDrafts().value(1).text, u"Shop now"_s);
+        QVERIFY(m_state->textOverlaysEdited());
+    } else {
+        QTest::qWait(20);
+        QCOMPARE(m_state->textOverlayDrafts(), before);
+        QVERIFY(!m_state->textOverlaysEdited());
+    }
 }
 
 void TestVideoSubtitleLineView::removeNeedsAnotherLine()

@@ -89,7 +89,7 @@ public:
     // The table in force: the page's texts follow it.
     void setStrings(const AppStrings &strings);
     VideoTexts texts() const { return VideoTexts(*m_strings); }
-    // Where the confirmation dialog opens, unless a request is set.
+    // Where the confirmation dialog and the overlay editor open, unless their seams are set.
     void setDialogContext(QWidget *context) { m_dialogContext = context; }
     void setConfirmDeletion(ConfirmRequest request) { m_confirmDeletion = std::move(request); }
     void setOverlayEditor(OverlayEditor editor) { m_overlayEditor = std::move(editor); }

@@ -1,4 +1,5 @@
 #include "features/video/page/video_creation_page_state.h"
+#include "features/video/page/video_text_overlay_editor.h"
 
 #include "features/video/overlay_text.h"
 #include "features/video/page/video_text_model.h"
@@ -177,13 +178,16 @@ VideoTextOverlayDraft VideoCreationPageState::overlayDraftForLine(int index) con
 
 QCoro::Task<> VideoCreationPageState::openOverlayEditor(int index, VideoTextOverlayDraft draft)
 {
-    if (!m_overlayEditor)
+    QWidget *context = m_dialogContext;
+    if (!m_overlayEditor && context == nullptr)
         co_return;
     const TaskOwner::Guard guard = m_tasks.guard();
     const QList<QList<VideoTextOverlaySuggestion>> all = recommendedOverlaySuggestions();
     const QList<VideoTextOverlaySuggestion> suggestions =
         index >= 0 && index < all.size() ? all.at(index) : QList<VideoTextOverlaySuggestion>();
-    QCoro::Task<std::optional<VideoTextOverlayDraft>> editing = m_overlayEditor(draft, suggestions);
+    QCoro::Task<std::optional<VideoTextOverlayDraft>> editing =
+        m_overlayEditor ? m_overlayEditor(draft, suggestions)
+                        : VideoTextOverlayEditor::open(context, draft, suggestions);
     const std::optional<VideoTextOverlayDraft> edited = co_await std::move(editing);
     if (!edited || !isAlive(guard))
         co_return;
