@@ -985,6 +985,21 @@ QStringList rowTexts(const StorageUploadQueueCard *card)
     return texts;
 }
 
+// One failed server session, "s9", in the Uploads view; removing it answers.
+void routeFailedServerUpload(PageHarness &h)
+{
+    h.session.service.route("GET",
+                            "/api/artifacts/upload-sessions",
+                            FakeResponse::json({{"uploads",
+                                                 {{{"id", "s9"},
+                                                   {"artifactId", "x9"},
+                                                   {"filename", "old.mov"},
+                                                   {"bytes", 1024},
+                                                   {"status", "failed"},
+                                                   {"reason", "Too large"}}}}}));
+    h.session.service.route("DELETE", "/api/artifacts/upload-sessions/s9", FakeResponse::json({}));
+}
+
 } // namespace
 
 void TestStoragePage::uploadButtonFollowsCapabilityAndBatch()
@@ -1069,16 +1084,7 @@ void TestStoragePage::directUploadRowAsTheUserSeesIt()
 void TestStoragePage::queueCardRemovesARowByItsButton()
 {
     PageHarness h;
-    h.session.service.route("GET",
-                            "/api/artifacts/upload-sessions",
-                            FakeResponse::json({{"uploads",
-                                                 {{{"id", "s9"},
-                                                   {"artifactId", "x9"},
-                                                   {"filename", "old.mov"},
-                                                   {"bytes", 1024},
-                                                   {"status", "failed"},
-                                                   {"reason", "Too large"}}}}}));
-    h.session.service.route("DELETE", "/api/artifacts/upload-sessions/s9", FakeResponse::json({}));
+    routeFailedServerUpload(h);
     h.open();
     QVERIFY(h.settle());
     h.state->changeView(StorageView::uploads);
@@ -1114,16 +1120,7 @@ void TestStoragePage::queueCardRemovesARowByItsButton()
 void TestStoragePage::queueRemoveButtonIsAScreenReaderButton()
 {
     PageHarness h;
-    h.session.service.route("GET",
-                            "/api/artifacts/upload-sessions",
-                            FakeResponse::json({{"uploads",
-                                                 {{{"id", "s9"},
-                                                   {"artifactId", "x9"},
-                                                   {"filename", "old.mov"},
-                                                   {"bytes", 1024},
-                                                   {"status", "failed"},
-                                                   {"reason", "Too large"}}}}}));
-    h.session.service.route("DELETE", "/api/artifacts/upload-sessions/s9", FakeResponse::json({}));
+    routeFailedServerUpload(h);
     h.open();
     QVERIFY(h.settle());
     h.state->changeView(StorageView::uploads);
