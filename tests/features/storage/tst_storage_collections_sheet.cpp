@@ -136,11 +136,8 @@ void TestStorageCollectionsSheet::ownerTypeNeedsAdmin()
     ManageCollectionsSheetState state({}, admin, page.create(), page.remove());
     state.setOwnerType(u"tenant"_s);
     QVERIFY(awaitTask(state.createCollection(u"Team"_s)));
-    QCOMPARE(page.created,
-             QStringList{QTest::currentDataTag() == QByteArray("admin") ? u"Team/tenant"_s
-                                                                        : u"Team/user"_s});
     QFETCH(QString, sent);
-    QCOMPARE(page.created.value(0), sent);
+    QCOMPARE(page.created, QStringList{sent});
     // The type stays for the next collection.
     QCOMPARE(state.ownerType(), admin ? u"tenant"_s : u"user"_s);
 }
