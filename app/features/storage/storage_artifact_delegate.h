@@ -57,6 +57,7 @@ public:
     static constexpr int kCheckbox = 18;
     // The ids whose rows show a ticked box.
     void setSelectedIds(const QSet<QString> &ids) { m_selectedIds = ids; }
+    bool isSelectedId(const QString &id) const { return m_selectedIds.contains(id); }
 
     void setLayout(StorageLayout layout) { m_layout = layout; }
     StorageLayout layout() const { return m_layout; }

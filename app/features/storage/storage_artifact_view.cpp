@@ -6,6 +6,8 @@
 #include "features/storage/storage_artifact_delegate.h"
 #include "features/storage/storage_artifact_geometry.h"
 #include "features/storage/storage_artifact_model.h"
+#include "features/storage/storage_row_controls_accessible.h"
+#include "features/storage/storage_texts.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -32,6 +34,39 @@ StorageArtifactView::StorageArtifactView(QWidget *parent)
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    StorageRowControlsAccessible::attach(this, this);
+}
+
+bool StorageArtifactView::rowHasControl(int row) const
+{
+    return m_layout == StorageLayout::list && model() && row >= 0 && row < model()->rowCount() &&
+           model()->index(row, 0).data(StorageArtifactModel::ManageableRole).toBool();
+}
+
+QString StorageArtifactView::rowControlName(int row) const
+{
+    Q_UNUSED(row);
+    return StorageTexts::of(this).selectArtifact();
+}
+
+bool StorageArtifactView::rowControlChecked(int row) const
+{
+    return rowHasControl(row) &&
+           m_delegate->isSelectedId(
+               model()->index(row, 0).data(StorageArtifactModel::IdRole).toString());
+}
+
+QRect StorageArtifactView::rowControlRect(int row) const
+{
+    return rowHasControl(row)
+               ? StorageArtifactDelegate::checkboxRect(visualRect(model()->index(row, 0)))
+               : QRect();
+}
+
+void StorageArtifactView::pressRowControl(int row)
+{
+    if (rowHasControl(row))
+        Q_EMIT selectionToggled(model()->index(row, 0));
 }
 
 void StorageArtifactView::setArtifactLayout(StorageLayout layout)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/storage/storage_layout.h"
+#include "features/storage/storage_row_controls.h"
 
 #include <QList>
 #include <QListView>
@@ -12,7 +13,7 @@ class StorageArtifactDelegate;
 // content and sits in the page's scroll, which exposes only the part on screen, so only the
 // items in that part are painted (and ask for thumbnails). Places come from
 // StorageArtifactGeometry; as a list view it reaches assistive technology item by item.
-class StorageArtifactView : public QListView
+class StorageArtifactView : public QListView, public StorageRowControls
 {
     Q_OBJECT
 
@@ -32,6 +33,14 @@ public:
     QModelIndex indexAt(const QPoint &point) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void setModel(QAbstractItemModel *model) override;
+
+    // The selection box of a manageable list row, as a screen reader reaches it.
+    bool rowHasControl(int row) const override;
+    QString rowControlName(int row) const override;
+    bool rowControlCheckable() const override { return true; }
+    bool rowControlChecked(int row) const override;
+    QRect rowControlRect(int row) const override;
+    void pressRowControl(int row) override;
 
 Q_SIGNALS:
     // The item's menu button was pressed (or the menu key on the current item).

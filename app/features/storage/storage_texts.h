@@ -117,6 +117,7 @@ public:
     QString clearSelection() const;
     QString setCollections() const;
     QString selectPage() const;
+    QString selectArtifact() const;
     // The status of an upload as the queue shows it; an unknown status as it is.
     QString uploadStatusLabel(const QString &status) const;
     // "2 completed, 1 failed."

@@ -1,5 +1,6 @@
 #include "features/storage/storage_upload_queue_card.h"
 
+#include "features/storage/storage_row_controls_accessible.h"
 #include "features/storage/storage_texts.h"
 #include "features/storage/storage_upload_queue_delegate.h"
 #include "features/storage/storage_upload_queue_model.h"
@@ -41,6 +42,7 @@ StorageUploadQueueCard::StorageUploadQueueCard(Remove remove, QWidget *parent)
     m_list->setAttribute(Qt::WA_MouseTracking);
     m_list->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);
+    StorageRowControlsAccessible::attach(m_list, this);
     column->addWidget(m_list);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fitHeight(); });
     refreshStyle();
@@ -65,6 +67,33 @@ void StorageUploadQueueCard::removeRow(int row)
     const StorageUploadQueueRow values = m_model->rows().at(row);
     if (values.removable && !values.removing && m_remove)
         m_remove(values);
+}
+
+bool StorageUploadQueueCard::rowHasControl(int row) const
+{
+    if (row < 0 || row >= m_model->rows().size())
+        return false;
+    const StorageUploadQueueRow &values = m_model->rows().at(row);
+    return values.removable && !values.removing;
+}
+
+QString StorageUploadQueueCard::rowControlName(int row) const
+{
+    Q_UNUSED(row);
+    return StorageTexts::of(this).removeUpload();
+}
+
+bool StorageUploadQueueCard::rowControlChecked(int row) const
+{
+    Q_UNUSED(row);
+    return false;
+}
+
+QRect StorageUploadQueueCard::rowControlRect(int row) const
+{
+    return rowHasControl(row)
+               ? StorageUploadQueueDelegate::removeRect(m_list->visualRect(m_model->index(row, 0)))
+               : QRect();
 }
 
 bool StorageUploadQueueCard::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/storage/storage_row_controls.h"
 #include "features/storage/storage_upload_queue_row.h"
 
 #include "platform/scope_follower.h"
@@ -16,7 +17,7 @@ class StorageUploadQueueModel;
 // The upload queue card: its title over one row per queued file and, in the Uploads view,
 // per server session. At most kVisibleRows rows are shown at once; a longer queue scrolls
 // inside the card.
-class StorageUploadQueueCard : public QFrame
+class StorageUploadQueueCard : public QFrame, public StorageRowControls
 {
     Q_OBJECT
 
@@ -33,6 +34,14 @@ public:
     QListView *list() const { return m_list; }
     // Presses the remove button of the row, as a click on it does.
     void removeRow(int row);
+
+    // The remove buttons of the rows, as a screen reader reaches them.
+    bool rowHasControl(int row) const override;
+    QString rowControlName(int row) const override;
+    bool rowControlCheckable() const override { return false; }
+    bool rowControlChecked(int row) const override;
+    QRect rowControlRect(int row) const override;
+    void pressRowControl(int row) override { removeRow(row); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -162,6 +162,7 @@ private Q_SLOTS:
     void uploadButtonFollowsCapabilityAndBatch();
     void directUploadRowAsTheUserSeesIt();
     void queueCardRemovesARowByItsButton();
+    void queueRemoveButtonIsAScreenReaderButton();
     void serverRowsOnlyInUploadsAndNeverTwice();
     void uploadQueueShots();
     void menuOpensFromTheCardButtonAndRunsItsAction();
@@ -173,6 +174,7 @@ private Q_SLOTS:
     void selectPage_data();
     void selectPage();
     void rowCheckboxSelectsAndTheBulkCardFollows();
+    void rowCheckboxIsAScreenReaderCheckBox();
     void bulkShots();
     void signedOutShowsLoginRequired();
     void tabsCarryTheViewKeys();
@@ -983,6 +985,21 @@ QStringList rowTexts(const StorageUploadQueueCard *card)
     return texts;
 }
 
+// One failed server session, "s9", in the Uploads view; removing it answers.
+void routeFailedServerUpload(PageHarness &h)
+{
+    h.session.service.route("GET",
+                            "/api/artifacts/upload-sessions",
+                            FakeResponse::json({{"uploads",
+                                                 {{{"id", "s9"},
+                                                   {"artifactId", "x9"},
+                                                   {"filename", "old.mov"},
+                                                   {"bytes", 1024},
+                                                   {"status", "failed"},
+                                                   {"reason", "Too large"}}}}}));
+    h.session.service.route("DELETE", "/api/artifacts/upload-sessions/s9", FakeResponse::json({}));
+}
+
 } // namespace
 
 void TestStoragePage::uploadButtonFollowsCapabilityAndBatch()
@@ -1067,16 +1084,7 @@ void TestStoragePage::directUploadRowAsTheUserSeesIt()
 void TestStoragePage::queueCardRemovesARowByItsButton()
 {
     PageHarness h;
-    h.session.service.route("GET",
-                            "/api/artifacts/upload-sessions",
-                            FakeResponse::json({{"uploads",
-                                                 {{{"id", "s9"},
-                                                   {"artifactId", "x9"},
-                                                   {"filename", "old.mov"},
-                                                   {"bytes", 1024},
-                                                   {"status", "failed"},
-                                                   {"reason", "Too large"}}}}}));
-    h.session.service.route("DELETE", "/api/artifacts/upload-sessions/s9", FakeResponse::json({}));
+    routeFailedServerUpload(h);
     h.open();
     QVERIFY(h.settle());
     h.state->changeView(StorageView::uploads);
@@ -1107,6 +1115,52 @@ void TestStoragePage::queueCardRemovesARowByItsButton()
                  2);
     QTRY_VERIFY(card->isHidden());
     QVERIFY(h.state->uploadStatuses().isEmpty());
+}
+
+void TestStoragePage::queueRemoveButtonIsAScreenReaderButton()
+{
+    PageHarness h;
+    routeFailedServerUpload(h);
+    h.open();
+    QVERIFY(h.settle());
+    h.state->changeView(StorageView::uploads);
+    auto *card = h.page->uploadQueueCard();
+    QTRY_VERIFY(card->isVisible());
+    QListView *list = card->list();
+    QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(rows);
+    QCOMPARE(rows->role(), QAccessible::List);
+    QCOMPARE(rows->childCount(), 1);
+    QAccessibleInterface *row = rows->child(0);
+    QCOMPARE(row->role(), QAccessible::ListItem);
+    QCOMPARE(row->text(QAccessible::Name), u"old.mov, 1.0 KB, Failed, Too large"_s);
+    QCOMPARE(rows->indexOfChild(row), 0);
+    QCOMPARE(row->parent(), rows);
+    QCOMPARE(row->childCount(), 1);
+    QAccessibleInterface *button = row->child(0);
+    QCOMPARE(button->role(), QAccessible::PushButton);
+    QCOMPARE(button->text(QAccessible::Name), u"Remove upload"_s);
+    QCOMPARE(button->parent(), row);
+    const QRect painted =
+        StorageUploadQueueDelegate::removeRect(list->visualRect(card->model()->index(0)));
+    QCOMPARE(button->rect(),
+             QRect(list->viewport()->mapToGlobal(painted.topLeft()), painted.size()));
+    QCOMPARE(row->childAt(button->rect().center().x(), button->rect().center().y()), button);
+    QAccessibleActionInterface *actions = button->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    QVERIFY(h.session.service.requests("DELETE", "/api/artifacts/upload-sessions/s9").isEmpty());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(h.session.service.requests("DELETE", "/api/artifacts/upload-sessions/s9").size(),
+                 1);
+    QTRY_VERIFY(card->isHidden());
+    // The row went away with its button: both say so rather than act on another row.
+    QCOMPARE(rows->childCount(), 0);
+    QVERIFY(!button->isValid());
+    QVERIFY(!row->isValid());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(20);
+    QCOMPARE(h.session.service.requests("DELETE", "/api/artifacts/upload-sessions/s9").size(), 1);
 }
 
 void TestStoragePage::serverRowsOnlyInUploadsAndNeverTwice()
@@ -1517,6 +1571,48 @@ void TestStoragePage::rowCheckboxSelectsAndTheBulkCardFollows()
     QTest::keyClick(view, Qt::Key_Space);
     QVERIFY(h.state->selectedIds().isEmpty());
     QVERIFY(card->isHidden());
+}
+
+void TestStoragePage::rowCheckboxIsAScreenReaderCheckBox()
+{
+    PageHarness h;
+    h.session.service.route("GET", "/api/artifacts", FakeResponse::json(bulkListing()));
+    h.open();
+    QVERIFY(h.settle());
+    StorageArtifactView *view = h.page->artifactView();
+    QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(rows);
+    const QModelIndex first = h.indexOf(u"b1"_s);
+    const QModelIndex third = h.indexOf(u"b3"_s);
+    QCOMPARE(rows->childCount(), view->model()->rowCount());
+    // Cards have no box; only the list layout paints one.
+    QCOMPARE(rows->child(first.row())->childCount(), 0);
+    h.state->setLayout(StorageLayout::list);
+    QTest::qWait(20);
+    QAccessibleInterface *row = rows->child(first.row());
+    QCOMPARE(row->text(QAccessible::Name), first.data(Qt::AccessibleTextRole).toString());
+    QCOMPARE(row->childCount(), 1);
+    QAccessibleInterface *box = row->child(0);
+    QCOMPARE(box->role(), QAccessible::CheckBox);
+    QCOMPARE(box->text(QAccessible::Name), u"Select"_s);
+    QVERIFY(box->state().checkable);
+    QVERIFY(!box->state().checked);
+    const QRect painted = StorageArtifactDelegate::checkboxRect(view->visualRect(first));
+    QCOMPARE(box->rect(), QRect(view->viewport()->mapToGlobal(painted.topLeft()), painted.size()));
+    QAccessibleActionInterface *actions = box->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(h.state->selectedIds(), QSet<QString>{u"b1"_s});
+    QVERIFY(box->state().checked);
+    auto *card = h.find<StorageBulkActionsCard>(u"storage-bulk-actions"_s);
+    QVERIFY(card->isVisible());
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(h.state->selectedIds().isEmpty());
+    QVERIFY(!box->state().checked);
+    QVERIFY(card->isHidden());
+    // The row the user may not manage offers no box to a screen reader either.
+    QCOMPARE(rows->child(third.row())->childCount(), 0);
 }
 
 void TestStoragePage::bulkShots()
