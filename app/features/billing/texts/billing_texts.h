@@ -28,6 +28,12 @@ public:
     QString topupCouponLabel() const;
     QString topupCancel() const;
     QString topupContinue() const;
+    QString classicTopupTitle() const;
+    QString classicTopupIntro() const;
+    QString classicTopupAmountLabel() const;
+    QString classicTopupAmountError() const;
+    QString classicTopupCoupon() const;
+    QString classicTopupContinue() const;
 
     QString creditLotsTitle() const;
     QString creditLotsBonusFirst() const;
