@@ -233,6 +233,8 @@ void BillingPage::showBody(Body body)
         QWidget *next = contentColumn();
         QWidget *old = m_scroll->takeWidget();
         m_scroll->setWidget(next);
+        // The scroll area fills its widget; the scaffold's surface must show through.
+        next->setAutoFillBackground(false);
         if (old)
             old->deleteLater();
         m_column = next;
@@ -294,6 +296,7 @@ void BillingPage::showBody(Body body)
         m_scroll->viewport()->setAutoFillBackground(false);
         m_column = contentColumn();
         m_scroll->setWidget(m_column);
+        m_column->setAutoFillBackground(false);
         m_pull = new PullToRefresh(m_scroll, [this] { return m_state->load(); });
         next = m_pull;
         break;
