@@ -13,6 +13,9 @@
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_route.h"
 
+#include "dev_service/billing.h"
+#include "dev_service_fixtures.h"
+#include "support/await_task.h"
 #include "support/button_drive.h"
 #include "support/session_fixture.h"
 
@@ -144,6 +147,7 @@ private Q_SLOTS:
     void couponTabThroughEveryWay_data();
     void couponTabThroughEveryWay();
     void refusedCheckoutToastsAndEndsTheBar();
+    void devServiceCheckoutSettlesLater();
     void drawsInBothThemesAndLanguages_data();
     void drawsInBothThemesAndLanguages();
 };
@@ -261,6 +265,28 @@ void TestBillingPage::refusedCheckoutToastsAndEndsTheBar()
     QTRY_VERIFY(!f.page->state().isTopupInProgress());
     QVERIFY(f.find<QProgressBar>(u"billing-topup-progress"_s)->isHidden());
     QVERIFY(f.find<QPushButton>(u"billing-add-credits"_s)->isEnabled());
+}
+
+void TestBillingPage::devServiceCheckoutSettlesLater()
+{
+    SessionFixture session;
+    session.setMemberships(
+        Json::array({SessionFixture::membership(u"personal-1"_s, u"personal"_s),
+                     SessionFixture::membership(u"org-2"_s, u"organization"_s, u"admin"_s)}));
+    registerBillingDevService(session.service, DevServiceFixtures());
+    session.signIn();
+    BillingService billing(*session.client);
+    const BillingSummary before = awaitTask(billing.loadSummary(u"en"_s));
+    const qsizetype payments = awaitTask(billing.loadPayments()).size();
+    QVERIFY(payments >= 4);
+    const QUrl url = awaitTask(billing.createTopupCheckout(Json(25), std::nullopt));
+    QVERIFY(url.host().endsWith(u".invalid"_s));
+    QCOMPARE(url.scheme(), u"https"_s);
+    // Not yet: the payment arrives a few seconds after the checkout.
+    QCOMPARE(awaitTask(billing.loadPayments()).size(), payments);
+    QTRY_VERIFY_WITH_TIMEOUT(awaitTask(billing.loadPayments()).size() == payments + 1, 8000);
+    const BillingSummary after = awaitTask(billing.loadSummary(u"en"_s));
+    QCOMPARE(after.balance.balance, before.balance.balance + 25);
 }
 
 void TestBillingPage::drawsInBothThemesAndLanguages_data()
