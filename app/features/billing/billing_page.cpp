@@ -483,6 +483,7 @@ QWidget *BillingPage::paymentsCard()
                                               theme.textTheme.bodyMedium.font(scale))));
     } else {
         auto *list = new BillingPaymentList;
+        list->setAccessibleName(texts.billingPaymentHistory());
         list->setPayments(m_state->payments());
         connect(list, &BillingPaymentList::linkActivated, this, [this](const QString &link) {
             openPaymentLink(link);

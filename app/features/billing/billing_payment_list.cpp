@@ -1,6 +1,7 @@
 #include "features/billing/billing_payment_list.h"
 
 #include "features/billing/billing_format.h"
+#include "features/billing/billing_payment_list_accessible.h"
 #include "features/billing/texts/billing_texts.h"
 
 #include "core/strings/app_strings.h"
@@ -9,11 +10,14 @@
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -46,12 +50,30 @@ QString discountLabel(const QString &kind, const BillingTexts &texts)
     return texts.billingDiscountPayment();
 }
 
+QString dateOf(const PaymentRecord &payment)
+{
+    return payment.created ? BillingFormat::formatDate(*payment.created) : QString();
+}
+
+QString titleOf(const PaymentRecord &payment, const BillingTexts &texts)
+{
+    return payment.ledgerKind == u"aws_ou_budget"_s ? texts.billingPaymentAws()
+                                                    : texts.billingPaymentTopup();
+}
+
+QString amountOf(const PaymentRecord &payment)
+{
+    return BillingFormat::money(payment.amount, payment.currency);
+}
+
 } // namespace
 
 BillingPaymentList::BillingPaymentList(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"billing-payments-list"_s);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    BillingPaymentListAccessible::install();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     restyle();
 }
@@ -59,6 +81,10 @@ BillingPaymentList::BillingPaymentList(QWidget *parent) : QWidget(parent)
 void BillingPaymentList::setPayments(QList<PaymentRecord> payments)
 {
     m_payments = std::move(payments);
+    if (m_currentRow >= m_payments.size())
+        m_currentRow = m_payments.isEmpty() ? -1 : int(m_payments.size()) - 1;
+    QAccessibleEvent reset(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reset);
     updateGeometry();
     update();
 }
@@ -96,13 +122,62 @@ int BillingPaymentList::rowAt(int y) const
     return row < m_payments.size() ? row : -1;
 }
 
-QRect BillingPaymentList::linkRect(int row) const
+QRect BillingPaymentList::rowRect(int row) const
+{
+    if (row < 0 || row >= m_payments.size())
+        return {};
+    return {0, row * m_rowHeight, width(), m_rowHeight};
+}
+
+QString BillingPaymentList::rowName(int row) const
+{
+    if (row < 0 || row >= m_payments.size())
+        return {};
+    const PaymentRecord &payment = m_payments[row];
+    QStringList parts;
+    if (const QString date = dateOf(payment); !date.isEmpty())
+        parts << date;
+    parts << titleOf(payment, BillingTexts::of(this)) << amountOf(payment);
+    return parts.join(u", "_s);
+}
+
+QString BillingPaymentList::linkText(int row) const
 {
     if (row < 0 || row >= m_payments.size() || !linkOf(m_payments[row]))
         return {};
     const BillingTexts texts = BillingTexts::of(this);
-    const QString text =
-        m_payments[row].invoiceUrl ? texts.billingDownloadInvoice() : texts.billingViewReceipt();
+    return m_payments[row].invoiceUrl ? texts.billingDownloadInvoice() : texts.billingViewReceipt();
+}
+
+void BillingPaymentList::setCurrentRow(int row)
+{
+    row = m_payments.isEmpty() ? -1 : std::clamp(row, 0, int(m_payments.size()) - 1);
+    if (row == m_currentRow)
+        return;
+    update(rowRect(m_currentRow));
+    m_currentRow = row;
+    update(rowRect(m_currentRow));
+    // The list lives in the page's scroll area; keep the row the keyboard is on in view.
+    for (QWidget *up = parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(up); area && area->widget()) {
+            const QRect shown = rowRect(row);
+            const QPoint centre = mapTo(area->widget(), shown.center());
+            area->ensureVisible(centre.x(), centre.y(), 0, shown.height() / 2 + 1);
+            break;
+        }
+    }
+    if (row >= 0 && hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(row);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+QRect BillingPaymentList::linkRect(int row) const
+{
+    const QString text = linkText(row);
+    if (text.isEmpty())
+        return {};
     const QFontMetrics metrics(
         ThemeScope::of(this).textTheme.labelLarge.font(VantleTextScaleBoundary::of(this)));
     const int width = metrics.horizontalAdvance(text) + 2 * kChipPadding;
@@ -121,10 +196,71 @@ void BillingPaymentList::activateLink(int row)
 void BillingPaymentList::mousePressEvent(QMouseEvent *event)
 {
     const int row = rowAt(event->position().toPoint().y());
+    if (event->button() == Qt::LeftButton && row >= 0)
+        setCurrentRow(row);
     if (event->button() == Qt::LeftButton && linkRect(row).contains(event->position().toPoint()))
         activateLink(row);
     else
         QWidget::mousePressEvent(event);
+}
+
+void BillingPaymentList::keyPressEvent(QKeyEvent *event)
+{
+    const int page = std::max(
+        1, (parentWidget() ? parentWidget()->height() : height()) / std::max(1, m_rowHeight));
+    switch (event->key()) {
+    case Qt::Key_Up:
+        setCurrentRow(m_currentRow - 1);
+        break;
+    case Qt::Key_Down:
+        setCurrentRow(m_currentRow + 1);
+        break;
+    case Qt::Key_PageUp:
+        setCurrentRow(m_currentRow - page);
+        break;
+    case Qt::Key_PageDown:
+        setCurrentRow(m_currentRow + page);
+        break;
+    case Qt::Key_Home:
+        setCurrentRow(0);
+        break;
+    case Qt::Key_End:
+        setCurrentRow(int(m_payments.size()) - 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_currentRow < 0 || !linkOf(m_payments[m_currentRow])) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        activateLink(m_currentRow);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void BillingPaymentList::focusInEvent(QFocusEvent *event)
+{
+    if (m_currentRow < 0 && !m_payments.isEmpty())
+        setCurrentRow(0);
+    else
+        update(rowRect(m_currentRow));
+    if (m_currentRow >= 0) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(m_currentRow);
+        QAccessible::updateAccessibility(&focus);
+    }
+    QWidget::focusInEvent(event);
+}
+
+void BillingPaymentList::focusOutEvent(QFocusEvent *event)
+{
+    update(rowRect(m_currentRow));
+    QWidget::focusOutEvent(event);
 }
 
 void BillingPaymentList::mouseMoveEvent(QMouseEvent *event)
@@ -164,21 +300,14 @@ void BillingPaymentList::paintEvent(QPaintEvent *event)
         }
         painter.setFont(small);
         painter.setPen(theme.colors.textMuted);
-        painter.drawText(line(0),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         payment.created ? BillingFormat::formatDate(*payment.created) : QString());
+        painter.drawText(line(0), Qt::AlignLeft | Qt::AlignVCenter, dateOf(payment));
         QFont amount = amountFont;
         amount.setStrikeOut(payment.refunded);
         painter.setFont(amount);
         painter.setPen(theme.colors.textPrimary);
-        painter.drawText(line(0),
-                         Qt::AlignRight | Qt::AlignVCenter,
-                         BillingFormat::money(payment.amount, payment.currency));
+        painter.drawText(line(0), Qt::AlignRight | Qt::AlignVCenter, amountOf(payment));
         painter.setFont(body);
-        painter.drawText(line(1),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         payment.ledgerKind == u"aws_ou_budget"_s ? texts.billingPaymentAws()
-                                                                  : texts.billingPaymentTopup());
+        painter.drawText(line(1), Qt::AlignLeft | Qt::AlignVCenter, titleOf(payment, texts));
         QStringList chips;
         if (const QString source = sourceLabel(payment.source, texts); !source.isEmpty())
             chips << source;
@@ -226,10 +355,18 @@ void BillingPaymentList::paintEvent(QPaintEvent *event)
         if (const QRect link = linkRect(row); !link.isEmpty()) {
             painter.setFont(linkFont);
             painter.setPen(theme.scheme.primary);
-            painter.drawText(link,
-                             Qt::AlignCenter,
-                             payment.invoiceUrl ? texts.billingDownloadInvoice()
-                                                : texts.billingViewReceipt());
+            painter.drawText(link, Qt::AlignCenter, linkText(row));
+            if (row == m_currentRow && hasFocus()) {
+                // The keyboard's row shows where Enter goes: a ring round its link button.
+                painter.setPen(QPen(theme.scheme.primary, 2));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(QRectF(link).adjusted(1, 1, -1, -1), kRadiusM, kRadiusM);
+            }
+        }
+        if (row == m_currentRow && hasFocus() && linkRect(row).isEmpty()) {
+            painter.setPen(QPen(theme.scheme.primary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(rowRect(row)).adjusted(1, 1, -1, -1));
         }
     }
 }

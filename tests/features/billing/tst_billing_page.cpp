@@ -1,7 +1,9 @@
+#include "features/billing/billing_format.h"
 #include "features/billing/billing_page.h"
 #include "features/billing/billing_payment_list.h"
 #include "features/billing/billing_service.h"
 #include "features/billing/billing_topup_dialog.h"
+#include "features/billing/texts/billing_texts.h"
 
 #include "core/app_clock.h"
 #include "core/strings/app_strings.h"
@@ -142,6 +144,10 @@ private Q_SLOTS:
     void showsBalanceAndPayments();
     void linkSchemes_data();
     void linkSchemes();
+    void paymentLinkThroughKeyboard_data();
+    void paymentLinkThroughKeyboard();
+    void paymentLinkThroughAccessibility_data();
+    void paymentLinkThroughAccessibility();
     void balanceRequiredPrompt_data();
     void balanceRequiredPrompt();
     void couponTabThroughEveryWay_data();
@@ -199,6 +205,124 @@ void TestBillingPage::linkSchemes()
     QTest::mouseClick(list, Qt::LeftButton, {}, link.center());
     QCOMPARE(f.opened.size(), opens ? 1 : 0);
     QCOMPARE(f.toast(), opens ? QString() : u"Could not open checkout."_s);
+}
+
+namespace {
+
+// Every case once per key when keys is set, else once.
+void paymentLinkCases(bool keys)
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<int>("key");
+    const QString invoice = u"https://pay.kestrin.invalid/invoice/1"_s;
+    const QList<std::tuple<const char *, int, bool, QString, bool>> cases = {
+        {"invoice, opener accepts", 0, true, invoice, false},
+        {"invoice, opener refuses", 0, false, invoice, true},
+        {"file receipt never reaches the opener", 1, true, QString(), true},
+        {"callback scheme never reaches the opener", 3, true, QString(), true},
+    };
+    const QList<std::pair<const char *, int>> keyList =
+        keys ? QList<std::pair<const char *, int>>{{"return", Qt::Key_Return},
+                                                   {"enter", Qt::Key_Enter},
+                                                   {"space", Qt::Key_Space}}
+             : QList<std::pair<const char *, int>>{{"", 0}};
+    for (const auto &[keyName, key] : keyList) {
+        for (const auto &[name, row, accept, opened, failed] : cases) {
+            const QByteArray tag = keys ? QByteArray(keyName) + ": " + name : QByteArray(name);
+            QTest::newRow(tag.constData()) << row << accept << opened << failed << key;
+        }
+    }
+}
+
+void checkOpened(const PageFixture &f, const QString &opened, bool failed)
+{
+    QCOMPARE(f.opened.size(), opened.isEmpty() ? 0 : 1);
+    if (!opened.isEmpty())
+        QCOMPARE(f.opened.first(), QUrl(opened));
+    QCOMPARE(f.toast(), failed ? u"Could not open checkout."_s : QString());
+}
+
+} // namespace
+
+void TestBillingPage::paymentLinkThroughKeyboard_data()
+{
+    paymentLinkCases(true);
+}
+
+void TestBillingPage::paymentLinkThroughKeyboard()
+{
+    QFETCH(int, row);
+    QFETCH(bool, accept);
+    QFETCH(QString, opened);
+    QFETCH(bool, failed);
+    QFETCH(int, key);
+    PageFixture f;
+    f.accept = accept;
+    f.loaded();
+    BillingPaymentList *list = f.page->paymentList();
+    QCOMPARE(list->focusPolicy(), Qt::StrongFocus);
+    f.window.activateWindow();
+    list->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentRow(), list->count() - 1);
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentRow(), row);
+    QVERIFY(f.opened.isEmpty());
+    QTest::keyClick(list, Qt::Key(key));
+    checkOpened(f, opened, failed);
+}
+
+void TestBillingPage::paymentLinkThroughAccessibility_data()
+{
+    paymentLinkCases(false);
+}
+
+void TestBillingPage::paymentLinkThroughAccessibility()
+{
+    QFETCH(int, row);
+    QFETCH(bool, accept);
+    QFETCH(QString, opened);
+    QFETCH(bool, failed);
+    PageFixture f;
+    f.accept = accept;
+    f.loaded();
+    BillingPaymentList *list = f.page->paymentList();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::List);
+    QCOMPARE(accessible->childCount(), 4);
+    QAccessibleInterface *item = accessible->child(row);
+    QVERIFY(item && item->isValid());
+    QCOMPARE(item->role(), QAccessible::ListItem);
+    QCOMPARE(item->parent(), accessible);
+    QCOMPARE(accessible->indexOfChild(item), row);
+    QCOMPARE(accessible->child(row), item);
+    QCOMPARE(accessible->childAt(item->rect().center().x(), item->rect().center().y()), item);
+    const QString name = item->text(QAccessible::Name);
+    const PaymentRecord &payment = f.page->state().payments().at(row);
+    QVERIFY2(name.contains(BillingFormat::money(payment.amount, payment.currency)),
+             qPrintable(name));
+    const BillingTexts texts = BillingTexts::of(list);
+    QVERIFY2(name.contains(row == 3 ? texts.billingPaymentAws() : texts.billingPaymentTopup()),
+             qPrintable(name));
+    if (row == 0)
+        QVERIFY2(name.startsWith(BillingFormat::formatDate(*payment.created)), qPrintable(name));
+    QCOMPARE(item->text(QAccessible::Description),
+             row == 0 ? texts.billingDownloadInvoice() : texts.billingViewReceipt());
+    QAccessibleActionInterface *actions = item->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QVERIFY(f.opened.isEmpty());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(list->currentRow(), row);
+    checkOpened(f, opened, failed);
 }
 
 void TestBillingPage::balanceRequiredPrompt_data()
