@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/fake_service.h"
 
+#include "child_server.h"
 #include "process_memory.h"
 
 #include <QCoreApplication>
@@ -50,12 +51,7 @@ int serve()
         response.chunks = QList<QByteArray>(megabytes, piece);
         service.route("GET", QStringLiteral("/installer-%1.dmg").arg(megabytes), response);
     }
-    std::printf("%d\n", int(service.port()));
-    std::fflush(stdout);
-    // Until the parent closes our input.
-    while (std::getchar() != EOF) {
-    }
-    return 0;
+    return serveUntilClosed(service.port());
 }
 
 Json installerOf(int megabytes)
@@ -72,13 +68,9 @@ Json installerOf(int megabytes)
 int measure(const QString &program)
 {
     QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(program, {QStringLiteral("--serve")});
-    if (!server.waitForReadyRead(20000)) {
-        std::fprintf(stderr, "the server did not start\n");
+    const int port = startChildServer(server, program);
+    if (port == 0)
         return 1;
-    }
-    const int port = server.readLine().trimmed().toInt();
 
     QTemporaryDir folder;
     BinaryMessenger messenger;

@@ -3,12 +3,12 @@
 
 #include "core/app_services.h"
 #include "core/strings/app_strings.h"
+#include "features/billing/billing_page.h"
 #include "features/billing/billing_service.h"
 #include "features/billing/dashboard/dashboard_page.h"
 #include "features/billing/dashboard/dashboard_service.h"
 #include "features/billing/usage/usage_page.h"
 #include "features/billing/usage/usage_service.h"
-#include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_router.h"
 
 using namespace Qt::StringLiterals;
@@ -28,11 +28,22 @@ BillingModule::BillingModule(AppServices &services, AppAreaRegistry &registry)
     , m_dashboard(std::make_unique<DashboardService>(services.api))
     , m_usage(std::make_unique<UsageService>(services.api))
 {
-    registry.add(unavailableSettingsArea(
-        u"billing"_s,
-        [](const AppStrings &strings) { return strings.billingCenterTitle(); },
-        SettingsDestination::billing,
-        20));
+    AppArea billing;
+    billing.id = u"billing"_s;
+    billing.title = [](const AppStrings &strings) {
+        return strings.billingCenterTitle();
+    };
+    billing.page = [this, &session = services.session, &clock = services.clock](
+                       const AppAreaContext &context) -> QWidget * {
+        const bool required = context.arguments.value(u"balanceRequired"_s, false).toBool();
+        std::optional<QString> message;
+        if (const QVariant value = context.arguments.value(u"balanceRequiredMessage"_s);
+            value.isValid() && !value.isNull())
+            message = value.toString();
+        return new BillingPage(session, *m_billing, clock, openLogin, required, message);
+    };
+    billing.settings = AppArea::Settings{.destination = SettingsDestination::billing, .order = 20};
+    registry.add(std::move(billing));
     AppArea dashboard;
     dashboard.id = u"dashboard"_s;
     dashboard.title = [](const AppStrings &strings) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/billing/credit_topup_request.h"
 #include "features/billing/models/billing_platform_features.h"
 #include "features/billing/models/billing_summary.h"
 #include "features/billing/models/coupon_history.h"
@@ -30,13 +31,9 @@ class BillingPageState : public QObject
     Q_OBJECT
 
 public:
-    // What a top-up dialog gives: an amount in US dollars as a JSON number of the kind typed,
-    // and the trimmed coupon code, none when empty.
-    struct TopupRequest
-    {
-        Json amount;
-        std::optional<QString> couponCode;
-    };
+    // Both routes' dialogs give an amount as a JSON number of the kind typed and the trimmed
+    // coupon code.
+    using TopupRequest = CreditTopupRequest;
     // Opens the route's dialog and completes with its request, or none when cancelled.
     using TopupDialog = std::function<QCoro::Task<std::optional<TopupRequest>>(bool creditPack)>;
     // Hands the checkout address to the system; false when it refuses.

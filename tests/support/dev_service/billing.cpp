@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
 
 using Json = nlohmann::ordered_json;
 using namespace Qt::StringLiterals;
@@ -302,6 +305,204 @@ FakeResponse usageTransactions(const RecordedRequest &request)
         {{"rows", std::move(pageRows)}, {"hasNextPage", qsizetype(page) * size < rows.size()}});
 }
 
+// The billing of each organisation, kept while the service runs: a checkout adds its payment
+// and raises the balance a few seconds later, as a payment provider's callback would.
+struct BillingLedger
+{
+    struct Pending
+    {
+        QDateTime due;
+        Json payment;
+        double usd = 0;
+    };
+    double balanceUsd = 0;
+    Json payments = Json::array();
+    QList<Pending> pending;
+};
+
+constexpr qint64 kCheckoutSettleSeconds = 4;
+
+std::string daysFromNow(qint64 days)
+{
+    return QDateTime::currentDateTimeUtc().addDays(days).toString(Qt::ISODate).toStdString();
+}
+
+Json demoPayments(bool team)
+{
+    Json payments = Json::array();
+    payments.push_back({{"id", team ? "pay-t1" : "pay-p1"},
+                        {"amount", team ? 200 : 50},
+                        {"currency", "usd"},
+                        {"created", daysFromNow(-3)},
+                        {"source", "stripe"},
+                        {"paymentMethod", "Visa •••• 4242"},
+                        {"invoiceUrl", "https://pay.kestrin.invalid/invoices/1"},
+                        {"receiptUrl", "https://pay.kestrin.invalid/receipts/1"},
+                        {"discount", {{"kind", "coupon"}, {"amountUsd", 5}}}});
+    payments.push_back({{"id", team ? "pay-t2" : "pay-p2"},
+                        {"amount", 100},
+                        {"currency", "usd"},
+                        {"created", daysFromNow(-20)},
+                        {"source", "offline"},
+                        {"paymentReference", "WIRE-2041"},
+                        {"receiptUrl", "https://pay.kestrin.invalid/receipts/2"}});
+    payments.push_back({{"id", team ? "pay-t3" : "pay-p3"},
+                        {"amount", 30},
+                        {"currency", "eur"},
+                        {"created", daysFromNow(-45)},
+                        {"source", "stripe"},
+                        {"refunded", true},
+                        {"discount", {{"kind", "referral"}, {"amountUsd", 3}}}});
+    payments.push_back({{"id", team ? "pay-t4" : "pay-p4"},
+                        {"amount", 500},
+                        {"currency", "usd"},
+                        {"created", daysFromNow(-90)},
+                        {"source", "admin"},
+                        {"ledgerKind", team ? "aws_ou_budget" : "credit_topup"},
+                        {"discount", {{"kind", "agency"}, {"amountUsd", 25}}}});
+    return payments;
+}
+
+std::mutex &ledgerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Under ledgerLock(); settles the checkouts that are due.
+BillingLedger &ledgerFor(const RecordedRequest &request)
+{
+    static std::map<QByteArray, BillingLedger> ledgers;
+    const bool team = isTeamOrganisation(request);
+    const QByteArray org = team ? request.header("x-org-id") : QByteArray("personal");
+    auto [entry, created] = ledgers.try_emplace(org);
+    BillingLedger &ledger = entry->second;
+    if (created) {
+        ledger.balanceUsd = team ? 42.5 : 12.345;
+        ledger.payments = demoPayments(team);
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (qsizetype index = 0; index < ledger.pending.size();) {
+        if (ledger.pending[index].due > now) {
+            ++index;
+            continue;
+        }
+        ledger.balanceUsd += ledger.pending[index].usd;
+        ledger.payments.insert(ledger.payments.begin(), ledger.pending[index].payment);
+        ledger.pending.removeAt(index);
+    }
+    return ledger;
+}
+
+Json billingSummary(const RecordedRequest &request)
+{
+    std::lock_guard guard(ledgerLock());
+    const BillingLedger &ledger = ledgerFor(request);
+    Json summary = {{"balance", {{"balance", ledger.balanceUsd}}}, {"creditsPerUsd", 100}};
+    if (isTeamOrganisation(request))
+        summary["currentPlan"] = {{"plan", {{"key", "credit_pack_route"}}}};
+    return summary;
+}
+
+Json creditLots(const RecordedRequest &request)
+{
+    std::lock_guard guard(ledgerLock());
+    const BillingLedger &ledger = ledgerFor(request);
+    const double points = ledger.balanceUsd * 100;
+    return {{"mode", "credit_pack"},
+            {"totalUsd", ledger.balanceUsd},
+            {"debtPoints", 150},
+            {"consumptionOrder", "bonus_first"},
+            {"grants",
+             Json::array({{{"source", "signup_bonus"},
+                           {"remainingPoints", 500},
+                           {"expiresAt", daysFromNow(12)}},
+                          {{"source", "platform_grant"}, {"remainingPoints", 250}}})},
+            {"lots",
+             Json::array({{{"source", "pack_purchase"},
+                           {"remainingPaidPoints", std::max(0.0, points - 1000)},
+                           {"remainingBonusPoints", 250},
+                           {"expiresAt", daysFromNow(300)},
+                           {"bonusExpiresAt", daysFromNow(60)}}})}};
+}
+
+Json topupTiers()
+{
+    return Json::parse(R"({"mode":"credit_pack","tiers":[
+        {"minUsd":5,"maxUsd":100,"bonusPct":0,"expiresInDays":365,"bonusExpiresInDays":90},
+        {"minUsd":100,"maxUsd":1000,"bonusPct":10,"expiresInDays":365,"bonusExpiresInDays":90},
+        {"minUsd":1000,"maxUsd":10000,"bonusPct":20,"expiresInDays":730,"bonusExpiresInDays":180}]})");
+}
+
+// The preview of an amount from the tiers above.
+FakeResponse packPreview(const RecordedRequest &request)
+{
+    bool valid = false;
+    const double amount = request.queryValue(u"amount").toDouble(&valid);
+    if (!valid || amount < 5 || amount > 10000)
+        return FakeResponse::json({{"mode", "credit_pack"}, {"purchasable", false}});
+    const double bonusPct = amount >= 1000 ? 20 : (amount >= 100 ? 10 : 0);
+    const qint64 base = qint64(amount * 100);
+    const qint64 bonus = qint64(base * bonusPct / 100);
+    return FakeResponse::json({{"mode", "credit_pack"},
+                               {"purchasable", true},
+                               {"basePoints", base},
+                               {"bonusPoints", bonus},
+                               {"issuedPoints", base + bonus},
+                               {"expiresAt", daysFromNow(365)},
+                               {"bonusExpiresAt", daysFromNow(90)}});
+}
+
+FakeResponse checkout(const RecordedRequest &request)
+{
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const Json *amount = body.is_object() && body.contains("amount") ? &body["amount"] : nullptr;
+    if (!amount || !amount->is_number() || amount->get<double>() < 5)
+        return FakeResponse::json({{"message", "Enter a valid amount."}}, 400);
+    static std::atomic<int> sessions{0};
+    const int id = ++sessions;
+    const double usd = amount->get<double>();
+    Json payment = {
+        {"id", "pay-checkout-" + std::to_string(id)},
+        {"amount", usd},
+        {"currency", "usd"},
+        {"created", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
+        {"source", "stripe"},
+        {"paymentMethod", "Visa •••• 4242"},
+        {"receiptUrl", "https://pay.kestrin.invalid/receipts/c" + std::to_string(id)}};
+    if (body.contains("coupon_code") && body["coupon_code"].is_string()) {
+        payment["discount"] = {{"kind", "coupon"}, {"amountUsd", std::min(5.0, usd)}};
+    }
+    {
+        std::lock_guard guard(ledgerLock());
+        ledgerFor(request).pending.append(
+            {QDateTime::currentDateTimeUtc().addSecs(kCheckoutSettleSeconds), payment, usd});
+    }
+    return FakeResponse::json(
+        {{"url", "https://checkout.kestrin.invalid/session/" + std::to_string(id)}});
+}
+
+Json couponHistory()
+{
+    return {{"usages",
+             Json::array({{{"campaignName", "Spring launch"},
+                           {"code", "SPRING5"},
+                           {"paymentKind", "credit_topup"},
+                           {"status", "applied"},
+                           {"listAmountUsd", 50},
+                           {"discountAmountUsd", 5},
+                           {"paidAmountUsd", 45},
+                           {"appliedAt", daysFromNow(-3)}},
+                          {{"campaignName", ""},
+                           {"code", "WELCOME"},
+                           {"paymentKind", "credit_topup"},
+                           {"status", "refunded"},
+                           {"listAmountUsd", 30},
+                           {"discountAmountUsd", 3},
+                           {"paidAmountUsd", 27},
+                           {"appliedAt", daysFromNow(-45)}}})}};
+}
+
 } // namespace
 
 void registerBillingDevService(FakeService &service, const DevServiceFixtures &fixtures)
@@ -319,5 +520,25 @@ void registerBillingDevService(FakeService &service, const DevServiceFixtures &f
     });
     service.route("GET", "/api/usage/recent-transactions", [](const RecordedRequest &request) {
         return usageTransactions(request);
+    });
+    service.route("GET", "/api/billing", [](const RecordedRequest &request) {
+        return FakeResponse::json(billingSummary(request));
+    });
+    service.route("GET", "/api/billing/credit-lots", [](const RecordedRequest &request) {
+        return FakeResponse::json(creditLots(request));
+    });
+    service.route("GET", "/api/billing/payments", [](const RecordedRequest &request) {
+        std::lock_guard guard(ledgerLock());
+        return FakeResponse::json({{"payments", ledgerFor(request).payments}});
+    });
+    service.route(
+        "GET", "/api/platform/features", FakeResponse::json({{"marketing_coupons", true}}));
+    service.route("GET", "/api/marketing/coupons/history", FakeResponse::json(couponHistory()));
+    service.route("GET", "/api/billing/topup/tiers", FakeResponse::json(topupTiers()));
+    service.route("GET", "/api/billing/topup/pack-preview", [](const RecordedRequest &request) {
+        return packPreview(request);
+    });
+    service.route("POST", "/api/billing/topup/checkout", [](const RecordedRequest &request) {
+        return checkout(request);
     });
 }

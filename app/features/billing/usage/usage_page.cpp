@@ -4,6 +4,7 @@
 #include "features/billing/usage/usage_chart.h"
 #include "features/billing/usage/usage_format.h"
 #include "features/billing/usage/usage_service.h"
+#include "features/billing/views/billing_centred_view.h"
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings.h"
@@ -152,25 +153,7 @@ QWidget *UsagePage::centredView(const QString &name,
                                 const QString &button,
                                 std::function<void()> action)
 {
-    auto *view = new QWidget;
-    view->setObjectName(name);
-    auto *layout = new QVBoxLayout(view);
-    layout->addStretch();
-    if (!message.isEmpty()) {
-        QLabel *text = label(
-            name + u"-message"_s,
-            message,
-            ThemeScope::of(this).textTheme.bodyMedium.font(VantleTextScaleBoundary::of(this)));
-        text->setAlignment(Qt::AlignCenter);
-        layout->addWidget(text);
-    }
-    auto *press = new QPushButton(button);
-    press->setObjectName(name + u"-button"_s);
-    press->setMinimumHeight(kControlHeight);
-    connect(press, &QPushButton::clicked, this, std::move(action));
-    layout->addWidget(press, 0, Qt::AlignCenter);
-    layout->addStretch();
-    return view;
+    return billingCentredView(this, name, message, button, std::move(action));
 }
 
 void UsagePage::showBody(Body body)
