@@ -42,5 +42,6 @@ public:
     // label is the same in both languages.
     QString installingTool(const QString &label) const;
     QString npmRequired() const;
+    QString pluginListFailed() const;
     QString installFailed(const QString &label) const;
 };
