@@ -43,5 +43,8 @@ public:
     QString installingTool(const QString &label) const;
     QString npmRequired() const;
     QString pluginListFailed() const;
+    QString authorizeInBrowser(const QString &label) const;
+    QString verificationCode(const QString &code) const;
+    QString checkingAuthorization() const;
     QString installFailed(const QString &label) const;
 };
