@@ -19,3 +19,13 @@ QString DevAgentTexts::installFailed(const QString &label) const
 {
     return fill(AreaTextRow::installFailed, label);
 }
+
+QString DevAgentTexts::authorizeInBrowser(const QString &label) const
+{
+    return fill(AreaTextRow::authorizeInBrowser, label);
+}
+
+QString DevAgentTexts::verificationCode(const QString &code) const
+{
+    return fill(AreaTextRow::verificationCode, code);
+}

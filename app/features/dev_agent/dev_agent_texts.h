@@ -42,5 +42,9 @@ public:
     // label is the same in both languages.
     QString installingTool(const QString &label) const;
     QString npmRequired() const;
+    QString pluginListFailed() const;
+    QString authorizeInBrowser(const QString &label) const;
+    QString verificationCode(const QString &code) const;
+    QString checkingAuthorization() const;
     QString installFailed(const QString &label) const;
 };
