@@ -177,7 +177,13 @@ void ChatPage::setupContent()
     m_welcomeTitle->setWordWrap(true);
     m_welcomeTitle->setMaximumWidth(kWelcomeWidth);
     m_welcomeTitle->setProperty("role", u"title"_s);
-    welcomeLayout->addWidget(m_welcomeTitle, 0, Qt::AlignHCenter);
+    // A wrapping label placed by alignment keeps its narrow size hint; stretched between two
+    // spacers it takes the column's width up to its maximum and stays centred.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addStretch(1);
+    titleRow->addWidget(m_welcomeTitle, 100);
+    titleRow->addStretch(1);
+    welcomeLayout->addLayout(titleRow);
     welcomeLayout->addStretch(1);
 
     m_errorRow = new QWidget;
