@@ -79,7 +79,7 @@ DevelopmentPackageInstaller::Request TestDevelopmentPackageInstaller::request()
     environment.insert(u"PATH"_s, developmentSearchPath());
     return {.node = m_node,
             .prefix = m_dir->filePath(u"data/cli/api.example"_s),
-            .spec = u"@kestrin-dev/cli@0.1.25"_s,
+            .package = u"@kestrin-dev/cli@0.1.25"_s,
             .label = u"KESTRIN CLI"_s,
             .environment = environment,
             .onProgress = [this](const QString &english, const QString &chinese) {

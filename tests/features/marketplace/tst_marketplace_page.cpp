@@ -331,7 +331,7 @@ void TstMarketplacePage::cardPresentation_data()
                                            {"access", {{"installable", true}}}}}}
                                  << false << int(Status::available) << int(PrimaryLabel::installApp)
                                  << false << int(Trailing::details);
-    QTest::newRow("ready without a spec id")
+    QTest::newRow("ready without an app blueprint id")
         << Json{{"private_app", {{"status", "ready"}}}} << false << int(Status::running)
         << int(PrimaryLabel::openApp) << false << int(Trailing::details);
     QTest::newRow("provisioning") << Json{{"private_app", {{"status", "provisioning"}}}} << false

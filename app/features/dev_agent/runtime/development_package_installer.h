@@ -24,7 +24,7 @@ public:
         // Created with its parents.
         QString prefix;
         // "name@version".
-        QString spec;
+        QString package;
         // Shown unchanged in both languages ("KESTRIN CLI", "Codex runtime").
         QString label;
         QProcessEnvironment environment;

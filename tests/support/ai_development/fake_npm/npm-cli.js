@@ -17,8 +17,8 @@ if (behaviour === 'hang') {
     process.exitCode = 1;
 } else if (args[0] === 'install') {
     const prefix = args[args.indexOf('--prefix') + 1];
-    const spec = args[args.length - 1];
-    const name = spec.slice(0, spec.lastIndexOf('@'));
+    const wanted = args[args.length - 1];
+    const name = wanted.slice(0, wanted.lastIndexOf('@'));
     const target = path.join(prefix, 'node_modules', name);
     fs.mkdirSync(path.join(target, 'src'), { recursive: true });
     fs.writeFileSync(path.join(target, 'package.json'), JSON.stringify({ name }));
