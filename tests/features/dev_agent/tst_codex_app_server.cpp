@@ -302,7 +302,9 @@ void TestCodexAppServer::turnWithApprovalAndSteering()
             return;
         QTimer::singleShot(0, this, [steer = *steer, &steered] {
             QCoro::Task<bool> sending = steer(u"Also update the lock file"_s, {});
-            QCoro::connect(std::move(sending), qApp, [&steered](bool taken) { steered = taken; });
+            QCoro::connect(std::move(sending),
+                           QCoreApplication::instance(),
+                           [&steered](bool taken) { steered = taken; });
         });
     };
     QCOMPARE(runTurn(), QString());
@@ -431,8 +433,9 @@ void TestCodexAppServer::steeringStagesAttachmentsPerUpdate()
             return;
         for (const QString &text : {u"first"_s, u"second"_s}) {
             QCoro::Task<bool> sending = (*steer)(text, attached);
-            QCoro::connect(
-                std::move(sending), qApp, [&taken](bool result) { taken.append(result); });
+            QCoro::connect(std::move(sending), QCoreApplication::instance(), [&taken](bool result) {
+                taken.append(result);
+            });
         }
     };
     QCOMPARE(runTurn(), QString());
@@ -472,7 +475,9 @@ void TestCodexAppServer::elevenSteeringAttachmentsAreRefused()
                                             .kind = DevelopmentAttachmentKind::folder};
         }
         QCoro::Task<bool> sending = (*steer)(u"more"_s, eleven);
-        QCoro::connect(std::move(sending), qApp, [&taken](bool result) { taken = result; });
+        QCoro::connect(std::move(sending), QCoreApplication::instance(), [&taken](bool result) {
+            taken = result;
+        });
     };
     QCOMPARE(runTurn(), QString());
     QCOMPARE(taken, std::optional<bool>(false));
@@ -532,7 +537,9 @@ void TestCodexAppServer::serverExitingMidTurnFailsPendingRequests()
             return;
         kept = steer;
         QCoro::Task<bool> sending = (*steer)(u"more"_s, {});
-        QCoro::connect(std::move(sending), qApp, [&taken](bool result) { taken = result; });
+        QCoro::connect(std::move(sending), QCoreApplication::instance(), [&taken](bool result) {
+            taken = result;
+        });
     };
     QCOMPARE(runTurn(), u"Codex did not complete the task. See the run log for details."_s);
     QCOMPARE(taken, std::optional<bool>(false));

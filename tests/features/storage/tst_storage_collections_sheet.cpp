@@ -33,30 +33,40 @@ struct Page
     bool confirm = true;
     bool slow = false;
 
+    // The coroutines take the page as a parameter: a lambda's captures live in the closure,
+    // which goes with the sheet while the answer is still on its way.
+    static QCoro::Task<StorageCollection> answerCreate(Page *page, QString name, QString ownerType)
+    {
+        if (page->slow)
+            co_await QCoro::sleepFor(30ms);
+        if (page->fail)
+            throw std::runtime_error("refused");
+        page->created.append(name + u"/"_s + ownerType);
+        StorageCollection made = collection(u"new"_s, ownerType);
+        made.name = name;
+        co_return made;
+    }
+    static QCoro::Task<bool> answerDelete(Page *page, StorageCollection target)
+    {
+        if (page->slow)
+            co_await QCoro::sleepFor(30ms);
+        if (page->fail)
+            throw std::runtime_error("refused");
+        if (!page->confirm)
+            co_return false;
+        page->deleted.append(target.id);
+        co_return true;
+    }
     ManageCollectionsSheetState::Create create()
     {
-        return [this](QString name, QString ownerType) -> QCoro::Task<StorageCollection> {
-            if (slow)
-                co_await QCoro::sleepFor(30ms);
-            if (fail)
-                throw std::runtime_error("refused");
-            created.append(name + u"/"_s + ownerType);
-            StorageCollection made = collection(u"new"_s, ownerType);
-            made.name = name;
-            co_return made;
+        return [this](QString name, QString ownerType) {
+            return answerCreate(this, std::move(name), std::move(ownerType));
         };
     }
     ManageCollectionsSheetState::Delete remove()
     {
-        return [this](StorageCollection target) -> QCoro::Task<bool> {
-            if (slow)
-                co_await QCoro::sleepFor(30ms);
-            if (fail)
-                throw std::runtime_error("refused");
-            if (!confirm)
-                co_return false;
-            deleted.append(target.id);
-            co_return true;
+        return [this](StorageCollection target) {
+            return answerDelete(this, std::move(target));
         };
     }
 };

@@ -198,13 +198,13 @@ void TestVideoTextOverlayEditor::typedColours_data()
     for (const QString &control : {u"text-color"_s, u"outline-color"_s, u"background-color"_s}) {
         const QString previous = control == u"text-color"_s ? u"#FFFFFF"_s : u"#111827"_s;
         const auto row = [&control](const char *name) {
-            return qPrintable(control + u" "_s + QLatin1String(name));
+            return (control + u" "_s + QLatin1String(name)).toUtf8();
         };
-        QTest::newRow(row("valid")) << control << u" #ff00aa "_s << u"#FF00AA"_s;
-        QTest::newRow(row("short")) << control << u"#12AB3"_s << previous;
-        QTest::newRow(row("long")) << control << u"#12AB34FF"_s << previous;
-        QTest::newRow(row("word")) << control << u"red"_s << previous;
-        QTest::newRow(row("empty")) << control << QString() << previous;
+        QTest::newRow(row("valid").constData()) << control << u" #ff00aa "_s << u"#FF00AA"_s;
+        QTest::newRow(row("short").constData()) << control << u"#12AB3"_s << previous;
+        QTest::newRow(row("long").constData()) << control << u"#12AB34FF"_s << previous;
+        QTest::newRow(row("word").constData()) << control << u"red"_s << previous;
+        QTest::newRow(row("empty").constData()) << control << QString() << previous;
     }
 }
 

@@ -89,11 +89,6 @@ void VideoCreationPageState::setStrings(const AppStrings &strings)
     Q_EMIT changed();
 }
 
-bool VideoCreationPageState::isAlive(const TaskOwner::Guard &guard) const
-{
-    return guard && !m_disposed;
-}
-
 QString VideoCreationPageState::friendlyError(const std::exception_ptr &failure) const
 {
     const VideoTexts inline_ = texts();
@@ -210,7 +205,7 @@ QCoro::Task<> VideoCreationPageState::loadWorkspace()
         } catch (...) {
             failure = failure ? failure : std::current_exception();
         }
-        if (!isAlive(guard))
+        if (!guard || m_disposed)
             co_return;
         if (failure)
             std::rethrow_exception(failure);
@@ -269,7 +264,7 @@ QCoro::Task<> VideoCreationPageState::loadWorkspace()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!isAlive(guard))
+    if (!guard || m_disposed)
         co_return;
     update([&] {
         if (failure)
@@ -307,7 +302,7 @@ QCoro::Task<> VideoCreationPageState::loadEffectTemplates()
     } catch (...) {
         failed = true;
     }
-    if (!isAlive(guard))
+    if (!guard || m_disposed)
         co_return;
     update([&] {
         if (templates) {
@@ -369,7 +364,7 @@ QCoro::Task<> VideoCreationPageState::refreshHistory()
     } catch (...) {
         failure = failure ? failure : std::current_exception();
     }
-    if (!isAlive(guard))
+    if (!guard || m_disposed)
         co_return;
     update([&] {
         if (failure) {
@@ -405,7 +400,7 @@ QCoro::Task<bool> VideoCreationPageState::deleteJob(VideoGenerationJob job)
     const TaskOwner::Guard guard = m_tasks.guard();
     QCoro::Task<bool> asked = askDeletion();
     const bool confirmed = co_await std::move(asked);
-    if (!confirmed || !isAlive(guard))
+    if (!confirmed || (!guard || m_disposed))
         co_return false;
     VideoService &videos = m_videos;
     try {
@@ -413,11 +408,11 @@ QCoro::Task<bool> VideoCreationPageState::deleteJob(VideoGenerationJob job)
         co_await videos.deleteGeneration(id);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (isAlive(guard))
+        if (guard && !m_disposed)
             update([&] { m_error = friendlyError(failure); });
         co_return false;
     }
-    if (isAlive(guard)) {
+    if (guard && !m_disposed) {
         QCoro::Task<> refresh = refreshHistory();
         co_await std::move(refresh);
     }
@@ -439,12 +434,12 @@ QCoro::Task<> VideoCreationPageState::resetWorkspace()
             const SharedTask<void> pending = *m_draftSaveFuture;
             co_await pending;
         }
-        if (!isAlive(guard))
+        if (!guard || m_disposed)
             co_return;
         VideoDraftStore &store = m_draftStore;
         const QString scope = draftScopeId();
         co_await store.clear(scope);
-        if (!isAlive(guard))
+        if (!guard || m_disposed)
             co_return;
         update([this] {
             m_pickedImage.reset();
@@ -488,7 +483,7 @@ QCoro::Task<> VideoCreationPageState::resetWorkspace()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!isAlive(guard))
+    if (!guard || m_disposed)
         co_return;
     update([&] {
         if (failure)

@@ -274,7 +274,6 @@ private:
         change();
         Q_EMIT changed();
     }
-    bool isAlive(const TaskOwner::Guard &guard) const;
     std::unique_ptr<VideoTextModel> newSubtitleLine(const QString &text);
     // Part of an update: the first history and library pages.
     void applyFirstPages(const VideoStudio::VideoHistoryPage &history,

@@ -189,7 +189,7 @@ QCoro::Task<> VideoCreationPageState::openOverlayEditor(int index, VideoTextOver
         m_overlayEditor ? m_overlayEditor(draft, suggestions)
                         : VideoTextOverlayEditor::open(context, draft, suggestions);
     const std::optional<VideoTextOverlayDraft> edited = co_await std::move(editing);
-    if (!edited || !isAlive(guard))
+    if (!edited || (!guard || m_disposed))
         co_return;
     updateOverlay(index, *edited);
 }
