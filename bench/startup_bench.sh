@@ -75,7 +75,7 @@ access_token=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["acce
 curl -sf -X POST "http://127.0.0.1:$port/api/legal/consent" -H "authorization: Bearer $access_token" \
     -H "content-type: application/json" -d '{"accepted":true}' >/dev/null
 
-# Starts one program in a fresh home, signed in; sets pid and log.
+# Starts one program in a fresh home, signed in; sets pid, log and started (µs).
 start_program() {
     local program=$1 home
     home=$(mktemp -d "$work/home.XXXX")
@@ -83,6 +83,8 @@ start_program() {
     python3 -c 'import json, sys; print(json.dumps({"sb-127-auth-token": sys.argv[1]}))' \
         "$session" >"$home/config/Kestrin/Kestrin/preferences.json"
     log=$home/stderr
+    # Timed from here, so the home's preparation is not counted against either program.
+    started=$(date +%s%6N)
     HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
         XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home DBUS_SESSION_BUS_ADDRESS=disabled: \
         DISPLAY=$display QT_QPA_PLATFORM=xcb KESTRIN_REPORT_FIRST_FRAME=1 \
@@ -103,8 +105,7 @@ reported() {
 
 # One run: prints "first_ms pss_kb threads heavy_libraries home_after_minimum_ms".
 measure() {
-    local program=$1 start pid log
-    start=$(date +%s%6N)
+    local program=$1 pid log started
     start_program "$program"
     local frame home_ms=0
     frame=$(reported first-frame)
@@ -126,8 +127,8 @@ measure() {
         "/proc/$pid/maps" || true; } | sed 's/\.so.*//' | sort -u | paste -sd, -)
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    [[ -n $frame ]] || frame=$start
-    echo "$(((frame - start) / 1000)) $pss $threads ${heavy:-none} $home_ms"
+    [[ -n $frame ]] || frame=$started
+    echo "$(((frame - started) / 1000)) $pss $threads ${heavy:-none} $home_ms"
 }
 
 # CPU time in milliseconds a process used so far, and how often its live threads woke up

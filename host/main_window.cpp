@@ -45,16 +45,7 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     setCentralWidget(m_container);
     m_placeholder = new LaunchPlaceholder(m_background, m_container, options.placeholderFallback);
 
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("host-toolbar"));
-    m_toolBar->setMovable(false);
-    m_toolBar->setFloatable(false);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolBar->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
-    addToolBar(Qt::TopToolBarArea, m_toolBar);
-    // An empty Linux toolbar would be a blank strip: it shows only while it holds the item.
-    m_toolBar->setVisible(false);
 
     m_resizeSettled.setSingleShot(true);
     m_resizeSettled.setInterval(kResizeSettleMs);
@@ -106,9 +97,11 @@ void MainWindow::enablePageTitleBar()
     if (m_usesPageTitleBar)
         return;
     m_usesPageTitleBar = true;
-    removeToolBar(m_toolBar);
-    delete m_toolBar;
-    m_toolBar = nullptr;
+    if (m_toolBar) {
+        removeToolBar(m_toolBar);
+        delete m_toolBar;
+        m_toolBar = nullptr;
+    }
 
     if (!(windowFlags() & Qt::FramelessWindowHint)) {
         // Changing the flags of a shown window hides it and may recreate its native window.
@@ -141,8 +134,13 @@ void MainWindow::setBackButton(const QString &label, bool visible)
         return;
     m_backButtonLabel = label;
     m_showsBackButton = visible;
-    if (!m_toolBar)
+    if (m_usesPageTitleBar)
         return;
+    if (!m_toolBar) {
+        if (!visible)
+            return;
+        createToolBar();
+    }
     if (auto *old = m_toolBar->findChild<QAction *>(QLatin1String(kBackObjectName))) {
         m_toolBar->removeAction(old);
         delete old;
@@ -161,6 +159,19 @@ void MainWindow::setBackButton(const QString &label, bool visible)
             button->setAccessibleName(label);
     }
     m_toolBar->setVisible(!m_toolBar->actions().isEmpty());
+}
+
+void MainWindow::createToolBar()
+{
+    // Made on first use: building a toolbar costs the first frame several milliseconds, and
+    // the page title bar, which most runs use, has no need of it.
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("host-toolbar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
 void MainWindow::startWindowDrag()

@@ -68,6 +68,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void createToolBar();
     void restoreSavedSize();
     void ignoreResizesForAWhile();
     void saveSizeAfterUserResize();

@@ -25,15 +25,6 @@ LegalConsentGate::LegalConsentGate(AuthSessionController &session,
     m_state = new LegalConsentState(session, api, clock, lifecycle, this);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    m_screen = new LegalConsentScreen;
-    m_stack->addWidget(m_screen);
-    connect(
-        m_screen, &LegalConsentScreen::documentChosen, m_state, &LegalConsentState::chooseDocument);
-    connect(
-        m_screen, &LegalConsentScreen::agreementToggled, m_state, &LegalConsentState::setAgreed);
-    connect(m_screen, &LegalConsentScreen::acceptRequested, this, [this] {
-        runDetached(m_state->accept(), u"legal consent acceptance"_s);
-    });
     connect(m_state, &LegalConsentState::changed, this, &LegalConsentGate::rebuild);
     rebuild();
     m_state->start();
@@ -61,6 +52,7 @@ void LegalConsentGate::rebuild()
 {
     const bool blocking = isBlocking();
     if (blocking) {
+        ensureScreen();
         LegalConsentScreen::View view;
         view.outstanding = m_state->outstanding();
         view.selected = m_state->selected();
@@ -73,7 +65,7 @@ void LegalConsentGate::rebuild()
         m_screen->setView(view);
     }
     QWidget *shown = blocking || !m_child ? static_cast<QWidget *>(m_screen) : m_child.data();
-    if (m_stack->currentWidget() != shown) {
+    if (shown && m_stack->currentWidget() != shown) {
         const bool focusInside =
             shown == m_screen && m_child && m_child->isAncestorOf(focusWidget());
         m_stack->setCurrentWidget(shown);
@@ -81,5 +73,23 @@ void LegalConsentGate::rebuild()
             m_screen->setFocus(Qt::OtherFocusReason);
     }
     // Without content and without a reason to block, nothing is painted.
-    m_screen->setVisible(blocking);
+    if (m_screen)
+        m_screen->setVisible(blocking);
+}
+
+void LegalConsentGate::ensureScreen()
+{
+    // Made the first time consent blocks: most starts never need it, and building it costs
+    // the first page tens of milliseconds.
+    if (m_screen)
+        return;
+    m_screen = new LegalConsentScreen;
+    m_stack->addWidget(m_screen);
+    connect(
+        m_screen, &LegalConsentScreen::documentChosen, m_state, &LegalConsentState::chooseDocument);
+    connect(
+        m_screen, &LegalConsentScreen::agreementToggled, m_state, &LegalConsentState::setAgreed);
+    connect(m_screen, &LegalConsentScreen::acceptRequested, this, [this] {
+        runDetached(m_state->accept(), u"legal consent acceptance"_s);
+    });
 }

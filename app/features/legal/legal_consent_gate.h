@@ -36,10 +36,12 @@ public:
     QWidget *child() const { return m_child; }
 
     bool isBlocking() const;
+    // Null until consent first blocked.
     LegalConsentScreen *screen() const { return m_screen; }
 
 private:
     void rebuild();
+    void ensureScreen();
 
     LegalConsentState *m_state = nullptr;
     QPointer<QWidget> m_child;

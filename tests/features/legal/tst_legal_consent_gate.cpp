@@ -125,7 +125,8 @@ struct Harness
     }
     QLabel *label(const QString &name) const { return screen()->findChild<QLabel *>(name); }
     QString documentText() const { return screen()->findChild<MarkdownView *>()->toPlainText(); }
-    bool blockingShown() const { return gate->isBlocking() && screen()->isVisible(); }
+    bool screenShown() const { return screen() && screen()->isVisible(); }
+    bool blockingShown() const { return gate->isBlocking() && screenShown(); }
 
     SessionFixture session;
     ManualClock clock;
@@ -181,7 +182,7 @@ void TestLegalConsentGate::signedOutSendsNothing()
     QCOMPARE(h.count("GET", kConsent), 0);
     QVERIFY(!h.gate->isBlocking());
     QVERIFY(h.field->isVisible());
-    QVERIFY(!h.screen()->isVisible());
+    QVERIFY(!h.screenShown());
 }
 
 void TestLegalConsentGate::compliantUserIsCheckedOncePerUserAndOnResume()
@@ -274,7 +275,7 @@ void TestLegalConsentGate::userOpensEachAgreementAndAccepts()
     QCOMPARE_JSON(h.session.service.requests("POST", kConsent).first().json(),
                   Json({{"accepted", true}}));
     QVERIFY(h.field->isVisible());
-    QVERIFY(!h.screen()->isVisible());
+    QVERIFY(!h.screenShown());
     QCOMPARE(h.count("GET", kConsent), 1);
 }
 
@@ -362,7 +363,7 @@ void TestLegalConsentGate::failedLoadsStaySilentAndRetry()
     h.session.signIn();
     QTRY_COMPARE(h.clock.pendingTimers(), 1);
     QVERIFY(!h.gate->isBlocking());
-    QVERIFY(!h.screen()->isVisible());
+    QVERIFY(!h.screenShown());
     QVERIFY(h.field->isVisible());
     const int first = h.count("GET", kConsent);
 
@@ -435,7 +436,7 @@ void TestLegalConsentGate::signingOutRemovesTheScreen()
     QTRY_VERIFY(h.blockingShown());
     awaitTask(h.session.controller->signOut());
     QVERIFY(!h.gate->isBlocking());
-    QVERIFY(!h.screen()->isVisible());
+    QVERIFY(!h.screenShown());
     QVERIFY(h.field->isVisible());
 }
 
