@@ -9,7 +9,7 @@
 #include "features/developer/developer_docs_page.h"
 #include "features/developer/developer_docs_service.h"
 #include "features/developer/developer_service.h"
-#include "features/developer/support_service.h"
+#include "features/developer/support/support_service.h"
 #include "platform/desktop/unavailable_area_page.h"
 
 using namespace Qt::StringLiterals;

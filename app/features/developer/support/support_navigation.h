@@ -1,0 +1,33 @@
+#pragma once
+
+#include "features/developer/support/support_copy.h"
+#include "platform/navigation/app_navigator.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <functional>
+
+class AuthSessionController;
+class SupportService;
+
+// What every support page needs to open the others.
+struct SupportContext
+{
+    SupportService *service = nullptr;
+    AuthSessionController *session = nullptr;
+    SupportCopy copy;
+    // The screenshot picker of the new-ticket form; the desktop's file dialog when empty.
+    std::function<QCoro::Task<QStringList>(QWidget *context)> picker;
+};
+
+// Pushes the ticket page, in its own SupportScope, onto context's navigator (or replaces the
+// current route); completes when that page is closed.
+QCoro::Task<AppNavigator::Result>
+openSupportTicket(QWidget *context, SupportContext support, QString ticketId, bool replace = false);
+// Pushes the new-ticket form, in its own SupportScope.
+QCoro::Task<AppNavigator::Result> openNewSupportTicket(QWidget *context, SupportContext support);
+// Pushes the ticket list, in its own SupportScope.
+QCoro::Task<AppNavigator::Result> openSupportTickets(QWidget *context, SupportContext support);
+// The desktop's dialog for several screenshots (PNG, JPEG, WebP).
+QCoro::Task<QStringList> pickSupportScreenshots(QWidget *context, SupportCopy copy);
