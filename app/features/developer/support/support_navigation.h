@@ -16,7 +16,7 @@ struct SupportContext
 {
     SupportService *service = nullptr;
     AuthSessionController *session = nullptr;
-    SupportCopy copy;
+    SupportCopy copy{AppStrings::english()};
     // The screenshot picker of the new-ticket form; the desktop's file dialog when empty.
     std::function<QCoro::Task<QStringList>(QWidget *context)> picker;
 };

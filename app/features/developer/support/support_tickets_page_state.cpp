@@ -23,6 +23,7 @@ QCoro::Task<> SupportTicketsPageState::reload(std::optional<int> offset)
     if (offset)
         m_offset = *offset;
     const TaskOwner::Ticket load = m_tasks.supersede(u"tickets");
+    m_loading = true;
     Q_EMIT changed();
     QList<SupportTicket> tickets;
     bool failed = false;
@@ -34,6 +35,7 @@ QCoro::Task<> SupportTicketsPageState::reload(std::optional<int> offset)
     }
     if (!load.isCurrent())
         co_return;
+    m_loading = false;
     m_hasResult = true;
     m_failed = failed;
     if (!failed)

@@ -27,6 +27,7 @@ public:
     QCoro::Task<> reload(std::optional<int> offset = std::nullopt);
 
     int offset() const { return m_offset; }
+    bool isLoading() const { return m_loading; }
     bool hasResult() const { return m_hasResult; }
     bool failed() const { return m_failed; }
     const QList<SupportTicket> &tickets() const { return m_tickets; }
@@ -39,6 +40,7 @@ Q_SIGNALS:
 private:
     SupportService &m_service;
     int m_offset = 0;
+    bool m_loading = false;
     bool m_hasResult = false;
     bool m_failed = false;
     QList<SupportTicket> m_tickets;
