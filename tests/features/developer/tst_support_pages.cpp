@@ -177,7 +177,7 @@ void TestSupportPages::ticketListPages()
         return FakeResponse::json({{"tickets", ticketsFrom(offset, offset == 0 ? 50 : 49)}});
     });
     f.open(new SupportTicketsPage(f.context()));
-    QTRY_VERIFY(f.find<QPushButton>(u"support-ticket-t49"_s));
+    QTRY_VERIFY(f.find<QAbstractButton>(u"support-ticket-t49"_s));
     auto next = [&f] {
         return f.find<QPushButton>(u"support-tickets-next"_s);
     };
@@ -188,7 +188,7 @@ void TestSupportPages::ticketListPages()
     QVERIFY(!previous()->isEnabled());
 
     QVERIFY(ButtonDrive::drive(next(), u"press action"_s));
-    QTRY_VERIFY(f.find<QPushButton>(u"support-ticket-t98"_s));
+    QTRY_VERIFY(f.find<QAbstractButton>(u"support-ticket-t98"_s));
     QCOMPARE(f.session.service.lastRequest().queryValue(u"offset"), u"50"_s);
     // 49 tickets are not a full page.
     QVERIFY(!next()->isEnabled());
@@ -201,7 +201,7 @@ void TestSupportPages::ticketListPages()
 
     QTRY_VERIFY(previous() && previous()->isEnabled());
     QTest::mouseClick(previous(), Qt::LeftButton);
-    QTRY_VERIFY(f.find<QPushButton>(u"support-ticket-t0"_s));
+    QTRY_VERIFY(f.find<QAbstractButton>(u"support-ticket-t0"_s));
     QCOMPARE(f.session.service.lastRequest().queryValue(u"offset"), u"0"_s);
 
     SupportTicketsPageState state(*f.support);
@@ -231,10 +231,11 @@ void TestSupportPages::ticketListReturns()
     QTRY_VERIFY(page->state().hasResult());
     awaitTask(page->state().reload(100));
     QVERIFY(!page->state().isLoading());
-    QTRY_VERIFY(shown(f.find<QPushButton>(u"support-ticket-t100"_s)));
+    QTRY_VERIFY(shown(f.find<QAbstractButton>(u"support-ticket-t100"_s)));
 
     // Back from a ticket: the same page again.
-    QVERIFY(ButtonDrive::drive(f.find<QPushButton>(u"support-ticket-t100"_s), u"press action"_s));
+    QVERIFY(
+        ButtonDrive::drive(f.find<QAbstractButton>(u"support-ticket-t100"_s), u"press action"_s));
     QTRY_COMPARE(f.navigator.depth(), 2);
     const qsizetype before = f.session.service.requests("GET", "/api/support/tickets").size();
     f.navigator.pop();

@@ -14,6 +14,7 @@
 #include "dev_service/referral.h"
 #include "dev_service/storage.h"
 #include "dev_service/studio.h"
+#include "dev_service/support.h"
 #include "dev_service/tavvi.h"
 #include "dev_service/version.h"
 #include "dev_service/video.h"
@@ -40,6 +41,7 @@ const QList<DevServiceArea> &DevServiceArea::all()
         {u"referral"_s, registerReferralDevService},
         {u"storage"_s, registerStorageDevService},
         {u"studio"_s, registerStudioDevService},
+        {u"support"_s, registerSupportDevService},
         {u"tavvi"_s, registerTavviDevService},
         {u"version"_s, registerVersionDevService},
         {u"video"_s, registerVideoDevService},

@@ -10,16 +10,21 @@ SupportBody::SupportBody(QWidget *parent) : QScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(24, 24, 24, 24);
     auto *column = new QWidget;
     column->setMaximumWidth(kMaxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kGap);
-    row->addWidget(column, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // The column takes the width up to its maximum; what is left goes to both sides alike.
+    row->addStretch(1);
+    row->addWidget(column, 1000);
+    row->addStretch(1);
     setWidget(content);
+    // After setWidget, which turns it on: the page frame paints the surface.
+    content->setAutoFillBackground(false);
 }
 
 void SupportBody::setChildren(const QList<QWidget *> &children)

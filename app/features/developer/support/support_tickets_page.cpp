@@ -2,8 +2,8 @@
 
 #include "core/detached_task.h"
 #include "features/developer/support/support_body.h"
-#include "features/developer/support/support_date.h"
 #include "features/developer/support/support_error.h"
+#include "features/developer/support/support_ticket_card.h"
 #include "features/developer/support/support_tickets_page_state.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
@@ -27,36 +27,6 @@ QProgressBar *linearProgress(const QString &name)
     bar->setTextVisible(false);
     bar->setMaximumHeight(4);
     return bar;
-}
-
-QPushButton *ticketCard(const SupportTicket &ticket, const SupportCopy &copy)
-{
-    auto *card = new QPushButton;
-    card->setObjectName(u"support-ticket-"_s + ticket.id);
-    card->setProperty("variant", u"card"_s);
-    card->setAccessibleName(ticket.subject);
-    card->setCursor(Qt::PointingHandCursor);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 12, 16, 12);
-    auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(ticket.subject);
-    QFont bold = title->font();
-    bold.setWeight(QFont::DemiBold);
-    title->setFont(bold);
-    title->setWordWrap(true);
-    auto *subtitle =
-        new QLabel(copy.status(ticket.status) + u" · "_s + copy.category(ticket.category) + u'\n' +
-                   supportDate(QLocale(), ticket.lastActivityAt));
-    for (QLabel *label : {title, subtitle}) {
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(label);
-    }
-    row->addLayout(texts, 1);
-    auto *chevron = new QLabel(u"›"_s);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(chevron);
-    card->setMinimumHeight(row->sizeHint().height());
-    return card;
 }
 
 } // namespace
@@ -131,8 +101,8 @@ void SupportTicketsPage::rebuild()
             children.append(empty);
         }
         for (const SupportTicket &ticket : m_state->tickets()) {
-            QPushButton *card = ticketCard(ticket, copy);
-            connect(card, &QPushButton::clicked, this, [this, id = ticket.id] {
+            auto *card = new SupportTicketCard(ticket, copy);
+            connect(card, &SupportTicketCard::clicked, this, [this, id = ticket.id] {
                 runDetached(openTicket(id), u"[support] ticket"_s);
             });
             children.append(card);

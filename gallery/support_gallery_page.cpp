@@ -1,0 +1,98 @@
+#include "gallery_registry.h"
+
+#include "core/theme/vantle_tokens.h"
+#include "dev_service/support.h"
+#include "dev_service_fixtures.h"
+#include "features/developer/support/new_support_ticket_page.h"
+#include "features/developer/support/support_scope.h"
+#include "features/developer/support/support_service.h"
+#include "features/developer/support/support_ticket_page.h"
+#include "features/developer/support/support_ticket_page_state.h"
+#include "features/developer/support/support_tickets_page.h"
+#include "features/developer/support/support_tickets_page_state.h"
+#include "platform/navigation/app_navigator.h"
+#include "platform/navigation/app_route.h"
+#include "support/session_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace VantleToken;
+
+namespace {
+
+// A signed-in session over the development service's support desk.
+struct Backend
+{
+    SessionFixture session;
+    std::unique_ptr<SupportService> service;
+
+    Backend()
+    {
+        registerSupportDevService(session.service, DevServiceFixtures());
+        session.signIn();
+        service = std::make_unique<SupportService>(*session.client, session.config);
+    }
+};
+
+void settle(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    // Let queued shows and the attachment's picture land.
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+QWidget *pane(QWidget *parent, int width, const std::function<QWidget *(SupportContext)> &build)
+{
+    auto backend = std::make_shared<Backend>();
+    SupportContext context;
+    context.service = backend->service.get();
+    context.session = backend->session.controller.get();
+    context.copy = SupportCopy::of(parent);
+    auto *navigator = new AppNavigator(parent);
+    navigator->setFixedSize(width, 1100);
+    QObject::connect(navigator, &QObject::destroyed, navigator, [backend] {});
+    navigator->push(AppRoute::page(new SupportScope(
+        *context.session, context.copy, [build, context] { return build(context); })));
+    return navigator;
+}
+
+QWidget *buildPage(QWidget *parent)
+{
+    auto *content = new QWidget(parent);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(kPaddingL, kPaddingL, kPaddingL, kPaddingL);
+    row->setSpacing(kPaddingL);
+    row->addWidget(pane(content, 620, [](SupportContext context) -> QWidget * {
+        auto *page = new SupportTicketsPage(context);
+        settle([page] { return page->state().hasResult(); });
+        return page;
+    }));
+    row->addWidget(pane(content, 620, [](SupportContext context) -> QWidget * {
+        auto *page = new SupportTicketPage(context, u"T-0001"_s);
+        settle([page] { return page->state().hasResult(); });
+        return page;
+    }));
+    row->addWidget(pane(content, 560, [](SupportContext context) -> QWidget * {
+        return new NewSupportTicketPage(context);
+    }));
+    return content;
+}
+
+const bool kRegistered = registerGalleryPage(u"support"_s, buildPage);
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "dev_service/support.h"
+
+#include "fake_service.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString textOf(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+const QString kTickets = u"/api/support/tickets"_s;
+constexpr int kPageSize = 50;
+
+struct Ticket
+{
+    Json summary;
+    Json messages = Json::array();
+    Json attachments = Json::array();
+    QHash<QString, QByteArray> files;
+};
+
+struct Desk
+{
+    std::mutex lock;
+    QList<Ticket> tickets;
+    QHash<QString, QString> byRequestId;
+    int next = 121;
+};
+
+QByteArray screenshotPng(const QString &caption)
+{
+    QImage image(640, 400, QImage::Format_RGB32);
+    image.fill(QColor(246, 247, 249));
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, 640, 48), QColor(36, 99, 235));
+    painter.fillRect(QRect(24, 80, 280, 24), QColor(203, 213, 225));
+    painter.fillRect(QRect(24, 120, 592, 200), Qt::white);
+    painter.setPen(QColor(220, 38, 38));
+    painter.drawRect(QRect(40, 140, 240, 60));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(16, 0, 600, 48), Qt::AlignVCenter, caption);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+QString isoDaysAgo(int days, int hours = 0)
+{
+    return QDateTime::currentDateTimeUtc()
+        .addDays(-days)
+        .addSecs(-3600 * hours)
+        .toString(Qt::ISODate);
+}
+
+Desk &desk()
+{
+    static Desk *instance = [] {
+        auto *made = new Desk;
+        static const char *statuses[] = {"pending", "in_progress", "resolved"};
+        static const char *categories[] = {"account", "plans", "billing", "other"};
+        static const char *subjects[] = {"Cannot sign in on a second computer",
+                                         "Upgrade to the team plan",
+                                         "Credits missing after a top-up",
+                                         "Export of a long conversation fails",
+                                         "Invoice address is wrong"};
+        for (int i = 1; i <= 120; ++i) {
+            Ticket ticket;
+            const QString id = u"T-%1"_s.arg(i, 4, 10, QLatin1Char('0'));
+            const QString created = isoDaysAgo(i, 3);
+            ticket.summary =
+                Json{{"id", utf8(id)},
+                     {"category", categories[i % 4]},
+                     {"subject", utf8(QString::fromUtf8(subjects[i % 5]) + u" (#%1)"_s.arg(i))},
+                     {"status", statuses[i % 3]},
+                     {"created_at", utf8(created)},
+                     {"last_reply_at", i % 2 ? Json(utf8(isoDaysAgo(i))) : Json(nullptr)}};
+            ticket.messages.push_back(Json{{"author_kind", "user"},
+                                           {"body", "It happens every time since yesterday."},
+                                           {"created_at", utf8(created)}});
+            if (i % 2) {
+                ticket.messages.push_back(
+                    Json{{"author_kind", "operator"},
+                         {"body",
+                          "Thanks for the details. Could you try again with the latest "
+                          "version and tell us whether the error is the same?"},
+                         {"created_at", utf8(isoDaysAgo(i))}});
+            }
+            if (i == 1) {
+                ticket.attachments.push_back(Json{{"id", "a1"}, {"name", "error-dialog.png"}});
+                ticket.files.insert(u"a1"_s, screenshotPng(u"Sign-in failed"_s));
+            }
+            made->tickets.append(std::move(ticket));
+        }
+        return made;
+    }();
+    return *instance;
+}
+
+// The ticket named by the path after "/api/support/tickets/", and what follows it.
+Ticket *ticketOf(Desk &desk, const QString &path, QString *rest = nullptr)
+{
+    const QString tail = path.mid(kTickets.size() + 1);
+    const qsizetype slash = tail.indexOf(u'/');
+    const QString id = slash < 0 ? tail : tail.left(slash);
+    if (rest)
+        *rest = slash < 0 ? QString() : tail.mid(slash + 1);
+    for (Ticket &ticket : desk.tickets) {
+        if (textOf(ticket.summary["id"]) == id)
+            return &ticket;
+    }
+    return nullptr;
+}
+
+FakeResponse notFound()
+{
+    return FakeResponse::error(404, u"not_found"_s, u"Ticket not found"_s);
+}
+
+FakeResponse listTickets(const RecordedRequest &request)
+{
+    Desk &d = desk();
+    const std::lock_guard lock(d.lock);
+    const int offset = std::max(0, request.queryValue(u"offset").toInt());
+    Json page = Json::array();
+    for (qsizetype i = offset; i < d.tickets.size() && page.size() < kPageSize; ++i)
+        page.push_back(d.tickets[i].summary);
+    return FakeResponse::json({{"tickets", page}});
+}
+
+FakeResponse getTicket(const RecordedRequest &request)
+{
+    Desk &d = desk();
+    const std::lock_guard lock(d.lock);
+    QString rest;
+    Ticket *ticket = ticketOf(d, request.path, &rest);
+    if (!ticket)
+        return notFound();
+    if (rest.startsWith(u"attachments/"_s)) {
+        const QByteArray bytes = ticket->files.value(rest.mid(12));
+        return bytes.isEmpty() ? notFound() : FakeResponse::bytes(bytes, "image/png");
+    }
+    if (!rest.isEmpty())
+        return notFound();
+    return FakeResponse::json({{"ticket", ticket->summary},
+                               {"messages", ticket->messages},
+                               {"attachments", ticket->attachments}});
+}
+
+FakeResponse replyToTicket(const RecordedRequest &request)
+{
+    Desk &d = desk();
+    const std::lock_guard lock(d.lock);
+    QString rest;
+    Ticket *ticket = ticketOf(d, request.path, &rest);
+    if (!ticket || !rest.isEmpty())
+        return notFound();
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const QString message = body.is_object() ? textOf(body.value("message", Json())) : QString();
+    if (message.trimmed().isEmpty())
+        return FakeResponse::error(422, u"invalid_reply"_s, u"A reply needs a message"_s);
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    ticket->messages.push_back(
+        Json{{"author_kind", "user"}, {"body", utf8(message)}, {"created_at", utf8(now)}});
+    ticket->summary["last_reply_at"] = utf8(now);
+    if (ticket->summary["status"] == "resolved")
+        ticket->summary["status"] = "pending";
+    return FakeResponse::json(Json{{"ok", true}});
+}
+
+FakeResponse createTicket(const RecordedRequest &request)
+{
+    Desk &d = desk();
+    const std::lock_guard lock(d.lock);
+    QHash<QString, QString> fields;
+    Ticket ticket;
+    for (const RecordedRequest::FormPart &part : request.formParts) {
+        if (part.fileName.isEmpty()) {
+            fields.insert(part.name, QString::fromUtf8(part.content));
+        } else if (part.name == u"screenshots"_s) {
+            const QString id = u"s%1"_s.arg(ticket.files.size() + 1);
+            ticket.attachments.push_back(Json{{"id", utf8(id)}, {"name", utf8(part.fileName)}});
+            ticket.files.insert(id, part.content);
+        }
+    }
+    // A repeated request id is the same ticket, as the real service treats a retry.
+    const QString requestId = fields.value(u"clientRequestId"_s);
+    if (d.byRequestId.contains(requestId))
+        return FakeResponse::json({{"id", utf8(d.byRequestId.value(requestId))}});
+    if (fields.value(u"subject"_s).isEmpty() || fields.value(u"description"_s).isEmpty())
+        return FakeResponse::error(
+            422, u"invalid_ticket"_s, u"Subject and description are required"_s);
+    const QString id = u"T-%1"_s.arg(d.next++, 4, 10, QLatin1Char('0'));
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    ticket.summary = Json{{"id", utf8(id)},
+                          {"category", utf8(fields.value(u"category"_s))},
+                          {"subject", utf8(fields.value(u"subject"_s))},
+                          {"status", "pending"},
+                          {"created_at", utf8(now)},
+                          {"last_reply_at", nullptr}};
+    ticket.messages.push_back(Json{{"author_kind", "user"},
+                                   {"body", utf8(fields.value(u"description"_s))},
+                                   {"created_at", utf8(now)}});
+    d.tickets.prepend(std::move(ticket));
+    d.byRequestId.insert(requestId, id);
+    return FakeResponse::json({{"id", utf8(id)}});
+}
+
+} // namespace
+
+void registerSupportDevService(FakeService &service, const DevServiceFixtures &)
+{
+    service.route("GET", kTickets, listTickets);
+    service.route("GET", kTickets + u"/*"_s, getTicket);
+    service.route("PATCH", kTickets + u"/*"_s, replyToTicket);
+    service.route("POST", kTickets, createTicket);
+}
