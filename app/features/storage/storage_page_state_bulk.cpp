@@ -201,8 +201,13 @@ QCoro::Task<> StoragePageState::bulkCollections()
         if (collection.canManage)
             manageable.append(collection);
     }
-    // Without one to choose the collection manager would open; it comes with its own change.
-    if (manageable.isEmpty() || !m_prompts.chooseCollection)
+    // Without one to choose, the manager opens to make one.
+    if (manageable.isEmpty()) {
+        QCoro::Task<> manager = manageCollections();
+        co_await std::move(manager);
+        co_return;
+    }
+    if (!m_prompts.chooseCollection)
         co_return;
     const TaskOwner::Guard guard = m_tasks.guard();
     QCoro::Task<std::optional<StorageCollection>> choose = m_prompts.chooseCollection(manageable);

@@ -210,6 +210,7 @@ void TestStorageDevService::sharing()
     QCOMPARE(overview.grants[1].scope, u"tenant"_s);
     QCOMPARE(overview.grants[1].recipientTenantName, std::optional<QString>(u"Kestrel Team"_s));
     QVERIFY(overview.grants[1].expiresAt);
+    QCOMPARE(overview.grants[0].status, u"accepted"_s);
     QCOMPARE(overview.grants[2].status, u"revoked"_s);
     QCOMPARE(overview.invitations.size(), 2);
     QCOMPARE(overview.invitations[1].status, u"expired"_s);
