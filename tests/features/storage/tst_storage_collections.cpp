@@ -421,6 +421,16 @@ void TestStorageCollections::managerSheetView()
     QTRY_COMPARE(sheet->messageLabel()->text(), u"Collection created."_s);
     QVERIFY(sheet->nameField()->text().isEmpty());
     QVERIFY(sheet->deleteButton(u"made"_s));
+    // A screen reader's press deletes as a click does, behind the confirmation.
+    h.session.service.route("DELETE", "/api/artifact-collections/c1", FakeResponse::json({}));
+    QVERIFY(ButtonDrive::drive(sheet->deleteButton(u"c1"_s), u"press action"_s));
+    QTRY_COMPARE(h.session.service.requests("DELETE", "/api/artifact-collections/c1").size(), 1);
+    QTRY_VERIFY(!sheet->deleteButton(u"c1"_s));
+    QCOMPARE(h.asked.size(), 1);
+    QVERIFY(ButtonDrive::drive(sheet->createButton(), u"press action"_s));
+    // An empty name creates nothing.
+    QTest::qWait(20);
+    QCOMPARE(h.session.service.requests("POST", "/api/artifact-collections").size(), 1);
     delete sheet;
 }
 
