@@ -157,6 +157,8 @@ public:
     QList<StorageArtifact> visibleArtifacts() const;
     QStringList collectionNames(const StorageArtifact &artifact) const;
     bool canManageCollections() const;
+    // The loaded collections the user may change, in list order.
+    QList<StorageCollection> manageableCollections() const;
     void showMessage(const QString &message);
     QString friendlyError(const QString &message) const;
 

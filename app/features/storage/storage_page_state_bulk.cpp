@@ -196,11 +196,7 @@ QCoro::Task<> StoragePageState::bulkCollections()
 {
     if (selectedArtifacts().isEmpty() || m_bulkRunning)
         co_return;
-    QList<StorageCollection> manageable;
-    for (const StorageCollection &collection : std::as_const(m_collections)) {
-        if (collection.canManage)
-            manageable.append(collection);
-    }
+    const QList<StorageCollection> manageable = manageableCollections();
     // Without one to choose, the manager opens to make one.
     if (manageable.isEmpty()) {
         QCoro::Task<> manager = manageCollections();

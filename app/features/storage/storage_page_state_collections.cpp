@@ -34,6 +34,16 @@ QCoro::Task<bool> pageGoneAnswer()
 
 } // namespace
 
+QList<StorageCollection> StoragePageState::manageableCollections() const
+{
+    QList<StorageCollection> manageable;
+    for (const StorageCollection &collection : m_collections) {
+        if (collection.canManage)
+            manageable.append(collection);
+    }
+    return manageable;
+}
+
 bool StoragePageState::canCreateOrganizationCollections() const
 {
     const std::optional<AuthOrgMembership> org = m_session.currentOrg();
@@ -110,11 +120,7 @@ QCoro::Task<bool> StoragePageState::deleteCollectionFor(StorageCollection collec
 
 QCoro::Task<> StoragePageState::manageArtifactCollections(StorageArtifact artifact)
 {
-    QList<StorageCollection> manageable;
-    for (const StorageCollection &collection : std::as_const(m_collections)) {
-        if (collection.canManage)
-            manageable.append(collection);
-    }
+    const QList<StorageCollection> manageable = manageableCollections();
     if (manageable.isEmpty()) {
         QCoro::Task<> manager = manageCollections();
         co_await std::move(manager);

@@ -37,40 +37,35 @@ bool StorageSharingSheetState::showsInviteSection() const
     return m_artifact.permissions.share && m_capabilities.directShare;
 }
 
-QList<StorageShareGrant> StorageSharingSheetState::acceptedGrants() const
+namespace {
+
+// The entries of list whose status is status, in server order.
+template <typename Entry> QList<Entry> withStatus(const QList<Entry> &list, QStringView status)
 {
-    QList<StorageShareGrant> shown;
-    if (m_overview) {
-        for (const StorageShareGrant &grant : m_overview->grants) {
-            if (grant.status == u"accepted")
-                shown.append(grant);
-        }
+    QList<Entry> shown;
+    for (const Entry &entry : list) {
+        if (entry.status == status)
+            shown.append(entry);
     }
     return shown;
+}
+
+} // namespace
+
+QList<StorageShareGrant> StorageSharingSheetState::acceptedGrants() const
+{
+    return m_overview ? withStatus(m_overview->grants, u"accepted") : QList<StorageShareGrant>();
 }
 
 QList<StorageShareInvitation> StorageSharingSheetState::pendingInvitations() const
 {
-    QList<StorageShareInvitation> shown;
-    if (m_overview) {
-        for (const StorageShareInvitation &invitation : m_overview->invitations) {
-            if (invitation.status == u"pending")
-                shown.append(invitation);
-        }
-    }
-    return shown;
+    return m_overview ? withStatus(m_overview->invitations, u"pending")
+                      : QList<StorageShareInvitation>();
 }
 
 QList<StorageShareLink> StorageSharingSheetState::activeLinks() const
 {
-    QList<StorageShareLink> shown;
-    if (m_overview) {
-        for (const StorageShareLink &link : m_overview->links) {
-            if (link.status == u"active")
-                shown.append(link);
-        }
-    }
-    return shown;
+    return m_overview ? withStatus(m_overview->links, u"active") : QList<StorageShareLink>();
 }
 
 void StorageSharingSheetState::setFlag(bool &flag, bool on)
@@ -321,28 +316,26 @@ StorageSharingSheetState::pickExpiry(std::optional<QDateTime> current)
     co_return picked;
 }
 
-QCoro::Task<> StorageSharingSheetState::pickLinkExpiry()
+QCoro::Task<>
+StorageSharingSheetState::pickInto(std::optional<QDateTime> StorageSharingSheetState::*expiry)
 {
     if (m_busy)
         co_return;
     const TaskOwner::Guard guard = m_tasks.guard();
-    QCoro::Task<std::optional<QDateTime>> pick = pickExpiry(m_linkExpiresAt);
+    QCoro::Task<std::optional<QDateTime>> pick = pickExpiry(this->*expiry);
     const std::optional<QDateTime> value = co_await std::move(pick);
     if (!guard)
         co_return;
-    m_linkExpiresAt = value;
+    this->*expiry = value;
     Q_EMIT changed();
+}
+
+QCoro::Task<> StorageSharingSheetState::pickLinkExpiry()
+{
+    return pickInto(&StorageSharingSheetState::m_linkExpiresAt);
 }
 
 QCoro::Task<> StorageSharingSheetState::pickInviteExpiry()
 {
-    if (m_busy)
-        co_return;
-    const TaskOwner::Guard guard = m_tasks.guard();
-    QCoro::Task<std::optional<QDateTime>> pick = pickExpiry(m_inviteExpiresAt);
-    const std::optional<QDateTime> value = co_await std::move(pick);
-    if (!guard)
-        co_return;
-    m_inviteExpiresAt = value;
-    Q_EMIT changed();
+    return pickInto(&StorageSharingSheetState::m_inviteExpiresAt);
 }

@@ -106,6 +106,8 @@ Q_SIGNALS:
 
 private:
     void setFlag(bool &flag, bool on);
+    // Picks and stores into the expiry, unless the sheet closed meanwhile.
+    QCoro::Task<> pickInto(std::optional<QDateTime> StorageSharingSheetState::*expiry);
 
     StorageArtifact m_artifact;
     StorageCapabilities m_capabilities;
