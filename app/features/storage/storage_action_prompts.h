@@ -4,6 +4,7 @@
 #include "features/storage/storage_artifact_details_draft.h"
 #include "features/storage/storage_artifact_entry.h"
 #include "features/storage/storage_artifact_version_history.h"
+#include "features/storage/storage_capabilities.h"
 #include "features/storage/storage_collection.h"
 #include "features/storage/storage_upload_file.h"
 
@@ -14,7 +15,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class ManageCollectionsSheetState;
+class StorageMembershipSheetState;
 
 // What the artifact actions ask of the page around the state: dialogs, sheets, pickers and
 // the browser. The page fills them with its views; tests with their own answers. A missing
@@ -49,6 +54,14 @@ struct StorageActionPrompts
     // The collection a bulk change applies to, or none.
     std::function<QCoro::Task<std::optional<StorageCollection>>(QList<StorageCollection>)>
         chooseCollection;
+    // The collection sheets over the state they are given, which goes when they close; each
+    // completes then.
+    std::function<QCoro::Task<>(std::unique_ptr<ManageCollectionsSheetState> sheet)>
+        showManageCollections;
+    std::function<QCoro::Task<>(std::unique_ptr<StorageMembershipSheetState> sheet)> showMembership;
+    // The sharing sheet of the artifact; completes when it closes.
+    std::function<QCoro::Task<>(StorageArtifact artifact, StorageCapabilities capabilities)>
+        showSharing;
     // download is empty without the right to download.
     std::function<QCoro::Task<>(StorageArtifact artifact, std::function<void()> download)>
         showPreview;

@@ -10,12 +10,14 @@
 #include "platform/desktop/modal_select_field.h"
 #include "platform/navigation/app_navigator.h"
 
+#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -236,6 +238,63 @@ editDetails(QWidget *context, StorageArtifact artifact, bool allowOrganizationSc
     focusSoon(title);
     QCoro::Task<std::optional<StorageArtifactDetailsDraft>> shown =
         showAppDialog<StorageArtifactDetailsDraft>(context, dialog.root);
+    co_return co_await std::move(shown);
+}
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate last, QDate initial)
+{
+    const StorageTexts texts = StorageTexts::of(context);
+    const DialogFrame dialog =
+        frame(u"storage-date-picker"_s, texts.chooseDate(), texts.cancel(), texts.confirmChoice());
+    auto *calendar = new QCalendarWidget;
+    calendar->setObjectName(u"storage-date-picker-calendar"_s);
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(std::clamp(initial, first, last));
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    dialog.content->addWidget(calendar);
+    const auto submit = [root = dialog.root, calendar] {
+        closeWith(root, QVariant::fromValue(calendar->selectedDate()));
+    };
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog.root, submit);
+    QObject::connect(dialog.confirm, &QPushButton::clicked, dialog.root, submit);
+    focusSoon(calendar);
+    QCoro::Task<std::optional<QDate>> shown = showAppDialog<QDate>(context, dialog.root);
+    co_return co_await std::move(shown);
+}
+
+QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial)
+{
+    const StorageTexts texts = StorageTexts::of(context);
+    const DialogFrame dialog =
+        frame(u"storage-time-picker"_s, texts.chooseTime(), texts.cancel(), texts.confirmChoice());
+    auto *row = new QHBoxLayout;
+    const auto spin = [row](const QString &objectName, const QString &label, int max, int value) {
+        auto *caption = new QLabel(label);
+        auto *box = new QSpinBox;
+        box->setObjectName(objectName);
+        box->setAccessibleName(label);
+        box->setRange(0, max);
+        box->setWrapping(true);
+        box->setValue(value);
+        box->setMinimumWidth(72);
+        caption->setBuddy(box);
+        row->addWidget(caption);
+        row->addWidget(box);
+        return box;
+    };
+    const QTime start = initial.isValid() ? initial : QTime(23, 59);
+    QSpinBox *hour = spin(u"storage-time-picker-hour"_s, texts.hourLabel(), 23, start.hour());
+    QSpinBox *minute =
+        spin(u"storage-time-picker-minute"_s, texts.minuteLabel(), 59, start.minute());
+    row->addStretch();
+    dialog.content->addLayout(row);
+    QObject::connect(
+        dialog.confirm, &QPushButton::clicked, dialog.root, [root = dialog.root, hour, minute] {
+            closeWith(root, QVariant::fromValue(QTime(hour->value(), minute->value())));
+        });
+    focusSoon(hour);
+    QCoro::Task<std::optional<QTime>> shown = showAppDialog<QTime>(context, dialog.root);
     co_return co_await std::move(shown);
 }
 

@@ -4,7 +4,9 @@
 #include "features/storage/storage_artifact_details_draft.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QString>
+#include <QTime>
 
 #include <optional>
 
@@ -25,5 +27,11 @@ QCoro::Task<std::optional<QString>> rename(QWidget *context, QString title);
 // already chosen.
 QCoro::Task<std::optional<StorageArtifactDetailsDraft>>
 editDetails(QWidget *context, StorageArtifact artifact, bool allowOrganizationScope);
+
+// A day from first to last on a calendar, starting at initial (kept within the range).
+QCoro::Task<std::optional<QDate>>
+pickDate(QWidget *context, QDate first, QDate last, QDate initial);
+// An hour and a minute.
+QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial);
 
 } // namespace StorageDialogs

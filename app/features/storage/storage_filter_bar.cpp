@@ -5,7 +5,9 @@
 #include "features/storage/storage_page_state.h"
 #include "features/storage/storage_texts.h"
 
+#include "core/detached_task.h"
 #include "core/theme/theme_scope.h"
+#include "core/theme/vantle_tokens.h"
 #include "platform/desktop/modal_select_field.h"
 
 #include <QAction>
@@ -78,6 +80,14 @@ StorageFilterBar::StorageFilterBar(StoragePageState &state, QWidget *parent)
         m_state.setCollectionFilter(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     });
     collectionRow->addWidget(m_collection, 1);
+    collectionRow->addSpacing(8);
+    m_manageCollections = new QToolButton(this);
+    m_manageCollections->setObjectName(u"storage-manage-collections"_s);
+    m_manageCollections->setIconSize(QSize(20, 20));
+    connect(m_manageCollections, &QToolButton::clicked, this, [this] {
+        runDetached(m_state.manageCollections(), u"storage collections"_s);
+    });
+    collectionRow->addWidget(m_manageCollections);
     column->addLayout(collectionRow);
 
     auto *sortRow = new QHBoxLayout;
@@ -139,6 +149,8 @@ void StorageFilterBar::refreshTexts()
     m_clear->setText(texts.clearSearch());
     m_clear->setToolTip(texts.clearSearch());
     m_collection->setLabel(texts.collectionsLabel());
+    m_manageCollections->setToolTip(texts.manageCollections());
+    m_manageCollections->setAccessibleName(texts.manageCollections());
     m_sort->setLabel(texts.sortBy());
     QList<ModalSelectOption> sortOptions;
     for (StorageSortField field : allStorageSortFields())
@@ -163,6 +175,13 @@ void StorageFilterBar::refreshStyle()
     m_searchIcon->setIcon(StorageGlyphs::icon(StorageGlyphs::kSearch, 18, icon));
     m_clear->setIcon(StorageGlyphs::icon(StorageGlyphs::kClear, 18, icon));
     m_collection->setPrefixIcon(StorageGlyphs::icon(StorageGlyphs::kFolder, 18, icon));
+    // A tonal button: the secondary container behind the icon.
+    m_manageCollections->setIcon(
+        StorageGlyphs::icon(StorageGlyphs::kFolderPlus, 20, theme.scheme.onSecondaryContainer));
+    m_manageCollections->setStyleSheet(
+        u"QToolButton { background: %1; border: none; border-radius: %2px; padding: 10px; }"_s
+            .arg(theme.scheme.secondaryContainer.name(QColor::HexArgb))
+            .arg(VantleToken::kRadiusM));
     for (StorageLayout layout : allStorageLayouts())
         m_layoutGroup->button(int(layout))
             ->setIcon(StorageGlyphs::icon(layoutGlyph(layout), 18, theme.scheme.onSurface));

@@ -27,6 +27,7 @@ public:
     ModalSelectField *sortField() const { return m_sort; }
     ModalSelectField *pageSizeField() const { return m_pageSize; }
     QToolButton *sortDirectionButton() const { return m_direction; }
+    QToolButton *manageCollectionsButton() const { return m_manageCollections; }
 
 private:
     void refreshTexts();
@@ -37,6 +38,7 @@ private:
     QAction *m_searchIcon = nullptr;
     QAction *m_clear = nullptr;
     ModalSelectField *m_collection = nullptr;
+    QToolButton *m_manageCollections = nullptr;
     ModalSelectField *m_sort = nullptr;
     QToolButton *m_direction = nullptr;
     ModalSelectField *m_pageSize = nullptr;

@@ -13,7 +13,9 @@ QList<char32_t> all()
             kCode,           kDataset,     kBundle,     kCad,        kFile,         kTrash,
             kCollection,     kUpload,      kLogin,      kSearch,     kClear,        kSortAscending,
             kSortDescending, kLayoutBlock, kLayoutGrid, kLayoutList, kPrevious,     kNext,
-            kAlert,          kStorage,     kLock,       kFolder,     kUploadFailed, kUploadWaiting};
+            kAlert,          kStorage,     kLock,       kFolder,     kUploadFailed, kUploadWaiting,
+            kFolderPlus,     kPlus,        kLink,       kCalendar,   kMail,         kUser,
+            kBuilding};
 }
 
 QString family()

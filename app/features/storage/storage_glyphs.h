@@ -53,6 +53,14 @@ constexpr char32_t kAlert = 57463;
 constexpr char32_t kStorage = 57581;
 constexpr char32_t kLock = 57611;
 constexpr char32_t kFolder = 57559;
+// The collection and sharing sheets.
+constexpr char32_t kFolderPlus = 57561;
+constexpr char32_t kPlus = 57661;
+constexpr char32_t kLink = 57602;
+constexpr char32_t kCalendar = 57443;
+constexpr char32_t kMail = 57615;
+constexpr char32_t kUser = 57759;
+constexpr char32_t kBuilding = 57804;
 
 // Every code point above, for the font check.
 QList<char32_t> all();

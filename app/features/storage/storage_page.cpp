@@ -13,8 +13,13 @@
 #include "features/storage/storage_filter_bar.h"
 #include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_login_required.h"
+#include "features/storage/storage_manage_collections_sheet.h"
+#include "features/storage/storage_manage_collections_sheet_state.h"
+#include "features/storage/storage_membership_sheet.h"
+#include "features/storage/storage_membership_sheet_state.h"
 #include "features/storage/storage_page_state.h"
 #include "features/storage/storage_preview_sheet.h"
+#include "features/storage/storage_sharing_sheet.h"
 #include "features/storage/storage_texts.h"
 #include "features/storage/storage_upload_file.h"
 #include "features/storage/storage_upload_queue_card.h"
@@ -108,6 +113,7 @@ StoragePage::StoragePage(AuthSessionController &session,
     : PageScaffold(new PageAppBar, new TechBackground, parent)
     , m_session(session)
     , m_storage(storage)
+    , m_clock(clock)
     , m_state(new StoragePageState(session, storage, clock, this))
     , m_openLogin(std::move(openLogin))
 {
@@ -184,6 +190,16 @@ void StoragePage::installPrompts()
     prompts.chooseCollection = [this](QList<StorageCollection> collections) {
         return StorageCollectionChooser::choose(this, std::move(collections));
     };
+    prompts.showManageCollections = [this](std::unique_ptr<ManageCollectionsSheetState> sheet) {
+        return StorageManageCollectionsSheet::open(this, std::move(sheet));
+    };
+    prompts.showMembership = [this](std::unique_ptr<StorageMembershipSheetState> sheet) {
+        return StorageMembershipSheet::open(this, std::move(sheet));
+    };
+    prompts.showSharing = [this, storage = &m_storage, clock = &m_clock](
+                              StorageArtifact artifact, StorageCapabilities capabilities) {
+        return StorageSharingSheet::open(this, std::move(artifact), capabilities, *storage, *clock);
+    };
     m_state->setPrompts(std::move(prompts));
 }
 
@@ -207,17 +223,11 @@ QCoro::Task<> StoragePage::openMenu(QString artifactId)
     }
     if (!artifact)
         co_return;
-    QList<StorageArtifactMenuItem> items =
+    const QList<StorageArtifactMenuItem> items =
         StorageArtifactMenu::items(StorageTexts::of(this),
                                    *artifact,
                                    m_state->canReplaceContent(),
                                    m_state->canManageCollections());
-    // The sharing sheet and the collection sheets are not built yet: offer nothing that would
-    // do nothing.
-    items.removeIf([](const StorageArtifactMenuItem &item) {
-        return item.action == StorageArtifactAction::share ||
-               item.action == StorageArtifactAction::collections;
-    });
     QCoro::Task<std::optional<StorageArtifactAction>> choose =
         StorageArtifactActionsMenu::choose(this, items);
     const std::optional<StorageArtifactAction> action = co_await std::move(choose);

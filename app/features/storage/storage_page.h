@@ -86,6 +86,7 @@ private:
 
     AuthSessionController &m_session;
     StorageService &m_storage;
+    AppClock &m_clock;
     StoragePageState *m_state = nullptr;
     OpenLogin m_openLogin;
     StorageArtifactModel *m_model = nullptr;

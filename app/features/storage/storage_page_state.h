@@ -157,6 +157,8 @@ public:
     QList<StorageArtifact> visibleArtifacts() const;
     QStringList collectionNames(const StorageArtifact &artifact) const;
     bool canManageCollections() const;
+    // The loaded collections the user may change, in list order.
+    QList<StorageCollection> manageableCollections() const;
     void showMessage(const QString &message);
     QString friendlyError(const QString &message) const;
 
@@ -178,6 +180,14 @@ public:
     QCoro::Task<> bulkDelete();
     QCoro::Task<> bulkRestore();
     QCoro::Task<> bulkCollections();
+
+    // Whether the user is an admin of the current organisation, who may create the
+    // organisation's collections.
+    bool canCreateOrganizationCollections() const;
+    // The manage-collections sheet over the page's list; done when it closes.
+    QCoro::Task<> manageCollections();
+    // The membership sheet of the artifact, or the manager when no collection is manageable.
+    QCoro::Task<> manageArtifactCollections(StorageArtifact artifact);
 
     // One action of an artifact's menu, or of a tap on it; its failure ends as a toast.
     QCoro::Task<> runAction(StorageArtifactAction action, StorageArtifact artifact);
@@ -228,6 +238,16 @@ private:
     // A bulk run of call on each id, which takes the artifacts off the page.
     QCoro::Task<> runBulkRemoval(QCoro::Task<> (StorageService::*call)(QString));
     QCoro::Task<> deleteArtifact(StorageArtifact artifact);
+    // The manage-collections sheet's callbacks.
+    QCoro::Task<StorageCollection> createCollectionFor(QString name, QString ownerType);
+    QCoro::Task<bool> deleteCollectionFor(StorageCollection collection);
+    // A membership change of the sheet; false (and a toast) when it failed.
+    QCoro::Task<bool> changeMembership(QString artifactId, QString collectionId, bool add);
+    void applyMembership(StorageArtifact artifact,
+                         const QString &collectionId,
+                         bool add,
+                         const QStringList &memberIds);
+    QCoro::Task<> manageSharing(StorageArtifact artifact);
     // "This artifact will move to Trash ..." behind "Delete"; false without a dialog.
     QCoro::Task<bool> confirmMoveToTrash();
     QCoro::Task<> renameArtifact(StorageArtifact artifact);

@@ -172,11 +172,25 @@ QCoro::Task<> StoragePageState::performAction(StorageArtifactAction action,
         showMessage(StorageTexts(m_chinese).actionRestore());
         co_return;
     }
-    case A::share:
-    case A::collections:
-        // The sharing sheet and the collection sheets come with their own change.
+    case A::share: {
+        QCoro::Task<> run = manageSharing(artifact);
+        co_await std::move(run);
         co_return;
     }
+    case A::collections: {
+        QCoro::Task<> run = manageArtifactCollections(artifact);
+        co_await std::move(run);
+        co_return;
+    }
+    }
+}
+
+QCoro::Task<> StoragePageState::manageSharing(StorageArtifact artifact)
+{
+    if (!m_prompts.showSharing)
+        co_return;
+    QCoro::Task<> shown = m_prompts.showSharing(std::move(artifact), m_capabilities);
+    co_await std::move(shown);
 }
 
 QCoro::Task<bool> StoragePageState::confirmMoveToTrash()

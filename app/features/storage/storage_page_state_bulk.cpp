@@ -196,13 +196,14 @@ QCoro::Task<> StoragePageState::bulkCollections()
 {
     if (selectedArtifacts().isEmpty() || m_bulkRunning)
         co_return;
-    QList<StorageCollection> manageable;
-    for (const StorageCollection &collection : std::as_const(m_collections)) {
-        if (collection.canManage)
-            manageable.append(collection);
+    const QList<StorageCollection> manageable = manageableCollections();
+    // Without one to choose, the manager opens to make one.
+    if (manageable.isEmpty()) {
+        QCoro::Task<> manager = manageCollections();
+        co_await std::move(manager);
+        co_return;
     }
-    // Without one to choose the collection manager would open; it comes with its own change.
-    if (manageable.isEmpty() || !m_prompts.chooseCollection)
+    if (!m_prompts.chooseCollection)
         co_return;
     const TaskOwner::Guard guard = m_tasks.guard();
     QCoro::Task<std::optional<StorageCollection>> choose = m_prompts.chooseCollection(manageable);

@@ -4,12 +4,14 @@
 #include "features/storage/storage_texts.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/theme/vantle_tokens.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_modal_sheet.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -55,13 +57,40 @@ QFrame *divider()
     return line;
 }
 
+QLabel *heading(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 1.1);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+void styleFilled(QPushButton *button, const QWidget *sheet)
+{
+    const VantleAppTheme &theme = ThemeScope::of(sheet);
+    button->setMinimumHeight(40);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: "
+                       "%3px; padding: 0 16px; } QPushButton:disabled { background: %4; color: "
+                       "%5; }")
+            .arg(theme.scheme.primary.name(QColor::HexArgb),
+                 theme.scheme.onPrimary.name(QColor::HexArgb))
+            .arg(VantleToken::kRadiusM)
+            .arg(theme.scheme.surfaceContainerHighest.name(QColor::HexArgb),
+                 theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
+}
+
 QCoro::Task<> show(QWidget *context, QWidget *sheet, int width, double heightShare)
 {
     const int windowHeight = context && context->window() ? context->window()->height() : 800;
-    sheet->setFixedSize(width,
-                        std::min(AppModalSheet::kMaxHeight, int(windowHeight * heightShare)) -
-                            kModalCloseRow);
+    const int height = std::min(AppModalSheet::kMaxHeight, int(windowHeight * heightShare));
+    sheet->setFixedSize(width, height - kModalCloseRow);
+    // The modal takes the sheet's size: its own hint follows the content's layout, which a
+    // fixed size does not change.
     AppModalOptions options;
+    options.desktopConstraints = AppBoxConstraints{width, width, height, height};
     QCoro::Task<std::optional<QVariant>> shown = showAppModal(context, sheet, std::move(options));
     co_await std::move(shown);
 }

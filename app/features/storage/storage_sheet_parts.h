@@ -5,6 +5,7 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QWidget;
 
@@ -16,6 +17,10 @@ QLabel *headline(const QString &text);
 // Closes the sheet it sits in; "Close" as tooltip and accessible name.
 QToolButton *closeButton(QWidget *sheet, const QString &objectName);
 QFrame *divider();
+// A section's heading inside a sheet.
+QLabel *heading(const QString &text);
+// The primary colours of the theme in scope around sheet, for the sheet's main actions.
+void styleFilled(QPushButton *button, const QWidget *sheet);
 // Opens sheet over context's window, heightShare of the window high (less the modal's close
 // row) within AppModalSheet::kMaxHeight; completes when it closes.
 QCoro::Task<> show(QWidget *context, QWidget *sheet, int width, double heightShare);

@@ -39,10 +39,12 @@ struct StoragePageHarness
         return page;
     }
 
-    explicit StoragePageHarness(bool signIn = true)
+    // role is the user's in "org-a".
+    explicit StoragePageHarness(bool signIn = true, const QString &role = QStringLiteral("owner"))
     {
         session.setMemberships(Json::array(
-            {SessionFixture::membership(QStringLiteral("org-a"), QStringLiteral("organization")),
+            {SessionFixture::membership(
+                 QStringLiteral("org-a"), QStringLiteral("organization"), role),
              SessionFixture::membership(QStringLiteral("org-b"), QStringLiteral("organization")),
              // After the organisations, so that signing in provisions nothing.
              SessionFixture::membership(QStringLiteral("personal-1"),

@@ -1,6 +1,8 @@
 #include "storage_seed.h"
 #include "storage_service_fixture.h"
 
+#include "features/storage/storage_sharing_sheet_state.h"
+
 #include <QFile>
 #include <QImage>
 #include <QSet>
@@ -210,6 +212,7 @@ void TestStorageDevService::sharing()
     QCOMPARE(overview.grants[1].scope, u"tenant"_s);
     QCOMPARE(overview.grants[1].recipientTenantName, std::optional<QString>(u"Kestrel Team"_s));
     QVERIFY(overview.grants[1].expiresAt);
+    QCOMPARE(overview.grants[0].status, u"accepted"_s);
     QCOMPARE(overview.grants[2].status, u"revoked"_s);
     QCOMPARE(overview.invitations.size(), 2);
     QCOMPARE(overview.invitations[1].status, u"expired"_s);
@@ -220,6 +223,23 @@ void TestStorageDevService::sharing()
     QVERIFY(!overview.links[0].maxAccessCount);
     QVERIFY(overview.links[1].passcodeRequired);
     QCOMPARE(overview.links[1].accessCount, 5);
+
+    // What the sharing sheet of the seeded artifact lists: its live access and links.
+    StorageArtifact seeded;
+    seeded.id = u"personal-001"_s;
+    seeded.permissions.share = true;
+    StorageSharingSheetState sheet(
+        seeded,
+        StorageCapabilities::fromJson({{"upload", true}, {"share", true}}),
+        *m_fixture->storage,
+        AppClock::system(),
+        {},
+        false);
+    QTRY_VERIFY(!sheet.loading());
+    QCOMPARE(sheet.acceptedGrants().size(), 2);
+    QCOMPARE(sheet.pendingInvitations().size(), 1);
+    QCOMPARE(sheet.activeLinks().size(), 2);
+    QVERIFY(sheet.showsLinkSection() && sheet.showsInviteSection());
 }
 
 void TestStorageDevService::uploadSessions()

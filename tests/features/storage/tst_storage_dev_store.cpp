@@ -348,6 +348,8 @@ void TestStorageDevStore::sharingAndCollections()
 
     StorageShareOverview overview = awaitTask(storage.loadSharing(u"personal-002"_s));
     QCOMPARE(overview.grants.size(), 1);
+    // A direct grant is live at once, as the sharing sheet lists it.
+    QCOMPARE(overview.grants[0].status, u"accepted"_s);
     QCOMPARE(overview.invitations.size(), 1);
     QCOMPARE(overview.links.size(), 1);
     QCOMPARE(overview.links[0].maxAccessCount, std::optional<qint64>(3));

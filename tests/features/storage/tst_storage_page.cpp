@@ -10,7 +10,10 @@
 #include "features/storage/storage_dialogs.h"
 #include "features/storage/storage_empty_state.h"
 #include "features/storage/storage_glyphs.h"
+#include "features/storage/storage_manage_collections_sheet.h"
+#include "features/storage/storage_membership_sheet.h"
 #include "features/storage/storage_page.h"
+#include "features/storage/storage_sharing_sheet.h"
 #include "features/storage/storage_texts.h"
 #include "features/storage/storage_upload_queue_card.h"
 #include "features/storage/storage_upload_queue_delegate.h"
@@ -171,6 +174,9 @@ private Q_SLOTS:
     void detailsDialogOffersOrganizationOnlyWhenAllowed();
     void versionsSheetRows();
     void actionShots();
+    void manageCollectionsButtonOpensTheManager_data();
+    void manageCollectionsButtonOpensTheManager();
+    void menuOpensTheSharingAndCollectionSheets();
     void selectPage_data();
     void selectPage();
     void rowCheckboxSelectsAndTheBulkCardFollows();
@@ -1508,6 +1514,82 @@ Json bulkListing()
 }
 
 } // namespace
+
+void TestStoragePage::manageCollectionsButtonOpensTheManager_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const QString &way : ButtonDrive::pressWays())
+        QTest::newRow(qPrintable(way)) << way;
+}
+
+void TestStoragePage::manageCollectionsButtonOpensTheManager()
+{
+    QFETCH(QString, way);
+    PageHarness h;
+    h.open(nullptr, true);
+    QVERIFY(h.settle());
+    auto *button = h.find<QToolButton>(u"storage-manage-collections"_s);
+    QVERIFY(button && button->isVisible());
+    QCOMPARE(button->toolTip(), u"Manage collections"_s);
+    QVERIFY(ButtonDrive::drive(button, way));
+    auto *sheet = waitForChild<StorageManageCollectionsSheet>(&h.window);
+    QVERIFY(sheet);
+    // The owner of a personal workspace picks no type.
+    QVERIFY(!sheet->typeField()->isVisibleTo(sheet));
+    QVERIFY(sheet->emptyLabel()->isVisible());
+}
+
+void TestStoragePage::menuOpensTheSharingAndCollectionSheets()
+{
+    PageHarness h;
+    Json artifact = StoragePageHarness::artifact(u"a1"_s, u"image"_s, u"Harbor"_s);
+    artifact["permissions"]["share"] = true;
+    h.session.service.route(
+        "GET",
+        "/api/artifacts",
+        FakeResponse::json(StoragePageHarness::listing(Json::array({artifact}))));
+    h.session.service.route(
+        "GET",
+        "/api/artifact-collections",
+        FakeResponse::json(
+            {{"collections", {{{"id", "c1"}, {"name", "Mine"}, {"canManage", true}}}}}));
+    h.session.service.route(
+        "GET", "/api/artifacts/a1/grants", FakeResponse::json({{"grants", Json::array()}}));
+    h.session.service.route(
+        "GET", "/api/artifacts/a1/share-links", FakeResponse::json({{"links", Json::array()}}));
+    h.open(nullptr, true);
+    QVERIFY(h.settle());
+    QTRY_VERIFY(h.state->canManageCollections());
+    StorageArtifactView *view = h.page->artifactView();
+    for (const QString &item : {u"share"_s, u"collections"_s}) {
+        const QModelIndex index = h.indexOf(u"a1"_s);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->menuRect(index).center());
+        auto *menu = waitForChild<StorageArtifactActionsMenu>(&h.window);
+        QVERIFY(menu);
+        auto *button = menu->findChild<QPushButton *>(u"storage-menu-"_s + item);
+        QVERIFY(button);
+        QVERIFY(ButtonDrive::drive(button, u"press action"_s));
+        QWidget *sheet =
+            item == u"share"
+                ? static_cast<QWidget *>(waitForChild<StorageSharingSheet>(&h.window))
+                : static_cast<QWidget *>(waitForChild<StorageMembershipSheet>(&h.window));
+        QVERIFY(sheet);
+        if (item == u"share") {
+            auto *sharing = static_cast<StorageSharingSheet *>(sheet);
+            QTRY_VERIFY(!sharing->state()->loading());
+            QVERIFY(sharing->height() <= h.window.height() * StorageSharingSheet::kHeightShare);
+        }
+        // The modal's own "Close" row closes it.
+        AppModalSheet *modal = nullptr;
+        for (QWidget *parent = sheet->parentWidget(); parent && !modal;
+             parent = parent->parentWidget())
+            modal = qobject_cast<AppModalSheet *>(parent);
+        QVERIFY(modal);
+        QTest::mouseClick(modal->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!h.window.findChild<StorageSharingSheet *>());
+        QTRY_VERIFY(!h.window.findChild<StorageMembershipSheet *>());
+    }
+}
 
 void TestStoragePage::selectPage_data()
 {

@@ -1,4 +1,5 @@
 #include "storage_service_fixture.h"
+#include "storage_sheet_window.h"
 
 #include "features/storage/storage_entries_sheet.h"
 #include "features/storage/storage_entries_sheet_state.h"
@@ -60,47 +61,6 @@ QByteArray pngOf(int width, int height)
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-// A window with texts, theme and a navigator, for the sheets.
-struct SheetWindow
-{
-    explicit SheetWindow(const AppStrings &texts = AppStrings::english(),
-                         VantleBrightness brightness = VantleBrightness::Light)
-        : window(texts)
-    {
-        auto *theme = new ThemeScope(VantleAppTheme::standard(brightness));
-        window.setChild(theme);
-        navigator = new AppNavigator;
-        theme->setChild(navigator);
-        home = new QWidget;
-        navigator->push(AppRoute::page(home, u"home"_s));
-        window.resize(1000, 900);
-        window.show();
-    }
-
-    template <typename T> T *wait(const QString &name = {})
-    {
-        T *found = nullptr;
-        QTest::qWaitFor([&] {
-            found = window.findChild<T *>(name);
-            return found != nullptr && found->isVisible();
-        });
-        return found;
-    }
-
-    void shot(QWidget *widget, const QString &name) const
-    {
-        const QString folder = qEnvironmentVariable("KESTRIN_STORAGE_SHOTS");
-        if (!folder.isEmpty()) {
-            QDir().mkpath(folder);
-            widget->grab().save(folder + u'/' + name + u".png"_s);
-        }
-    }
-
-    AppStringsScope window;
-    AppNavigator *navigator = nullptr;
-    QWidget *home = nullptr;
-};
 
 } // namespace
 

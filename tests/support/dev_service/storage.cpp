@@ -801,7 +801,7 @@ FakeResponse StorageDevStore::Private::sharing(OrganisationStore &store,
                           {"scope", scope},
                           {"recipientEmail", email.toStdString()},
                           {"recipientName", email.section(u'@', 0, 0).toStdString()},
-                          {"status", "active"},
+                          {"status", "accepted"},
                           {"expiresAt", body.value("expiresAt", Json())}};
             shares["grants"].push_back(grant);
             grant["direct"] = true;
