@@ -28,6 +28,32 @@ void generateWith(PageHarness &harness, const Json &answer)
     QTRY_VERIFY(!harness.page->state().generating());
 }
 
+UploadedReferenceImage reference(const QString &key)
+{
+    return UploadedReferenceImage{.storageKey = key, .mimeType = u"image/png"_s, .name = key};
+}
+
+// A one-look styling run on the page; the look's job is settled with answer.
+void runStylingLook(PageHarness &harness, const Json &answer)
+{
+    harness.waitLoaded();
+    ImageCreationPageState &state = harness.page->state();
+    state.selectScenario(ImageScenario::virtualStyling);
+    state.setReferences({reference(u"bags/tote.png"_s)});
+    ImageScenarioSettings settings = state.settings();
+    settings.stylingLookCount = 1;
+    settings.stylingModelSource = u"reference"_s;
+    settings.stylingModelReference = reference(u"people/ana.png"_s);
+    settings.stylingModelAssessment = u"supported_adult"_s;
+    settings.stylingScenes = {u"city_street"_s};
+    state.setSettings(settings);
+    QTest::mouseClick(harness.find<QPushButton>(u"image-creation-generate"_s), Qt::LeftButton);
+    QTRY_COMPARE(harness.jobs.jobIds().size(), 1);
+    harness.jobs.setAnswer(harness.jobs.jobIds().first(), answer);
+    harness.poll(2);
+    QTRY_VERIFY(!state.generating());
+}
+
 QStringList tooltipsOf(const ImageResultTile *tile)
 {
     QStringList tips;
@@ -47,6 +73,8 @@ private Q_SLOTS:
     void gridColumns();
     void inlineResultIsReportedByItsUrl();
     void storedResultOutsideTheIconMakerHasNoExport();
+    void stylingLookLosesItsButtonsWithItsOnlyResult();
+    void failedStylingLookOffersRetry();
 };
 
 void TestImageResults::gridColumns_data()
@@ -121,6 +149,45 @@ void TestImageResults::storedResultOutsideTheIconMakerHasNoExport()
              (QStringList{u"Report this image"_s, u"Preview"_s, u"Save image"_s}));
     auto *card = harness.find<QWidget>(u"image-creation-result"_s);
     QCOMPARE(card->findChild<QLabel *>()->text(), u"Generated images"_s);
+}
+
+void TestImageResults::stylingLookLosesItsButtonsWithItsOnlyResult()
+{
+    PageHarness harness;
+    harness.page->state().setImageReportDialogs(
+        [](QString) -> QCoro::Task<std::optional<bool>> { co_return true; },
+        [](ContentReportTarget) -> QCoro::Task<bool> { co_return false; });
+    runStylingLook(
+        harness,
+        {{"status", "succeeded"},
+         {"data",
+          Json::array({{{"url", "https://cdn.test/look.png"}, {"storageKey", "gen/look"}}})}});
+    const QString id = harness.page->state().batchItems().constFirst().id;
+    QTRY_VERIFY(harness.find<QPushButton>(u"image-creation-variant-"_s + id));
+    QVERIFY(harness.find<QPushButton>(u"image-creation-refine-"_s + id));
+    QVERIFY(!harness.find<QPushButton>(u"image-creation-retry-"_s + id));
+    QCOMPARE(harness.find<QLabel>(u"image-creation-batch-status-"_s + id)->text(), u"Completed"_s);
+    ImageResultTile *tile = nullptr;
+    QTRY_VERIFY((tile = harness.page->findChild<ImageResultTile *>()));
+    QTest::mouseClick(tile->buttons().first(), Qt::LeftButton);
+    QTRY_VERIFY(harness.page->findChildren<ImageResultTile *>().isEmpty());
+    QTRY_VERIFY(!harness.find<QPushButton>(u"image-creation-variant-"_s + id));
+    QVERIFY(!harness.find<QPushButton>(u"image-creation-refine-"_s + id));
+    // The item card itself stays, with its state.
+    QVERIFY(harness.find<QLabel>(u"image-creation-batch-status-"_s + id));
+}
+
+void TestImageResults::failedStylingLookOffersRetry()
+{
+    PageHarness harness;
+    runStylingLook(harness, {{"status", "failed"}, {"error", "Model busy"}});
+    const QString id = harness.page->state().batchItems().constFirst().id;
+    QPushButton *retry = nullptr;
+    QTRY_VERIFY((retry = harness.find<QPushButton>(u"image-creation-retry-"_s + id)));
+    QCOMPARE(retry->text(), u"Retry failed item"_s);
+    QVERIFY(retry->isEnabled());
+    QVERIFY(!harness.find<QPushButton>(u"image-creation-variant-"_s + id));
+    QCOMPARE(harness.find<QLabel>(u"image-creation-batch-status-"_s + id)->text(), u"Failed"_s);
 }
 
 QTEST_MAIN(TestImageResults)
