@@ -28,13 +28,38 @@ QRect globalRect(const ImageGalleryView *view, const QRect &local)
 }
 
 // The parts hold no state of their own: each asks the view about its row when asked, so a
-// row or a button that went away is simply no longer valid.
-class TilePart
+// row or a button that went away is simply no longer valid. Both offer one press action.
+class TilePart : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
     TilePart(ImageGalleryView *view, int row) : m_view(view), m_row(row) {}
 
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return m_view && m_view->window() ? m_view->window()->windowHandle() : nullptr;
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        return isValid() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (isValid() && actionName == pressAction())
+            press();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
 protected:
+    // What a click on the part does.
+    virtual void press() = 0;
     bool rowExists() const
     {
         return m_view && m_view->model() && m_row < m_view->model()->rowCount();
@@ -45,16 +70,12 @@ protected:
                             QAccessible::queryAccessibleInterface(m_view.data()))
                       : nullptr;
     }
-    QWindow *windowOf() const
-    {
-        return m_view && m_view->window() ? m_view->window()->windowHandle() : nullptr;
-    }
 
     QPointer<ImageGalleryView> m_view;
     int m_row = 0;
 };
 
-class ButtonInterface : public QAccessibleInterface, public QAccessibleActionInterface, TilePart
+class ButtonInterface : public TilePart
 {
 public:
     ButtonInterface(ImageGalleryView *view, int row, int button)
@@ -65,8 +86,6 @@ public:
     {
         return rowExists() && m_button < m_view->buttonRects(m_row).size();
     }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return windowOf(); }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override
     {
@@ -82,7 +101,6 @@ public:
             return {};
         return m_view->buttonNames(m_row).value(m_button);
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
         return isValid() ? globalRect(m_view, m_view->buttonRects(m_row).at(m_button)) : QRect();
@@ -94,35 +112,18 @@ public:
         state.invalid = !isValid();
         return state;
     }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface
-                   ? static_cast<QAccessibleActionInterface *>(this)
-                   : nullptr;
-    }
-    QStringList actionNames() const override
-    {
-        return isValid() ? QStringList{pressAction()} : QStringList{};
-    }
-    void doAction(const QString &actionName) override
-    {
-        if (isValid() && actionName == pressAction())
-            m_view->pressButton(m_row, m_button);
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    void press() override { m_view->pressButton(m_row, m_button); }
 
 private:
     int m_button = 0;
 };
 
-class RowInterface : public QAccessibleInterface, public QAccessibleActionInterface, TilePart
+class RowInterface : public TilePart
 {
 public:
     using TilePart::TilePart;
 
     bool isValid() const override { return rowExists(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return windowOf(); }
     QAccessibleInterface *childAt(int x, int y) const override
     {
         for (int i = 0; i < childCount(); ++i) {
@@ -154,7 +155,6 @@ public:
     {
         return kind == QAccessible::Name && rowExists() ? m_view->rowName(m_row) : QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
         return rowExists() ? globalRect(m_view, m_view->partsAt(m_row).tile) : QRect();
@@ -171,22 +171,7 @@ public:
         state.focused = m_view->hasFocus() && m_view->currentIndex().row() == m_row;
         return state;
     }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface
-                   ? static_cast<QAccessibleActionInterface *>(this)
-                   : nullptr;
-    }
-    QStringList actionNames() const override
-    {
-        return rowExists() ? QStringList{pressAction()} : QStringList{};
-    }
-    void doAction(const QString &actionName) override
-    {
-        if (rowExists() && actionName == pressAction())
-            m_view->openRow(m_row);
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    void press() override { m_view->openRow(m_row); }
 };
 
 } // namespace
