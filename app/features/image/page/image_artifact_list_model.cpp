@@ -29,6 +29,9 @@ QVariant ImageArtifactListModel::data(const QModelIndex &index, int role) const
         return searchText(index.row());
     case SourceTypeRole:
         return artifact.sourceType;
+    case CaptionRole:
+        return artifact.modelLabel && !artifact.modelLabel->isEmpty() ? *artifact.modelLabel
+                                                                      : artifact.name;
     default:
         return {};
     }
@@ -42,6 +45,7 @@ QHash<int, QByteArray> ImageArtifactListModel::roleNames() const
     names.insert(ThumbnailUrlRole, "thumbnailUrl");
     names.insert(SearchTextRole, "searchText");
     names.insert(SourceTypeRole, "sourceType");
+    names.insert(CaptionRole, "caption");
     return names;
 }
 
@@ -56,17 +60,49 @@ const QString &ImageArtifactListModel::searchText(int row) const
     ensureSearchTexts();
     QString &text = m_searchTexts[row];
     if (text.isNull())
-        text = searchTextOf(m_artifacts.at(row));
+        text = searchTextOf(m_artifacts.at(row), m_scenarioTitle);
     return text;
 }
 
-QString ImageArtifactListModel::searchTextOf(const ImageArtifact &artifact)
+QString ImageArtifactListModel::searchTextOf(const ImageArtifact &artifact,
+                                             const ScenarioTitle &title)
 {
+    const QString scenario = artifact.scenario.value_or(QString());
     return QStringList{artifact.name,
                        artifact.modelLabel.value_or(QString()),
-                       artifact.scenario.value_or(QString())}
+                       scenario,
+                       scenario.isEmpty() || !title ? QString() : title(scenario),
+                       artifact.generationTemplate ? artifact.generationTemplate->prompt
+                                                   : QString()}
         .join(u' ')
         .toLower();
+}
+
+void ImageArtifactListModel::setScenarioTitle(ScenarioTitle title)
+{
+    m_scenarioTitle = std::move(title);
+    m_searchTexts.clear();
+}
+
+bool ImageArtifactListModel::removeStorageKey(const QString &storageKey)
+{
+    bool removed = false;
+    for (int row = int(m_artifacts.size()) - 1; row >= 0; --row) {
+        if (m_artifacts.at(row).storageKey != storageKey)
+            continue;
+        beginRemoveRows({}, row, row);
+        m_artifacts.removeAt(row);
+        if (m_searchTexts.size() > row)
+            m_searchTexts.removeAt(row);
+        endRemoveRows();
+        removed = true;
+    }
+    if (removed) {
+        // Rows after it moved up.
+        m_indexed = false;
+        ++m_revision;
+    }
+    return removed;
 }
 
 void ImageArtifactListModel::setArtifacts(const QList<ImageArtifact> &artifacts)
@@ -76,6 +112,7 @@ void ImageArtifactListModel::setArtifacts(const QList<ImageArtifact> &artifacts)
     m_searchTexts.clear();
     m_rows.clear();
     m_indexed = false;
+    ++m_revision;
     endResetModel();
 }
 
@@ -83,7 +120,9 @@ void ImageArtifactListModel::merge(const QList<ImageArtifact> &page)
 {
     ensureIndex();
     ensureSearchTexts();
+    ++m_revision;
     QList<ImageArtifact> appended;
+    QHash<QString, qsizetype> waiting;
     for (const ImageArtifact &artifact : page) {
         const int row = m_rows.value(artifact.storageKey, -1);
         if (row >= 0) {
@@ -94,16 +133,13 @@ void ImageArtifactListModel::merge(const QList<ImageArtifact> &page)
             continue;
         }
         // A key repeated within the page itself keeps its first place.
-        bool repeated = false;
-        for (ImageArtifact &waiting : appended) {
-            if (waiting.storageKey == artifact.storageKey) {
-                waiting = artifact;
-                repeated = true;
-                break;
-            }
+        const auto repeated = waiting.constFind(artifact.storageKey);
+        if (repeated != waiting.constEnd()) {
+            appended[*repeated] = artifact;
+            continue;
         }
-        if (!repeated)
-            appended.append(artifact);
+        waiting.insert(artifact.storageKey, appended.size());
+        appended.append(artifact);
     }
     if (appended.isEmpty())
         return;

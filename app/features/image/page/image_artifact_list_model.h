@@ -7,10 +7,13 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(ImageStudio::ImageArtifact)
 
 // The studio's gallery images for list views: the picker sheet and the history. Each entry's
-// lower-cased search text is made once, the first time it is asked for.
+// lower-cased search text is made once, the first time a search asks for it, and kept until
+// the entry changes or the scenario titles do.
 class ImageArtifactListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -21,11 +24,16 @@ public:
         StorageKeyRole,
         // The thumbnail, else the image's URL.
         ThumbnailUrlRole,
-        // Name, model label and scenario, lower-cased.
+        // Name, model label, scenario key and title, template prompt; lower-cased.
         SearchTextRole,
         SourceTypeRole,
+        // The model label, else the name.
+        CaptionRole,
     };
     Q_ENUM(Role)
+
+    // The shown title of a scenario's wire value.
+    using ScenarioTitle = std::function<QString(const QString &wire)>;
 
     explicit ImageArtifactListModel(QObject *parent = nullptr);
 
@@ -40,8 +48,15 @@ public:
     // The row of the entry with storageKey, or -1.
     int rowOf(const QString &storageKey) const;
 
+    // Searches match the titles too; a new function (another language) drops the made texts.
+    void setScenarioTitle(ScenarioTitle title);
+    // Counts every change of the entries, so a caller can tell whether they moved on.
+    quint64 revision() const { return m_revision; }
+
     // Replaces every entry (one model reset).
     void setArtifacts(const QList<ImageStudio::ImageArtifact> &artifacts);
+    // Removes every entry with storageKey; false when there was none.
+    bool removeStorageKey(const QString &storageKey);
     // Adds a page: a key already present takes the newer entry in its place, new keys follow
     // in their order.
     void merge(const QList<ImageStudio::ImageArtifact> &page);
@@ -50,7 +65,8 @@ public:
     static QList<ImageStudio::ImageArtifact>
     merged(const QList<ImageStudio::ImageArtifact> &current,
            const QList<ImageStudio::ImageArtifact> &page);
-    static QString searchTextOf(const ImageStudio::ImageArtifact &artifact);
+    static QString searchTextOf(const ImageStudio::ImageArtifact &artifact,
+                                const ScenarioTitle &title = {});
 
 private:
     // Both tables are made on first need, so a reset costs the same for any count.
@@ -58,6 +74,8 @@ private:
     void ensureSearchTexts() const;
 
     QList<ImageStudio::ImageArtifact> m_artifacts;
+    ScenarioTitle m_scenarioTitle;
+    quint64 m_revision = 0;
     // Null until first asked for.
     mutable QStringList m_searchTexts;
     mutable QHash<QString, int> m_rows;

@@ -30,8 +30,17 @@ void ImageChoiceChip::setGlyph(char32_t glyph)
     updateGeometry();
 }
 
+void ImageChoiceChip::setIconOnly(char32_t glyph)
+{
+    m_glyph = glyph;
+    m_iconOnly = true;
+    updateGeometry();
+}
+
 QSize ImageChoiceChip::sizeHint() const
 {
+    if (m_iconOnly)
+        return {16 + 2 * 10, kHeight};
     const QFontMetrics metrics(ThemeScope::of(this).textTheme.labelLarge.font());
     const int glyph = m_glyph ? 16 + 6 : 0;
     return {metrics.horizontalAdvance(text()) + 2 * kPadding + glyph, kHeight};
@@ -49,14 +58,19 @@ void ImageChoiceChip::paintEvent(QPaintEvent *)
     p.setBrush(chosen ? theme.scheme.secondaryContainer : theme.scheme.surface);
     p.drawRoundedRect(box, 8, 8);
     const QColor ink = chosen ? theme.scheme.onSecondaryContainer : theme.scheme.onSurfaceVariant;
+    if (m_iconOnly) {
+        ImageGlyphs::paint(p, m_glyph, QRectF(rect()), 16, ink);
+    }
     QRectF textBox = QRectF(rect()).adjusted(kPadding, 0, -kPadding, 0);
-    if (m_glyph) {
+    if (m_glyph && !m_iconOnly) {
         ImageGlyphs::paint(p, m_glyph, QRectF(textBox.left(), 0, 16, height()), 16, ink);
         textBox.setLeft(textBox.left() + 22);
     }
-    p.setFont(theme.textTheme.labelLarge.font());
-    p.setPen(ink);
-    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (!m_iconOnly) {
+        p.setFont(theme.textTheme.labelLarge.font());
+        p.setPen(ink);
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
     if (hasFocus()) {
         p.setPen(QPen(theme.scheme.primary, 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);

@@ -19,6 +19,8 @@ public:
     void showChecked(bool checked);
     // An action chip (never chosen) with a leading glyph.
     void setGlyph(char32_t glyph);
+    // A choice shown as its glyph alone; the text stays its accessible name and tooltip.
+    void setIconOnly(char32_t glyph);
 
     QSize sizeHint() const override;
 
@@ -27,6 +29,7 @@ protected:
 
 private:
     char32_t m_glyph = 0;
+    bool m_iconOnly = false;
     ScopeFollower m_scopes{this, ScopeFollower::style([this] {
                                updateGeometry();
                                update();

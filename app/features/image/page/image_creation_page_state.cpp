@@ -43,6 +43,9 @@ ImageCreationPageState::ImageCreationPageState(Inputs inputs, QObject *parent)
     , m_strings(&AppStrings::english())
 {
     m_generationTicket = m_tasks.supersede(kGeneration);
+    m_gallery.setScenarioTitle(
+        [this](const QString &wire) { return m_strings->imageScenarioTitle(wire); });
+    m_galleryFilter.setGallery(&m_gallery);
 }
 
 ImageCreationPageState::~ImageCreationPageState()
@@ -76,14 +79,19 @@ void ImageCreationPageState::useScopeController(ReportedContentController *contr
 void ImageCreationPageState::followReportedContent(ReportedContentController *controller)
 {
     m_reportedContent = controller;
-    m_reportedContentConnection = connect(
-        controller, &ReportedContentController::changed, this, [this] { refreshGenerateState(); });
+    m_galleryFilter.setReportedContent(controller);
+    m_reportedContentConnection =
+        connect(controller, &ReportedContentController::changed, this, [this] {
+            m_galleryFilter.refilter();
+            refreshGenerateState();
+        });
 }
 
 void ImageCreationPageState::releaseReportedContent()
 {
     disconnect(m_reportedContentConnection);
     m_reportedContent = nullptr;
+    m_galleryFilter.setReportedContent(nullptr);
     if (m_ownedReportedContent) {
         m_ownedReportedContent->dispose();
         m_ownedReportedContent.reset();
@@ -95,6 +103,11 @@ void ImageCreationPageState::setStrings(const AppStrings &strings)
     if (m_strings == &strings)
         return;
     m_strings = &strings;
+    // The search texts hold the scenario titles of the old language.
+    m_gallery.setScenarioTitle(
+        [this](const QString &wire) { return m_strings->imageScenarioTitle(wire); });
+    if (m_galleryFilter.searching())
+        m_galleryFilter.refilter();
     refreshGenerateState();
 }
 
@@ -157,6 +170,7 @@ void ImageCreationPageState::setGallerySearch(const QString &search)
     if (m_gallerySearch == search)
         return;
     m_gallerySearch = search;
+    m_galleryFilter.setSearch(search);
     m_historyPage = 0;
     refreshGenerateState();
 }
@@ -355,7 +369,7 @@ QCoro::Task<> ImageCreationPageState::loadWorkspace()
         m_params = defaultParams();
         m_outputPreset = defaultOutputPresetFor(
             m_selectedModel ? &*m_selectedModel : nullptr, m_scenario, m_settings.iconAssetType);
-        m_artifacts = gallery->items;
+        m_gallery.setArtifacts(gallery->items);
         m_artifactCursor = gallery->nextCursor;
         m_artifactsHasMore = gallery->hasMore && gallery->nextCursor.has_value();
         m_historyPage = 0;
@@ -388,7 +402,7 @@ QCoro::Task<> ImageCreationPageState::refreshGallery()
         const ImageArtifactPage gallery = co_await std::move(galleryTask);
         if (!self || !self->m_open)
             co_return;
-        m_artifacts = gallery.items;
+        m_gallery.setArtifacts(gallery.items);
         m_artifactCursor = gallery.nextCursor;
         m_artifactsHasMore = gallery.hasMore && gallery.nextCursor.has_value();
         m_historyPage = 0;

@@ -5,7 +5,9 @@
 #include "features/image/image_model_info.h"
 #include "features/image/image_share_sheet.h"
 #include "features/image/image_texts.h"
+#include "features/image/page/image_artifact_list_model.h"
 #include "features/image/page/image_batch_item.h"
+#include "features/image/page/image_gallery_filter_proxy.h"
 #include "features/image/page/image_icon_export_selection.h"
 #include "features/image/page/image_job_follower.h"
 #include "features/image/page/image_scenario_settings.h"
@@ -137,7 +139,10 @@ public:
     const QList<ImageStudio::UploadedReferenceImage> &references() const { return m_references; }
     const QList<ImageStudio::ImageGenerationResult> &results() const { return m_results; }
     const QList<ImageStudio::ImageBatchItem> &batchItems() const { return m_batchItems; }
-    const QList<ImageStudio::ImageArtifact> &artifacts() const { return m_artifacts; }
+    const QList<ImageStudio::ImageArtifact> &artifacts() const { return m_gallery.artifacts(); }
+    // The gallery filtered as the history shows it; views read it, only the state changes it.
+    ImageGalleryFilterProxy *galleryFilter() { return &m_galleryFilter; }
+    int filteredCount() const { return m_galleryFilter.rowCount(); }
     const std::optional<QString> &artifactCursor() const { return m_artifactCursor; }
     bool artifactsHasMore() const { return m_artifactsHasMore; }
     int historyPage() const { return m_historyPage; }
@@ -345,7 +350,9 @@ private:
     QList<ImageStudio::UploadedReferenceImage> m_references;
     QList<ImageStudio::ImageGenerationResult> m_results;
     QList<ImageStudio::ImageBatchItem> m_batchItems;
-    QList<ImageStudio::ImageArtifact> m_artifacts;
+    // The whole gallery and the history's filter over it.
+    ImageArtifactListModel m_gallery;
+    ImageGalleryFilterProxy m_galleryFilter;
     std::optional<QString> m_artifactCursor;
     bool m_artifactsHasMore = false;
     int m_historyPage = 0;

@@ -17,26 +17,15 @@ QList<ImageArtifact>
 ImageCreationPageState::filterArtifacts(const QList<ImageArtifact> &artifacts) const
 {
     QList<ImageArtifact> shown;
-    // While the hidden list reloads, what it will hide is not known yet.
-    if (!m_reportedContent || m_reportedContent->isLoading())
-        return shown;
-    const QString search = m_gallerySearch.trimmed().toLower();
+    const ImageArtifactListModel::ScenarioTitle title = [this](const QString &wire) {
+        return m_strings->imageScenarioTitle(wire);
+    };
     for (const ImageArtifact &artifact : artifacts) {
-        if (m_reportedContent->isHidden({u"media:"_s + artifact.storageKey}))
+        if (!m_galleryFilter.passesVisibilityAndSource(artifact))
             continue;
-        if (m_gallerySource != u"all" && artifact.sourceType != m_gallerySource)
+        if (m_galleryFilter.searching() &&
+            !m_galleryFilter.matchesSearch(ImageArtifactListModel::searchTextOf(artifact, title)))
             continue;
-        if (!search.isEmpty()) {
-            const QString scenario = artifact.scenario.value_or(QString());
-            const QStringList parts{
-                artifact.name,
-                artifact.modelLabel.value_or(QString()),
-                scenario,
-                scenario.isEmpty() ? QString() : m_strings->imageScenarioTitle(scenario),
-                artifact.generationTemplate ? artifact.generationTemplate->prompt : QString()};
-            if (!parts.join(u' ').toLower().contains(search))
-                continue;
-        }
         shown.append(artifact);
     }
     return shown;
@@ -44,18 +33,22 @@ ImageCreationPageState::filterArtifacts(const QList<ImageArtifact> &artifacts) c
 
 QList<ImageArtifact> ImageCreationPageState::filteredArtifacts() const
 {
-    return filterArtifacts(m_artifacts);
+    return m_galleryFilter.artifacts();
 }
 
 QList<ImageArtifact> ImageCreationPageState::historyPageEntries() const
 {
-    return filteredArtifacts().mid(qsizetype(m_historyPage) * kHistoryPage, kHistoryPage);
+    QList<ImageArtifact> entries;
+    const int first = m_historyPage * kHistoryPage;
+    const int end = std::min(first + kHistoryPage, filteredCount());
+    for (int row = first; row < end; ++row)
+        entries.append(m_galleryFilter.artifactAt(row));
+    return entries;
 }
 
 bool ImageCreationPageState::hasNextHistoryPage() const
 {
-    return filteredArtifacts().size() > qsizetype(m_historyPage + 1) * kHistoryPage ||
-           m_artifactsHasMore;
+    return filteredCount() > (m_historyPage + 1) * kHistoryPage || m_artifactsHasMore;
 }
 
 void ImageCreationPageState::setGallerySource(const QString &source)
@@ -63,6 +56,7 @@ void ImageCreationPageState::setGallerySource(const QString &source)
     if (!m_open)
         return;
     m_gallerySource = source;
+    m_galleryFilter.setSource(source);
     m_historyPage = 0;
     refreshGenerateState();
 }
@@ -88,7 +82,7 @@ QCoro::Task<> ImageCreationPageState::nextHistoryPage()
     if (!m_open || m_loadingMoreArtifacts)
         co_return;
     const qsizetype needed = qsizetype(m_historyPage + 1) * kHistoryPage;
-    if (filteredArtifacts().size() > needed) {
+    if (filteredCount() > needed) {
         ++m_historyPage;
         refreshGenerateState();
         co_return;
@@ -99,8 +93,10 @@ QCoro::Task<> ImageCreationPageState::nextHistoryPage()
     m_loadingMoreArtifacts = true;
     refreshGenerateState();
     ImageService &images = m_images;
-    // Copies, stored only at the end.
-    QList<ImageArtifact> artifacts = m_artifacts;
+    // Copies, stored only at the end: the pages merged into the list as it was at the start.
+    const quint64 startRevision = m_gallery.revision();
+    QList<ImageArtifact> artifacts = m_gallery.artifacts();
+    QList<ImageArtifact> fetched;
     std::optional<QString> cursor = m_artifactCursor;
     bool hasMore = m_artifactsHasMore;
     // Every cursor this run asked with: a server that hands one back again, even after
@@ -115,13 +111,19 @@ QCoro::Task<> ImageCreationPageState::nextHistoryPage()
             if (!self || !self->m_open)
                 co_return;
             artifacts = ImageArtifactListModel::merged(artifacts, page.items);
+            fetched.append(page.items);
             hasMore = page.hasMore && page.nextCursor && !used.contains(*page.nextCursor);
             cursor = page.nextCursor;
         }
-        m_artifacts = artifacts;
+        // The model merges by storage key as the copy did, keeping the search texts it made;
+        // a list that changed meanwhile is replaced by the copy.
+        if (m_gallery.revision() == startRevision)
+            m_gallery.merge(fetched);
+        else
+            m_gallery.setArtifacts(artifacts);
         m_artifactCursor = cursor;
         m_artifactsHasMore = hasMore;
-        if (filteredArtifacts().size() > needed)
+        if (filteredCount() > needed)
             ++m_historyPage;
     } catch (...) {
         if (!self || !self->m_open)
@@ -168,13 +170,9 @@ QCoro::Task<> ImageCreationPageState::deleteArtifact(ImageArtifact artifact)
         co_await std::move(deleting);
         if (!self || !self->m_open)
             co_return;
-        QList<ImageArtifact> remaining;
-        for (const ImageArtifact &entry : m_artifacts) {
-            if (entry.storageKey != key)
-                remaining.append(entry);
-        }
-        m_artifacts = remaining;
-        const int lastPage = remaining.isEmpty() ? 0 : int((remaining.size() - 1) / kHistoryPage);
+        m_gallery.removeStorageKey(key);
+        const int remaining = m_gallery.rowCount();
+        const int lastPage = remaining == 0 ? 0 : (remaining - 1) / kHistoryPage;
         m_historyPage = std::min(m_historyPage, lastPage);
         QList<UploadedReferenceImage> references;
         for (const UploadedReferenceImage &reference : m_references) {

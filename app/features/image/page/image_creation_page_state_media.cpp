@@ -248,7 +248,7 @@ QCoro::Task<> ImageCreationPageState::chooseReference(bool stylingModel)
 
 QCoro::Task<> ImageCreationPageState::chooseGalleryReference(bool stylingModel)
 {
-    if (m_pickingReference || m_uploadingReference || m_artifacts.isEmpty() || !m_open)
+    if (m_pickingReference || m_uploadingReference || m_gallery.artifacts().isEmpty() || !m_open)
         co_return;
     if (!stylingModel && m_references.size() >= referenceLimit())
         co_return;
@@ -257,7 +257,7 @@ QCoro::Task<> ImageCreationPageState::chooseGalleryReference(bool stylingModel)
     if (!picker) {
         QPointer<QWidget> context = m_dialogContext;
         ImageService *images = &m_images;
-        const QList<ImageArtifact> artifacts = m_artifacts;
+        const QList<ImageArtifact> artifacts = m_gallery.artifacts();
         const std::optional<QString> cursor = m_artifactCursor;
         const bool hasMore = m_artifactsHasMore;
         picker = [context, images, artifacts, cursor, hasMore]()

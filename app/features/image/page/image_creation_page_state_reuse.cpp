@@ -261,7 +261,7 @@ QCoro::Task<> ImageCreationPageState::applyGenerationTemplate(ImageArtifact arti
     }
 
     QHash<QString, UploadedReferenceImage> available;
-    for (const ImageArtifact &image : m_artifacts)
+    for (const ImageArtifact &image : m_gallery.artifacts())
         available.insert(image.storageKey, image.reference());
     QPointer<ImageCreationPageState> self(this);
     ImageService &images = m_images;

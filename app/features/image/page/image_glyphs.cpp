@@ -22,7 +22,10 @@ QList<char32_t> all()
             kGallery,
             kUpload,
             kReuse,
-            kSparkles};
+            kSparkles,
+            kLayoutComfortable,
+            kLayoutCompact,
+            kLayoutList};
 }
 
 QIcon icon(char32_t glyph, int size, const QColor &color)

@@ -25,6 +25,10 @@ constexpr char32_t kGallery = 58820;
 constexpr char32_t kUpload = 57758;
 constexpr char32_t kReuse = 57672;
 constexpr char32_t kSparkles = 58386;
+// The gallery's layouts.
+constexpr char32_t kLayoutComfortable = 57793;
+constexpr char32_t kLayoutCompact = 57599;
+constexpr char32_t kLayoutList = 57606;
 
 QList<char32_t> all();
 

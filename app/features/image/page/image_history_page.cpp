@@ -2,29 +2,33 @@
 
 #include "features/image/image_service.h"
 #include "features/image/image_texts.h"
-#include "features/image/page/image_artifact_list_model.h"
 #include "features/image/page/image_choice_chip.h"
 #include "features/image/page/image_creation_page_state.h"
-#include "features/image/page/image_picker_tile_delegate.h"
+#include "features/image/page/image_gallery_page_window.h"
+#include "features/image/page/image_gallery_view.h"
+#include "features/image/page/image_glyphs.h"
 #include "features/image/page/image_preview_page.h"
 #include "features/image/studio_image_names.h"
 
 #include "core/detached_task.h"
+#include "core/theme/theme_scope.h"
 #include "platform/controls/history_pagination_bar.h"
+#include "platform/controls/pull_to_refresh.h"
 #include "platform/delegate_image_loader.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/app_navigator.h"
 
+#include <QAction>
+#include <QBoxLayout>
 #include <QContextMenuEvent>
-#include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QScrollArea>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace ImageStudio;
@@ -33,6 +37,8 @@ namespace {
 
 const QStringList kSources{u"all"_s, u"generated"_s, u"uploaded"_s};
 const QStringList kLayouts{u"comfortable"_s, u"compact"_s, u"list"_s};
+const QList<char32_t> kLayoutGlyphs{
+    ImageGlyphs::kLayoutComfortable, ImageGlyphs::kLayoutCompact, ImageGlyphs::kLayoutList};
 const QString kPreview = u"preview"_s;
 const QString kToggle = u"toggle"_s;
 const QString kTemplate = u"template"_s;
@@ -47,21 +53,67 @@ ImageHistoryPage::ImageHistoryPage(ImageCreationPageState &state, QWidget *paren
 {
     setObjectName(u"image-creation-history"_s);
     auto *bar = new PageAppBar;
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 16, 20, 16);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 24);
+    column->addWidget(buildCard());
+    column->addStretch(1);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(u"image-creation-history-scroll"_s);
+    m_scroll->setWidget(content);
+    // setWidget turns the fill on; the page's own surface shows through in either theme.
+    content->setAutoFillBackground(false);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *pull = new PullToRefresh(m_scroll, [this]() -> QCoro::Task<> {
+        QPointer<ImageHistoryPage> self(this);
+        if (!m_state)
+            co_return;
+        QCoro::Task<> refreshing = m_state->refreshGallery();
+        co_await std::move(refreshing);
+        if (self)
+            self->refresh();
+    });
+    auto *scaffold = new PageScaffold(bar, pull, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+    // The state follows the content-report scope's list, so its changes arrive here too.
+    connect(&state, &ImageCreationPageState::changed, this, [this] { refresh(); });
+    refreshTexts();
+}
+
+ImageHistoryPage::~ImageHistoryPage() = default;
+
+QWidget *ImageHistoryPage::buildCard()
+{
+    ImageCreationPageState &state = *m_state;
+    m_card = new QFrame;
+    m_card->setObjectName(u"image-creation-gallery"_s);
+    m_card->installEventFilter(this);
+    auto *column = new QVBoxLayout(m_card);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    m_search = new QLineEdit(body);
+    m_search = new QLineEdit(m_card);
     m_search->setObjectName(u"image-creation-gallery-search"_s);
     m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (m_state)
+    m_search->addAction(ImageGlyphs::icon(ImageGlyphs::kSearch, 16, Qt::gray),
+                        QLineEdit::LeadingPosition);
+    m_search->setText(state.gallerySearch());
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_state && text != m_state->gallerySearch())
             m_state->setGallerySearch(text);
     });
     column->addWidget(m_search);
-    auto *choices = new QHBoxLayout;
+
+    m_choices = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_choices->setSpacing(12);
+    auto *sources = new QHBoxLayout;
+    sources->setSpacing(6);
     for (const QString &source : kSources) {
-        auto *chip = new ImageChoiceChip(QString(), body);
+        auto *chip = new ImageChoiceChip(QString(), m_card);
         chip->setObjectName(u"image-creation-gallery-source-"_s + source);
         connect(chip, &ImageChoiceChip::toggled, this, [this, source] {
             if (m_state)
@@ -69,11 +121,16 @@ ImageHistoryPage::ImageHistoryPage(ImageCreationPageState &state, QWidget *paren
             refresh();
         });
         m_sources.append(chip);
-        choices->addWidget(chip);
+        sources->addWidget(chip);
     }
-    choices->addStretch(1);
-    for (const QString &layout : kLayouts) {
-        auto *chip = new ImageChoiceChip(QString(), body);
+    sources->addStretch(1);
+    auto *layouts = new QHBoxLayout;
+    layouts->setSpacing(6);
+    layouts->addStretch(1);
+    for (int i = 0; i < kLayouts.size(); ++i) {
+        const QString &layout = kLayouts.at(i);
+        auto *chip = new ImageChoiceChip(QString(), m_card);
+        chip->setIconOnly(kLayoutGlyphs.at(i));
         chip->setObjectName(u"image-creation-gallery-layout-"_s + layout);
         connect(chip, &ImageChoiceChip::toggled, this, [this, layout] {
             if (m_state)
@@ -81,42 +138,51 @@ ImageHistoryPage::ImageHistoryPage(ImageCreationPageState &state, QWidget *paren
             refresh();
         });
         m_layouts.append(chip);
-        choices->addWidget(chip);
+        layouts->addWidget(chip);
     }
-    column->addLayout(choices);
-    m_model = new ImageArtifactListModel(this);
+    m_choices->addLayout(sources, 1);
+    m_choices->addLayout(layouts);
+    column->addLayout(m_choices);
+
+    m_window = new ImageGalleryPageWindow(ImageCreationPageState::kHistoryPage, this);
+    m_window->setSourceModel(state.galleryFilter());
     m_loader = new DelegateImageLoader(state.images().imageCache(), this);
-    m_delegate = new ImagePickerTileDelegate(this);
-    m_delegate->setImageLoader(m_loader);
-    m_list = new QListView(body);
-    m_list->setObjectName(u"image-creation-gallery"_s);
-    m_list->setViewMode(QListView::IconMode);
-    m_list->setMovement(QListView::Static);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setWrapping(true);
-    m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setItemDelegate(m_delegate);
-    m_list->setModel(m_model);
+    m_list = new ImageGalleryView(m_card);
+    m_list->setObjectName(u"image-creation-gallery-tiles"_s);
+    m_list->tileDelegate()->setImageLoader(m_loader);
+    m_list->tileDelegate()->setTileOf([this](const QModelIndex &index) {
+        ImageGalleryTileDelegate::Tile tile;
+        if (!m_state)
+            return tile;
+        tile.actions = actionsFor(index.row());
+        tile.actions.removeOne(kPreview);
+        tile.selected = m_state->isReference(m_window->artifact(index.row()).storageKey);
+        return tile;
+    });
+    m_list->setModel(m_window);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_loader,
             &DelegateImageLoader::imageReady,
             m_list,
             [this](const QPersistentModelIndex &index) { m_list->update(index); });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
-        runDetached(runAction(index.row(), kPreview), u"image history preview"_s);
+    connect(m_list, &ImageGalleryView::openRequested, this, [this](int row) {
+        runDetached(runAction(row, kPreview), u"image history preview"_s);
     });
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
-        runDetached(runAction(index.row(), kPreview), u"image history preview"_s);
+    connect(
+        m_list, &ImageGalleryView::actionRequested, this, [this](int row, const QString &action) {
+            runDetached(runAction(row, action), u"image history action"_s);
+        });
+    connect(m_list, &ImageGalleryView::moreRequested, this, [this](int row) {
+        runDetached(showActions(row), u"image history actions"_s);
     });
-    column->addWidget(m_list, 1);
-    m_empty = new QLabel(body);
+    column->addWidget(m_list);
+    m_empty = new QLabel(m_card);
     m_empty->setObjectName(u"image-creation-gallery-empty"_s);
     m_empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_empty, 1);
-    m_pages = new HistoryPaginationBar(body);
+    m_empty->setMinimumHeight(120);
+    column->addWidget(m_empty);
+    m_pages = new HistoryPaginationBar(m_card);
     m_pages->setBackKey(u"image-creation-history-previous"_s);
     m_pages->setForwardKey(u"image-creation-history-next"_s);
     connect(m_pages, &HistoryPaginationBar::backRequested, this, [this] {
@@ -128,17 +194,8 @@ ImageHistoryPage::ImageHistoryPage(ImageCreationPageState &state, QWidget *paren
             runDetached(m_state->nextHistoryPage(), u"image history page"_s);
     });
     column->addWidget(m_pages);
-    auto *scaffold = new PageScaffold(bar, body, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scaffold);
-    connect(&state, &ImageCreationPageState::changed, this, [this] { refresh(); });
-    if (ReportedContentController *controller = state.reportedContent())
-        connect(controller, &ReportedContentController::changed, this, [this] { refresh(); });
-    refreshTexts();
+    return m_card;
 }
-
-ImageHistoryPage::~ImageHistoryPage() = default;
 
 QCoro::Task<> ImageHistoryPage::open(QWidget *context, ImageCreationPageState &state)
 {
@@ -152,6 +209,19 @@ QCoro::Task<> ImageHistoryPage::open(QWidget *context, ImageCreationPageState &s
     co_await std::move(shown);
 }
 
+bool ImageHistoryPage::choicesSideBySide() const
+{
+    return m_choices->direction() == QBoxLayout::LeftToRight;
+}
+
+void ImageHistoryPage::placeChoices()
+{
+    const QBoxLayout::Direction direction =
+        m_card->width() >= kSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_choices->direction() != direction)
+        m_choices->setDirection(direction);
+}
+
 void ImageHistoryPage::refreshTexts()
 {
     const ImageTexts texts = ImageTexts::of(this);
@@ -159,6 +229,9 @@ void ImageHistoryPage::refreshTexts()
         scaffold->appBar()->setTitle(texts.recentImagesTitle());
     m_search->setPlaceholderText(texts.searchGalleryHint());
     m_search->setAccessibleName(texts.searchGalleryHint());
+    if (!m_search->actions().isEmpty())
+        m_search->actions().first()->setIcon(ImageGlyphs::icon(
+            ImageGlyphs::kSearch, 16, ThemeScope::of(this).scheme.onSurfaceVariant));
     const QStringList sourceLabels{
         texts.sourceAllLabel(), texts.sourceGeneratedLabel(), texts.sourceUploadedLabel()};
     for (int i = 0; i < m_sources.size(); ++i) {
@@ -171,6 +244,7 @@ void ImageHistoryPage::refreshTexts()
         const QString &label = layoutLabels.at(i);
         m_layouts.at(i)->setText(label);
         m_layouts.at(i)->setAccessibleName(label);
+        m_layouts.at(i)->setToolTip(label);
     }
     m_empty->setText(texts.noImagesYet());
     refresh();
@@ -180,24 +254,15 @@ void ImageHistoryPage::refresh()
 {
     if (!m_state)
         return;
-    const QList<ImageArtifact> entries = m_state->historyPageEntries();
-    if (entries != m_model->artifacts())
-        m_model->setArtifacts(entries);
+    if (m_search->text() != m_state->gallerySearch())
+        m_search->setText(m_state->gallerySearch());
+    m_window->setFirstRow(m_state->historyPage() * ImageCreationPageState::kHistoryPage);
     for (int i = 0; i < m_sources.size(); ++i)
         m_sources.at(i)->showChecked(kSources.at(i) == m_state->gallerySource());
     for (int i = 0; i < m_layouts.size(); ++i)
         m_layouts.at(i)->showChecked(kLayouts.at(i) == m_state->galleryLayout());
-    const int side = m_state->galleryLayout() == u"compact" ? 120
-                     : m_state->galleryLayout() == u"list"  ? 112
-                                                            : 180;
-    if (m_delegate->tileSize() != side) {
-        m_delegate->setTileSize(side);
-        m_list->setGridSize(
-            QSize(side + ImagePickerTileDelegate::kGap, side + ImagePickerTileDelegate::kGap));
-    }
-    m_list->setFlow(m_state->galleryLayout() == u"list" ? QListView::TopToBottom
-                                                        : QListView::LeftToRight);
-    const qsizetype filtered = m_state->filteredArtifacts().size();
+    m_list->setGalleryLayout(ImageGalleryTileDelegate::layoutOf(m_state->galleryLayout()));
+    const int filtered = m_state->filteredCount();
     m_list->setVisible(filtered > 0);
     m_empty->setVisible(filtered == 0);
     const bool paged = filtered > 0 && (filtered > ImageCreationPageState::kHistoryPage ||
@@ -207,13 +272,15 @@ void ImageHistoryPage::refresh()
     m_pages->setCanGoBack(m_state->historyPage() > 0);
     m_pages->setCanGoForward(m_state->hasNextHistoryPage());
     m_pages->setLoading(m_state->loadingMoreArtifacts());
+    // A reference toggled or the role changed: the tiles' buttons follow.
+    m_list->viewport()->update();
 }
 
 QStringList ImageHistoryPage::actionsFor(int row) const
 {
-    if (!m_state || row < 0 || row >= m_model->rowCount())
+    if (!m_state || row < 0 || row >= m_window->rowCount())
         return {};
-    const ImageArtifact &artifact = m_model->artifact(row);
+    const ImageArtifact artifact = m_window->artifact(row);
     QStringList actions{kPreview};
     if (m_state->canToggleGalleryReference(artifact))
         actions.append(kToggle);
@@ -230,11 +297,11 @@ QStringList ImageHistoryPage::actionsFor(int row) const
 
 QCoro::Task<> ImageHistoryPage::runAction(int row, QString action)
 {
-    if (!m_state || row < 0 || row >= m_model->rowCount())
+    if (!m_state || row < 0 || row >= m_window->rowCount())
         co_return;
     QPointer<ImageHistoryPage> self(this);
     ImageCreationPageState &state = *m_state;
-    const ImageArtifact artifact = m_model->artifact(row);
+    const ImageArtifact artifact = m_window->artifact(row);
     const std::optional<QString> generatedKey = artifact.sourceType == u"generated"
                                                     ? std::optional<QString>(artifact.storageKey)
                                                     : std::nullopt;
@@ -279,31 +346,51 @@ QCoro::Task<> ImageHistoryPage::showActions(int row)
         co_return;
     QPointer<ImageHistoryPage> self(this);
     const ImageTexts texts = ImageTexts::of(this);
-    const ImageArtifact artifact = m_model->artifact(row);
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    const ImageArtifact artifact = m_window->artifact(row);
     const bool chosen = m_state->isReference(artifact.storageKey);
     auto *sheet = new QWidget;
     sheet->setObjectName(u"image-creation-artifact-actions-"_s + artifact.storageKey);
     auto *column = new QVBoxLayout(sheet);
-    auto *caption = new QLabel(artifact.modelLabel.value_or(artifact.name), sheet);
+    auto *header = new QHBoxLayout;
+    auto *caption =
+        new QLabel(artifact.modelLabel && !artifact.modelLabel->isEmpty() ? *artifact.modelLabel
+                                                                          : artifact.name,
+                   sheet);
     caption->setWordWrap(true);
-    column->addWidget(caption);
-    const QMap<QString, QString> labels{
-        {kPreview, texts.previewTitle()},
-        {kToggle, chosen ? texts.removeReferenceLabel() : texts.useAsReferenceLabel()},
-        {kTemplate, texts.useTemplateLabel()},
-        {kSave, texts.saveImageLabel()},
-        {kReport, texts.reportImageLabel()},
-        {kDelete, texts.deleteImageLabel()}};
+    caption->setMaximumHeight(caption->fontMetrics().lineSpacing() * 2 + 2);
+    header->addWidget(caption, 1);
+    auto *close = new QToolButton(sheet);
+    close->setObjectName(u"image-creation-actions-close"_s);
+    close->setIcon(ImageGlyphs::icon(ImageGlyphs::kClose, 18, theme.scheme.onSurfaceVariant));
+    close->setToolTip(texts.closeLabel());
+    close->setAccessibleName(texts.closeLabel());
+    close->setAutoRaise(true);
+    QObject::connect(close, &QToolButton::clicked, sheet, [sheet] {
+        if (AppNavigator *navigator = AppNavigator::of(sheet))
+            navigator->pop();
+    });
+    header->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(header);
     for (const QString &action : actions) {
-        auto *button = new QPushButton(labels.value(action), sheet);
+        auto *button = new QPushButton(ImageGalleryView::actionLabel(texts, action, chosen), sheet);
         button->setObjectName(u"image-creation-action-"_s + action);
+        button->setFlat(true);
+        if (action == kDelete) {
+            QPalette colours = button->palette();
+            colours.setColor(QPalette::ButtonText, theme.scheme.error);
+            button->setPalette(colours);
+        }
         QObject::connect(button, &QPushButton::clicked, sheet, [sheet, action] {
             if (AppNavigator *navigator = AppNavigator::of(sheet))
                 navigator->pop(QVariant(action));
         });
         column->addWidget(button);
     }
-    QCoro::Task<std::optional<QString>> choosing = showAppModal<QString>(this, sheet);
+    AppModalOptions options;
+    options.scrollDesktopContent = true;
+    options.isScrollControlled = true;
+    QCoro::Task<std::optional<QString>> choosing = showAppModal<QString>(this, sheet, options);
     const std::optional<QString> chosenAction = co_await std::move(choosing);
     // The action runs once the sheet has closed, and only while the page is there.
     if (!chosenAction || !self)
@@ -314,7 +401,10 @@ QCoro::Task<> ImageHistoryPage::showActions(int row)
 
 bool ImageHistoryPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ContextMenu) {
+    if (watched == m_card && event->type() == QEvent::Resize) {
+        placeChoices();
+    } else if (event->type() == QEvent::ContextMenu && m_list &&
+               (watched == m_list || watched == m_list->viewport())) {
         auto *menu = static_cast<QContextMenuEvent *>(event);
         const QPoint at = watched == m_list->viewport()
                               ? menu->pos()

@@ -6,32 +6,41 @@
 #include <QPointer>
 #include <QWidget>
 
+class DelegateImageLoader;
 class HistoryPaginationBar;
-class ImageArtifactListModel;
 class ImageChoiceChip;
 class ImageCreationPageState;
-class ImagePickerTileDelegate;
-class DelegateImageLoader;
+class ImageGalleryPageWindow;
+class ImageGalleryView;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
-class QListView;
+class QScrollArea;
 
-// "Recent images": the gallery in client pages of 6 with its search, source and layout, over
-// the page's state. The tiles are painted by a delegate; a tile opens its preview, its context
-// menu (right click, the menu key) the sheet of its actions.
+// "Recent images": a pull-to-refresh scroll holding the gallery card, a view over the page's
+// state. The card has the search, the source and layout choices (side by side from 620 px),
+// and one client page of 6 painted tiles over the state's filtered gallery with the
+// pagination bar. A tile opens its preview; its buttons run their actions, "More actions" and
+// the context menu the sheet of them.
 class ImageHistoryPage : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int kSideBySideWidth = 620;
+
     explicit ImageHistoryPage(ImageCreationPageState &state, QWidget *parent = nullptr);
     ~ImageHistoryPage() override;
 
     // Refreshes the gallery and pushes the page on context's navigator; completes when closed.
     static QCoro::Task<> open(QWidget *context, ImageCreationPageState &state);
 
-    QListView *list() const { return m_list; }
-    ImageArtifactListModel *model() const { return m_model; }
+    ImageGalleryView *list() const { return m_list; }
+    ImageGalleryPageWindow *model() const { return m_window; }
+    QWidget *card() const { return m_card; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // Whether the two choices sit side by side.
+    bool choicesSideBySide() const;
     // The actions offered for the entry at row, as the sheet lists them.
     QStringList actionsFor(int row) const;
     QCoro::Task<> runAction(int row, QString action);
@@ -42,15 +51,19 @@ protected:
 private:
     void refresh();
     void refreshTexts();
+    void placeChoices();
+    QWidget *buildCard();
     QCoro::Task<> showActions(int row);
 
     QPointer<ImageCreationPageState> m_state;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_card = nullptr;
     QLineEdit *m_search = nullptr;
+    QBoxLayout *m_choices = nullptr;
     QList<ImageChoiceChip *> m_sources;
     QList<ImageChoiceChip *> m_layouts;
-    QListView *m_list = nullptr;
-    ImageArtifactListModel *m_model = nullptr;
-    ImagePickerTileDelegate *m_delegate = nullptr;
+    ImageGalleryView *m_list = nullptr;
+    ImageGalleryPageWindow *m_window = nullptr;
     DelegateImageLoader *m_loader = nullptr;
     QLabel *m_empty = nullptr;
     HistoryPaginationBar *m_pages = nullptr;
