@@ -24,6 +24,11 @@ struct PendingVideoGeneration
     Json directorPlan = Json::object();
     VideoAdvertisingPlan advertisingPlan;
 
+    // Never fails: what is missing or mistyped takes its default.
+    static PendingVideoGeneration fromJson(const Json &json);
+    // The keys in the order of the fields; the director input's too.
+    Json toJson() const;
+
     bool operator==(const PendingVideoGeneration &) const = default;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/video/video_creation_draft.h"
+
 #include "core/json.h"
 
 #include <QCoroTask>
@@ -7,14 +9,16 @@
 
 #include <optional>
 
-// Where the video page keeps its draft, one per scope id (the organisation, else the user,
-// else "guest"). The stored document is the draft's JSON: its payload and when it was written.
+// Where the video page keeps its draft, one per scope id (see
+// VideoCreationPageState::draftScopeId). Failures of the storage beneath fail the calls.
 class VideoDraftStore
 {
 public:
     virtual ~VideoDraftStore() = default;
 
-    virtual QCoro::Task<std::optional<Json>> load(QString scopeId) = 0;
-    virtual QCoro::Task<> save(QString scopeId, Json draft) = 0;
+    // The scope's draft; none when there is none, or it was unreadable or expired.
+    virtual QCoro::Task<std::optional<VideoStudio::VideoCreationDraft>> load(QString scopeId) = 0;
+    // Stores the payload, written now.
+    virtual QCoro::Task<> save(QString scopeId, Json payload) = 0;
     virtual QCoro::Task<> clear(QString scopeId) = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "core/app_services.h"
 #include "core/strings/app_strings.h"
+#include "features/video/shared_preferences_video_draft_store.h"
 #include "features/video/video_service.h"
 #include "platform/desktop/unavailable_area_page.h"
 
@@ -10,6 +11,8 @@ using namespace Qt::StringLiterals;
 
 VideoModule::VideoModule(AppServices &services, AppAreaRegistry &registry)
     : m_videos(std::make_unique<VideoService>(services.api))
+    , m_drafts(
+          std::make_unique<SharedPreferencesVideoDraftStore>(services.preferences, services.clock))
 {
     registry.add(unavailableRailArea(
         u"video"_s,

@@ -4,9 +4,11 @@
 
 #include <memory>
 
+class SharedPreferencesVideoDraftStore;
 class VideoService;
 
-// Product videos: their service and the video page on the rail.
+// Product videos: their service, the one draft store the pages share and the video page on
+// the rail.
 class VideoModule : public AppModule
 {
 public:
@@ -14,7 +16,9 @@ public:
     ~VideoModule() override;
 
     VideoService &videos() const { return *m_videos; }
+    SharedPreferencesVideoDraftStore &drafts() const { return *m_drafts; }
 
 private:
     std::unique_ptr<VideoService> m_videos;
+    std::unique_ptr<SharedPreferencesVideoDraftStore> m_drafts;
 };

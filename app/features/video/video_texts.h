@@ -63,4 +63,21 @@ public:
     QString backgroundColorLabel() const;
     QString boldLabel() const;
     QString saveLabel() const;
+
+    QString readOnlyMessage() const;
+    QString noVideoModelMessage() const;
+    QString chooseProductImageMessage() const;
+    QString addSubtitleLineMessage() const;
+    QString voiceoverTooLongMessage() const;
+    QString safeAreaFailedMessage() const;
+    QString keyframeFailedMessage() const;
+    QString keyframesTooSimilarMessage() const;
+    QString noKeyframeModelMessage() const;
+    QString audioCopyrightMessage() const;
+    QString insufficientCreditsToFinishMessage() const;
+    QString generateVideoLabel() const;
+    QString resumeVideoLabel() const;
+    QString creatingKeyframesLabel() const;
+    QString generatingVideoLabel() const;
+    QString finishingVideoLabel() const;
 };

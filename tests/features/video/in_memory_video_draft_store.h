@@ -2,23 +2,30 @@
 
 #include "features/video/video_draft_store.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QStringList>
 
-// Drafts in memory, with every call recorded as "load:<scope>", "save:<scope>", "clear:<scope>".
+// Draft payloads in memory, with every call recorded as "load:<scope>", "save:<scope>",
+// "clear:<scope>". A loaded draft reads as written just now.
 class InMemoryVideoDraftStore : public VideoDraftStore
 {
 public:
-    QCoro::Task<std::optional<Json>> load(QString scopeId) override
+    QCoro::Task<std::optional<VideoStudio::VideoCreationDraft>> load(QString scopeId) override
     {
         calls.append(QStringLiteral("load:") + scopeId);
         const auto found = drafts.constFind(scopeId);
-        co_return found == drafts.cend() ? std::nullopt : std::optional<Json>(*found);
+        if (found == drafts.cend())
+            co_return std::nullopt;
+        const std::optional<VideoStudio::VideoCreationDraft> draft =
+            VideoStudio::VideoCreationDraft{.updatedAt = QDateTime::currentDateTimeUtc(),
+                                            .payload = *found};
+        co_return draft;
     }
-    QCoro::Task<> save(QString scopeId, Json draft) override
+    QCoro::Task<> save(QString scopeId, Json payload) override
     {
         calls.append(QStringLiteral("save:") + scopeId);
-        drafts.insert(scopeId, draft);
+        drafts.insert(scopeId, payload);
         co_return;
     }
     QCoro::Task<> clear(QString scopeId) override

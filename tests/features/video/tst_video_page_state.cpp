@@ -315,6 +315,8 @@ void TestVideoPageState::resetRefused()
 {
     QFETCH(QString, busy);
     const std::unique_ptr<VideoCreationPageState> state = m_fixture->loadedState();
+    // The load read the draft; what counts is what the reset does.
+    m_fixture->drafts.calls.clear();
     state->setProductImage(UploadedProductImage{.key = u"u/1.png"_s}, ProductVideoBriefResult());
     state->productName().setText(u"Aurora"_s);
     if (busy == u"remembered")
@@ -340,10 +342,13 @@ void TestVideoPageState::resetClearsTheWorkspace()
     state->setEffectTextLines({u"Line"_s});
     state->productName().setText(u"Aurora"_s);
     state->motion().setText(u"Push in"_s);
-    QCOMPARE(state->draftScopeId(), u"personal-1"_s);
-    m_fixture->drafts.drafts.insert(u"personal-1"_s, Json::object());
+    // The user and the organisation: members of one organisation keep drafts of their own.
+    const QString scope = m_fixture->session.controller->user()->id + u":personal-1"_s;
+    QCOMPARE(state->draftScopeId(), scope);
+    m_fixture->drafts.drafts.insert(scope, Json::object());
+    m_fixture->drafts.calls.clear();
     awaitTask(state->resetWorkspace());
-    QCOMPARE(m_fixture->drafts.calls, QStringList{u"clear:personal-1"_s});
+    QCOMPARE(m_fixture->drafts.calls, QStringList{u"clear:"_s + scope});
     QVERIFY(m_fixture->drafts.drafts.isEmpty());
     QVERIFY(!state->productImage());
     QVERIFY(!state->briefResult());

@@ -69,7 +69,7 @@ struct VideoStateFixture
                                               .onLoginRequested = {},
                                               .pickProductImage = {},
                                               .pollInterval = std::chrono::milliseconds(3000),
-                                              .draftStore = drafts,
+                                              .draftStore = store ? *store : drafts,
                                               .clock = &clock};
         return std::make_unique<VideoCreationPageState>(std::move(inputs));
     }
@@ -87,5 +87,7 @@ struct VideoStateFixture
     SessionFixture session;
     ManualClock clock;
     InMemoryVideoDraftStore drafts;
+    // When set, the states use it instead of drafts.
+    VideoDraftStore *store = nullptr;
     std::unique_ptr<VideoService> videos;
 };

@@ -8,6 +8,7 @@
 
 #include "core/api/api_request_exception.h"
 #include "core/auth/auth_session_controller.h"
+#include "core/cancel_token.h"
 #include "core/detached_task.h"
 #include "core/strings/app_strings.h"
 #include "platform/desktop/app_dialogs.h"
@@ -40,6 +41,7 @@ VideoCreationPageState::VideoCreationPageState(Inputs inputs, QObject *parent)
     , m_targetAudienceCustom(std::make_unique<VideoTextModel>())
     , m_environmentCustom(std::make_unique<VideoTextModel>())
     , m_adConceptCustom(std::make_unique<VideoTextModel>())
+    , m_runCancel(CancelToken::create())
 {}
 
 VideoCreationPageState::~VideoCreationPageState()
@@ -75,6 +77,8 @@ void VideoCreationPageState::dispose()
         return;
     m_disposed = true;
     ++m_runId;
+    m_runCancel->cancel();
+    // The edits of the last moments are not saved.
     m_draftSaveTimer.cancel();
     for (VideoTextModel *model : textModels())
         model->disconnect(this);
@@ -143,11 +147,27 @@ bool VideoCreationPageState::readOnly() const
 
 QString VideoCreationPageState::draftScopeId() const
 {
+    const std::optional<AuthUser> &user = m_session.user();
+    if (!user || user->id.isEmpty())
+        return u"guest"_s;
     if (const std::optional<QString> &org = m_session.currentOrgIdValue(); org && !org->isEmpty())
-        return *org;
-    if (const std::optional<AuthUser> &user = m_session.user(); user && !user->id.isEmpty())
-        return user->id;
-    return u"guest"_s;
+        return user->id + u':' + *org;
+    return user->id;
+}
+
+std::optional<QString> VideoCreationPageState::writableDraftScope() const
+{
+    if (!m_draftScope || *m_draftScope != draftScopeId())
+        return std::nullopt;
+    return m_draftScope;
+}
+
+qint64 VideoCreationPageState::beginRun()
+{
+    ++m_runId;
+    m_runCancel->cancel();
+    m_runCancel = CancelToken::create();
+    return m_runId;
 }
 
 bool VideoCreationPageState::canGenerate() const
@@ -259,6 +279,8 @@ QCoro::Task<> VideoCreationPageState::loadWorkspace()
             if (chosen && chosen->id != previousId)
                 m_parameters = chosen->defaultParameterValues();
         });
+        if (!m_draftScope)
+            m_draftScope = draftScopeId();
         QCoro::Task<> restore = restoreDraft();
         co_await std::move(restore);
     } catch (...) {
@@ -429,16 +451,22 @@ QCoro::Task<> VideoCreationPageState::resetWorkspace()
     update([this] { m_resetting = true; });
     std::exception_ptr failure;
     try {
-        // A save in flight would bring the draft back after the clear.
+        // A save in flight would bring the draft back after the clear; its own failure was
+        // reported where it ran.
         if (m_draftSaveFuture) {
             const SharedTask<void> pending = *m_draftSaveFuture;
-            co_await pending;
+            try {
+                co_await pending;
+            } catch (...) {
+            }
         }
         if (!guard || m_disposed)
             co_return;
         VideoDraftStore &store = m_draftStore;
-        const QString scope = draftScopeId();
-        co_await store.clear(scope);
+        if (const std::optional<QString> scope = writableDraftScope()) {
+            const QString scopeId = *scope;
+            co_await store.clear(scopeId);
+        }
         if (!guard || m_disposed)
             co_return;
         update([this] {
@@ -492,31 +520,6 @@ QCoro::Task<> VideoCreationPageState::resetWorkspace()
     });
 }
 
-QCoro::Task<> VideoCreationPageState::restoreDraft()
-{
-    // Filled with the drafts: tried once, on the first successful load.
-    m_draftRestoreAttempted = true;
-    co_return;
-}
-
-void VideoCreationPageState::scheduleDraftSave()
-{
-    // Filled with the drafts (a 450 ms debounce); nothing is stored yet.
-}
-
-void VideoCreationPageState::handleDraftFieldChanged()
-{
-    if (m_disposed)
-        return;
-    // The overlays follow the product name and the selling points.
-    if (m_inUpdate)
-        syncOverlayDrafts();
-    else
-        update([this] { syncOverlayDrafts(); });
-    if (m_productImage)
-        scheduleDraftSave();
-}
-
 void VideoCreationPageState::selectEffectTemplate(const std::optional<VideoEffectTemplate> &effect)
 {
     const QString previous = m_selectedEffectTemplate ? m_selectedEffectTemplate->id : QString();
@@ -544,6 +547,7 @@ void VideoCreationPageState::setEffectTextLines(const QStringList &lines)
 void VideoCreationPageState::setParameters(const Json &parameters)
 {
     update([&] { m_parameters = parameters.is_object() ? parameters : Json::object(); });
+    scheduleDraftSave();
 }
 
 void VideoCreationPageState::setProductImage(const std::optional<UploadedProductImage> &image,
@@ -559,6 +563,39 @@ void VideoCreationPageState::rememberGeneration(
     const std::optional<PendingVideoGeneration> &pending)
 {
     update([&] { m_activeGeneration = pending; });
+}
+
+void VideoCreationPageState::selectVideoModel(const VideoModelInfo &model)
+{
+    update([&] {
+        const bool changed = !m_selectedModel || m_selectedModel->id != model.id;
+        m_selectedModel = model;
+        if (changed)
+            m_parameters = model.defaultParameterValues();
+    });
+    scheduleDraftSave();
+}
+
+void VideoCreationPageState::selectFrameModel(const std::optional<ImageModelInfo> &model)
+{
+    update([&] { m_frameModel = model; });
+    scheduleDraftSave();
+}
+
+void VideoCreationPageState::setAudioProfileId(const QString &id)
+{
+    update([&] { m_audioProfileId = id; });
+    scheduleDraftSave();
+}
+
+void VideoCreationPageState::setEffectPrompt(const std::optional<QString> &prompt)
+{
+    update([&] { m_effectPrompt = prompt; });
+}
+
+void VideoCreationPageState::setEffectGenerateAudio(bool generate)
+{
+    update([&] { m_effectGenerateAudio = generate; });
 }
 
 void VideoCreationPageState::setBusyForTesting(bool uploading,

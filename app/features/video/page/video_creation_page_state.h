@@ -5,11 +5,13 @@
 #include "features/video/picked_product_image.h"
 #include "features/video/product_keyframe.h"
 #include "features/video/product_video_brief_result.h"
+#include "features/video/product_video_director_input.h"
 #include "features/video/video_advertising_plan.h"
 #include "features/video/video_artifact.h"
 #include "features/video/video_effect_template.h"
 #include "features/video/video_generation_job.h"
 #include "features/video/video_generation_result.h"
+#include "features/video/video_generation_status.h"
 #include "features/video/video_history_page.h"
 #include "features/video/video_model_catalog.h"
 #include "features/video/video_text_overlay_draft.h"
@@ -36,6 +38,7 @@
 
 class AppStrings;
 class AuthSessionController;
+class CancelToken;
 class VideoDraftStore;
 class VideoService;
 class VideoTextModel;
@@ -63,6 +66,9 @@ public:
     static constexpr int kMaxSubtitleLines = 4;
 
     static constexpr double kDefaultSettingsPanelWidth = 430;
+    // How long a keyframe and a video job are awaited, from the start of each wait.
+    static constexpr std::chrono::seconds kKeyframePatience{900};
+    static constexpr std::chrono::seconds kVideoPatience{1800};
 
     struct Inputs
     {
@@ -113,13 +119,50 @@ public:
     // ASCII code point, 100 per other one).
     static bool effectTextLineFits(const QString &line);
     bool readOnly() const;
-    // The organisation, else the user, else "guest".
+    // "<userId>:<orgId>" with an organisation, the user id without one, "guest" signed out:
+    // two members of one organisation keep drafts and jobs of their own.
     QString draftScopeId() const;
 
-    // The draft seams the draft store fills.
+    // The generate control: the checks, then the main road or the effect-template road, which
+    // run on without being awaited.
+    QCoro::Task<> generate();
+    // Continues the remembered job: its polls, the quality gate and the merge.
+    QCoro::Task<> resumePendingGeneration();
+    // New keyframes whatever the signature; the keyframe card's action.
+    QCoro::Task<> generateProductKeyframesManually();
+    // Follows a running job the history opened, under a run of its own.
+    void followRunningJob(const QString &jobId);
+    QCoro::Task<> pollGeneration(qint64 run, QString jobId);
+    // The label of the generate control for the stage the page is in.
+    QString generateControlLabel() const;
+
+    // The draft: tried once, after the first successful workspace load.
     QCoro::Task<> restoreDraft();
+    // Writes the payload for the page's scope when a product image and a brief exist.
+    QCoro::Task<> saveDraft();
+    // 450 ms after the last call, one save.
     void scheduleDraftSave();
     void handleDraftFieldChanged();
+    // Remembers the job of a run and saves the draft.
+    QCoro::Task<> rememberPendingGeneration(VideoStudio::PendingVideoGeneration pending);
+    // Whether the remembered job survives failure. jobExists: the failure came once the
+    // job had been created, where a refused sign-in or payment keeps it for later.
+    bool shouldKeepPendingAfterError(const std::exception_ptr &failure, bool jobExists) const;
+    // The draft payload of the current inputs, keys in their stored order.
+    Json draftPayload() const;
+
+    // What the keyframes are made from; equal texts mean equal inputs.
+    static QString buildKeyframeSignature(const Json &directorPlan,
+                                          const VideoStudio::ImageModelInfo &frameModel,
+                                          const VideoStudio::UploadedProductImage &productImage,
+                                          const VideoStudio::VideoModelInfo &videoModel,
+                                          const Json &parameters);
+    // "wide" for 16:9, "vertical" for 9:16, else "auto".
+    static QString productFrameOutputPreset(const Json &parameters);
+    std::optional<VideoStudio::ProductVideoDirectorInput> currentDirectorInput() const;
+    std::optional<QString> currentKeyframeSignature() const;
+    bool keyframesStale() const;
+    QString videoFailureMessage(const VideoStudio::VideoGenerationStatus &status) const;
 
     VideoTextModel &productName() const { return *m_productName; }
     VideoTextModel &sellingPoints() const { return *m_sellingPoints; }
@@ -261,6 +304,11 @@ public:
     void setProductImage(const std::optional<VideoStudio::UploadedProductImage> &image,
                          const std::optional<VideoStudio::ProductVideoBriefResult> &brief);
     void rememberGeneration(const std::optional<VideoStudio::PendingVideoGeneration> &pending);
+    void selectVideoModel(const VideoStudio::VideoModelInfo &model);
+    void selectFrameModel(const std::optional<VideoStudio::ImageModelInfo> &model);
+    void setAudioProfileId(const QString &id);
+    void setEffectPrompt(const std::optional<QString> &prompt);
+    void setEffectGenerateAudio(bool generate);
     void
     setBusyForTesting(bool uploading, bool analyzing, bool generating, const QString &keyframes);
 
@@ -281,6 +329,65 @@ private:
     void handleSubtitleEdited();
     QList<VideoTextModel *> textModels() const;
     QCoro::Task<bool> askDeletion();
+
+    // Runs: a new one retires the older ones and ends their waits at once.
+    qint64 beginRun();
+    bool isCurrentRun(qint64 run) const { return !m_disposed && run == m_runId; }
+    // The scope the draft is written under: the one taken at the first load, while it is still
+    // the session's; none otherwise.
+    std::optional<QString> writableDraftScope() const;
+    void startDraftSave();
+
+    struct KeyframePair
+    {
+        std::optional<VideoStudio::ProductKeyframe> first;
+        std::optional<VideoStudio::ProductKeyframe> last;
+    };
+    QCoro::Task<> runGenerationWorkflow(VideoStudio::VideoAdvertisingPlan plan,
+                                        VideoStudio::ProductVideoDirectorInput directorInput,
+                                        Json directorPlan,
+                                        int durationSeconds,
+                                        qint64 run,
+                                        VideoStudio::UploadedProductImage productImage,
+                                        QString languageCode,
+                                        VideoStudio::VideoModelInfo model,
+                                        QString prompt);
+    QCoro::Task<> generateFromTemplate(VideoStudio::UploadedProductImage productImage,
+                                       VideoStudio::VideoModelInfo model,
+                                       VideoStudio::VideoEffectTemplate effect);
+    QCoro::Task<KeyframePair>
+    ensureProductKeyframes(VideoStudio::ProductVideoDirectorInput directorInput,
+                           Json directorPlan,
+                           qint64 run,
+                           VideoStudio::UploadedProductImage productImage,
+                           VideoStudio::VideoModelInfo model,
+                           bool force);
+    QCoro::Task<VideoStudio::ProductKeyframe>
+    awaitKeyframe(QString jobId, QString role, qint64 run);
+    struct VideoJobInputs
+    {
+        std::optional<Json> parameters;
+        std::optional<QString> templateId;
+        QStringList templateText;
+    };
+    QCoro::Task<QString> createVideoJob(VideoStudio::UploadedProductImage productImage,
+                                        KeyframePair keyframes,
+                                        VideoStudio::VideoModelInfo model,
+                                        QString prompt,
+                                        VideoJobInputs inputs);
+    QCoro::Task<VideoStudio::VideoGenerationStatus> awaitVideoGeneration(QString jobId, qint64 run);
+    // The gate and, with subtitle cues, the merge; the final results, or none once retired.
+    QCoro::Task<std::optional<QList<VideoStudio::VideoGenerationResult>>>
+    finishVideoJob(qint64 run,
+                   VideoStudio::PendingVideoGeneration job,
+                   VideoStudio::VideoGenerationStatus status);
+    // The end of a main-road run or a resume: state, draft, history.
+    QCoro::Task<> endRun(qint64 run,
+                         std::optional<QList<VideoStudio::VideoGenerationResult>> results,
+                         std::exception_ptr failure,
+                         bool jobExists,
+                         bool markKeyframesFailed);
+    QString runFailureMessage(const std::exception_ptr &failure, bool jobExists) const;
 
     AuthSessionController &m_session;
     VideoService &m_videos;
@@ -317,6 +424,9 @@ private:
     bool m_resetting = false;
     bool m_loadingEffectTemplates = false;
     qint64 m_runId = 0;
+    // Cancelled when the run it belongs to retires.
+    std::shared_ptr<CancelToken> m_runCancel;
+    std::optional<QString> m_draftScope;
     // The debounce of draft saves; empty while none is pending.
     AppClock::Timer m_draftSaveTimer;
     std::optional<SharedTask<void>> m_draftSaveFuture;
