@@ -3,6 +3,7 @@
 #include "features/marketplace/lineup/marketplace_lineup_grid.h"
 #include "features/marketplace/page/marketplace_app_card.h"
 #include "features/marketplace/page/marketplace_clipboard.h"
+#include "features/marketplace/page/marketplace_confirm_dialog.h"
 #include "features/marketplace/page/marketplace_install_dialog.h"
 #include "features/marketplace/page/marketplace_key_dialog.h"
 #include "features/marketplace/page/marketplace_manage_dialog.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -497,9 +499,10 @@ void TstMarketplaceDialogs::keyDialog()
         keepDone(MarketplaceKeyDialog::show(window.page, u"sk-once"_s, clipboard), &closed));
     QTRY_VERIFY(window.find(u"marketplace-key-dialog"_s));
     auto *dialog = window.find<MarketplaceKeyDialog>(u"marketplace-key-dialog"_s);
-    QCOMPARE(dialog->keyLabel()->text(), u"sk-once"_s);
-    QVERIFY(dialog->keyLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
-    QVERIFY(QFontInfo(dialog->keyLabel()->font()).fixedPitch());
+    QCOMPARE(dialog->keyText()->toPlainText(), u"sk-once"_s);
+    QVERIFY(dialog->keyText()->isReadOnly());
+    QVERIFY(dialog->keyText()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QVERIFY(QFontInfo(dialog->keyText()->font()).fixedPitch());
     // Twice: copied twice, toasted twice, still open.
     for (int i = 1; i <= 2; ++i) {
         AppToast::hide();
@@ -588,7 +591,7 @@ void TstMarketplaceDialogs::flowsFromTheCards()
                            u"press action"_s));
     QTRY_VERIFY(harness.window.findChild<QWidget *>(u"marketplace-key-dialog"_s));
     auto *keyDialog = harness.window.findChild<MarketplaceKeyDialog *>(u"marketplace-key-dialog"_s);
-    const QString key = keyDialog->keyLabel()->text();
+    const QString key = keyDialog->keyText()->toPlainText();
     QVERIFY(key.startsWith(u"sk-demo-"_s));
     // The catalogue came again: subscribed now.
     QTRY_VERIFY(harness.page->state().apps().at(1).isSubscribed());
@@ -650,7 +653,7 @@ void TstMarketplaceDialogs::screenshots()
                                              {"free_unit", "calls"},
                                              {"total_charged_usd_period", 0.75},
                                              {"call_count_period", 112}});
-    for (const QString &which : {u"install"_s, u"key"_s, u"manage"_s}) {
+    for (const QString &which : {u"install"_s, u"key"_s, u"manage"_s, u"uninstall"_s}) {
         DialogWindow window(chinese ? AppStrings::chinese() : AppStrings::english(),
                             dark ? VantleBrightness::Dark : VantleBrightness::Light);
         QString name;
@@ -662,9 +665,15 @@ void TstMarketplaceDialogs::screenshots()
             runDetached(MarketplaceKeyDialog::show(
                 window.page, u"sk-demo-3f9c2a7d41e08b56c1d2e3f4a5b6c7d8"_s, clipboard));
             name = u"marketplace-key-dialog"_s;
-        } else {
+        } else if (which == u"manage"_s) {
             runDetached(MarketplaceManageDialog::ask(window.page, shared, usage));
             name = u"marketplace-manage-dialog"_s;
+        } else {
+            const MarketplaceTexts texts = MarketplaceTexts::of(window.page);
+            runDetached(MarketplaceConfirmDialog::ask(
+                window.page,
+                {texts.uninstallTitle(), texts.uninstallText(), texts.menuUninstall(), true}));
+            name = u"marketplace-confirm-dialog"_s;
         }
         QTRY_VERIFY(window.find(name));
         QTest::qWait(150);

@@ -15,6 +15,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,6 +28,7 @@ namespace {
 constexpr int kMinWidth = 320;
 constexpr int kMaxWidth = 440;
 constexpr int kIcon = 18;
+constexpr int kKeyLines = 2;
 
 } // namespace
 
@@ -54,13 +56,17 @@ MarketplaceKeyDialog::MarketplaceKeyDialog(const QString &key,
     warning->setWordWrap(true);
     warning->setProperty("tone", u"muted"_s);
     outer->addWidget(warning);
-    m_key = new QLabel(key);
+    // Read-only and wrapped anywhere: a key has no words, and must stay whole when copied.
+    m_key = new QPlainTextEdit(key);
     m_key->setObjectName(u"marketplace-key-text"_s);
-    m_key->setTextFormat(Qt::PlainText);
-    m_key->setWordWrap(true);
+    m_key->setReadOnly(true);
     m_key->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_key->setFocusPolicy(Qt::StrongFocus);
+    m_key->setWordWrapMode(QTextOption::WrapAnywhere);
+    m_key->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_key->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_key->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_key->setFixedHeight(m_key->fontMetrics().lineSpacing() * kKeyLines + 2 * kPaddingS +
+                          2 * int(m_key->document()->documentMargin()) + 2 * m_key->frameWidth());
     m_key->setAccessibleName(texts.keyTitle());
     outer->addWidget(m_key);
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class MarketplaceClipboard;
-class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 
 // A shared app's API key, shown once: the warning, the key as selectable monospace text,
@@ -17,7 +17,7 @@ class MarketplaceKeyDialog : public QWidget
 public:
     MarketplaceKeyDialog(const QString &key, MarketplaceClipboard &clipboard, QWidget *parent);
 
-    QLabel *keyLabel() const { return m_key; }
+    QPlainTextEdit *keyText() const { return m_key; }
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *closeButton() const { return m_close; }
 
@@ -25,7 +25,7 @@ public:
     static QCoro::Task<> show(QWidget *context, QString key, MarketplaceClipboard &clipboard);
 
 private:
-    QLabel *m_key = nullptr;
+    QPlainTextEdit *m_key = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_close = nullptr;
 };
