@@ -1,4 +1,5 @@
 #include "desktop_apps_fixture.h"
+#include "marketplace_page_harness.h"
 
 #include "features/marketplace/catalog/marketplace_service.h"
 #include "features/marketplace/controls/marketplace_filter_chip.h"
@@ -49,69 +50,10 @@ Q_DECLARE_METATYPE(MarketplaceFilter)
 
 namespace {
 
-Json appJson(const QString &slug, Json extra = Json::object())
-{
-    Json app{{"id", (u"app-"_s + slug)},
-             {"slug", slug},
-             {"display_name", (u"App "_s + slug)},
-             {"summary", "Summary."},
-             {"category", "General"},
-             {"pricing_mode", "free"},
-             {"kind", "static"}};
-    app.update(extra);
-    return app;
-}
-
-Json catalogueOf(int count)
-{
-    Json apps = Json::array();
-    for (int i = 0; i < count; ++i)
-        apps.push_back(appJson(u"a%1"_s.arg(i)));
-    return apps;
-}
-
 MarketplaceApp appOf(Json extra)
 {
     return MarketplaceApp::fromJson(appJson(u"x"_s, std::move(extra)));
 }
-
-// A signed-in session, the marketplace over it, the desktop-apps service over the fake host.
-struct PageFixture
-{
-    PageFixture()
-    {
-        session.setMemberships(
-            Json::array({SessionFixture::membership(u"org-a"_s, u"organization"_s),
-                         SessionFixture::membership(u"org-b"_s, u"personal"_s)}));
-        setCatalogue(catalogueOf(3));
-        session.service.route("GET", "/api/desktop-apps", FakeResponse::json(Json::array()));
-        marketplace = std::make_unique<MarketplaceService>(*session.client);
-    }
-
-    void setCatalogue(const Json &apps, int delayMs = 0)
-    {
-        session.service.route(
-            "GET", "/api/marketplace/apps", FakeResponse::json(apps).withDelay(delayMs));
-    }
-
-    qsizetype catalogueRequests() const
-    {
-        return session.service.requests("GET", "/api/marketplace/apps").size();
-    }
-
-    std::unique_ptr<MarketplacePageState> makeState()
-    {
-        auto state =
-            std::make_unique<MarketplacePageState>(*session.controller, *marketplace, &lifecycle);
-        state->start();
-        return state;
-    }
-
-    SessionFixture session;
-    std::unique_ptr<MarketplaceService> marketplace;
-    DesktopAppsFixture desktop;
-    AppLifecycle lifecycle;
-};
 
 DesktopAppsPanelRecord recordOf(const QList<std::pair<QString, bool>> &apps)
 {
@@ -647,46 +589,6 @@ void TstMarketplacePage::assetRequestHeaders()
 namespace {
 
 // The page in a window with the string table, a theme and a navigator.
-struct PageHarness
-{
-    explicit PageHarness(const AppStrings &texts = AppStrings::english(),
-                         VantleBrightness brightness = VantleBrightness::Light)
-        : window(texts)
-    {
-        theme = new ThemeScope(VantleAppTheme::standard(brightness));
-        window.setChild(theme);
-        navigator = new AppNavigator;
-        theme->setChild(navigator);
-        window.resize(1280, 1400);
-    }
-
-    void open()
-    {
-        // As the composition root does: session headers only to the API's origin.
-        imageCache.setApiOrigin(fixture.session.config.apiBaseUrl);
-        page =
-            new MarketplacePage(MarketplacePage::Services{.session = *fixture.session.controller,
-                                                          .marketplace = *fixture.marketplace,
-                                                          .desktopApps = *fixture.desktop.service,
-                                                          .imageCache = &imageCache,
-                                                          .lifecycle = &fixture.lifecycle},
-                                fixture.session.config.apiBaseUrl,
-                                [this](QWidget *) { ++logins; });
-        navigator->push(AppRoute::page(page));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-    }
-
-    PageFixture fixture;
-    QTemporaryDir cacheFolder;
-    ImageFileCache imageCache{cacheFolder.filePath(QStringLiteral("images"))};
-    AppStringsScope window;
-    ThemeScope *theme = nullptr;
-    AppNavigator *navigator = nullptr;
-    MarketplacePage *page = nullptr;
-    int logins = 0;
-};
-
 Json desktopCatalogue()
 {
     Json package = installerFor(QByteArray("bytes"));

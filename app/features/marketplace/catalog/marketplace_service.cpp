@@ -151,8 +151,17 @@ QCoro::Task<QList<MarketplaceRuntimeModel>> MarketplaceService::loadRuntimeModel
     const QString path = u"/api/models"_s;
     QCoro::Task<HttpResponse> request = m_apiClient.get(path);
     const HttpResponse response = co_await std::move(request);
+    // The catalogue of "/api/models" is shared with the chat and developer pages, which read
+    // both a bare list and {"models": [...]}; read it as they do.
+    const Json &body = response.json();
+    static const Json kNone = Json::array();
+    const auto wrapped = body.is_object() ? body.find("models") : body.end();
+    const Json &entries = body.is_array() ? body
+                          : body.is_object() && wrapped != body.end() && wrapped->is_array()
+                              ? *wrapped
+                              : kNone;
     QList<MarketplaceRuntimeModel> models;
-    for (const Json &entry : arrayOf(response)) {
+    for (const Json &entry : entries) {
         if (!entry.is_object())
             continue;
         MarketplaceRuntimeModel model = MarketplaceRuntimeModel::fromJson(entry);

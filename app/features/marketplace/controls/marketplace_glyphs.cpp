@@ -112,6 +112,11 @@ void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor 
         polyline(painter, box, {{9, 6}, {9, 3}, {15, 3}, {15, 6}});
         polyline(painter, box, {{6, 6}, {7, 21}, {17, 21}, {18, 6}});
         break;
+    case Glyph::copy:
+        roundedRect(painter, box, 9, 9, 12, 12, 2);
+        polyline(
+            painter, box, {{5, 15}, {4, 15}, {3, 14}, {3, 4}, {4, 3}, {14, 3}, {15, 4}, {15, 5}});
+        break;
     case Glyph::emptyCircle:
         painter.drawEllipse(circle(box, 12, 12, 8));
         break;

@@ -30,6 +30,7 @@ enum class Glyph {
     plus,
     open,
     trash,
+    copy,
     emptyCircle,
     building,
     warning,

@@ -4,9 +4,10 @@
 #include "features/marketplace/lineup/marketplace_lineup_grid.h"
 #include "features/marketplace/lineup/marketplace_lineup_pagination.h"
 #include "features/marketplace/page/marketplace_app_card.h"
-#include "features/marketplace/page/marketplace_details_dialog.h"
+#include "features/marketplace/page/marketplace_clipboard.h"
 #include "features/marketplace/page/marketplace_filters.h"
 #include "features/marketplace/page/marketplace_hero.h"
+#include "features/marketplace/page/marketplace_page_dialogs.h"
 #include "features/marketplace/page/marketplace_page_keys.h"
 #include "features/marketplace/page/marketplace_page_state.h"
 #include "features/marketplace/page/marketplace_state_views.h"
@@ -64,6 +65,11 @@ MarketplacePage::MarketplacePage(Services services,
     m_services.lifecycle = lifecycle;
     m_state = std::make_unique<MarketplacePageState>(
         m_services.session, m_services.marketplace, lifecycle);
+    m_dialogs = std::make_unique<MarketplacePageDialogs>(
+        this, m_services.clipboard ? *m_services.clipboard : MarketplaceClipboard::system());
+    m_state->setActionHost(m_dialogs.get());
+    if (m_services.clock)
+        m_state->setClock(*m_services.clock);
 
     auto *bodyHost = new QWidget;
     m_body = new QVBoxLayout(bodyHost);
@@ -371,23 +377,43 @@ QWidget *MarketplacePage::appCard(const MarketplaceApp &app, qint64 position)
     auto *card = new MarketplaceAppCard(app, options, m_grid);
     const QString id = app.id;
     connect(card, &MarketplaceAppCard::detailsRequested, this, [this, id](QWidget *anchor) {
-        showDetails(id, anchor);
+        const QPointer<QWidget> pressed(anchor);
+        act(id, [pressed](MarketplacePageState &state, MarketplaceApp app) {
+            return state.showDetails(std::move(app), pressed);
+        });
     });
     connect(card, &MarketplaceAppCard::primaryRequested, this, [this, id](QWidget *anchor) {
-        // The app actions come with their flows; until then the primary shows the details.
-        showDetails(id, anchor);
+        const QPointer<QWidget> pressed(anchor);
+        act(id, [pressed](MarketplacePageState &state, MarketplaceApp app) {
+            return state.runPrimaryAction(std::move(app), pressed);
+        });
     });
+    connect(card, &MarketplaceAppCard::manageRequested, this, [this, id] {
+        act(id, [](MarketplacePageState &state, MarketplaceApp app) {
+            return state.manageSharedApp(std::move(app));
+        });
+    });
+    connect(card,
+            &MarketplaceAppCard::privateActionRequested,
+            this,
+            [this, id](MarketplaceCardPresentation::MenuAction action) {
+                act(id, [action](MarketplacePageState &state, MarketplaceApp app) {
+                    return state.handlePrivateAction(std::move(app), action);
+                });
+            });
     m_cards.insert(app.id, {card, signature});
     return card;
 }
 
-void MarketplacePage::showDetails(const QString &appId, QWidget *anchor)
+void MarketplacePage::act(
+    const QString &appId,
+    const std::function<QCoro::Task<>(MarketplacePageState &, MarketplaceApp)> &action)
 {
     for (const MarketplaceApp &app : m_state->apps()) {
         if (app.id != appId)
             continue;
-        runDetached(MarketplaceDetailsDialog::show(anchor ? anchor : this, app),
-                    u"[marketplace] details"_s);
+        MarketplaceApp shown = app;
+        runDetached(action(*m_state, std::move(shown)), u"[marketplace] app action"_s);
         return;
     }
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class AppClock;
 class AppLifecycle;
 class AuthSessionController;
 class DesktopAppsService;
@@ -20,7 +21,9 @@ class ImageFileCache;
 class MarketplaceFilters;
 class MarketplaceHero;
 class MarketplaceLineupGrid;
+class MarketplaceClipboard;
 class MarketplaceLineupPagination;
+class MarketplacePageDialogs;
 class MarketplacePageState;
 class MarketplaceService;
 class PageScaffold;
@@ -46,6 +49,9 @@ public:
         ImageFileCache *imageCache = nullptr;
         // The application's when none.
         AppLifecycle *lifecycle = nullptr;
+        // The system's when none.
+        MarketplaceClipboard *clipboard = nullptr;
+        AppClock *clock = nullptr;
     };
 
     // onLogin opens the sign-in page from the widget pressed.
@@ -72,11 +78,15 @@ private:
     QWidget *appCard(const MarketplaceApp &app, qint64 position);
     void clearTransient();
     void scrollToGrid();
-    void showDetails(const QString &appId, QWidget *anchor);
+    // The catalogue's app of the id as the card showed it, and the card's action on it.
+    void act(const QString &appId,
+             const std::function<QCoro::Task<>(MarketplacePageState &, MarketplaceApp)> &action);
 
     Services m_services;
     QUrl m_apiBase;
     std::function<void(QWidget *origin)> m_onLogin;
+    // Before the state, so it goes after it.
+    std::unique_ptr<MarketplacePageDialogs> m_dialogs;
     std::unique_ptr<MarketplacePageState> m_state;
     QPointer<DesktopAppsPanel> m_panel;
     std::optional<DesktopAppsPanelRecord> m_record;

@@ -1,19 +1,26 @@
 #include "features/marketplace/page/marketplace_page_state.h"
 
 #include "features/marketplace/catalog/marketplace_service.h"
+#include "features/marketplace/page/marketplace_action_host.h"
 #include "features/marketplace/texts/marketplace_texts.h"
 
 #include "core/api/api_request_exception.h"
+#include "core/app_clock.h"
 #include "core/app_exception.h"
 #include "core/app_lifecycle.h"
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
+#include "platform/external_link.h"
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using MarketplaceCardPresentation::MenuAction;
+
+constexpr std::string_view kStartingCode = "app_platform_app_starting";
 
 // Between the texts of one app, so that a query never matches across two of them.
 constexpr QChar kSeparator = u'\u001f';
@@ -358,4 +365,409 @@ QString MarketplacePageState::friendlyError(const std::exception &error, const A
         request && !request->message().trimmed().isEmpty())
         return request->message();
     return MarketplaceTexts(strings).marketplaceUnavailable();
+}
+
+const AppStrings &MarketplacePageState::currentStrings() const
+{
+    return m_strings ? *m_strings : AppStrings::english();
+}
+
+void MarketplacePageState::showError(const std::exception &error)
+{
+    if (m_host)
+        m_host->showError(friendlyError(error, currentStrings()));
+}
+
+bool MarketplacePageState::isStartingError(const std::exception &error)
+{
+    const auto *request = dynamic_cast<const ApiRequestException *>(&error);
+    if (!request || !request->body() || !request->body()->is_object())
+        return false;
+    const Json &body = *request->body();
+    const auto code = body.find("error");
+    if (code == body.end())
+        return false;
+    if (code->is_string())
+        return code->get<std::string>() == kStartingCode;
+    if (code->is_object()) {
+        const auto inner = code->find("code");
+        return inner != code->end() && inner->is_string() &&
+               inner->get<std::string>() == kStartingCode;
+    }
+    return false;
+}
+
+QCoro::Task<> MarketplacePageState::runPrimaryAction(MarketplaceApp app, QPointer<QWidget> anchor)
+{
+    if (m_busyAppId)
+        co_return;
+    if (app.kind == MarketplaceAppKind::sharedApp) {
+        const bool open = app.publisherSelf || app.subscriptionStatus == u"active"_s;
+        QCoro::Task<> action = open ? openSharedApp(std::move(app)) : subscribe(std::move(app));
+        co_await std::move(action);
+        co_return;
+    }
+    if (!app.privateApp) {
+        QCoro::Task<> details = showDetails(std::move(app), std::move(anchor));
+        co_await std::move(details);
+        co_return;
+    }
+    const MarketplacePrivateApp deployment = *app.privateApp;
+    switch (deployment.status) {
+    case MarketplacePrivateAppStatus::provisioning:
+        break;
+    case MarketplacePrivateAppStatus::ready: {
+        QCoro::Task<> launch = launchPrivateApp(std::move(app));
+        co_await std::move(launch);
+        break;
+    }
+    case MarketplacePrivateAppStatus::paused: {
+        QCoro::Task<> resume = resumePrivateApp(std::move(app));
+        co_await std::move(resume);
+        break;
+    }
+    case MarketplacePrivateAppStatus::notStarted:
+    case MarketplacePrivateAppStatus::failed:
+        if (deployment.canActivate && deployment.access.installable) {
+            QCoro::Task<> install = installPrivateApp(std::move(app));
+            co_await std::move(install);
+        }
+        break;
+    }
+}
+
+QCoro::Task<> MarketplacePageState::showDetails(MarketplaceApp app, QPointer<QWidget> anchor)
+{
+    if (!m_host)
+        co_return;
+    QCoro::Task<> shown = m_host->showDetails(std::move(app), std::move(anchor));
+    co_await std::move(shown);
+}
+
+QCoro::Task<> MarketplacePageState::runAppAction(QString appId,
+                                                 std::function<QCoro::Task<>()> operation)
+{
+    if (m_busyAppId)
+        co_return;
+    const TaskOwner::Guard guard = m_tasks.guard();
+    m_busyAppId = appId;
+    Q_EMIT changed();
+    try {
+        QCoro::Task<> running = operation();
+        co_await std::move(running);
+    } catch (const std::exception &failure) {
+        if (guard)
+            showError(failure);
+    } catch (...) {
+        // A fault of the program: the marker goes, the fault goes on.
+        if (guard) {
+            m_busyAppId.reset();
+            Q_EMIT changed();
+        }
+        throw;
+    }
+    if (!guard)
+        co_return;
+    m_busyAppId.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> MarketplacePageState::loadAfterAction()
+{
+    const TaskOwner::Guard guard = m_tasks.guard();
+    AuthSessionController &session = m_session;
+    const QString org = session.currentOrgId();
+    QCoro::Task<QList<MarketplaceApp>> loading = m_marketplace.loadApps();
+    QList<MarketplaceApp> apps = co_await std::move(loading);
+    if (!guard || session.currentOrgId() != org)
+        co_return;
+    m_apps = std::move(apps);
+    ++m_appsGeneration;
+    m_searchTexts.clear();
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> MarketplacePageState::updateAndReload(MarketplaceApp app,
+                                                    QString action,
+                                                    std::optional<bool> enabled)
+{
+    const TaskOwner::Guard guard = m_tasks.guard();
+    MarketplaceService &marketplace = m_marketplace;
+    const QString specId = app.privateApp->appSpecId.value_or(QString());
+    std::function<QCoro::Task<>()> operation =
+        [this, guard, &marketplace, specId, action, enabled]() -> QCoro::Task<> {
+        QCoro::Task<> update = marketplace.updatePrivateApp(specId, action, enabled);
+        co_await std::move(update);
+        if (!guard)
+            co_return;
+        QCoro::Task<> reload = loadAfterAction();
+        co_await std::move(reload);
+    };
+    QCoro::Task<> running = runAppAction(app.id, std::move(operation));
+    co_await std::move(running);
+}
+
+QCoro::Task<> MarketplacePageState::handlePrivateAction(MarketplaceApp app, MenuAction action)
+{
+    if (!app.privateApp || !app.privateApp->appSpecId)
+        co_return;
+    const TaskOwner::Guard guard = m_tasks.guard();
+    if (action == MenuAction::resume) {
+        QCoro::Task<> resuming = resumePrivateApp(std::move(app));
+        co_await std::move(resuming);
+        co_return;
+    }
+    if (action != MenuAction::uninstall) {
+        QString verb = u"pause"_s;
+        std::optional<bool> enabled;
+        if (action == MenuAction::upgrade) {
+            verb = u"upgrade"_s;
+        } else if (action == MenuAction::autoPause) {
+            verb = u"set_auto_pause"_s;
+            // The opposite of what the card showed.
+            enabled = !app.privateApp->autoPauseEnabled;
+        }
+        QCoro::Task<> updating = updateAndReload(std::move(app), std::move(verb), enabled);
+        co_await std::move(updating);
+        co_return;
+    }
+    if (!m_host)
+        co_return;
+    QCoro::Task<bool> asking = m_host->confirm(MarketplaceActionHost::Confirmation::uninstall);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !guard)
+        co_return;
+    MarketplaceService &marketplace = m_marketplace;
+    const QString specId = *app.privateApp->appSpecId;
+    std::function<QCoro::Task<>()> operation =
+        [this, guard, &marketplace, specId]() -> QCoro::Task<> {
+        QCoro::Task<> removing = marketplace.uninstallPrivateApp(specId);
+        co_await std::move(removing);
+        if (!guard)
+            co_return;
+        QCoro::Task<> reload = loadAfterAction();
+        co_await std::move(reload);
+    };
+    QCoro::Task<> running = runAppAction(app.id, std::move(operation));
+    co_await std::move(running);
+}
+
+QCoro::Task<> MarketplacePageState::resumePrivateApp(MarketplaceApp app)
+{
+    if (!app.privateApp || !app.privateApp->appSpecId)
+        co_return;
+    const TaskOwner::Guard guard = m_tasks.guard();
+    MarketplaceService &marketplace = m_marketplace;
+    const QString specId = *app.privateApp->appSpecId;
+    std::function<QCoro::Task<>()> operation = [&marketplace, specId]() -> QCoro::Task<> {
+        const QString action = u"resume"_s;
+        const std::optional<bool> noFlag;
+        QCoro::Task<> update = marketplace.updatePrivateApp(specId, action, noFlag);
+        co_await std::move(update);
+    };
+    QCoro::Task<> resuming = runAppAction(app.id, std::move(operation));
+    co_await std::move(resuming);
+    // A failed resume was told; the launch still tries.
+    if (!guard)
+        co_return;
+    QCoro::Task<> launching = launchPrivateApp(std::move(app));
+    co_await std::move(launching);
+}
+
+QCoro::Task<> MarketplacePageState::launchPrivateApp(MarketplaceApp app)
+{
+    if (m_busyAppId)
+        co_return;
+    const TaskOwner::Guard guard = m_tasks.guard();
+    m_busyAppId = app.id;
+    m_startingAppId.reset();
+    Q_EMIT changed();
+    // In the language of the launch's start, whatever the wait.
+    const QString refused = MarketplaceTexts(currentStrings()).launchRefused();
+    MarketplaceService &marketplace = m_marketplace;
+    AppClock &clock = m_clock ? *m_clock : AppClock::system();
+    for (int attempt = 1; attempt <= kLaunchAttempts; ++attempt) {
+        bool retry = false;
+        try {
+            QCoro::Task<QUrl> launching = marketplace.launchPrivateApp(app.slug);
+            const QUrl address = co_await std::move(launching);
+            if (!openExternalLink(address.toString()))
+                throw ApiRequestException(refused);
+        } catch (const std::exception &failure) {
+            retry = isStartingError(failure) && attempt < kLaunchAttempts;
+            if (!retry && guard)
+                showError(failure);
+        }
+        if (!retry)
+            break;
+        if (!guard)
+            co_return;
+        m_startingAppId = app.id;
+        Q_EMIT changed();
+        const std::chrono::milliseconds delay = kLaunchRetryDelay;
+        std::shared_ptr<CancelToken> token = m_tasks.token();
+        QCoro::Task<> pause = clock.wait(delay, std::move(token));
+        co_await std::move(pause);
+        // Closed during the wait: nothing more.
+        if (!guard)
+            co_return;
+    }
+    if (!guard)
+        co_return;
+    m_busyAppId.reset();
+    m_startingAppId.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> MarketplacePageState::installPrivateApp(MarketplaceApp app)
+{
+    if (!app.privateApp)
+        co_return;
+    const TaskOwner::Guard guard = m_tasks.guard();
+    QList<MarketplaceModelSlot> modelSlots;
+    if (app.modelConfig && app.modelConfig->configurable)
+        modelSlots = app.modelConfig->slots;
+    QList<MarketplaceRuntimeModel> models;
+    if (!modelSlots.isEmpty()) {
+        try {
+            QCoro::Task<QList<MarketplaceRuntimeModel>> loading = m_marketplace.loadRuntimeModels();
+            models = co_await std::move(loading);
+        } catch (const std::exception &failure) {
+            if (guard)
+                showError(failure);
+            co_return;
+        }
+    }
+    if (!guard || !m_host)
+        co_return;
+    QCoro::Task<std::optional<MarketplaceModelSelections>> choosing =
+        m_host->chooseInstall(app, modelSlots, models);
+    const std::optional<MarketplaceModelSelections> chosen = co_await std::move(choosing);
+    if (!chosen || !guard)
+        co_return;
+    MarketplaceService &marketplace = m_marketplace;
+    const QString slug = app.slug;
+    const MarketplaceModelSelections selections = *chosen;
+    std::function<QCoro::Task<>()> operation =
+        [this, guard, &marketplace, slug, selections]() -> QCoro::Task<> {
+        QCoro::Task<> purchase = marketplace.installPrivateApp(slug, selections);
+        co_await std::move(purchase);
+        if (!guard)
+            co_return;
+        QCoro::Task<> reload = loadAfterAction();
+        co_await std::move(reload);
+    };
+    QCoro::Task<> running = runAppAction(app.id, std::move(operation));
+    co_await std::move(running);
+}
+
+QCoro::Task<> MarketplacePageState::subscribe(MarketplaceApp app)
+{
+    if (!app.specId || !m_host)
+        co_return;
+    const TaskOwner::Guard guard = m_tasks.guard();
+    QCoro::Task<bool> asking = m_host->confirm(MarketplaceActionHost::Confirmation::subscribe);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !guard)
+        co_return;
+    MarketplaceService &marketplace = m_marketplace;
+    const QString specId = *app.specId;
+    // Kept only here and handed to the key dialog: never stored.
+    std::optional<QString> key;
+    std::function<QCoro::Task<>()> operation =
+        [this, guard, &marketplace, specId, &key]() -> QCoro::Task<> {
+        QCoro::Task<MarketplaceSubscriptionResult> subscribing = marketplace.subscribe(specId);
+        const MarketplaceSubscriptionResult result = co_await std::move(subscribing);
+        key = result.apiKey;
+        if (!guard)
+            co_return;
+        QCoro::Task<> reload = loadAfterAction();
+        co_await std::move(reload);
+    };
+    QCoro::Task<> running = runAppAction(app.id, std::move(operation));
+    co_await std::move(running);
+    if (!guard || !key || !m_host)
+        co_return;
+    QCoro::Task<> shown = m_host->showKey(*key);
+    co_await std::move(shown);
+}
+
+QCoro::Task<> MarketplacePageState::openSharedApp(MarketplaceApp app)
+{
+    if (!app.specId || m_busyAppId)
+        co_return;
+    const TaskOwner::Guard guard = m_tasks.guard();
+    m_busyAppId = app.id;
+    Q_EMIT changed();
+    const QString refused = MarketplaceTexts(currentStrings()).launchRefused();
+    try {
+        QCoro::Task<QUrl> launching = m_marketplace.launchSharedApp(*app.specId);
+        const QUrl address = co_await std::move(launching);
+        if (!openExternalLink(address.toString()))
+            throw ApiRequestException(refused);
+    } catch (const std::exception &failure) {
+        if (guard)
+            showError(failure);
+    }
+    if (!guard)
+        co_return;
+    m_busyAppId.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> MarketplacePageState::manageSharedApp(MarketplaceApp app)
+{
+    if (!app.specId || m_busyAppId)
+        co_return;
+    const TaskOwner::Guard guard = m_tasks.guard();
+    m_busyAppId = app.id;
+    Q_EMIT changed();
+    std::optional<MarketplaceSharedAppUsage> usage;
+    try {
+        QCoro::Task<MarketplaceSharedAppUsage> loading =
+            m_marketplace.loadSharedAppUsage(*app.specId);
+        usage = co_await std::move(loading);
+    } catch (const std::exception &failure) {
+        if (guard)
+            showError(failure);
+    }
+    if (!guard)
+        co_return;
+    m_busyAppId.reset();
+    Q_EMIT changed();
+    if (!m_host)
+        co_return;
+    QCoro::Task<std::optional<MarketplaceSharedManageAction>> choosing =
+        m_host->chooseManage(app, usage);
+    const std::optional<MarketplaceSharedManageAction> picked = co_await std::move(choosing);
+    if (!picked || !guard)
+        co_return;
+    MarketplaceService &marketplace = m_marketplace;
+    const QString specId = *app.specId;
+    if (*picked == MarketplaceSharedManageAction::unsubscribe) {
+        std::function<QCoro::Task<>()> operation =
+            [this, guard, &marketplace, specId]() -> QCoro::Task<> {
+            QCoro::Task<> leaving = marketplace.unsubscribe(specId);
+            co_await std::move(leaving);
+            if (!guard)
+                co_return;
+            QCoro::Task<> reload = loadAfterAction();
+            co_await std::move(reload);
+        };
+        QCoro::Task<> running = runAppAction(app.id, std::move(operation));
+        co_await std::move(running);
+        co_return;
+    }
+    std::optional<QString> key;
+    std::function<QCoro::Task<>()> rotate = [&marketplace, &key]() -> QCoro::Task<> {
+        QCoro::Task<QString> rotating = marketplace.rotateSharedAppKey();
+        key = co_await std::move(rotating);
+    };
+    QCoro::Task<> rotation = runAppAction(app.id, std::move(rotate));
+    co_await std::move(rotation);
+    if (!guard || !key || !m_host)
+        co_return;
+    QCoro::Task<> shown = m_host->showKey(*key);
+    co_await std::move(shown);
 }

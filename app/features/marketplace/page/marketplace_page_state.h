@@ -2,6 +2,7 @@
 
 #include "features/marketplace/catalog/marketplace_app.h"
 #include "features/marketplace/desktop/panel/desktop_apps_panel_record.h"
+#include "features/marketplace/page/marketplace_card_presentation.h"
 #include "features/marketplace/page/marketplace_catalog_view.h"
 #include "features/marketplace/page/marketplace_filter.h"
 
@@ -11,11 +12,17 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
+class AppClock;
 class AppLifecycle;
+class MarketplaceActionHost;
 class AppStrings;
 class AuthSessionController;
 class MarketplaceService;
@@ -77,6 +84,33 @@ public:
     // The table the page is shown in; English until set.
     void setStrings(const AppStrings *strings) { m_strings = strings; }
 
+    // The app actions. One runs at a time on the whole page (busyAppId); a second one, also
+    // on another app, is dropped without a word. Failures end in one error toast.
+    static constexpr int kLaunchAttempts = 40;
+    static constexpr std::chrono::seconds kLaunchRetryDelay{3};
+    // The dialogs and toasts of the actions; without one they show nothing and ask nothing.
+    void setActionHost(MarketplaceActionHost *host) { m_host = host; }
+    // The clock of the launch's waits; the system's until set.
+    void setClock(AppClock &clock) { m_clock = &clock; }
+
+    // A card's primary button: open, subscribe, details, launch, resume or install.
+    QCoro::Task<> runPrimaryAction(MarketplaceApp app, QPointer<QWidget> anchor);
+    QCoro::Task<> showDetails(MarketplaceApp app, QPointer<QWidget> anchor);
+    QCoro::Task<> handlePrivateAction(MarketplaceApp app,
+                                      MarketplaceCardPresentation::MenuAction action);
+    QCoro::Task<> manageSharedApp(MarketplaceApp app);
+    // Asks up to kLaunchAttempts times, kLaunchRetryDelay apart, while the server answers
+    // that the app is starting; opens the address in the browser.
+    QCoro::Task<> launchPrivateApp(MarketplaceApp app);
+    // Resumes, then launches whatever the resume gave.
+    QCoro::Task<> resumePrivateApp(MarketplaceApp app);
+    QCoro::Task<> installPrivateApp(MarketplaceApp app);
+    // The key is taken before the reload and shown after it, failed or not.
+    QCoro::Task<> subscribe(MarketplaceApp app);
+    QCoro::Task<> openSharedApp(MarketplaceApp app);
+    // The server says the app is still starting: "error" is the code, or its "code" is.
+    static bool isStartingError(const std::exception &error);
+
 Q_SIGNALS:
     void changed();
     // Another user or organisation: the page starts a fresh desktop panel.
@@ -86,6 +120,14 @@ Q_SIGNALS:
 
 private:
     void followSession();
+    const AppStrings &currentStrings() const;
+    void showError(const std::exception &error);
+    // Runs operation unless an action runs already; marks the app busy meanwhile.
+    QCoro::Task<> runAppAction(QString appId, std::function<QCoro::Task<>()> operation);
+    // The catalogue again, kept only when the organisation stayed; fails to the caller.
+    QCoro::Task<> loadAfterAction();
+    // The guarded updatePrivateApp of a deployment, with the catalogue reloaded after.
+    QCoro::Task<> updateAndReload(MarketplaceApp app, QString action, std::optional<bool> enabled);
     const QStringList &searchTexts(qsizetype index, const QString &languageCode) const;
     QString desktopSearchText(const DesktopCatalogApp &app) const;
 
@@ -108,5 +150,7 @@ private:
     mutable QHash<QString, QString> m_desktopSearchTexts;
     std::optional<std::pair<bool, qsizetype>> m_desktopRecordShape;
     const AppStrings *m_strings = nullptr;
+    MarketplaceActionHost *m_host = nullptr;
+    AppClock *m_clock = nullptr;
     TaskOwner m_tasks;
 };

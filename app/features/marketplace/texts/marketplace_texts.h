@@ -92,6 +92,25 @@ public:
     QString desktopLoadFailed() const;
     QString desktopNoneInstalled() const;
     QString marketplaceUnavailable() const;
+    QString installNoFee() const;
+    QString installNoCompatibleModel() const;
+    QString keyTitle() const;
+    QString keyWarning() const;
+    QString keyCopy() const;
+    QString keyCopied() const;
+    QString usagePricing() const;
+    QString usagePaid() const;
+    QString usageFree() const;
+    QString usageFreeUsage() const;
+    QString usageCalls() const;
+    QString usageCharged() const;
+    QString manageUnsubscribe() const;
+    QString manageRotateKey() const;
+    QString subscribeTitle() const;
+    QString subscribeText() const;
+    QString uninstallTitle() const;
+    QString uninstallText() const;
+    QString launchRefused() const;
     // Formatted values: a percentage or a size with one decimal.
     QString desktopDownloadingPercent(const QString &value) const;
     QString desktopSizeMegabytes(const QString &value) const;
