@@ -162,6 +162,9 @@ ApiKeyCard::ApiKeyCard(const ApiKeyRecord &record,
     figures->addLayout(m_metadata);
     figures->addStretch();
     column->addLayout(figures);
+    // Laid out for the list's width at once, so the first paint has the final rows.
+    if (parent)
+        resize(parent->width(), height());
     arrangeMetadata();
 
     if (record.status == ApiKeyStatus::active) {
@@ -271,4 +274,5 @@ void ApiKeyCard::arrangeMetadata()
         m_metadata->removeWidget(entry);
     for (qsizetype i = 0; i < m_entries.size(); ++i)
         m_metadata->addWidget(m_entries.at(i), int(i / columns), int(i % columns));
+    updateGeometry();
 }

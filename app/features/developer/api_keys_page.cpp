@@ -193,6 +193,8 @@ void ApiKeysPage::buildList()
     column->addLayout(m_cards);
     column->addStretch();
     m_scroll->setWidget(content);
+    // The scroll area fills what it shows; the page frame paints the surface.
+    content->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll, [this] { return m_state->load(); });
 }
 
@@ -241,7 +243,9 @@ void ApiKeysPage::rebuildCards()
     }
     const QDateTime now = m_clock.wallTime();
     for (const ApiKeyRecord &record : m_state->visibleKeys()) {
-        auto *card = new ApiKeyCard(record, now, [this, id = record.id] { revoke(id); });
+        // Made inside the list, so it reads the window's language and theme.
+        auto *card = new ApiKeyCard(
+            record, now, [this, id = record.id] { revoke(id); }, m_cards->parentWidget());
         m_cards->addWidget(card);
     }
 }

@@ -99,7 +99,7 @@ QWidget *actionStep(int step,
     column->addWidget(stepHeading(step, title, line, theme));
     auto *indent = new QHBoxLayout;
     indent->setContentsMargins(kBadgeSize + kPaddingM, 0, 0, 0);
-    indent->addWidget(new DeveloperCopyableCommand(command, false, block));
+    indent->addWidget(new DeveloperCopyableCommand(command, false, context));
     column->addLayout(indent);
     if (noteText)
         column->addWidget(note(*noteText, context, theme));
@@ -113,7 +113,9 @@ struct TerminalCommand
     std::optional<QString> note;
 };
 
-QWidget *terminalPanel(const QList<TerminalCommand> &commands, const VantleAppTheme &theme)
+QWidget *terminalPanel(const QList<TerminalCommand> &commands,
+                       const QWidget *context,
+                       const VantleAppTheme &theme)
 {
     const TerminalStyle style;
     auto *panel = new QWidget;
@@ -138,7 +140,7 @@ QWidget *terminalPanel(const QList<TerminalCommand> &commands, const VantleAppTh
     column->addWidget(heading);
     for (const TerminalCommand &command : commands) {
         column->addWidget(grey(u"# "_s + command.label));
-        column->addWidget(new DeveloperCopyableCommand(command.command, true, panel));
+        column->addWidget(new DeveloperCopyableCommand(command.command, true, context));
         if (command.note) {
             QLabel *small = grey(*command.note);
             small->setFont(theme.textTheme.bodySmall.font());
@@ -203,6 +205,7 @@ DeveloperCliSection::DeveloperCliSection(const AppConfig &config, QWidget *paren
     inside->addWidget(terminalPanel(
         {{texts.cliInstall(), u"npm install -g "_s + packageName(m_config), std::nullopt},
          {table.loginLabel(), u"kestrin login"_s, texts.cliBrowserLogin()}},
+        this,
         theme));
     inside->addWidget(stepHeading(2, texts.cliStepChoose(), texts.cliLine(), theme));
 
@@ -241,6 +244,7 @@ DeveloperCliSection::DeveloperCliSection(const AppConfig &config, QWidget *paren
     column->addWidget(card);
     column->addStretch();
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     m_instructions = buildInstructions();
     m_instructionsSlot->addWidget(m_instructions);
 }
@@ -325,9 +329,9 @@ QWidget *DeveloperCliSection::buildInstructions()
     panel->column()->addLayout(headingRow);
     panel->column()->addWidget(mutedLabel(texts.cliProtectedLine(), theme));
     panel->column()->addWidget(
-        new DeveloperCopyableCommand(u"kestrin status "_s + word, false, panel));
+        new DeveloperCopyableCommand(u"kestrin status "_s + word, false, this));
     panel->column()->addWidget(
-        new DeveloperCopyableCommand(u"kestrin restore "_s + word, false, panel));
+        new DeveloperCopyableCommand(u"kestrin restore "_s + word, false, this));
     column->addWidget(panel);
     return block;
 }

@@ -24,13 +24,14 @@ constexpr int kIconSize = 16;
 
 DeveloperCopyableCommand::DeveloperCopyableCommand(const QString &command,
                                                    bool terminal,
+                                                   const QWidget *scope,
                                                    QWidget *parent)
     : QWidget(parent), m_command(command)
 {
     setObjectName(u"developer-cli-command"_s);
     setAttribute(Qt::WA_StyledBackground);
-    const VantleAppTheme &theme = ThemeScope::of(parent ? parent : this);
-    const DeveloperTexts texts = DeveloperTexts::of(parent ? parent : this);
+    const VantleAppTheme &theme = ThemeScope::of(scope);
+    const DeveloperTexts texts = DeveloperTexts::of(scope);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kPaddingM, kPaddingXs, kPaddingXs, kPaddingXs);
     m_text = new QLabel(terminal ? u"$ "_s + command : command);

@@ -12,7 +12,11 @@ class DeveloperCopyableCommand : public QWidget
     Q_OBJECT
 
 public:
-    DeveloperCopyableCommand(const QString &command, bool terminal, QWidget *parent = nullptr);
+    // scope is where the command will show, for its language and theme.
+    DeveloperCopyableCommand(const QString &command,
+                             bool terminal,
+                             const QWidget *scope,
+                             QWidget *parent = nullptr);
 
     const QString &command() const { return m_command; }
     QToolButton *copyButton() const { return m_copy; }

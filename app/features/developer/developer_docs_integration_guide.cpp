@@ -230,10 +230,12 @@ void DeveloperDocsIntegrationGuide::buildContent()
     m_snippet->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_snippet->setFrameShape(QFrame::NoFrame);
     m_snippet->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // As tall as its lines: the card must not grow with the panel.
+    m_snippet->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     cardLayout->addWidget(m_snippet);
     column->addWidget(card);
     column->addStretch();
-    m_split->addWidget(m_examples, 1);
+    m_split->addWidget(m_examples, 1, Qt::AlignTop);
     followWidth();
 }
 
@@ -256,10 +258,12 @@ void DeveloperDocsIntegrationGuide::rebuildModels()
         lines->setSpacing(2);
         QLabel *name = transparentLabel(u"developer-docs-guide-model-name"_s);
         name->setTextFormat(Qt::PlainText);
-        name->setText(model.displayName);
         QFont bold = theme.textTheme.titleSmall.font();
         bold.setBold(true);
         name->setFont(bold);
+        // Identifiers do not wrap: a long one ends in an ellipsis, the tooltip has it whole.
+        name->setText(QFontMetrics(bold).elidedText(
+            model.displayName, Qt::ElideRight, kSelectorWidth - 2 * kPaddingL - 2 * kPaddingM));
         QLabel *subtitle = transparentLabel(u"developer-docs-guide-model-subtitle"_s);
         subtitle->setTextFormat(Qt::PlainText);
         subtitle->setWordWrap(true);
@@ -361,7 +365,8 @@ void DeveloperDocsIntegrationGuide::refreshStyle()
     m_content->findChild<QWidget *>(u"developer-docs-guide-snippet-card"_s)
         ->setStyleSheet(
             u"#developer-docs-guide-snippet-card { background: %1; border-radius: %2px; }"
-            " QTextEdit { background: %1; color: %3; }"_s.arg(scheme.surfaceContainerHigh.name())
+            " QTextEdit { background: %1; color: %3; border: none; padding: 0; }"_s
+                .arg(scheme.surfaceContainerHigh.name())
                 .arg(kRadiusM)
                 .arg(scheme.onSurface.name()));
     const QString selectedRule =
