@@ -144,11 +144,15 @@ QString ApiRequestLog::requestDump(const HttpRequestOptions &options)
 
 QString ApiRequestLog::answerDump(const HttpRequestOptions &options, const HttpResponse &response)
 {
+    Json body = redactForLog(response.data);
+    // A new API key comes back once, under a name too plain for the secret words.
+    if (response.method == "POST" && response.url.path().endsWith(u"/api/api-keys") &&
+        body.is_object() && body.contains("key"))
+        body["key"] = kRedacted;
     return QString::fromLatin1(response.method) + u' ' + uriWithoutQuery(response.url) + u" <- "_s +
            QString::number(response.statusCode) + u" baseUrl="_s +
            options.baseUrl.toString(QUrl::FullyEncoded) + u" headers="_s +
-           debugPayload(response.headers.toJson()) + u" body="_s +
-           debugPayload(redactForLog(response.data));
+           debugPayload(response.headers.toJson()) + u" body="_s + debugPayload(body);
 }
 
 QStringList ApiRequestLog::splitForLog(const QString &text)

@@ -5,6 +5,7 @@
 #include "core/strings/app_strings.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "features/developer/developer_docs_integration_guide.h"
 #include "features/developer/developer_docs_load_state.h"
 #include "features/developer/developer_docs_load_view.h"
 #include "features/developer/developer_docs_views.h"
@@ -38,6 +39,25 @@ constexpr int kTocInset = 12;
 constexpr int kTocDeepInset = 28;
 constexpr int kContentMaxWidth = 880;
 constexpr int kPagerTitleWidth = 260;
+// Wide enough for the guide to put its models beside its examples.
+constexpr int kGuideMaxWidth = 1240;
+
+// A column of at most maxWidth, centred in rows.
+QVBoxLayout *centredColumn(QVBoxLayout *rows, int maxWidth)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *columnWidget = new QWidget;
+    columnWidget->setMaximumWidth(maxWidth);
+    row->addStretch(1);
+    row->addWidget(columnWidget, 1000);
+    row->addStretch(1);
+    rows->addLayout(row);
+    auto *column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kPaddingL);
+    return column;
+}
 
 QLabel *wrappedLabel(const QString &name, const QString &text)
 {
@@ -152,14 +172,10 @@ QWidget *DeveloperDocDetailPage::buildContent()
     const VantleAppTheme &theme = ThemeScope::of(this);
     auto *content = new QWidget;
     content->setObjectName(u"developer-doc-content"_s);
-    auto *centring = new QHBoxLayout(content);
-    centring->setContentsMargins(kPaddingXl, kPaddingL, kPaddingXl, kPaddingXl);
-    auto *columnWidget = new QWidget;
-    columnWidget->setMaximumWidth(kContentMaxWidth);
-    centring->addWidget(columnWidget);
-    auto *column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kPaddingL);
+    auto *rows = new QVBoxLayout(content);
+    rows->setContentsMargins(kPaddingXl, kPaddingL, kPaddingXl, kPaddingXl);
+    rows->setSpacing(kPaddingL);
+    QVBoxLayout *column = centredColumn(rows, kContentMaxWidth);
 
     QStringList crumbs{texts.docsBreadcrumbRoot()};
     if (!response.page.sectionLabel.isEmpty())
@@ -208,6 +224,16 @@ QWidget *DeveloperDocDetailPage::buildContent()
     markdown->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     column->addWidget(markdown);
 
+    if (response.specialSection == DeveloperDocsResponse::kIntegrationGuideSection) {
+        // Kept across rebuilds of the page: the guide loads once, when first shown.
+        if (!m_guide)
+            m_guide = new DeveloperDocsIntegrationGuide(m_context.apiBase, *m_context.guide);
+        centredColumn(rows, kGuideMaxWidth)->addWidget(m_guide);
+    } else if (m_guide) {
+        m_guide->deleteLater();
+    }
+
+    column = centredColumn(rows, kContentMaxWidth);
     if (response.previous || response.next) {
         auto *pager = new QWidget;
         pager->setObjectName(u"developer-doc-pager"_s);
@@ -242,7 +268,7 @@ QWidget *DeveloperDocDetailPage::buildContent()
         half(response.next, u"developer-doc-next"_s, texts.docsNext(), true);
         column->addWidget(pager);
     }
-    column->addStretch();
+    rows->addStretch();
     return content;
 }
 

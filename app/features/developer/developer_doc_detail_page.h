@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/developer/developer_docs_integration_guide.h"
 #include "features/developer/docs/developer_doc_list_item.h"
 
 #include "platform/scope_follower.h"
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 class DeveloperDocsGuideService;
+
 class DeveloperDocsLoadState;
 class DeveloperDocsLoadView;
 class DeveloperDocsService;
@@ -52,6 +54,8 @@ public:
     QString title() const;
     DeveloperDocsLoadState &state() const { return *m_state; }
     QScrollArea *scrollArea() const;
+    // The guide below a page that asks for it; none elsewhere.
+    DeveloperDocsIntegrationGuide *guide() const { return m_guide; }
 
     QCoro::Task<> reload();
     // Documentation paths open here as a new page, anything else in the browser.
@@ -70,6 +74,7 @@ private:
     PageScaffold *m_scaffold = nullptr;
     DeveloperDocsLoadView *m_view = nullptr;
     QPointer<QPropertyAnimation> m_scrollAnimation;
+    QPointer<DeveloperDocsIntegrationGuide> m_guide;
     bool m_textsChanged = false;
     ScopeFollower m_scopes{this, ScopeFollower::both([this] {
                                m_textsChanged = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QString>
 
@@ -17,6 +18,9 @@ QWidget *progressPane(const QString &name);
 QWidget *errorPane(const QString &name, const QString &message, std::function<void()> retry);
 // The icon of a documentation section: a key, a receipt or a plain document.
 QIcon sectionIcon(const QString &section, const QWidget *widget, int size);
+// The same in colour; sections starting with "#" are the area's glyphs: "#copy", "#check",
+// "#refresh", "#plus", "#terminal", "#models", "#book", "#login", "#info".
+QIcon tintedIcon(const QString &section, const QWidget *widget, int size, const QColor &color);
 // A box with an arrow leaving it.
 QIcon openExternalIcon(const QWidget *widget, int size);
 

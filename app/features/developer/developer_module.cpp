@@ -8,9 +8,15 @@
 #include "features/developer/developer_docs_guide_service.h"
 #include "features/developer/developer_docs_page.h"
 #include "features/developer/developer_docs_service.h"
+#include "features/developer/developer_page.h"
 #include "features/developer/developer_service.h"
 #include "features/developer/support/support_service.h"
 #include "platform/desktop/unavailable_area_page.h"
+#include "platform/navigation/app_router.h"
+
+#include <QPointer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -26,18 +32,45 @@ DeveloperModule::DeveloperModule(AppServices &services, AppAreaRegistry &registr
         [](const AppStrings &strings) { return DeveloperTexts(strings).settingsHelpLabel(); },
         SettingsDestination::help,
         10));
-    registry.add(unavailableSettingsArea(
-        u"developer"_s,
-        [](const AppStrings &strings) { return DeveloperTexts(strings).settingsDeveloperLabel(); },
-        SettingsDestination::developer,
-        70));
+    AppArea developer;
+    developer.id = u"developer"_s;
+    developer.title = [](const AppStrings &strings) {
+        return DeveloperTexts(strings).settingsDeveloperLabel();
+    };
+    developer.page = [this,
+                      &config = services.config,
+                      &session = services.session,
+                      &clock = services.clock](const AppAreaContext &) -> QWidget * {
+        // The openers find the router from the page, once it sits in the window.
+        auto page = std::make_shared<QPointer<QWidget>>();
+        const auto openDocs = [page] {
+            if (AppRouter *router = AppRouter::of(*page))
+                router->open(u"developer-docs"_s,
+                             {{u"initialSlug"_s, u"api-key/integration-guide"_s}},
+                             *page);
+        };
+        const auto login = [page] {
+            if (AppRouter *router = AppRouter::of(*page))
+                router->open(u"login"_s, {}, *page);
+        };
+        auto *developerPage =
+            new DeveloperPage(config, session, *m_apiKeys, *m_developer, clock, openDocs, login);
+        *page = developerPage;
+        return developerPage;
+    };
+    developer.settings =
+        AppArea::Settings{.destination = SettingsDestination::developer, .order = 70};
+    registry.add(std::move(developer));
     AppArea docs;
     docs.id = u"developer-docs"_s;
     docs.title = [](const AppStrings &strings) {
         return DeveloperTexts(strings).developerDocsTitle();
     };
     docs.page = [this, config = services.config](const AppAreaContext &context) -> QWidget * {
-        const QString slug = context.arguments.value(u"slug"_s).toString();
+        // "initialSlug" from the areas, "slug" from the shell's opener.
+        const QString slug =
+            context.arguments.value(u"initialSlug"_s, context.arguments.value(u"slug"_s))
+                .toString();
         return new DeveloperDocsPage(config, *m_docs, *m_docsGuide, slug);
     };
     docs.settings =
