@@ -4,7 +4,7 @@
 #include "features/dev_agent/runtime/development_claude_plugins.h"
 #include "features/dev_agent/runtime/development_plugin_commands.h"
 #include "features/dev_agent/runtime/development_runtime_scope.h"
-#include "preparation_tools.h"
+#include "plugin_tools.h"
 #include "support/await_task.h"
 #include "support/manual_clock.h"
 
@@ -39,17 +39,16 @@ private Q_SLOTS:
     void discoveryFolderGoesAfterAFailure();
 
 private:
-    DevelopmentAgent agent(bool claude) const;
-    QString launcher() const { return m_dir->filePath(u"claude/cli-wrapper.cjs"_s); }
-    // The fake of the tool: its behaviour file and its recorded calls.
-    QString toolFolder(bool claude) const;
-    QList<Json> toolCalls(bool claude) const;
+    DevelopmentAgent agent(bool claude) const { return m_tools->agent(claude); }
+    QString launcher() const { return m_tools->launcher(); }
+    QString toolFolder(bool claude) const { return m_tools->toolFolder(claude); }
+    QList<Json> toolCalls(bool claude) const { return m_tools->calls(claude); }
     QStringList failureOf(const DevelopmentAgent &agent, const QStringList &words);
     // A Claude Code in the private prefix whose plugin cache holds one enabled user plugin.
     QString placeDiscovery(bool withPlugin);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreparationTools> m_tools;
+    std::unique_ptr<PluginTools> m_tools;
     const QUrl m_api{u"http://127.0.0.1:9"_s};
 };
 
@@ -62,51 +61,13 @@ void TestDevelopmentPluginCommands::initTestCase()
 void TestDevelopmentPluginCommands::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_tools = std::make_unique<PreparationTools>(m_dir->filePath(u"machine"_s));
-    m_tools->linkNode();
-    const QString plugins = PreparationTools::fixture(u"fake_plugins/fake_plugins.cjs"_s);
-    QDir().mkpath(m_dir->filePath(u"claude"_s));
-    QVERIFY(QFile::copy(PreparationTools::fixture(u"fake_claude/cli-wrapper.cjs"_s), launcher()));
-    QVERIFY(QFile::copy(plugins, m_dir->filePath(u"claude/fake_plugins.cjs"_s)));
-    QVERIFY(QFile::copy(plugins, m_tools->agent + u"/fake_plugins.cjs"_s));
-    QDir().mkpath(m_dir->filePath(u"codex-home"_s));
-    QDir().mkpath(m_dir->filePath(u"claude-plugins"_s));
+    m_tools = std::make_unique<PluginTools>(m_dir->path());
 }
 
 void TestDevelopmentPluginCommands::cleanup()
 {
     m_tools.reset();
     m_dir.reset();
-}
-
-DevelopmentAgent TestDevelopmentPluginCommands::agent(bool claude) const
-{
-    DevelopmentAgent agent;
-    agent.executable = m_tools->node();
-    if (claude) {
-        agent.arguments = {launcher()};
-        agent.claude =
-            ClaudeDevelopmentConfig{.gatewayUrl = u"http://127.0.0.1:9/api/anthropic"_s,
-                                    .credential = u"/nowhere"_s,
-                                    .sessionsDirectory = m_dir->filePath(u"s"_s),
-                                    .pluginsDirectory = m_dir->filePath(u"claude-plugins"_s),
-                                    .pluginDirectories = {}};
-    } else {
-        agent.arguments = {m_tools->agent + u"/fake_agent.mjs"_s};
-        agent.codexHome = m_dir->filePath(u"codex-home"_s);
-    }
-    return agent;
-}
-
-QString TestDevelopmentPluginCommands::toolFolder(bool claude) const
-{
-    return claude ? m_dir->filePath(u"claude"_s) : m_tools->agent;
-}
-
-QList<Json> TestDevelopmentPluginCommands::toolCalls(bool claude) const
-{
-    return PreparationTools::jsonLines(toolFolder(claude) +
-                                       (claude ? u"/calls.log"_s : u"/calls.jsonl"_s));
 }
 
 QStringList TestDevelopmentPluginCommands::failureOf(const DevelopmentAgent &agent,
@@ -216,7 +177,7 @@ void TestDevelopmentPluginCommands::failures()
     QFETCH(QByteArray, behaviour);
     QFETCH(QString, english);
     QFETCH(QString, chinese);
-    PreparationTools::write(toolFolder(claude) + u"/plugin-behaviour"_s, behaviour);
+    m_tools->setBehaviour(claude, behaviour);
     QCOMPARE(failureOf(agent(claude), {u"add"_s, u"--json"_s, u"--"_s, u"demo"_s}),
              (QStringList{english, chinese}));
 }
@@ -225,7 +186,7 @@ void TestDevelopmentPluginCommands::agentWithoutPluginHomeIsRefused()
 {
     // As a catalogue-only preparation returns it.
     DevelopmentAgent catalogue;
-    catalogue.executable = m_tools->node();
+    catalogue.executable = m_tools->machine.node();
     QCOMPARE(failureOf(catalogue, {u"list"_s, u"--available"_s, u"--json"_s}),
              (QStringList{u"The selected Codex runtime does not support plugin management."_s,
                           u"当前 Codex 执行环境不支持插件管理。"_s}));
@@ -247,7 +208,7 @@ void TestDevelopmentPluginCommands::timeOuts()
 {
     QFETCH(QStringList, words);
     QFETCH(int, seconds);
-    PreparationTools::touch(m_dir->filePath(u"claude/hang"_s));
+    PreparationTools::touch(toolFolder(true) + u"/hang"_s);
     ManualClock clock;
     QList<std::chrono::milliseconds> limits;
     clock.setTimerStartedHook([this, &clock, &limits](std::chrono::milliseconds delay) {

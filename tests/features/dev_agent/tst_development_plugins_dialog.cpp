@@ -7,7 +7,7 @@
 #include "features/dev_agent/page/development_plugins_dialog_state.h"
 #include "features/dev_agent/runtime/development_tool_runner.h"
 #include "features/dev_agent/view/development_plugins_dialog.h"
-#include "preparation_tools.h"
+#include "plugin_tools.h"
 #include "support/await_task.h"
 #include "support/button_drive.h"
 
@@ -59,16 +59,22 @@ private:
     // The state with the fake tools as the prepared agents; calls go to m_prepared.
     std::unique_ptr<DevelopmentPluginsDialogState> makeState(DevelopmentPluginRuntime runtime,
                                                              bool chinese = false);
-    DevelopmentAgent agentFor(DevelopmentPluginRuntime runtime) const;
-    QString toolFolder(bool claude) const;
-    void setBehaviour(bool claude, const QByteArray &behaviour) const;
+    DevelopmentAgent agentFor(DevelopmentPluginRuntime runtime) const
+    {
+        return m_tools->agent(runtime == DevelopmentPluginRuntime::Claude);
+    }
+    QString toolFolder(bool claude) const { return m_tools->toolFolder(claude); }
+    void setBehaviour(bool claude, const QByteArray &behaviour) const
+    {
+        m_tools->setBehaviour(claude, behaviour);
+    }
     QList<QToolButton *> buttons(const QString &name) const;
     QStringList rowIds() const;
     QStringList rowStates() const;
     void waitIdle(const DevelopmentPluginsDialogState &state) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreparationTools> m_tools;
+    std::unique_ptr<PluginTools> m_tools;
     std::unique_ptr<ThemeScope> m_window;
     DevelopmentPluginsDialog *m_dialog = nullptr;
     QList<DevelopmentPluginRuntime> m_prepared;
@@ -86,16 +92,7 @@ void TestDevelopmentPluginsDialog::initTestCase()
 void TestDevelopmentPluginsDialog::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_tools = std::make_unique<PreparationTools>(m_dir->filePath(u"machine"_s));
-    m_tools->linkNode();
-    const QString plugins = PreparationTools::fixture(u"fake_plugins/fake_plugins.cjs"_s);
-    QDir().mkpath(toolFolder(true));
-    QVERIFY(QFile::copy(PreparationTools::fixture(u"fake_claude/cli-wrapper.cjs"_s),
-                        toolFolder(true) + u"/cli-wrapper.cjs"_s));
-    QVERIFY(QFile::copy(plugins, toolFolder(true) + u"/fake_plugins.cjs"_s));
-    QVERIFY(QFile::copy(plugins, toolFolder(false) + u"/fake_plugins.cjs"_s));
-    QDir().mkpath(m_dir->filePath(u"codex-home"_s));
-    QDir().mkpath(m_dir->filePath(u"claude-plugins"_s));
+    m_tools = std::make_unique<PluginTools>(m_dir->path());
     m_window = std::make_unique<ThemeScope>();
     m_prepared.clear();
     m_accountChanged = false;
@@ -110,35 +107,6 @@ void TestDevelopmentPluginsDialog::cleanup()
     m_dir.reset();
 }
 
-QString TestDevelopmentPluginsDialog::toolFolder(bool claude) const
-{
-    return claude ? m_dir->filePath(u"claude"_s) : m_tools->agent;
-}
-
-void TestDevelopmentPluginsDialog::setBehaviour(bool claude, const QByteArray &behaviour) const
-{
-    PreparationTools::write(toolFolder(claude) + u"/plugin-behaviour"_s, behaviour);
-}
-
-DevelopmentAgent TestDevelopmentPluginsDialog::agentFor(DevelopmentPluginRuntime runtime) const
-{
-    DevelopmentAgent agent;
-    agent.executable = m_tools->node();
-    if (runtime == DevelopmentPluginRuntime::Claude) {
-        agent.arguments = {toolFolder(true) + u"/cli-wrapper.cjs"_s};
-        agent.claude =
-            ClaudeDevelopmentConfig{.gatewayUrl = u"http://127.0.0.1:9/api/anthropic"_s,
-                                    .credential = u"/nowhere"_s,
-                                    .sessionsDirectory = m_dir->filePath(u"s"_s),
-                                    .pluginsDirectory = m_dir->filePath(u"claude-plugins"_s),
-                                    .pluginDirectories = {}};
-    } else {
-        agent.arguments = {m_tools->agent + u"/fake_agent.mjs"_s};
-        agent.codexHome = m_dir->filePath(u"codex-home"_s);
-    }
-    return agent;
-}
-
 std::unique_ptr<DevelopmentPluginsDialogState>
 TestDevelopmentPluginsDialog::makeState(DevelopmentPluginRuntime runtime, bool chinese)
 {
@@ -147,12 +115,12 @@ TestDevelopmentPluginsDialog::makeState(DevelopmentPluginRuntime runtime, bool c
                DevelopmentRunCancellation &cancellation) -> QCoro::Task<DevelopmentAgent> {
         m_prepared.append(tool);
         if (m_prepareHangs) {
-            PreparationTools::write(m_tools->npm + u"/behaviour"_s, "hang");
+            PreparationTools::write(m_tools->machine.npm + u"/behaviour"_s, "hang");
             DevelopmentToolRunner::Options options;
-            const QStringList arguments{m_tools->npm + u"/npm-cli.js"_s, u"install"_s};
+            const QStringList arguments{m_tools->machine.npm + u"/npm-cli.js"_s, u"install"_s};
             QProcessEnvironment environment;
             QCoro::Task<DevelopmentToolRunner::Result> hanging =
-                DevelopmentToolRunner::run(m_tools->node(),
+                DevelopmentToolRunner::run(m_tools->machine.node(),
                                            arguments,
                                            &cancellation,
                                            environment,
@@ -345,7 +313,8 @@ void TestDevelopmentPluginsDialog::installAndRemoveByEveryWay()
     QVERIFY(ButtonDrive::drive(uninstall, way));
     QTRY_COMPARE_WITH_TIMEOUT(
         rowStates(), (QStringList{u"Available to install"_s, u"Available to install"_s}), 20000);
-    const QList<Json> calls = PreparationTools::jsonLines(m_tools->agent + u"/calls.jsonl"_s);
+    const QList<Json> calls =
+        PreparationTools::jsonLines(m_tools->machine.agent + u"/calls.jsonl"_s);
     QStringList commands;
     for (const Json &call : calls)
         commands << JsonRead::stringList(call, "argv").join(u' ');
@@ -357,6 +326,7 @@ void TestDevelopmentPluginsDialog::claudePluginsToggle()
 {
     const auto state = makeState(DevelopmentPluginRuntime::Claude);
     waitIdle(*state);
+    QTRY_VERIFY_WITH_TIMEOUT(!buttons(u"development-plugin-install"_s).isEmpty(), 20000);
     QTest::mouseClick(buttons(u"development-plugin-install"_s).value(0), Qt::LeftButton);
     waitIdle(*state);
     QToolButton *toggle = buttons(u"development-plugin-toggle"_s).value(0);
@@ -403,13 +373,15 @@ void TestDevelopmentPluginsDialog::refusedSourceRunsNothing()
 {
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
-    const qsizetype before = PreparationTools::jsonLines(m_tools->agent + u"/calls.jsonl"_s).size();
+    const qsizetype before =
+        PreparationTools::jsonLines(m_tools->machine.agent + u"/calls.jsonl"_s).size();
     state->setSource(u"http://git.example.com/market.git"_s);
     state->addMarketplace();
     QVERIFY(!state->busy());
     QCOMPARE(*state->error(), u"Enter an absolute folder path or an HTTPS Git URL."_s);
     QVERIFY(m_dialog->findChild<QLabel *>(u"development-plugins-error"_s)->isVisibleTo(m_dialog));
-    QCOMPARE(PreparationTools::jsonLines(m_tools->agent + u"/calls.jsonl"_s).size(), before);
+    QCOMPARE(PreparationTools::jsonLines(m_tools->machine.agent + u"/calls.jsonl"_s).size(),
+             before);
 }
 
 void TestDevelopmentPluginsDialog::accountChangeEndsTheRefresh()
@@ -417,10 +389,11 @@ void TestDevelopmentPluginsDialog::accountChangeEndsTheRefresh()
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
     m_accountChanged = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!buttons(u"development-plugin-install"_s).isEmpty(), 20000);
     QTest::mouseClick(buttons(u"development-plugin-install"_s).value(0), Qt::LeftButton);
     waitIdle(*state);
     QCOMPARE(*state->error(), u"Your account or workspace changed. Close and reopen plugins."_s);
-    QVERIFY(PreparationTools::jsonLines(m_tools->agent + u"/calls.jsonl"_s).size() == 1);
+    QVERIFY(PreparationTools::jsonLines(m_tools->machine.agent + u"/calls.jsonl"_s).size() == 1);
 }
 
 void TestDevelopmentPluginsDialog::failedRefreshKeepsTheListAndOffersRetry()
@@ -463,8 +436,8 @@ void TestDevelopmentPluginsDialog::closingStopsThePreparation()
 {
     m_prepareHangs = true;
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_tools->npmCalls().isEmpty(), 10000);
-    const qint64 pid = JsonRead::integer(m_tools->npmCalls().value(0), "pid");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tools->machine.npmCalls().isEmpty(), 10000);
+    const qint64 pid = JsonRead::integer(m_tools->machine.npmCalls().value(0), "pid");
     // A preparation without command words may be closed.
     auto *close = m_dialog->findChild<QPushButton *>(u"development-plugins-close"_s);
     QVERIFY(close->isEnabled());
@@ -473,7 +446,7 @@ void TestDevelopmentPluginsDialog::closingStopsThePreparation()
     QTRY_VERIFY_WITH_TIMEOUT(::kill(static_cast<pid_t>(pid), 0) != 0, 5000);
     QTest::qWait(100);
     // Nothing was listed after the close.
-    QVERIFY(PreparationTools::jsonLines(m_tools->agent + u"/calls.jsonl"_s).isEmpty());
+    QVERIFY(PreparationTools::jsonLines(m_tools->machine.agent + u"/calls.jsonl"_s).isEmpty());
 }
 
 void TestDevelopmentPluginsDialog::screenshots_data()
@@ -496,6 +469,7 @@ void TestDevelopmentPluginsDialog::screenshots()
     m_window->setTheme(theme);
     const auto state = makeState(DevelopmentPluginRuntime::Claude, chinese);
     waitIdle(*state);
+    QTRY_VERIFY_WITH_TIMEOUT(!buttons(u"development-plugin-install"_s).isEmpty(), 20000);
     QTest::mouseClick(buttons(u"development-plugin-install"_s).value(0), Qt::LeftButton);
     waitIdle(*state);
     state->setSource(u"relative/folder"_s);

@@ -79,6 +79,7 @@ DevelopmentPluginsDialog::DevelopmentPluginsDialog(DevelopmentPluginsDialogState
     m_note = wrappingLabel(u"development-plugins-note"_s);
     m_note->setProperty("tone", u"muted"_s);
     column->addWidget(m_note);
+    column->addSpacing(kPaddingS);
 
     m_sourceLabel = wrappingLabel(u"development-plugins-source-label"_s);
     column->addWidget(m_sourceLabel);
