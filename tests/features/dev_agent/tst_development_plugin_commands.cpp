@@ -210,13 +210,13 @@ void TestDevelopmentPluginCommands::timeOuts()
     QFETCH(int, seconds);
     PreparationTools::touch(toolFolder(true) + u"/hang"_s);
     ManualClock clock;
+    // Goes before the clock, taking the advances still pending with it.
+    QObject advances;
     QList<std::chrono::milliseconds> limits;
-    clock.setTimerStartedHook([this, &clock, &limits](std::chrono::milliseconds delay) {
+    clock.setTimerStartedHook([&advances, &clock, &limits](std::chrono::milliseconds delay) {
         limits.append(delay);
-        if (delay >= 100s)
-            QTimer::singleShot(200, this, [&clock, delay] { clock.advance(delay); });
-        else
-            QTimer::singleShot(0, this, [&clock, delay] { clock.advance(delay); });
+        QTimer::singleShot(
+            delay >= 100s ? 200 : 0, &advances, [&clock, delay] { clock.advance(delay); });
     });
     try {
         awaitTask(runDevelopmentPluginCommand(agent(true), words, clock), 20000);

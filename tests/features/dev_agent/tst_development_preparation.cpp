@@ -649,10 +649,12 @@ void TestDevelopmentPreparation::timeOutGivesTheDefaultText()
     m_tools->linkNpm();
     m_tools->setNpmBehaviour("hang");
     ManualClock clock;
-    clock.setTimerStartedHook([this, &clock](std::chrono::milliseconds delay) {
+    // Goes before the clock, taking the advances still pending with it.
+    QObject advances;
+    clock.setTimerStartedHook([&advances, &clock](std::chrono::milliseconds delay) {
         // The global root query's 8 s pass (ignored), then the install's 180 s.
         if (delay == 2s || delay == 8s || delay == 180s)
-            QTimer::singleShot(200, this, [&clock, delay] { clock.advance(delay); });
+            QTimer::singleShot(200, &advances, [&clock, delay] { clock.advance(delay); });
     });
     DevelopmentRunCancellation cancellation;
     DevelopmentPreparation asked = preparation();
