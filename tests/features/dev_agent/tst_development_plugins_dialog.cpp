@@ -7,6 +7,8 @@
 #include "features/dev_agent/page/development_plugins_dialog_state.h"
 #include "features/dev_agent/runtime/development_tool_runner.h"
 #include "features/dev_agent/view/development_plugins_dialog.h"
+#include "platform/navigation/app_navigator.h"
+#include "platform/navigation/app_route.h"
 #include "plugin_tools.h"
 #include "support/await_task.h"
 #include "support/button_drive.h"
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void failedRefreshKeepsTheListAndOffersRetry();
     void closeWaitsForACommand();
     void closingStopsThePreparation();
+    void opensOnThePageNavigatorUntilClosed();
     void screenshots_data();
     void screenshots();
 
@@ -447,6 +450,44 @@ void TestDevelopmentPluginsDialog::closingStopsThePreparation()
     QTest::qWait(100);
     // Nothing was listed after the close.
     QVERIFY(PreparationTools::jsonLines(m_tools->machine.agent + u"/calls.jsonl"_s).isEmpty());
+}
+
+void TestDevelopmentPluginsDialog::opensOnThePageNavigatorUntilClosed()
+{
+    auto *navigator = new AppNavigator;
+    m_window->setChild(navigator);
+    auto *page = new QWidget;
+    navigator->push(AppRoute::page(page));
+    m_window->resize(900, 700);
+    m_window->show();
+    DevelopmentPluginsDialogState state(
+        DevelopmentPluginRuntime::Codex,
+        [this](DevelopmentPluginRuntime tool,
+               DevelopmentRunCancellation &) -> QCoro::Task<DevelopmentAgent> {
+            m_prepared.append(tool);
+            const DevelopmentAgent agent = agentFor(tool);
+            co_return agent;
+        },
+        [] {},
+        false,
+        AppClock::system());
+    QCoro::Task<> shown = DevelopmentPluginsDialog::show(page, &state);
+    QTRY_VERIFY(m_window->findChild<DevelopmentPluginsDialog *>());
+    auto *dialog = m_window->findChild<DevelopmentPluginsDialog *>();
+    QCOMPARE(dialog->width(), DevelopmentPluginsDialog::kWidth);
+    waitIdle(state);
+    QCOMPARE(m_prepared.size(), 1);
+    // Neither Escape nor a click beside it closes it.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::qWait(50);
+    QVERIFY(!state.closed());
+    QVERIFY(m_window->findChild<DevelopmentPluginsDialog *>());
+    QVERIFY(ButtonDrive::drive(dialog->findChild<QPushButton *>(u"development-plugins-close"_s),
+                               u"press action"_s));
+    awaitTask(std::move(shown), 10000);
+    QVERIFY(state.closed());
+    QTRY_VERIFY(!m_window->findChild<DevelopmentPluginsDialog *>());
 }
 
 void TestDevelopmentPluginsDialog::screenshots_data()
