@@ -9,6 +9,7 @@
 #include "features/dev_agent/runtime/development_preparation.h"
 #include "preparation_scripts_fixture.h"
 #include "support/await_task.h"
+#include "support/debug_print_capture.h"
 #include "support/dev_service_fixtures.h"
 #include "support/fake_service.h"
 
@@ -290,10 +291,13 @@ void TestDevAgentDevService::makeRunToolsPrepareBothAgents()
 void TestDevAgentDevService::codexTurnAsksTheGatewayWithTheSignInToken()
 {
     useMakeRunTools();
+    const DebugPrintCapture printed;
     const DevelopmentAgent agent = prepareFor(std::nullopt);
     QCOMPARE(runTurn(agent), u"Hello from the KESTRIN gateway."_s);
 
     const QByteArray token = signInToken();
+    for (const QString &line : printed.lines())
+        QVERIFY2(!line.contains(QString::fromUtf8(token)), qPrintable(line));
     QVERIFY(!token.isEmpty());
     const QList<RecordedRequest> asked = m_service->requests("POST", "/api/v1/responses");
     QCOMPARE(asked.size(), 1);
