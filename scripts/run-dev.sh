@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the local development service on the dev flavour's loopback port, then the
-# application; the service stops when the application ends.
+# application; the service stops when the application ends. For the dev flavour the coding
+# agent's stand-in tools come first on the application's PATH and the application keeps its
+# data under the build folder (scripts/prepare-dev-tools.sh).
 set -euo pipefail
 
 build_dir=${1:-build}
@@ -25,6 +27,10 @@ case "$flavor" in
             fi
             sleep 0.1
         done
+        "$root/scripts/prepare-dev-tools.sh" "$build_dir"
+        tools=$(cd "$build_dir" && pwd)/dev-tools
+        export PATH="$tools/bin:$PATH"
+        export XDG_DATA_HOME="$tools/data"
         ;;
 esac
 

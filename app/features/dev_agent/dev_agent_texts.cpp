@@ -29,3 +29,58 @@ QString DevAgentTexts::verificationCode(const QString &code) const
 {
     return fill(AreaTextRow::verificationCode, code);
 }
+
+QString DevAgentTexts::accountMismatch(const QString &label) const
+{
+    return fill(AreaTextRow::accountMismatch, label);
+}
+
+QString DevAgentTexts::organizationMismatch(const QString &label) const
+{
+    return fill(AreaTextRow::organizationMismatch, label);
+}
+
+QString DevAgentTexts::pluginManagementUnsupported(const QString &runtime) const
+{
+    return fill(AreaTextRow::pluginManagementUnsupported, runtime);
+}
+
+QString DevAgentTexts::pluginTimedOut(const QString &runtime) const
+{
+    return fill(AreaTextRow::pluginTimedOut, runtime);
+}
+
+QString DevAgentTexts::pluginDownloadFailed(const QString &runtime) const
+{
+    return fill(AreaTextRow::pluginDownloadFailed, runtime);
+}
+
+QString DevAgentTexts::pluginOperationFailed(const QString &runtime) const
+{
+    return fill(AreaTextRow::pluginOperationFailed, runtime);
+}
+
+QString DevAgentTexts::disablePlugin(const QString &id) const
+{
+    return fill(AreaTextRow::disablePlugin, id);
+}
+
+QString DevAgentTexts::enablePlugin(const QString &id) const
+{
+    return fill(AreaTextRow::enablePlugin, id);
+}
+
+QString DevAgentTexts::uninstallPlugin(const QString &id) const
+{
+    return fill(AreaTextRow::uninstallPlugin, id);
+}
+
+QString DevAgentTexts::installPlugin(const QString &id) const
+{
+    return fill(AreaTextRow::installPlugin, id);
+}
+
+QString DevAgentTexts::couldNotStartTool(const QString &tool) const
+{
+    return fill(AreaTextRow::couldNotStartTool, tool);
+}

@@ -47,4 +47,48 @@ public:
     QString verificationCode(const QString &code) const;
     QString checkingAuthorization() const;
     QString installFailed(const QString &label) const;
+    QString nodeMissing() const;
+    QString cliNotVerified() const;
+    QString connectingCli() const;
+    QString connectFailed() const;
+    // label is the organisation's name, else its id.
+    QString accountMismatch(const QString &label) const;
+    QString organizationMismatch(const QString &label) const;
+    QString authorizationExpired() const;
+    QString noDevelopmentModels() const;
+    QString nodeTooOld() const;
+    QString noClaudeModels() const;
+    QString claudeNotVerified() const;
+    QString noCodexModels() const;
+    QString codexNotVerified() const;
+
+    // Plugin commands; runtime is "Codex" or "Claude Code" in both languages.
+    QString pluginManagementUnsupported(const QString &runtime) const;
+    QString pluginTimedOut(const QString &runtime) const;
+    QString pluginDownloadFailed(const QString &runtime) const;
+    QString codexWithoutPluginCommands() const;
+    QString pluginOperationFailed(const QString &runtime) const;
+
+    // The plugin management dialog.
+    QString pluginsDialogTitle() const;
+    QString pluginsClaudeNote() const;
+    QString pluginsCodexNote() const;
+    QString marketplaceSource() const;
+    QString marketplaceSourceHelp() const;
+    QString addMarketplace() const;
+    QString updatingPlugins() const;
+    QString refreshPlugins() const;
+    QString noPlugins() const;
+    QString pluginInstalledEnabled() const;
+    QString pluginInstalledDisabled() const;
+    QString pluginAvailable() const;
+    QString disablePlugin(const QString &id) const;
+    QString enablePlugin(const QString &id) const;
+    QString uninstallPlugin(const QString &id) const;
+    QString installPlugin(const QString &id) const;
+    QString closePlugins() const;
+    QString couldNotStartTool(const QString &tool) const;
+    QString pluginFilesUnavailable() const;
+    QString marketplaceSourceInvalid() const;
+    QString accountChanged() const;
 };

@@ -6,28 +6,17 @@
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/markdown_view.h"
+#include "platform/controls/segmented_selector.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace VantleToken;
 
 namespace {
-
-constexpr int kSegmentPaddingV = 2;
-
-QColor segmentFill(const VantleColorScheme &scheme)
-{
-    return scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest
-                                                    : scheme.surface;
-}
 
 QLabel *wrappingLabel(const QString &name)
 {
@@ -54,13 +43,10 @@ LegalConsentScreen::LegalConsentScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(m_intro);
     column->addSpacing(kSpace16);
 
-    m_segments = new QWidget;
+    m_segments = new SegmentedSelector(u"legal-consent-segment-"_s);
     m_segments->setObjectName(u"legal-consent-selector"_s);
-    m_segmentLayout = new QHBoxLayout(m_segments);
-    m_segmentLayout->setContentsMargins(0, 0, 0, 0);
-    m_segmentLayout->setSpacing(0);
-    m_segmentGroup = new QButtonGroup(this);
-    m_segmentGroup->setExclusive(true);
+    // The selection follows the gate's state, not the button.
+    connect(m_segments, &SegmentedSelector::chosen, this, &LegalConsentScreen::documentChosen);
     column->addWidget(m_segments);
     column->addSpacing(kSpace8);
 
@@ -108,43 +94,19 @@ void LegalConsentScreen::setView(const View &view)
     refresh();
 }
 
-void LegalConsentScreen::rebuildSegments()
+void LegalConsentScreen::showSegments()
 {
     const bool chinese = strings(this).isChinese();
-    if (m_segmentKeys == m_view.outstanding && m_segmentsChinese == chinese)
-        return;
-    m_segmentKeys = m_view.outstanding;
-    m_segmentsChinese = chinese;
-    for (QAbstractButton *button : m_segmentGroup->buttons()) {
-        m_segmentGroup->removeButton(button);
-        button->hide();
-        button->deleteLater();
+    QList<SegmentedSelector::Segment> segments;
+    for (const QString &key : m_view.outstanding)
+        segments.append({.key = key, .label = documentName(key, chinese), .accessibleName = {}});
+    m_segments->setSegments(segments);
+    for (const QString &key : m_view.outstanding) {
+        if (QPushButton *button = m_segments->button(key))
+            button->setProperty("documentKey", key);
     }
-    for (const QString &key : m_segmentKeys) {
-        auto *segment = new QPushButton(documentName(key, chinese));
-        segment->setObjectName(u"legal-consent-segment-"_s + key);
-        segment->setCheckable(true);
-        segment->setProperty("documentKey", key);
-        const qsizetype index = m_segmentKeys.indexOf(key);
-        segment->setProperty("segment",
-                             m_segmentKeys.size() == 1           ? u"only"_s
-                             : index == 0                        ? u"first"_s
-                             : index == m_segmentKeys.size() - 1 ? u"last"_s
-                                                                 : u"middle"_s);
-        // On the checked state, not the click: a screen reader's toggle action chooses the
-        // document just as a click or the keyboard does.
-        connect(segment, &QPushButton::toggled, this, [this, key](bool checked) {
-            if (!checked || m_refreshing)
-                return;
-            if (!m_view.saving && key != m_view.selected)
-                Q_EMIT documentChosen(key);
-            else
-                refresh(); // the selection follows the gate's state, not the button
-        });
-        m_segmentGroup->addButton(segment);
-        m_segmentLayout->addWidget(segment, 1);
-    }
-    applyTheme();
+    m_segments->setChoosingEnabled(!m_view.saving);
+    m_segments->setSelected(m_view.selected);
 }
 
 void LegalConsentScreen::refresh()
@@ -153,14 +115,7 @@ void LegalConsentScreen::refresh()
     const bool chinese = texts.isChinese();
     m_title->setText(LegalTexts(texts).legalConsentTitle());
     m_intro->setText(LegalTexts(texts).legalConsentIntro());
-    rebuildSegments();
-    {
-        const QScopedValueRollback refreshing(m_refreshing, true);
-        for (QAbstractButton *segment : m_segmentGroup->buttons()) {
-            segment->setChecked(segment->property("documentKey").toString() == m_view.selected);
-            segment->setEnabled(!m_view.saving);
-        }
-    }
+    showSegments();
     // Rebuilt from its start only when the document or its language changes.
     const QString markdown = chinese ? m_view.markdownZh : m_view.markdownEn;
     if (markdown != m_document->markdownText() ||
@@ -194,23 +149,4 @@ void LegalConsentScreen::applyTheme()
     m_intro->setFont(theme.textTheme.bodyMedium.font(scale));
     m_hint->setFont(theme.textTheme.bodySmall.font(scale));
     m_failed->setFont(theme.textTheme.bodySmall.font(scale));
-    const QString on = theme.scheme.onPrimary.name(QColor::HexArgb);
-    const QString selected = theme.scheme.primary.name(QColor::HexArgb);
-    const QString off = segmentFill(theme.scheme).name(QColor::HexArgb);
-    const QString offText = theme.scheme.onSurface.name(QColor::HexArgb);
-    const QString border = theme.scheme.outlineVariant.name(QColor::HexArgb);
-    m_segments->setStyleSheet(
-        uR"(QPushButton { background: %1; color: %2; border: 1px solid %5; border-radius: 0;
-               min-height: %6px; padding: %7px %8px; }
-            QPushButton:checked { background: %3; color: %4; border-color: %3; }
-            QPushButton[segment="first"], QPushButton[segment="first"]:checked {
-                border-top-left-radius: %9px; border-bottom-left-radius: %9px; }
-            QPushButton[segment="last"], QPushButton[segment="last"]:checked {
-                border-top-right-radius: %9px; border-bottom-right-radius: %9px; }
-            QPushButton[segment="only"], QPushButton[segment="only"]:checked {
-                border-radius: %9px; })"_s.arg(off, offText, selected, on, border)
-            .arg(kControlHeight - 2 - 2 * kSegmentPaddingV)
-            .arg(kSegmentPaddingV)
-            .arg(kPaddingS)
-            .arg(kRadiusM));
 }

@@ -6,11 +6,10 @@
 #include <QWidget>
 
 class MarkdownView;
-class QButtonGroup;
 class QCheckBox;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class SegmentedSelector;
 
 // The blocking screen of the legal consent gate: the outstanding documents behind a
 // segmented selector, the agreement box and "Agree and continue". It only shows what the
@@ -48,19 +47,13 @@ Q_SIGNALS:
 
 private:
     void refresh();
-    void rebuildSegments();
+    void showSegments();
     void applyTheme();
 
     View m_view;
-    QStringList m_segmentKeys;
-    bool m_segmentsChinese = false;
-    // Set while refresh() checks the segments itself.
-    bool m_refreshing = false;
     QLabel *m_title = nullptr;
     QLabel *m_intro = nullptr;
-    QWidget *m_segments = nullptr;
-    QHBoxLayout *m_segmentLayout = nullptr;
-    QButtonGroup *m_segmentGroup = nullptr;
+    SegmentedSelector *m_segments = nullptr;
     MarkdownView *m_document = nullptr;
     QLabel *m_hint = nullptr;
     QCheckBox *m_agree = nullptr;

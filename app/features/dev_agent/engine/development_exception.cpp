@@ -19,6 +19,14 @@ DevelopmentException::DevelopmentException(Text text, QString details)
                            std::move(details))
 {}
 
+DevelopmentException::DevelopmentException(TextWithValue text,
+                                           const QString &value,
+                                           QString details)
+    : DevelopmentException((DevAgentTexts(AppStrings::english()).*text)(value),
+                           (DevAgentTexts(AppStrings::chinese()).*text)(value),
+                           std::move(details))
+{}
+
 DevelopmentException::DevelopmentException(QString english, QString chinese, QString details)
     : AppException(withDetails(english, details))
     , m_english(std::move(english))

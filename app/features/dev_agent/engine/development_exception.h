@@ -14,6 +14,9 @@ public:
     using Text = QString (DevAgentTexts::*)() const;
 
     explicit DevelopmentException(Text text, QString details = {});
+    // A text with one value put in, the same in both languages (a label, a name).
+    using TextWithValue = QString (DevAgentTexts::*)(const QString &) const;
+    DevelopmentException(TextWithValue text, const QString &value, QString details = {});
     DevelopmentException(QString english, QString chinese, QString details = {});
 
     const QString &english() const { return m_english; }

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "features/dev_agent/engine/development_exception.h"
+#include "features/dev_agent/engine/development_run_cancellation.h"
 #include "features/dev_agent/engine/development_search_path.h"
 #include "features/dev_agent/runtime/development_tool_runner.h"
 
@@ -80,10 +81,17 @@ DevelopmentCliLookup::installedCli(QString node,
         }
     }
     if (const std::optional<QString> npm = npmLauncher()) {
+        // A token of its own that follows the run's: its time-out, which is ignored, must not
+        // cancel the whole preparation; a cancelled run still stops it.
+        std::optional<DevelopmentRunCancellation> query;
+        if (cancellation)
+            query.emplace(cancellation->token());
+        DevelopmentRunCancellation *const queryToken = query ? &*query : nullptr;
         try {
             DevelopmentToolRunner::Options options;
+            const QStringList arguments{*npm, u"root"_s, u"-g"_s};
             QCoro::Task<DevelopmentToolRunner::Result> asking = DevelopmentToolRunner::run(
-                node, {*npm, u"root"_s, u"-g"_s}, cancellation, environment, 8s, options, clock);
+                node, arguments, queryToken, environment, 8s, options, clock);
             const DevelopmentToolRunner::Result result = co_await std::move(asking);
             if (result.exitCode == 0 && !result.output.isEmpty()) {
                 const std::optional<QString> global = cliPackage(result.output.last().trimmed());

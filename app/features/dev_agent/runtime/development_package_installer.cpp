@@ -1,6 +1,5 @@
 #include "features/dev_agent/runtime/development_package_installer.h"
 
-#include "core/strings/app_strings.h"
 #include "features/dev_agent/dev_agent_texts.h"
 #include "features/dev_agent/engine/development_exception.h"
 #include "features/dev_agent/engine/development_file_system_exception.h"
@@ -11,26 +10,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-using LabelledText = QString (DevAgentTexts::*)(const QString &) const;
-
-// A text of the table with the label put in, in both languages.
-DevelopmentException labelled(LabelledText text, const QString &label)
-{
-    return DevelopmentException((DevAgentTexts(AppStrings::english()).*text)(label),
-                                (DevAgentTexts(AppStrings::chinese()).*text)(label));
-}
-
-} // namespace
-
 QCoro::Task<> DevelopmentPackageInstaller::install(Request request,
                                                    DevelopmentRunCancellation *cancellation,
                                                    AppClock &clock)
 {
     if (request.onProgress) {
         const DevelopmentException progress =
-            labelled(&DevAgentTexts::installingTool, request.label);
+            DevelopmentException(&DevAgentTexts::installingTool, request.label);
         request.onProgress(progress.english(), progress.chinese());
     }
     const std::optional<QString> npm = DevelopmentCliLookup::npmLauncher();
@@ -56,5 +42,5 @@ QCoro::Task<> DevelopmentPackageInstaller::install(Request request,
                                    clock);
     const DevelopmentToolRunner::Result result = co_await std::move(installing);
     if (result.exitCode != 0)
-        throw labelled(&DevAgentTexts::installFailed, request.label);
+        throw DevelopmentException(&DevAgentTexts::installFailed, request.label);
 }

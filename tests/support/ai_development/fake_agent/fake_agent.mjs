@@ -13,7 +13,15 @@
 //   exitCode (0), hang (false: when true it never exits), tree (false: when true it starts
 //           children that sleep, their pids appended to "pids" beside it)
 //   readStdin (true)
+//   gateway (false: when true, in print mode, it asks the model gateway and prints the answer
+//           as a successful result)
 // or {calls: [scenario, ...]} for one scenario per start, in order.
+//
+// The gateway is asked as the real tools ask it: Codex runs the auth command of its "-c"
+// settings for a token and posts to base_url + "/responses" with it as a bearer token; Claude
+// Code runs the "apiKeyHelper" of its --settings through /bin/sh and posts to
+// ANTHROPIC_BASE_URL + "/v1/messages" with the key in "x-api-key". The token is written
+// nowhere.
 // Each start appends a call record to "calls.jsonl" beside it: argv, cwd, env, stdin.
 //
 // Started with "app-server" "--stdio" it holds a JSON-RPC exchange instead, steered by the
@@ -24,12 +32,15 @@
 //   turn         steps once turn/start is answered: {notify: {method, params}},
 //                {request: {id, method, params}, await: bool}, {waitSteer: n}, {sleepMs: n},
 //                {exit: code}
+//                {gateway: true}: asks the model gateway (below) and sends its answer as the
+//                turn's agent message
 //   complete     (true) then sends turn/completed for turn-1
 //   ignoreStdinClose (false) keeps running once its input is closed
 import { appendFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { spawn, spawnSync } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const callsFile = join(here, 'calls.jsonl');
@@ -99,11 +110,58 @@ async function generate({ count = 0, bigEvery = 0, bigBytes = 0 }) {
     }
 }
 
+// The "-c" settings of the command line, values decoded as JSON where they are JSON.
+function codexSettings() {
+    const settings = {};
+    const argv = process.argv.slice(2);
+    for (let i = 0; i + 1 < argv.length; ++i) {
+        if (argv[i] !== '-c')
+            continue;
+        const item = argv[i + 1];
+        const equals = item.indexOf('=');
+        if (equals < 0)
+            continue;
+        const value = item.slice(equals + 1);
+        try {
+            settings[item.slice(0, equals)] = JSON.parse(value);
+        } catch {
+            settings[item.slice(0, equals)] = value;
+        }
+    }
+    return settings;
+}
+
+async function askGateway(prompt) {
+    let token;
+    let url;
+    const headers = { 'content-type': 'application/json' };
+    const settingsAt = process.argv.indexOf('--settings');
+    if (settingsAt >= 0) {
+        const settings = JSON.parse(process.argv[settingsAt + 1]);
+        const helper = spawnSync('/bin/sh', ['-c', settings.apiKeyHelper], { encoding: 'utf8' });
+        token = String(helper.stdout ?? '').trim();
+        url = String(process.env.ANTHROPIC_BASE_URL ?? '') + '/v1/messages';
+        headers['x-api-key'] = token;
+    } else {
+        const settings = codexSettings();
+        const command = settings['model_providers.kestrin.auth.command'];
+        const args = settings['model_providers.kestrin.auth.args'] ?? [];
+        const helper = spawnSync(command, args, { encoding: 'utf8' });
+        token = String(helper.stdout ?? '').trim();
+        url = String(settings['model_providers.kestrin.base_url'] ?? '') + '/responses';
+        headers.authorization = `Bearer ${token}`;
+    }
+    const response = await fetch(url, { method: 'POST', headers, body: JSON.stringify({ input: prompt }) });
+    const answer = await response.json().catch(() => ({}));
+    return response.ok ? String(answer.output_text ?? '') : `gateway refused: ${response.status}`;
+}
+
 async function appServer(setup) {
     const received = join(here, 'received.jsonl');
     const answers = new Map();
     const waiters = [];
     let steers = 0;
+    let prompt = '';
     let turnStarted = null;
     const turnStartedPromise = new Promise((resolve) => { turnStarted = resolve; });
     const send = (message) => write(process.stdout, JSON.stringify(message) + '\n');
@@ -140,6 +198,7 @@ async function appServer(setup) {
             } else if (message.method === 'thread/start') {
                 send({ id: message.id, result: setup.threadStart ?? { thread: { id: 'thread-1' } } });
             } else if (message.method === 'turn/start') {
+                prompt = (message.params?.input ?? []).map((part) => part?.text ?? '').join('\n');
                 send({ id: message.id, result: setup.turnStart ?? { turn: { id: 'turn-1' } } });
                 turnStarted();
             } else if (message.method === 'turn/steer') {
@@ -171,6 +230,10 @@ async function appServer(setup) {
             await new Promise((resolve) => setTimeout(resolve, step.sleepMs));
         } else if (step.exit !== undefined) {
             process.exit(step.exit);
+        } else if (step.gateway) {
+            const text = await askGateway(prompt);
+            await send({ method: 'item/completed', params: { threadId: 'thread-1', turnId: 'turn-1',
+                item: { id: 'answer-1', type: 'agentMessage', text } } });
         }
     }
     if (setup.complete ?? true)
@@ -190,6 +253,12 @@ function printModels(models) {
     process.stdout.write(JSON.stringify(catalogue) + '\n');
 }
 
+// Codex's plugin commands, by "fake_plugins.cjs" when it lies beside it.
+if (process.argv[2] === 'plugin' && existsSync(join(here, 'fake_plugins.cjs'))) {
+    appendFileSync(callsFile, JSON.stringify({ argv: process.argv.slice(2), cwd: process.cwd(),
+        env: process.env, stdin: '' }) + '\n');
+    createRequire(import.meta.url)(join(here, 'fake_plugins.cjs')).handlePluginCommand(process.argv.slice(2), here);
+} else {
 const callIndex = existsSync(callsFile)
     ? readFileSync(callsFile, 'utf8').split('\n').filter((line) => line).length : 0;
 const scenario = readScenario(callIndex);
@@ -217,9 +286,15 @@ for (const step of scenario.output ?? []) {
     else if ('sleepMs' in step)
         await new Promise((resolve) => setTimeout(resolve, step.sleepMs));
 }
+if (scenario.gateway) {
+    const text = await askGateway(stdin);
+    await write(process.stdout, JSON.stringify({ type: 'result', subtype: 'success', is_error: false,
+        result: text }) + '\n');
+}
 if (scenario.generate)
     await generate(scenario.generate);
 if (scenario.hang)
     setInterval(() => {}, 1000);
 else
     process.exitCode = scenario.exitCode ?? 0;
+}
