@@ -10,6 +10,7 @@ class AuthSessionController;
 class BinaryMessenger;
 class ImageFileCache;
 class MediaFileCache;
+class PhotoLibrary;
 class Preferences;
 struct AppConfig;
 
@@ -28,4 +29,6 @@ struct AppServices
     // The time of every area: timers, waits, "now".
     AppClock &clock;
     SharedTask<AppVersionInfo> versionInfo;
+    // The picture and video folders saves go to; none refuses saving.
+    const PhotoLibrary *photoLibrary = nullptr;
 };

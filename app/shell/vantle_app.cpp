@@ -39,6 +39,7 @@
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_router.h"
 #include "platform/navigation/app_router_scope.h"
+#include "platform/photo_library.h"
 #include "shell/app_version_gate.h"
 #include "shell/chat_shell_page.h"
 #include "shell/launch/launch_gate.h"
@@ -148,6 +149,7 @@ void VantleApp::compose(Platform platform)
         }
     }
     m_versionInfo = SharedTask<AppVersionInfo>(readVersionInfo(m_config.environment));
+    m_photoLibrary = std::make_unique<PhotoLibrary>();
     m_services = std::make_unique<AppServices>(AppServices{
         .config = m_config,
         .messenger = m_messenger,
@@ -159,6 +161,7 @@ void VantleApp::compose(Platform platform)
         .mediaCache = *m_mediaCache,
         .clock = *m_clock,
         .versionInfo = m_versionInfo,
+        .photoLibrary = m_photoLibrary.get(),
     });
     registerAreas(*m_services);
     const QPointer<VantleApp> self = this;

@@ -38,6 +38,7 @@ class ChatShellPage;
 class ContentReportService;
 class DesktopWindowChrome;
 class HttpClient;
+class PhotoLibrary;
 class ImageFileCache;
 class MediaFileCache;
 class PlatformBrightness;
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<AuthSessionController> m_authSession;
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<AiSharingController> m_aiSharing;
+    std::unique_ptr<PhotoLibrary> m_photoLibrary;
     std::unique_ptr<AppServices> m_services;
     AppAreaRegistry m_areas;
     std::vector<std::unique_ptr<AppModule>> m_modules;

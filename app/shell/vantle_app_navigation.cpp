@@ -166,6 +166,7 @@ QWidget *VantleApp::buildShell()
         return new DesktopOrganizationMenu(session, std::move(returnToChat), parent);
     };
     inputs.versionInfo = m_versionInfo;
+    inputs.referralAddressLoader = m_areas.referralAddressLoader();
     inputs.chatPage = [chat = m_chat](ChatPageInputs page) {
         return chat->createPage(std::move(page));
     };

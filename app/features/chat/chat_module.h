@@ -8,6 +8,8 @@
 
 class ChatSendShortcut;
 class ChatService;
+class HttpClient;
+class PhotoLibrary;
 class LiveKitSessionService;
 class QWidget;
 
@@ -31,4 +33,7 @@ private:
     std::unique_ptr<LiveKitSessionService> m_liveKit;
     std::unique_ptr<ChatSendShortcut> m_sendShortcut;
     QString m_providerIconHost;
+    // Plain GETs of answer images, apart from the service API client.
+    std::unique_ptr<HttpClient> m_plainHttp;
+    const PhotoLibrary *m_photoLibrary = nullptr;
 };

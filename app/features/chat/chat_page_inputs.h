@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -11,6 +12,8 @@ class AuthSessionController;
 class ChatSendShortcut;
 class ChatService;
 class ChatSpeechInput;
+class HttpClient;
+class PhotoLibrary;
 
 // What the shell hands the conversation screen. The services and the clock outlive it.
 struct ChatPageInputs
@@ -35,4 +38,11 @@ struct ChatPageInputs
     std::optional<QString> sessionId;
     // The shell's key of the page: a new key is a fresh page.
     QString key;
+
+    // The link a conversation share image leads to (the user's referral link).
+    std::function<QCoro::Task<QString>()> loadShareUrl;
+    // Where saved images and run media go; none refuses saving as a denied library.
+    const PhotoLibrary *photoLibrary = nullptr;
+    // Plain GETs of answer images, without the service's headers; none refuses them.
+    HttpClient *plainHttp = nullptr;
 };

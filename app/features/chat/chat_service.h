@@ -3,10 +3,13 @@
 #include "features/chat/agentic_run_watcher.h"
 #include "features/chat/agentic_session_id.h"
 #include "features/chat/assistant_session_summary.h"
+#include "features/chat/chat_artifact.h"
 #include "features/chat/chat_configuration.h"
+#include "features/chat/chat_feedback_result.h"
 #include "features/chat/chat_image_generation_result.h"
 #include "features/chat/chat_message.h"
 #include "features/chat/chat_model_info.h"
+#include "features/chat/chat_report_draft.h"
 #include "features/chat/chat_send_request.h"
 #include "features/chat/chat_stream_event.h"
 #include "features/chat/chat_watch_item.h"
@@ -85,6 +88,23 @@ public:
                                     QString roomId,
                                     qint64 roomVersion,
                                     QString threadId);
+
+    // Answer feedback, one endpoint for both: a rating (none clears it) and a report.
+    QCoro::Task<ChatFeedbackResult> rateMessage(std::optional<ChatFeedbackRating> rating,
+                                                QString sessionId,
+                                                QString targetId,
+                                                ChatFeedbackTargetType targetType);
+    QCoro::Task<ChatFeedbackResult> reportMessage(std::optional<QString> details,
+                                                  ChatReportReason reason,
+                                                  QString sessionId,
+                                                  QString targetId,
+                                                  ChatFeedbackTargetType targetType);
+    // The deliverables of an agent run, in the service's order.
+    QCoro::Task<QList<ChatArtifact>> loadRunArtifacts(QString roomId, QString runId);
+    // Writes the artifact's content to destinationPath through the media cache; a preview
+    // path that is not a room workspace content path fails with "invalid_media_url" first.
+    QCoro::Task<> downloadChatMedia(ChatArtifact artifact, QString destinationPath);
+    static bool isChatMediaPath(const QString &path);
 
 private:
     struct AgenticAccessState

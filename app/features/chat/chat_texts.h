@@ -12,6 +12,52 @@ public:
     // Room member models
     QString memberModelUnavailable() const;
 
+    // Answer actions
+    QString feedbackThanks() const;
+    QString feedbackFailed() const;
+    QString reportResponseTitle() const;
+    QString reportResponseDescription() const;
+    QString reportSubmitted() const;
+    QString reportFailed() const;
+
+    // Image preview and saving
+    QString imageSaved() const;
+    QString imageSaveFailed() const;
+    QString previewReport() const;
+    QString previewSaveImage() const;
+    QString previewClose() const;
+    QString hiddenResponseNotice() const;
+
+    // Conversation share image
+    QString shareFooterLabel() const;
+    QString shareQuestionLabel() const;
+    QString shareCompleted() const;
+    QString shareAiNotice() const;
+    QString shareScanToTry() const;
+    QString shareSlogan() const;
+
+    // Run media
+    QString mediaLoading() const;
+    QString mediaLoadFailed() const;
+    QString mediaPreparing() const;
+    QString mediaPreview() const;
+    QString mediaSave() const;
+    QString mediaSaved() const;
+    QString mediaSaveFailed() const;
+    QString mediaPlay() const;
+    QString mediaPause() const;
+    QString mediaPosition() const;
+
+    // Room controls
+    QString roomRefresh() const;
+    QString roomMemberModels() const;
+    QString roomActiveTasks() const;
+    QString roomNoActiveTasks() const;
+    QString roomCancelTask() const;
+    QString roomCancelRequested() const;
+    QString roomQueued() const;
+    QString roomRunning() const;
+
     // Conversation
     QString thinkingPlaceholder() const;
     QString stoppedAnswer() const;

@@ -4,6 +4,7 @@
 #include "core/strings/app_strings.h"
 #include "features/referral/referral_service.h"
 #include "platform/desktop/unavailable_area_page.h"
+#include "platform/navigation/app_area_registry.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,8 @@ ReferralModule::ReferralModule(AppServices &services, AppAreaRegistry &registry)
         [](const AppStrings &strings) { return strings.referralRewardsTitle(); },
         SettingsDestination::referral,
         110));
+    ReferralService *referrals = m_referrals.get();
+    registry.setReferralAddressLoader([referrals] { return referrals->loadReferralUrl(); });
 }
 
 ReferralModule::~ReferralModule() = default;

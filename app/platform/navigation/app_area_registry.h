@@ -3,9 +3,12 @@
 #include "platform/navigation/app_area.h"
 #include "platform/navigation/settings_page_builders.h"
 
+#include <QCoroTask>
 #include <QList>
+#include <QString>
 
 #include <deque>
+#include <functional>
 
 // Every area the application knows, one descriptor each, registered by the area's module at
 // start. The rail, the settings panel and the root's openers read their entries from here.
@@ -31,7 +34,14 @@ public:
     SettingsPageBuilders
     settingsPageBuilders(std::function<QWidget *(const AppArea &area)> build) const;
 
+    // The signed-in user's referral link, offered by the referral area for the pages that
+    // print it (the conversation share image); empty until that area registers it.
+    using AddressLoader = std::function<QCoro::Task<QString>()>;
+    void setReferralAddressLoader(AddressLoader loader) { m_referralAddress = std::move(loader); }
+    const AddressLoader &referralAddressLoader() const { return m_referralAddress; }
+
 private:
+    AddressLoader m_referralAddress;
     // A deque keeps the descriptors in place as areas are added; pages hold pointers to them.
     std::deque<AppArea> m_areas;
 };

@@ -4,6 +4,7 @@
 #include "core/auth/auth_session_controller.h"
 #include "core/cancel_token.h"
 #include "core/strings/app_strings.h"
+#include "platform/speech/chat_speech_input.h"
 
 #include "support/await_task.h"
 #include "support/json_compare.h"
@@ -94,6 +95,7 @@ struct Harness
             ++conversationChanges;
         };
         inputs.sessionId = std::move(sessionId);
+        inputs.speechInputFactory = speechFactory;
         state = std::make_unique<ChatPageState>(std::move(inputs));
         ChatPageHooks hooks;
         hooks.askLogin = [this]() -> QCoro::Task<ChatLoginChoice> {
@@ -170,6 +172,7 @@ struct Harness
         return list;
     }
 
+    std::function<std::unique_ptr<ChatSpeechInput>()> speechFactory;
     ManualClock clock;
     QObject context;
     SessionFixture fixture;
@@ -183,6 +186,35 @@ struct Harness
     int openedBilling = 0;
     int conversationChanges = 0;
     QStringList toasts;
+};
+
+// Dictation the test speaks into: start keeps the callbacks, say() delivers a transcript.
+class ScriptedSpeechInput : public ChatSpeechInput
+{
+public:
+    QCoro::Task<bool>
+    start(DoneCallback onDone, ErrorCallback onError, TextCallback onText) override
+    {
+        m_onDone = std::move(onDone);
+        m_onError = std::move(onError);
+        m_onText = std::move(onText);
+        co_return true;
+    }
+    QCoro::Task<> stop() override
+    {
+        m_onText = {};
+        co_return;
+    }
+    void say(const QString &words) const
+    {
+        if (m_onText)
+            m_onText(words);
+    }
+
+private:
+    DoneCallback m_onDone;
+    ErrorCallback m_onError;
+    TextCallback m_onText;
 };
 
 QString responseStatus(const ChatMessage &message)
@@ -223,6 +255,8 @@ private Q_SLOTS:
     void failedRunEndsTheResume();
     void disposalLeavesRunsRunning();
     void noOrganizationRefusesTheSend();
+    void dictationMerges_data();
+    void dictationMerges();
 };
 
 void TestChatPageState::loadsHistoryWithRatings()
@@ -851,3 +885,59 @@ void TestChatPageState::noOrganizationRefusesTheSend()
 
 QTEST_MAIN(TestChatPageState)
 #include "tst_chat_page_state.moc"
+
+void TestChatPageState::dictationMerges_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QString>("typedMeanwhile");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty draft takes the transcript alone")
+        << QString() << QStringList{u"hello"_s} << QString() << u"hello"_s;
+    QTest::newRow("draft, one space, transcript")
+        << u"Dear team,"_s << QStringList{u"see you"_s} << QString() << u"Dear team, see you"_s;
+    QTest::newRow("trailing white space of the draft is dropped")
+        << u"Note:  \n "_s << QStringList{u"buy milk"_s} << QString() << u"Note: buy milk"_s;
+    QTest::newRow("each result replaces the previous one")
+        << u"Plan"_s << QStringList{u"a"_s, u"a trip"_s, u"a trip to Oslo"_s} << QString()
+        << u"Plan a trip to Oslo"_s;
+    QTest::newRow("the transcript is trimmed")
+        << u"Hi"_s << QStringList{u"  there  "_s} << QString() << u"Hi there"_s;
+    QTest::newRow("a blank result changes nothing")
+        << u"Keep"_s << QStringList{u"   "_s} << QString() << u"Keep"_s;
+    QTest::newRow("typing during dictation is overwritten by the next result")
+        << u"Base"_s << QStringList{u"one"_s, u"one two"_s} << u"Base one typed"_s
+        << u"Base one two"_s;
+    QTest::newRow("a draft of white space counts as empty")
+        << u"   "_s << QStringList{u"words"_s} << QString() << u"words"_s;
+}
+
+void TestChatPageState::dictationMerges()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, results);
+    QFETCH(QString, typedMeanwhile);
+    QFETCH(QString, expected);
+
+    Harness h;
+    ScriptedSpeechInput *speech = nullptr;
+    h.speechFactory = [&speech] {
+        auto input = std::make_unique<ScriptedSpeechInput>();
+        speech = input.get();
+        return input;
+    };
+    ChatPageState &state = h.make(std::nullopt);
+    QVERIFY(speech);
+    state.setComposerText(before);
+    awaitTask(state.toggleVoiceInput());
+    QVERIFY(state.isListening());
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        speech->say(results.at(i));
+        if (i == 0 && !typedMeanwhile.isEmpty())
+            state.setComposerText(typedMeanwhile);
+    }
+    QCOMPARE(state.composerText(), expected);
+    // The caret goes to the end with every result: each one is a seed.
+    QVERIFY(state.composerSeed() > 0 || results.join(QString()).trimmed().isEmpty());
+}

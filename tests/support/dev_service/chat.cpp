@@ -238,4 +238,5 @@ void registerChatDevService(FakeService &service, const DevServiceFixtures &fixt
     serveProviderLogos(service);
     serveRichConversation(service);
     serveLongConversation(service);
+    registerChatAnswerDevService(service);
 }

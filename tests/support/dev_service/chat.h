@@ -7,3 +7,6 @@ class FakeService;
 // each run's first stream from the start is cut halfway so that resuming can be tried. An image
 // job answers "queued" once, then a picture drawn here.
 void registerChatDevService(FakeService &service, const DevServiceFixtures &fixtures);
+
+// Feedback and the demo run's media (chat_answers.cpp).
+void registerChatAnswerDevService(FakeService &service);

@@ -16,6 +16,10 @@ QWidget *ChatModule::createPage(ChatPageInputs inputs, QWidget *parent) const
         inputs.speechInputFactory = [] {
             return std::make_unique<SystemChatSpeechInput>();
         };
+    if (!inputs.plainHttp)
+        inputs.plainHttp = m_plainHttp.get();
+    if (!inputs.photoLibrary)
+        inputs.photoLibrary = m_photoLibrary;
     if (inputs.providerIconHost.isEmpty())
         inputs.providerIconHost = m_providerIconHost;
     return new ChatPage(std::move(inputs), parent);

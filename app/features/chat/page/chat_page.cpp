@@ -2,8 +2,15 @@
 
 #include "features/chat/chat_attachment_picker.h"
 #include "features/chat/chat_texts.h"
+#include "features/chat/conversation_save_dialog.h"
+#include "features/chat/media/chat_image_preview_page.h"
+#include "features/chat/media/chat_media_preview_page.h"
+#include "features/chat/media/chat_media_tile.h"
+#include "features/chat/media/chat_run_media.h"
+#include "features/chat/media/chat_run_media_view.h"
 #include "features/chat/page/chat_page_state.h"
 #include "features/chat/page/chat_prompt_dialog.h"
+#include "features/chat/room/room_controls_page.h"
 #include "features/chat/view/chat_attachment_chip.h"
 #include "features/chat/view/chat_attachment_sheet.h"
 #include "features/chat/view/chat_bottom_follower.h"
@@ -18,6 +25,7 @@
 #include "features/chat/view/chat_pending_notice.h"
 #include "features/chat/view/chat_prompt_sample_dialog.h"
 #include "features/chat/view/chat_prompt_samples.h"
+#include "features/chat/view/chat_report_dialog.h"
 #include "features/chat/view/chat_routing_notice_banner.h"
 #include "features/chat/view/chat_send_preference_field.h"
 
@@ -31,7 +39,6 @@
 #include "platform/controls/control_icons.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_toast.h"
-#include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QGridLayout>
@@ -91,6 +98,73 @@ QToolButton *barButton(const QString &name)
     button->setIconSize(QSize(20, 20));
     button->setAutoRaise(true);
     return button;
+}
+
+// The coroutines behind callbacks take their values as parameters: a callback may be gone
+// before its task ends.
+QCoro::Task<> saveFromPreview(QPointer<ChatPageState> state, QString uri)
+{
+    if (!state)
+        co_return;
+    QCoro::Task<> save = state->saveGeneratedImage(uri);
+    co_await std::move(save);
+}
+
+// A report closes the preview once the answer counts as reported; a cancelled or failed one
+// leaves it open.
+QCoro::Task<> reportFromPreview(QPointer<ChatPageState> state,
+                                std::shared_ptr<QPointer<ChatImagePreviewPage>> preview,
+                                ChatMessage message)
+{
+    if (!state)
+        co_return;
+    QCoro::Task<> report = state->reportMessage(message);
+    co_await std::move(report);
+    if (*preview && state && state->reportedMessageIds().contains(message.id))
+        (*preview)->close();
+}
+
+QCoro::Task<>
+saveShareCard(QPointer<ChatPageState> state, ChatMessage message, std::optional<QString> question)
+{
+    if (!state)
+        co_return;
+    QCoro::Task<> save = state->saveConversationImage(message, question);
+    co_await std::move(save);
+}
+
+QCoro::Task<std::optional<ChatReportDraft>> askReportIn(QPointer<QWidget> page)
+{
+    if (!page)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<ChatReportDraft>> ask = showChatReportDialog(page);
+    std::optional<ChatReportDraft> draft = co_await std::move(ask);
+    co_return draft;
+}
+
+QCoro::Task<> saveTile(QPointer<ChatMediaTile> tile, const PhotoLibrary *library)
+{
+    if (!tile)
+        co_return;
+    QCoro::Task<> save = tile->save(library);
+    co_await std::move(save);
+}
+
+QCoro::Task<std::optional<QString>> pickShareLocationIn(QPointer<QWidget> page, QString name)
+{
+    if (!page)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<QString>> pick = ConversationSaveDialog::pick(page, name);
+    std::optional<QString> path = co_await std::move(pick);
+    co_return path;
+}
+
+QCoro::Task<> reloadModels(QPointer<ChatPageState> state)
+{
+    if (!state)
+        co_return;
+    QCoro::Task<QList<ChatModelInfo>> load = state->loadModels();
+    co_await std::move(load);
 }
 
 } // namespace
@@ -405,6 +479,19 @@ void ChatPage::connectHooks()
         if (self)
             AppToast::show(self, message, AppToastTone::error);
     };
+    hooks.showSuccessToast = [self](const QString &message) {
+        if (self)
+            AppToast::show(self, message, AppToastTone::success);
+    };
+    hooks.askReport = [self] {
+        return askReportIn(QPointer<QWidget>(self.data()));
+    };
+    hooks.reportedContent = [self]() -> ReportedContentController * {
+        return self ? ContentReportScope::readController(self) : nullptr;
+    };
+    hooks.pickShareLocation = [self](QString name) {
+        return pickShareLocationIn(QPointer<QWidget>(self.data()), std::move(name));
+    };
     m_state->setHooks(std::move(hooks));
     if (ReportedContentController *controller = ContentReportScope::controllerOf(this)) {
         connect(controller, &ReportedContentController::changed, this, [this] {
@@ -541,19 +628,36 @@ void ChatPage::bindRow(ChatConversationRow *row, int index)
             if (guarded && indexOf() >= 0)
                 runDetached(guarded->regenerateMessage(indexOf()), u"chat: regenerate"_s);
         };
+    if (state.feedbackSubmissions().contains(id))
+        binding.submission = state.feedbackSubmissions().value(id);
+    if (assistant) {
+        binding.onRate = [guarded, message](ChatFeedbackRating rating) {
+            if (guarded)
+                runDetached(guarded->rateMessage(*message, rating), u"chat: rate"_s);
+        };
+        binding.onReport = [guarded, message] {
+            if (guarded)
+                runDetached(guarded->reportMessage(*message), u"chat: report"_s);
+        };
+        const std::optional<QString> question = previousUserContent(index);
+        binding.onSaveImage = [guarded, message, question] {
+            return saveShareCard(guarded, *message, question);
+        };
+    }
     binding.onQuote = [guarded](const ChatMessage &quoted) {
-        // Quoting arrives with the answer actions; until then the composer takes the text.
-        Q_UNUSED(guarded);
-        Q_UNUSED(quoted);
+        if (guarded)
+            guarded->quoteMessage(quoted);
     };
     binding.onImageLoaded = [self] {
         if (self)
             self->handleMessageImageLoaded();
     };
-    binding.onOpenImage = [](const QString &) {
-        // The image preview arrives with the answer actions.
+    binding.onOpenImage = [self, message](const QString &uri) {
+        if (self)
+            runDetached(self->showImagePreview(uri, *message), u"chat: image preview"_s);
     };
     row->bubble()->bind(std::move(binding));
+    bindRunMedia(row);
 }
 
 void ChatPage::refresh()
@@ -726,23 +830,22 @@ void ChatPage::refreshStyle()
 void ChatPage::openModelsAndTasks()
 {
     AppNavigator *navigator = AppNavigator::of(this);
-    if (!navigator)
+    const std::optional<QString> &sessionId = m_state->sessionId();
+    ChatService *chat = m_state->inputs().chatService;
+    if (!navigator || !sessionId || !chat)
         return;
-    // The room controls arrive with the answer actions; until then the area's notice.
-    auto *page = new UnavailableAreaPage(
-        [](const AppStrings &strings) { return ChatTexts(strings).modelsAndTasks(); });
+    const QPointer<ChatPageState> state = m_state;
+    // Every saved change reloads the page's models.
+    auto *page = new RoomControlsPage(
+        *chat,
+        *sessionId,
+        [state] {
+            if (state)
+                runDetached(reloadModels(state), u"chat: models"_s);
+        },
+        m_clock);
     QCoro::Task<AppNavigator::Result> pushed = navigator->push(AppRoute::page(page));
     Q_UNUSED(pushed);
-    const QPointer<ChatPageState> state = m_state;
-    if (state)
-        runDetached(
-            [](QPointer<ChatPageState> state) -> QCoro::Task<> {
-                if (!state)
-                    co_return;
-                QCoro::Task<QList<ChatModelInfo>> load = state->loadModels();
-                co_await std::move(load);
-            }(state),
-            u"chat: models"_s);
 }
 
 QCoro::Task<> ChatPage::showAttachmentSheet()
@@ -831,4 +934,82 @@ QCoro::Task<> ChatPage::showModelSheet()
         co_return;
     QCoro::Task<> select = state->selectModel(*chosen);
     co_await std::move(select);
+}
+
+QCoro::Task<> ChatPage::showImagePreview(QString uri, ChatMessage message)
+{
+    AppNavigator *navigator = AppNavigator::of(this);
+    if (!navigator)
+        co_return;
+    const QPointer<ChatPageState> state = m_state;
+    auto preview = std::make_shared<QPointer<ChatImagePreviewPage>>();
+    ChatImagePreviewPage::Inputs inputs;
+    inputs.uri = uri;
+    inputs.visibilityKey =
+        u"message:"_s + m_state->sessionId().value_or(QString()) + u':' + message.id;
+    inputs.onSave = [state, uri] {
+        return saveFromPreview(state, uri);
+    };
+    inputs.onReport = [state, preview, message] {
+        return reportFromPreview(state, preview, message);
+    };
+    auto *page = new ChatImagePreviewPage(std::move(inputs));
+    *preview = page;
+    QCoro::Task<AppNavigator::Result> shown = navigator->push(AppRoute::page(page));
+    co_await std::move(shown);
+}
+
+ChatRunMedia *ChatPage::runMediaFor(const QString &roomId, const QString &runId)
+{
+    if (ChatRunMedia *media = m_runMedia.value(runId, nullptr))
+        return media;
+    ChatService *chat = m_state->inputs().chatService;
+    if (!chat)
+        return nullptr;
+    auto *media = new ChatRunMedia(*chat, roomId, runId, m_clock, this);
+    m_runMedia.insert(runId, media);
+    // Growth keeps the list's end in view, as an arriving image does.
+    connect(media, &ChatRunMedia::loaded, this, [this] { handleMessageImageLoaded(); });
+    return media;
+}
+
+void ChatPage::bindRunMedia(ChatConversationRow *row)
+{
+    ChatMessageBubble *bubble = row->bubble();
+    const ChatBubbleFacts &facts = bubble->facts();
+    QWidget *slot = bubble->runMediaSlot();
+    auto *shown = slot->findChild<ChatRunMediaView *>(QString(), Qt::FindDirectChildrenOnly);
+    ChatRunMedia *media = facts.showRunMedia && facts.runId && facts.roomId
+                              ? runMediaFor(*facts.roomId, *facts.runId)
+                              : nullptr;
+    if (shown && shown->media() == media)
+        return;
+    delete shown;
+    if (!media)
+        return;
+    const QPointer<ChatPage> self = this;
+    slot->layout()->addWidget(new ChatRunMediaView(
+        media,
+        m_state->inputs().photoLibrary,
+        [self](ChatMediaTile *tile) {
+            if (self)
+                runDetached(self->showMediaPreview(tile), u"chat: media preview"_s);
+        },
+        slot));
+}
+
+QCoro::Task<> ChatPage::showMediaPreview(QPointer<ChatMediaTile> tile)
+{
+    AppNavigator *navigator = AppNavigator::of(this);
+    if (!navigator || !tile || !tile->mediaFile() || tile->isPreviewOpen())
+        co_return;
+    const PhotoLibrary *library = m_state->inputs().photoLibrary;
+    // Only one player: the tile's own goes while the preview is open.
+    tile->setPreviewOpen(true);
+    auto *page =
+        new ChatMediaPreviewPage(tile, [tile, library] { return saveTile(tile, library); });
+    QCoro::Task<AppNavigator::Result> shown = navigator->push(AppRoute::page(page));
+    co_await std::move(shown);
+    if (tile)
+        tile->setPreviewOpen(false);
 }

@@ -6,12 +6,16 @@
 #include "platform/scope_follower.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 
 class ChatBottomFollower;
+class ChatMediaTile;
+class ChatRunMedia;
 class ChatComposer;
 class ChatConversationRow;
 class ChatConversationView;
@@ -74,6 +78,11 @@ private:
     QCoro::Task<> showPromptSamples(QString categoryId);
     QCoro::Task<> showModelSheet();
     void openModelsAndTasks();
+    QCoro::Task<> showImagePreview(QString uri, struct ChatMessage message);
+    // A finished run's media under its answer, kept by run id for the page's life.
+    void bindRunMedia(ChatConversationRow *row);
+    ChatRunMedia *runMediaFor(const QString &roomId, const QString &runId);
+    QCoro::Task<> showMediaPreview(QPointer<ChatMediaTile> tile);
 
     QString m_key;
     QString m_iconHost;
@@ -105,6 +114,7 @@ private:
     QToolButton *m_send = nullptr;
     QToolButton *m_voice = nullptr;
     ChatSendShortcut *m_sendShortcut = nullptr;
+    QHash<QString, ChatRunMedia *> m_runMedia;
     AppClock::Timer m_longPress;
     bool m_longPressed = false;
     quint64 m_shownRevision = 0;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "features/chat/chat_report_draft.h"
+
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class ReportedContentController;
 
 enum class ChatLoginChoice { dismissed, login, registration };
 
@@ -23,4 +28,13 @@ struct ChatPageHooks
     std::function<void(const QString &message)> showErrorToast;
     // Reloads the hidden-content list before a history load.
     std::function<QCoro::Task<>()> refreshHiddenContent;
+
+    // Answer actions.
+    std::function<void(const QString &message)> showSuccessToast;
+    // The report dialog; none when cancelled.
+    std::function<QCoro::Task<std::optional<ChatReportDraft>>()> askReport;
+    // The viewer's hidden-content list; none outside a report scope.
+    std::function<ReportedContentController *()> reportedContent;
+    // The save dialog of a share image for a suggested name; none when cancelled.
+    std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)> pickShareLocation;
 };

@@ -2,6 +2,7 @@
 
 #include "features/chat/chat_attachment.h"
 #include "features/chat/chat_configuration.h"
+#include "features/chat/chat_feedback_result.h"
 #include "features/chat/chat_generation_routing.h"
 #include "features/chat/chat_message.h"
 #include "features/chat/chat_message_list.h"
@@ -21,6 +22,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -150,6 +152,27 @@ public:
     void setInlineError(const QString &message, bool canRetry = true);
     void followedImageLoad() { m_followNextImageLoad = false; }
 
+    // Answer actions: feedback, reports, quotes, saving images and the share card.
+    const QHash<QString, ChatFeedbackSubmission> &feedbackSubmissions() const
+    {
+        return m_submissions;
+    }
+    // Toggles the viewer's rating at once; the server's answer decides it.
+    QCoro::Task<> rateMessage(ChatMessage message, ChatFeedbackRating pressed);
+    // Asks for a reason, posts the report and hides the answer for the viewer.
+    QCoro::Task<> reportMessage(ChatMessage message);
+    // The quote draft of message's content into the composer.
+    void quoteMessage(const ChatMessage &message);
+    // Saves an answer image to the photo library, with its toast.
+    QCoro::Task<> saveGeneratedImage(QString uri);
+    // "gallery:" + the file name of the saved image; throws what failed.
+    QCoro::Task<QString> saveGeneratedImageToGallery(QString uri);
+    // The share card of an answer, saved where the user picks.
+    QCoro::Task<> saveConversationImage(ChatMessage message, std::optional<QString> question);
+    // The share link, which must be absolute.
+    QCoro::Task<QUrl> loadConversationShareUrl();
+    const ChatPageInputs &inputs() const { return m_inputs; }
+
 Q_SIGNALS:
     void changed();
 
@@ -207,6 +230,7 @@ private:
     std::optional<QString> m_routingNotice;
     std::optional<ChatActiveReply> m_activeReply;
     QHash<QString, ChatFeedbackRating> m_ratings;
+    QHash<QString, ChatFeedbackSubmission> m_submissions;
     QSet<QString> m_reportedIds;
     QSet<QString> m_activeRunIds;
     QSet<QString> m_deniedModelIds;

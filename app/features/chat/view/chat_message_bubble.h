@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chat/chat_feedback_result.h"
 #include "features/chat/chat_message.h"
 #include "features/chat/view/chat_bubble_facts.h"
 #include "features/chat/view/chat_message_presentation.h"
@@ -24,9 +25,6 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-
-// Which feedback request of an answer is in flight.
-enum class ChatFeedbackSubmission { ratingUp, ratingDown, report };
 
 // One bubble's message and the page's callbacks for it; a callback left empty is not given.
 struct ChatBubbleBinding
