@@ -3,6 +3,9 @@
 #include "core/theme/vantle_tokens.h"
 #include "dev_service/support.h"
 #include "dev_service_fixtures.h"
+#include "features/developer/support/help_article_page.h"
+#include "features/developer/support/help_center_page.h"
+#include "features/developer/support/help_center_page_state.h"
 #include "features/developer/support/new_support_ticket_page.h"
 #include "features/developer/support/support_scope.h"
 #include "features/developer/support/support_service.h"
@@ -93,6 +96,30 @@ QWidget *buildPage(QWidget *parent)
     return content;
 }
 
+QWidget *buildHelpPage(QWidget *parent)
+{
+    auto *content = new QWidget(parent);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(kPaddingL, kPaddingL, kPaddingL, kPaddingL);
+    row->setSpacing(kPaddingL);
+    row->addWidget(pane(content, 760, [](SupportContext context) -> QWidget * {
+        auto *page = new HelpCenterPage(context, [] {});
+        // In the application the page takes its language when first shown; a picture is taken
+        // before that, so the language is chosen here.
+        page->state().load(context.copy.isChinese() ? u"zh"_s : u"en"_s);
+        settle([page] { return page->state().articles().loaded && page->state().guides().loaded; });
+        return page;
+    }));
+    row->addWidget(pane(content, 620, [](SupportContext context) -> QWidget * {
+        HelpCenterPageState state(*context.service);
+        state.load(context.copy.isChinese() ? u"zh"_s : u"en"_s);
+        settle([&state] { return state.articles().loaded; });
+        return new HelpArticlePage(state.articles().items.value(0), context.copy, [] {});
+    }));
+    return content;
+}
+
 const bool kRegistered = registerGalleryPage(u"support"_s, buildPage);
+const bool kHelpRegistered = registerGalleryPage(u"support-help"_s, buildHelpPage);
 
 } // namespace

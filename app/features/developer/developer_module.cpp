@@ -10,8 +10,8 @@
 #include "features/developer/developer_docs_service.h"
 #include "features/developer/developer_page.h"
 #include "features/developer/developer_service.h"
+#include "features/developer/support/help_center_page.h"
 #include "features/developer/support/support_service.h"
-#include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_router.h"
 
 #include <QPointer>
@@ -27,11 +27,28 @@ DeveloperModule::DeveloperModule(AppServices &services, AppAreaRegistry &registr
     , m_docsGuide(std::make_unique<DeveloperDocsGuideService>(services.api))
     , m_developer(std::make_unique<DeveloperService>(services.api))
 {
-    registry.add(unavailableSettingsArea(
-        u"help"_s,
-        [](const AppStrings &strings) { return DeveloperTexts(strings).settingsHelpLabel(); },
-        SettingsDestination::help,
-        10));
+    AppArea help;
+    help.id = u"help"_s;
+    help.title = [](const AppStrings &strings) {
+        return DeveloperTexts(strings).settingsHelpLabel();
+    };
+    help.page = [this, &session = services.session](const AppAreaContext &) -> QWidget * {
+        auto page = std::make_shared<QPointer<QWidget>>();
+        // The documentation without a slug, through the router once the page sits in its
+        // window.
+        const auto openDocs = [page] {
+            if (AppRouter *router = AppRouter::of(*page))
+                router->open(u"developer-docs"_s, {}, *page);
+        };
+        SupportContext support;
+        support.service = m_support.get();
+        support.session = &session;
+        auto *helpPage = new HelpCenterPage(support, openDocs);
+        *page = helpPage;
+        return helpPage;
+    };
+    help.settings = AppArea::Settings{.destination = SettingsDestination::help, .order = 10};
+    registry.add(std::move(help));
     AppArea developer;
     developer.id = u"developer"_s;
     developer.title = [](const AppStrings &strings) {

@@ -225,6 +225,106 @@ FakeResponse createTicket(const RecordedRequest &request)
     return FakeResponse::json({{"id", utf8(id)}});
 }
 
+Json helpArticles(const QString &locale)
+{
+    const bool zh = locale == u"zh"_s;
+    const auto step = [](const char *text) {
+        return Json{{"text", text}};
+    };
+    Json articles = Json::array();
+    articles.push_back(Json{
+        {"slug", "verify-email"},
+        {"category", "account"},
+        {"title", zh ? "没有收到验证邮件" : "The verification email did not arrive"},
+        {"summary",
+         zh ? "检查垃圾邮件箱，或重新发送验证邮件。"
+            : "Check the spam folder or send the email again."},
+        {"updated_at", "2026-11-02T09:30:00Z"},
+        {"prerequisites",
+         zh ? "需要能访问注册时使用的邮箱。"
+            : "You need access to the mailbox you signed up with."},
+        {"steps",
+         Json::array(
+             {step(zh ? "打开邮箱的垃圾邮件文件夹。" : "Open the spam folder of your mailbox."),
+              step(zh ? "在登录页点击“重新发送验证邮件”。"
+                      : "On the sign-in page, choose to send the verification email again."),
+              step(zh ? "十分钟内仍未收到时，请联系支持。"
+                      : "Still nothing after ten minutes? Contact support.")})}});
+    articles.push_back(Json{
+        {"slug", "missing-credits"},
+        {"category", "billing"},
+        {"title", zh ? "充值后积分未到账" : "Credits missing after a top-up"},
+        {"summary",
+         zh ? "付款成功后积分通常在一分钟内到账。"
+            : "Credits usually arrive within a minute of a successful payment."},
+        {"updated_at", "2026-12-01T12:00:00Z"},
+        {"prerequisites", ""},
+        {"steps",
+         Json::array(
+             {step(zh ? "在计费中心刷新余额。" : "Refresh the balance in the Billing Center."),
+              step(zh ? "查看付款记录中的状态。" : "Check the status in the payment history.")})}});
+    articles.push_back(Json{
+        {"slug", "change-plan"},
+        {"category", "plans"},
+        {"title", zh ? "更换订阅套餐" : "Change your subscription plan"},
+        {"summary",
+         zh ? "升级立即生效，降级在本期结束时生效。"
+            : "Upgrades apply at once; downgrades at the end of the period."},
+        {"updated_at", "soon"},
+        {"prerequisites",
+         zh ? "需要组织管理员权限。" : "You need to be an admin of the organisation."},
+        {"steps",
+         Json::array({step(zh ? "打开计费中心。" : "Open the Billing Center."),
+                      step(zh ? "选择新的套餐并确认。" : "Pick the new plan and confirm.")})}});
+    articles.push_back(
+        Json{{"slug", "invoice-address"},
+             {"category", "billing"},
+             {"title", zh ? "修改账单地址" : "Change the invoice address"},
+             {"summary",
+              zh ? "新地址用于之后开具的账单。" : "The new address is used for later invoices."},
+             {"prerequisites", ""},
+             {"steps",
+              Json::array({step(zh ? "在计费中心编辑账单信息。"
+                                   : "Edit the billing details in the Billing Center.")})}});
+    return articles;
+}
+
+Json helpGuides(const QString &locale)
+{
+    const bool zh = locale == u"zh"_s;
+    const auto chapter = [](const char *title, double seconds) {
+        return Json{{"title", title}, {"seconds", seconds}};
+    };
+    const auto recording = [](const char *id, Json chapters) {
+        return Json{{"id", id},
+                    {"source", std::string("/help/videos/sign-up-") + id + ".mp4"},
+                    {"captions", std::string("/help/captions/sign-up-") + id + ".en.vtt"},
+                    {"chapters", std::move(chapters)}};
+    };
+    Json guides = Json::array();
+    guides.push_back(
+        Json{{"id", "sign-up"},
+             {"title", zh ? "注册并验证邮箱" : "Sign up and verify your email"},
+             {"summary",
+              zh ? "从注册到第一次登录的完整流程。" : "From signing up to the first sign-in."},
+             {"recordings",
+              Json::array(
+                  {recording("personal",
+                             Json::array({chapter(zh ? "填写邮箱" : "Enter your email", 0),
+                                          chapter(zh ? "验证邮箱" : "Verify the email", 2.5)})),
+                   recording("organization",
+                             Json::array({chapter(zh ? "创建组织" : "Create the organisation", 0),
+                                          chapter(zh ? "邀请成员" : "Invite members", 3)}))})}});
+    guides.push_back(
+        Json{{"id", "top-up"},
+             {"title", zh ? "充值积分" : "Top up credits"},
+             {"summary", zh ? "选择充值包并完成付款。" : "Pick a credit pack and pay."},
+             {"recordings",
+              Json::array({recording(
+                  "personal", Json::array({chapter(zh ? "打开计费中心" : "Open billing", 0)}))})}});
+    return guides;
+}
+
 } // namespace
 
 void registerSupportDevService(FakeService &service, const DevServiceFixtures &)
@@ -233,4 +333,10 @@ void registerSupportDevService(FakeService &service, const DevServiceFixtures &)
     service.route("GET", kTickets + u"/*"_s, getTicket);
     service.route("PATCH", kTickets + u"/*"_s, replyToTicket);
     service.route("POST", kTickets, createTicket);
+    service.route("GET", "/api/public/help/articles", [](const RecordedRequest &request) {
+        return FakeResponse::json({{"articles", helpArticles(request.queryValue(u"locale"))}});
+    });
+    service.route("GET", "/api/public/help/guides", [](const RecordedRequest &request) {
+        return FakeResponse::json({{"guides", helpGuides(request.queryValue(u"locale"))}});
+    });
 }

@@ -2,6 +2,9 @@
 
 #include "core/iso_date_time.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 HelpArticle HelpArticle::fromJson(const Json &json)
 {
     const Json *updated = JsonRead::find(json, "updated_at");
@@ -13,4 +16,22 @@ HelpArticle HelpArticle::fromJson(const Json &json)
                                             : std::nullopt,
             JsonRead::string(json, "prerequisites"),
             JsonRead::records<HelpStep>(JsonRead::array(json, "steps"))};
+}
+
+bool HelpArticle::matches(const QString &search, const QString &filter) const
+{
+    if (!filter.isEmpty() && filter != category)
+        return false;
+    QStringList parts{title, summary, prerequisites};
+    for (const HelpStep &step : steps)
+        parts.append(step.text);
+    const QString searched = parts.join(u' ').toLower();
+    static const QRegularExpression kWhiteSpace(QStringLiteral("\\s+"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    const QStringList pieces = search.toLower().trimmed().split(kWhiteSpace, Qt::SkipEmptyParts);
+    for (const QString &piece : pieces) {
+        if (!searched.contains(piece))
+            return false;
+    }
+    return true;
 }

@@ -21,4 +21,8 @@ struct HelpArticle
     QList<HelpStep> steps;
 
     static HelpArticle fromJson(const Json &json);
+
+    // Whether the article is of category (any when empty) and holds every word of search,
+    // case-insensitively, in its title, summary, prerequisites or steps.
+    bool matches(const QString &search, const QString &category) const;
 };

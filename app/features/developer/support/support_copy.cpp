@@ -45,3 +45,9 @@ QString SupportCopy::addScreenshots(int count) const
 {
     return fill(AreaTextRow::addScreenshots, count);
 }
+
+QStringList SupportCopy::quickSearches() const
+{
+    return {
+        quickSignUp(), quickVerification(), quickMissingCredits(), quickInvoice(), quickContact()};
+}

@@ -2,6 +2,8 @@
 
 #include "core/strings/area_texts.h"
 
+#include <QStringList>
+
 #include <optional>
 
 // The texts of the support pages (support_copy.inc). Chinese when the given language code, or
@@ -55,4 +57,22 @@ public:
     QString removeScreenshot() const;
     QString submit() const;
     QString screenshotsFileType() const;
+
+    QString helpIntro() const;
+    QString documentation() const;
+    QString helpLanguage() const;
+    QString searchLabel() const;
+    QString searchHint() const;
+    QString clearSearch() const;
+    QString quickSignUp() const;
+    QString quickVerification() const;
+    QString quickMissingCredits() const;
+    QString quickInvoice() const;
+    QString quickContact() const;
+    QString allCategories() const;
+    QString helpVideos() const;
+    QString helpArticles() const;
+    QString noMatchingArticles() const;
+    QString updated() const;
+    QStringList quickSearches() const;
 };

@@ -2,8 +2,9 @@
 
 #include "core/detached_task.h"
 #include "features/developer/support/support_body.h"
+#include "features/developer/support/support_date.h"
 #include "features/developer/support/support_error.h"
-#include "features/developer/support/support_ticket_card.h"
+#include "features/developer/support/support_link_card.h"
 #include "features/developer/support/support_tickets_page_state.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
@@ -101,8 +102,12 @@ void SupportTicketsPage::rebuild()
             children.append(empty);
         }
         for (const SupportTicket &ticket : m_state->tickets()) {
-            auto *card = new SupportTicketCard(ticket, copy);
-            connect(card, &SupportTicketCard::clicked, this, [this, id = ticket.id] {
+            auto *card = new SupportLinkCard(u"support-ticket-"_s + ticket.id,
+                                             ticket.subject,
+                                             copy.status(ticket.status) + u" · "_s +
+                                                 copy.category(ticket.category) + u'\n' +
+                                                 supportDate(QLocale(), ticket.lastActivityAt));
+            connect(card, &SupportLinkCard::clicked, this, [this, id = ticket.id] {
                 runDetached(openTicket(id), u"[support] ticket"_s);
             });
             children.append(card);

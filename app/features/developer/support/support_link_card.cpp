@@ -1,6 +1,5 @@
-#include "features/developer/support/support_ticket_card.h"
+#include "features/developer/support/support_link_card.h"
 
-#include "features/developer/support/support_date.h"
 #include "platform/controls/outlined_card.h"
 
 #include <QHBoxLayout>
@@ -11,13 +10,14 @@
 
 using namespace Qt::StringLiterals;
 
-SupportTicketCard::SupportTicketCard(const SupportTicket &ticket,
-                                     const SupportCopy &copy,
-                                     QWidget *parent)
+SupportLinkCard::SupportLinkCard(const QString &objectName,
+                                 const QString &title,
+                                 const QString &subtitle,
+                                 QWidget *parent)
     : QAbstractButton(parent)
 {
-    setObjectName(u"support-ticket-"_s + ticket.id);
-    setAccessibleName(ticket.subject);
+    setObjectName(objectName);
+    setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -25,17 +25,16 @@ SupportTicketCard::SupportTicketCard(const SupportTicket &ticket,
     row->setContentsMargins(16, 12, 16, 12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *title = new QLabel(ticket.subject);
-    QFont bold = title->font();
+    auto *titleLabel = new QLabel(title);
+    QFont bold = titleLabel->font();
     bold.setWeight(QFont::DemiBold);
-    title->setFont(bold);
-    title->setWordWrap(true);
-    title->setTextFormat(Qt::PlainText);
-    auto *subtitle =
-        new QLabel(copy.status(ticket.status) + u" · "_s + copy.category(ticket.category) + u'\n' +
-                   supportDate(QLocale(), ticket.lastActivityAt));
-    subtitle->setTextFormat(Qt::PlainText);
-    for (QLabel *label : {title, subtitle}) {
+    titleLabel->setFont(bold);
+    titleLabel->setWordWrap(true);
+    titleLabel->setTextFormat(Qt::PlainText);
+    auto *subtitleLabel = new QLabel(subtitle);
+    subtitleLabel->setWordWrap(true);
+    subtitleLabel->setTextFormat(Qt::PlainText);
+    for (QLabel *label : {titleLabel, subtitleLabel}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(label);
     }
@@ -45,7 +44,7 @@ SupportTicketCard::SupportTicketCard(const SupportTicket &ticket,
     row->addWidget(chevron);
 }
 
-void SupportTicketCard::paintEvent(QPaintEvent *)
+void SupportLinkCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     OutlinedCard::paintCard(painter, this, rect());

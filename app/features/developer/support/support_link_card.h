@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// A card that opens something: a title, a second line and a chevron. A button, so a click,
+// the keyboard and a screen reader's press all open it.
+class SupportLinkCard : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    SupportLinkCard(const QString &objectName,
+                    const QString &title,
+                    const QString &subtitle,
+                    QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
