@@ -103,6 +103,7 @@ private Q_SLOTS:
     void inlineFit();
     void narrowListTileShowsMoreActions();
     void moreActionsSheetRunsTheActionAfterClosing();
+    void sheetActionSkipsATileNoLongerShown();
     void inlineButtonsRunTheirActions();
     void readOnlyMemberHasNoDeleteOrTemplate();
     void captionIsTheModelLabelElseTheName();
@@ -232,6 +233,29 @@ void TestImageHistory::moreActionsSheetRunsTheActionAfterClosing()
     QCOMPARE(h.page->state().references().first().storageKey, u"g/1.png"_s);
     QTRY_VERIFY(!h.window.findChild<QWidget *>(u"image-creation-artifact-actions-g/1.png"_s));
     QVERIFY(h.view()->tileAt(1).selected);
+}
+
+void TestImageHistory::sheetActionSkipsATileNoLongerShown()
+{
+    HistoryHarness h(galleryOf(2));
+    h.page->state().setGalleryLayout(u"compact"_s);
+    QTRY_COMPARE(h.view()->buttonRects(0).size(), 1);
+    h.clickButton(0, 0);
+    QWidget *sheet = nullptr;
+    QTRY_VERIFY(
+        (sheet = h.window.findChild<QWidget *>(u"image-creation-artifact-actions-g/0.png"_s)));
+    // While the sheet is open the gallery reloads without that image.
+    Json without = galleryOf(3);
+    without["data"].erase(0);
+    h.session.service.route("GET", "/api/media/artifacts", FakeResponse::json(without));
+    awaitTask(h.page->state().refreshGallery());
+    QCOMPARE(h.history->model()->artifact(0).storageKey, u"g/1.png"_s);
+    QTest::mouseClick(sheet->findChild<QPushButton *>(u"image-creation-action-toggle"_s),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!h.window.findChild<QWidget *>(u"image-creation-artifact-actions-g/0.png"_s));
+    QTest::qWait(50);
+    // Neither the image that went nor the one now in its place became a reference.
+    QVERIFY(h.page->state().references().isEmpty());
 }
 
 void TestImageHistory::inlineButtonsRunTheirActions()
