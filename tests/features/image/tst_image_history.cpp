@@ -10,6 +10,8 @@
 #include "platform/controls/pull_to_refresh.h"
 
 #include "support/button_drive.h"
+#include "support/dev_service/image.h"
+#include "support/dev_service_fixtures.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -115,6 +117,7 @@ private Q_SLOTS:
     void choicesSideBySideFrom620_data();
     void choicesSideBySideFrom620();
     void accessibleActionsDoWhatClicksDo();
+    void seededGalleryOfTheDevelopmentService();
     void screenshots_data();
     void screenshots();
 };
@@ -439,6 +442,34 @@ void TestImageHistory::accessibleActionsDoWhatClicksDo()
     // Pressing the tile itself opens the preview.
     tile->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(h.navigator->depth(), 3);
+}
+
+void TestImageHistory::seededGalleryOfTheDevelopmentService()
+{
+    PageHarness h;
+    DevServiceFixtures fixtures;
+    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+             qPrintable(fixtures.error()));
+    registerImageDevService(h.session.service, fixtures.area(u"image"));
+    h.waitLoaded();
+    QTest::mouseClick(h.find<QPushButton>(u"image-creation-history-button"_s), Qt::LeftButton);
+    ImageHistoryPage *history = nullptr;
+    QTRY_VERIFY((history = h.window.findChild<ImageHistoryPage *>()));
+    QTRY_COMPARE(history->model()->rowCount(), 6);
+    auto *bar = history->findChild<HistoryPaginationBar *>();
+    for (int page = 2; page <= 5; ++page) {
+        QTest::mouseClick(bar->forwardButton(), Qt::LeftButton);
+        QTRY_COMPARE(bar->page(), page);
+        QTRY_VERIFY(!bar->isLoading());
+    }
+    // 24 of the first server page, then the next one fetched for page 5.
+    QVERIFY(h.page->state().artifacts().size() > 24);
+    QCOMPARE(history->model()->rowCount(), 6);
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    QTRY_COMPARE(bar->page(), 4);
+    // The thumbnails arrive through the delegate's loader.
+    QTest::qWait(1500);
+    h.shoot(u"history-dev-service-light-en"_s);
 }
 
 void TestImageHistory::screenshots_data()
