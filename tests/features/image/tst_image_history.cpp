@@ -69,7 +69,11 @@ struct HistoryHarness : PageHarness
         QTRY_VERIFY((history = window.findChild<ImageHistoryPage *>()));
         QTRY_VERIFY(!page->state().reportedContent()->isLoading());
         settleRequests();
+        // The refresh that opening started has landed once the test's gallery is in.
         QTRY_COMPARE(page->state().artifacts().size(), qsizetype(gallery["data"].size()));
+        QTRY_COMPARE(page->state().artifacts().constFirst().storageKey,
+                     QString::fromStdString(gallery["data"][0]["storage_key"].get<std::string>()));
+        QTRY_VERIFY(!page->state().reportedContent()->isLoading());
         QTest::qWait(0);
     }
 
@@ -455,6 +459,10 @@ void TestImageHistory::seededGalleryOfTheDevelopmentService()
     QTest::mouseClick(h.find<QPushButton>(u"image-creation-history-button"_s), Qt::LeftButton);
     ImageHistoryPage *history = nullptr;
     QTRY_VERIFY((history = h.window.findChild<ImageHistoryPage *>()));
+    // Opening refreshes the gallery, which returns to page 1 when it lands.
+    QTRY_COMPARE(h.requestCount("GET", "/api/media/artifacts"), 2);
+    h.settleRequests();
+    QTRY_VERIFY(!h.page->state().reportedContent()->isLoading());
     QTRY_COMPARE(history->model()->rowCount(), 6);
     auto *bar = history->findChild<HistoryPaginationBar *>();
     for (int page = 2; page <= 5; ++page) {
