@@ -10,6 +10,8 @@
 #include "platform/controls/pull_to_refresh.h"
 
 #include "support/button_drive.h"
+#include "support/dev_service/image.h"
+#include "support/dev_service_fixtures.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -67,7 +69,11 @@ struct HistoryHarness : PageHarness
         QTRY_VERIFY((history = window.findChild<ImageHistoryPage *>()));
         QTRY_VERIFY(!page->state().reportedContent()->isLoading());
         settleRequests();
+        // The refresh that opening started has landed once the test's gallery is in.
         QTRY_COMPARE(page->state().artifacts().size(), qsizetype(gallery["data"].size()));
+        QTRY_COMPARE(page->state().artifacts().constFirst().storageKey,
+                     QString::fromStdString(gallery["data"][0]["storage_key"].get<std::string>()));
+        QTRY_VERIFY(!page->state().reportedContent()->isLoading());
         QTest::qWait(0);
     }
 
@@ -103,6 +109,7 @@ private Q_SLOTS:
     void inlineFit();
     void narrowListTileShowsMoreActions();
     void moreActionsSheetRunsTheActionAfterClosing();
+    void sheetActionSkipsATileNoLongerShown();
     void inlineButtonsRunTheirActions();
     void readOnlyMemberHasNoDeleteOrTemplate();
     void captionIsTheModelLabelElseTheName();
@@ -114,6 +121,7 @@ private Q_SLOTS:
     void choicesSideBySideFrom620_data();
     void choicesSideBySideFrom620();
     void accessibleActionsDoWhatClicksDo();
+    void seededGalleryOfTheDevelopmentService();
     void screenshots_data();
     void screenshots();
 };
@@ -232,6 +240,29 @@ void TestImageHistory::moreActionsSheetRunsTheActionAfterClosing()
     QCOMPARE(h.page->state().references().first().storageKey, u"g/1.png"_s);
     QTRY_VERIFY(!h.window.findChild<QWidget *>(u"image-creation-artifact-actions-g/1.png"_s));
     QVERIFY(h.view()->tileAt(1).selected);
+}
+
+void TestImageHistory::sheetActionSkipsATileNoLongerShown()
+{
+    HistoryHarness h(galleryOf(2));
+    h.page->state().setGalleryLayout(u"compact"_s);
+    QTRY_COMPARE(h.view()->buttonRects(0).size(), 1);
+    h.clickButton(0, 0);
+    QWidget *sheet = nullptr;
+    QTRY_VERIFY(
+        (sheet = h.window.findChild<QWidget *>(u"image-creation-artifact-actions-g/0.png"_s)));
+    // While the sheet is open the gallery reloads without that image.
+    Json without = galleryOf(3);
+    without["data"].erase(0);
+    h.session.service.route("GET", "/api/media/artifacts", FakeResponse::json(without));
+    awaitTask(h.page->state().refreshGallery());
+    QCOMPARE(h.history->model()->artifact(0).storageKey, u"g/1.png"_s);
+    QTest::mouseClick(sheet->findChild<QPushButton *>(u"image-creation-action-toggle"_s),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!h.window.findChild<QWidget *>(u"image-creation-artifact-actions-g/0.png"_s));
+    QTest::qWait(50);
+    // Neither the image that went nor the one now in its place became a reference.
+    QVERIFY(h.page->state().references().isEmpty());
 }
 
 void TestImageHistory::inlineButtonsRunTheirActions()
@@ -415,6 +446,38 @@ void TestImageHistory::accessibleActionsDoWhatClicksDo()
     // Pressing the tile itself opens the preview.
     tile->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(h.navigator->depth(), 3);
+}
+
+void TestImageHistory::seededGalleryOfTheDevelopmentService()
+{
+    PageHarness h;
+    DevServiceFixtures fixtures;
+    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+             qPrintable(fixtures.error()));
+    registerImageDevService(h.session.service, fixtures.area(u"image"));
+    h.waitLoaded();
+    QTest::mouseClick(h.find<QPushButton>(u"image-creation-history-button"_s), Qt::LeftButton);
+    ImageHistoryPage *history = nullptr;
+    QTRY_VERIFY((history = h.window.findChild<ImageHistoryPage *>()));
+    // Opening refreshes the gallery, which returns to page 1 when it lands.
+    QTRY_COMPARE(h.requestCount("GET", "/api/media/artifacts"), 2);
+    h.settleRequests();
+    QTRY_VERIFY(!h.page->state().reportedContent()->isLoading());
+    QTRY_COMPARE(history->model()->rowCount(), 6);
+    auto *bar = history->findChild<HistoryPaginationBar *>();
+    for (int page = 2; page <= 5; ++page) {
+        QTest::mouseClick(bar->forwardButton(), Qt::LeftButton);
+        QTRY_COMPARE(bar->page(), page);
+        QTRY_VERIFY(!bar->isLoading());
+    }
+    // 24 of the first server page, then the next one fetched for page 5.
+    QVERIFY(h.page->state().artifacts().size() > 24);
+    QCOMPARE(history->model()->rowCount(), 6);
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    QTRY_COMPARE(bar->page(), 4);
+    // The thumbnails arrive through the delegate's loader.
+    QTest::qWait(1500);
+    h.shoot(u"history-dev-service-light-en"_s);
 }
 
 void TestImageHistory::screenshots_data()

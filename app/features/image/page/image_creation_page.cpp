@@ -40,6 +40,27 @@ const QList<ImageScenario> kScenarios{ImageScenario::textToImage,
                                       ImageScenario::brandMerch,
                                       ImageScenario::virtualStyling};
 
+char32_t scenarioGlyph(ImageScenario scenario)
+{
+    switch (scenario) {
+    case ImageScenario::textToImage:
+        return ImageGlyphs::kSparkles;
+    case ImageScenario::productReshoot:
+        return ImageGlyphs::kCamera;
+    case ImageScenario::expandImage:
+        return ImageGlyphs::kExpand;
+    case ImageScenario::varyImage:
+        return ImageGlyphs::kShuffle;
+    case ImageScenario::iconMaker:
+        return ImageGlyphs::kShapes;
+    case ImageScenario::brandMerch:
+        return ImageGlyphs::kShoppingBag;
+    case ImageScenario::virtualStyling:
+        return ImageGlyphs::kShirt;
+    }
+    return ImageGlyphs::kImage;
+}
+
 QLabel *messageCard(const QString &name, QWidget *parent)
 {
     auto *card = new QLabel(parent);
@@ -153,7 +174,7 @@ QWidget *ImageCreationPage::buildSignedInBody()
                 if (m_state->scenario() != scenario)
                     m_state->selectScenario(scenario);
             },
-            ImageGlyphs::icon(ImageGlyphs::kImage, 18, Qt::gray));
+            ImageGlyphs::icon(scenarioGlyph(scenario), 18, Qt::gray));
         tab->setObjectName(u"image-creation-scenario-"_s + imageScenarioWireName(scenario));
         m_tabs.append(tab);
         rail.append(tab);
@@ -222,7 +243,7 @@ void ImageCreationPage::refreshTexts()
         m_tabs.at(i)->setText(title);
         m_tabs.at(i)->setAccessibleName(title);
         m_tabs.at(i)->setIcon(
-            ImageGlyphs::icon(ImageGlyphs::kImage, 18, theme.scheme.onSurfaceVariant));
+            ImageGlyphs::icon(scenarioGlyph(kScenarios.at(i)), 18, theme.scheme.onSurfaceVariant));
     }
     m_intro->setText(texts.introText());
     m_intro->setFont(theme.textTheme.bodyLarge.font());

@@ -8,24 +8,12 @@ namespace ImageGlyphs {
 
 QList<char32_t> all()
 {
-    return {kImage,
-            kClose,
-            kReport,
-            kSave,
-            kPreview,
-            kDelete,
-            kMore,
-            kAdd,
-            kCheck,
-            kSearch,
-            kExport,
-            kGallery,
-            kUpload,
-            kReuse,
-            kSparkles,
-            kLayoutComfortable,
-            kLayoutCompact,
-            kLayoutList};
+    return {kImage,         kClose,      kReport,      kSave,
+            kPreview,       kDelete,     kMore,        kAdd,
+            kCheck,         kSearch,     kExport,      kGallery,
+            kUpload,        kReuse,      kSparkles,    kLayoutComfortable,
+            kLayoutCompact, kLayoutList, kCamera,      kExpand,
+            kShuffle,       kShapes,     kShoppingBag, kShirt};
 }
 
 QIcon icon(char32_t glyph, int size, const QColor &color)

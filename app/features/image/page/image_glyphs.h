@@ -25,6 +25,13 @@ constexpr char32_t kGallery = 58820;
 constexpr char32_t kUpload = 57758;
 constexpr char32_t kReuse = 57672;
 constexpr char32_t kSparkles = 58386;
+// The scenario rail.
+constexpr char32_t kCamera = 57444;
+constexpr char32_t kExpand = 57882;
+constexpr char32_t kShuffle = 57694;
+constexpr char32_t kShapes = 58547;
+constexpr char32_t kShoppingBag = 57691;
+constexpr char32_t kShirt = 57802;
 // The gallery's layouts.
 constexpr char32_t kLayoutComfortable = 57793;
 constexpr char32_t kLayoutCompact = 57599;

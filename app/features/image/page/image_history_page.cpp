@@ -392,10 +392,18 @@ QCoro::Task<> ImageHistoryPage::showActions(int row)
     options.isScrollControlled = true;
     QCoro::Task<std::optional<QString>> choosing = showAppModal<QString>(this, sheet, options);
     const std::optional<QString> chosenAction = co_await std::move(choosing);
-    // The action runs once the sheet has closed, and only while the page is there.
+    // The action runs once the sheet has closed, and only while its tile is still shown: the
+    // page may have moved on meanwhile, so the tile is found again by its key.
     if (!chosenAction || !self)
         co_return;
-    QCoro::Task<> running = self->runAction(row, *chosenAction);
+    int shown = -1;
+    for (int at = 0; at < self->m_window->rowCount(); ++at) {
+        if (self->m_window->artifact(at).storageKey == artifact.storageKey)
+            shown = at;
+    }
+    if (shown < 0)
+        co_return;
+    QCoro::Task<> running = self->runAction(shown, *chosenAction);
     co_await std::move(running);
 }
 
