@@ -252,6 +252,9 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate 
     calendar->setSelectedDate(std::clamp(initial, first, last));
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Short day names fit the dialog in both languages.
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    calendar->setMinimumWidth(400);
     dialog.content->addWidget(calendar);
     const auto submit = [root = dialog.root, calendar] {
         closeWith(root, QVariant::fromValue(calendar->selectedDate()));

@@ -161,6 +161,23 @@ QCoro::Task<> StorageSharingSheetState::refresh()
     Q_EMIT changed();
 }
 
+QCoro::Task<> StorageSharingSheetState::reloadWithMessage(Message message)
+{
+    m_message = message;
+    Q_EMIT changed();
+    // refresh() touches nothing once the state is gone, and neither does this afterwards.
+    QCoro::Task<> reload = refresh();
+    co_await std::move(reload);
+}
+
+void StorageSharingSheetState::endBusy(bool failed)
+{
+    if (failed)
+        m_message = Message::failed;
+    m_busy = false;
+    Q_EMIT changed();
+}
+
 QCoro::Task<> StorageSharingSheetState::createLink()
 {
     if (m_busy)
@@ -186,6 +203,7 @@ QCoro::Task<> StorageSharingSheetState::createLink()
     m_busy = true;
     m_message = Message::none;
     Q_EMIT changed();
+    bool failed = false;
     try {
         QCoro::Task<StorageShareCreateResult> create = storage->createShareLink(
             artifactId, m_linkCanDownload, m_linkExpiresAt, limit, passcode, m_requirePasscode);
@@ -202,19 +220,13 @@ QCoro::Task<> StorageSharingSheetState::createLink()
         }
         if (!guard)
             co_return;
-        m_message = Message::created;
-        Q_EMIT changed();
-        QCoro::Task<> reload = refresh();
+        QCoro::Task<> reload = reloadWithMessage(Message::created);
         co_await std::move(reload);
-        if (!guard)
-            co_return;
     } catch (const std::exception &) {
-        if (!guard)
-            co_return;
-        m_message = Message::failed;
+        failed = true;
     }
-    m_busy = false;
-    Q_EMIT changed();
+    if (guard)
+        endBusy(failed);
 }
 
 QCoro::Task<> StorageSharingSheetState::invite()
@@ -230,6 +242,7 @@ QCoro::Task<> StorageSharingSheetState::invite()
     m_busy = true;
     m_message = Message::none;
     Q_EMIT changed();
+    bool failed = false;
     try {
         QCoro::Task<StorageShareCreateResult> sent = storage->inviteByEmail(
             artifactId, m_inviteCanDownload, email, m_inviteExpiresAt, m_inviteScope);
@@ -241,19 +254,14 @@ QCoro::Task<> StorageSharingSheetState::invite()
         if (!guard)
             co_return;
         m_email.clear();
-        m_message = result.direct ? Message::direct : Message::created;
-        Q_EMIT changed();
-        QCoro::Task<> reload = refresh();
+        QCoro::Task<> reload =
+            reloadWithMessage(result.direct ? Message::direct : Message::created);
         co_await std::move(reload);
-        if (!guard)
-            co_return;
     } catch (const std::exception &) {
-        if (!guard)
-            co_return;
-        m_message = Message::failed;
+        failed = true;
     }
-    m_busy = false;
-    Q_EMIT changed();
+    if (guard)
+        endBusy(failed);
 }
 
 QCoro::Task<> StorageSharingSheetState::revoke(QString kind, QString shareId)
@@ -269,6 +277,7 @@ QCoro::Task<> StorageSharingSheetState::revoke(QString kind, QString shareId)
         co_return;
     m_busy = true;
     Q_EMIT changed();
+    bool failed = false;
     try {
         QCoro::Task<> call = storage->revokeShare(artifactId, kind, shareId);
         co_await std::move(call);
@@ -276,15 +285,11 @@ QCoro::Task<> StorageSharingSheetState::revoke(QString kind, QString shareId)
             co_return;
         QCoro::Task<> reload = refresh();
         co_await std::move(reload);
-        if (!guard)
-            co_return;
     } catch (const std::exception &) {
-        if (!guard)
-            co_return;
-        m_message = Message::failed;
+        failed = true;
     }
-    m_busy = false;
-    Q_EMIT changed();
+    if (guard)
+        endBusy(failed);
 }
 
 QCoro::Task<std::optional<QDateTime>>

@@ -106,6 +106,10 @@ Q_SIGNALS:
 
 private:
     void setFlag(bool &flag, bool on);
+    // Sets the status line, then reloads; callers test their guard afterwards.
+    QCoro::Task<> reloadWithMessage(Message message);
+    // The end of a create, invite or revoke while the sheet is open.
+    void endBusy(bool failed);
     // Picks and stores into the expiry, unless the sheet closed meanwhile.
     QCoro::Task<> pickInto(std::optional<QDateTime> StorageSharingSheetState::*expiry);
 

@@ -82,9 +82,14 @@ void styleFilled(QPushButton *button, const QWidget *sheet)
                  theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
 }
 
-QCoro::Task<> show(QWidget *context, QWidget *sheet, int width, double heightShare)
+QCoro::Task<> show(QWidget *context, QWidget *sheet, int preferredWidth, double heightShare)
 {
-    const int windowHeight = context && context->window() ? context->window()->height() : 800;
+    const QWidget *window = context ? context->window() : nullptr;
+    const int windowHeight = window ? window->height() : 800;
+    // Never wider than the window leaves room for.
+    const int width = window
+                          ? std::min(preferredWidth, window->width() - 2 * VantleToken::kPaddingXl)
+                          : preferredWidth;
     const int height = std::min(AppModalSheet::kMaxHeight, int(windowHeight * heightShare));
     sheet->setFixedSize(width, height - kModalCloseRow);
     // The modal takes the sheet's size: its own hint follows the content's layout, which a

@@ -21,8 +21,9 @@ QFrame *divider();
 QLabel *heading(const QString &text);
 // The primary colours of the theme in scope around sheet, for the sheet's main actions.
 void styleFilled(QPushButton *button, const QWidget *sheet);
-// Opens sheet over context's window, heightShare of the window high (less the modal's close
-// row) within AppModalSheet::kMaxHeight; completes when it closes.
-QCoro::Task<> show(QWidget *context, QWidget *sheet, int width, double heightShare);
+// Opens sheet over context's window, preferredWidth wide (within the window) and heightShare
+// of the window high (less the modal's close row) within AppModalSheet::kMaxHeight; completes
+// when it closes.
+QCoro::Task<> show(QWidget *context, QWidget *sheet, int preferredWidth, double heightShare);
 
 } // namespace StorageSheetParts

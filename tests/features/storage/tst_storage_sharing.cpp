@@ -1,6 +1,7 @@
 #include "storage_service_fixture.h"
 #include "storage_sheet_window.h"
 
+#include "features/storage/storage_dialogs.h"
 #include "features/storage/storage_expiry_field.h"
 #include "features/storage/storage_share_rows.h"
 #include "features/storage/storage_sharing_sheet.h"
@@ -13,11 +14,13 @@
 #include "support/button_drive.h"
 #include "support/manual_clock.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -165,6 +168,7 @@ private Q_SLOTS:
     void expiryPicking_data();
     void expiryPicking();
     void expiryField();
+    void pickers();
     void sheetView_data();
     void sheetView();
     void screenshots();
@@ -552,6 +556,52 @@ void TestStorageSharing::expiryField()
     QVERIFY(ButtonDrive::drive(field->clearButton(), u"click"_s));
     QCOMPARE(field->pickButton()->text(), u"No expiry"_s);
     QVERIFY(!sheet.state()->inviteExpiresAt());
+}
+
+void TestStorageSharing::pickers()
+{
+    SheetWindow w;
+    const QDate first(2026, 12, 27);
+    const QDate last(2036, 12, 31);
+    std::optional<std::optional<QDate>> day;
+    // An initial day before the range starts at its first day.
+    QCoro::connect(StorageDialogs::pickDate(w.home, first, last, QDate(2020, 1, 1)),
+                   w.home,
+                   [&day](std::optional<QDate> picked) { day = picked; });
+    auto *calendar = w.wait<QCalendarWidget>(u"storage-date-picker-calendar"_s);
+    QVERIFY(calendar);
+    QCOMPARE(calendar->minimumDate(), first);
+    QCOMPARE(calendar->maximumDate(), last);
+    QCOMPARE(calendar->selectedDate(), first);
+    calendar->setSelectedDate(QDate(2027, 2, 3));
+    w.shot(&w.window, u"date-picker"_s);
+    QVERIFY(ButtonDrive::drive(w.wait<QPushButton>(u"storage-date-picker-confirm"_s),
+                               u"press action"_s));
+    QTRY_VERIFY(day);
+    QCOMPARE(*day, std::optional<QDate>(QDate(2027, 2, 3)));
+
+    std::optional<std::optional<QTime>> time;
+    QCoro::connect(StorageDialogs::pickTime(w.home, QTime(23, 59)),
+                   w.home,
+                   [&time](std::optional<QTime> picked) { time = picked; });
+    auto *hour = w.wait<QSpinBox>(u"storage-time-picker-hour"_s);
+    QVERIFY(hour);
+    QCOMPARE(hour->value(), 23);
+    hour->setValue(7);
+    w.wait<QSpinBox>(u"storage-time-picker-minute"_s)->setValue(5);
+    w.shot(&w.window, u"time-picker"_s);
+    QTest::mouseClick(w.wait<QPushButton>(u"storage-time-picker-confirm"_s), Qt::LeftButton);
+    QTRY_VERIFY(time);
+    QCOMPARE(*time, std::optional<QTime>(QTime(7, 5)));
+
+    // Cancelled: no time.
+    time.reset();
+    QCoro::connect(StorageDialogs::pickTime(w.home, QTime(10, 0)),
+                   w.home,
+                   [&time](std::optional<QTime> picked) { time = picked; });
+    QTest::mouseClick(w.wait<QPushButton>(u"storage-time-picker-cancel"_s), Qt::LeftButton);
+    QTRY_VERIFY(time);
+    QVERIFY(!time->has_value());
 }
 
 void TestStorageSharing::sheetView_data()
