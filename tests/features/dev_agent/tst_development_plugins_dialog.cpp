@@ -48,6 +48,7 @@ private Q_SLOTS:
     void installAndRemoveByEveryWay_data();
     void installAndRemoveByEveryWay();
     void claudePluginsToggle();
+    void keyboardKeepsItsRow();
     void marketplaceFieldClearedOnlyAfterSuccess();
     void refusedSourceRunsNothing();
     void accountChangeEndsTheRefresh();
@@ -84,6 +85,7 @@ private:
     bool m_accountChanged = false;
     // When set, the preparation runs this hanging tool on the dialog's token first.
     bool m_prepareHangs = false;
+    bool m_expectFailure = false;
 };
 
 void TestDevelopmentPluginsDialog::initTestCase()
@@ -100,6 +102,7 @@ void TestDevelopmentPluginsDialog::init()
     m_prepared.clear();
     m_accountChanged = false;
     m_prepareHangs = false;
+    m_expectFailure = false;
 }
 
 void TestDevelopmentPluginsDialog::cleanup()
@@ -185,6 +188,9 @@ QStringList TestDevelopmentPluginsDialog::rowStates() const
 void TestDevelopmentPluginsDialog::waitIdle(const DevelopmentPluginsDialogState &state) const
 {
     QTRY_VERIFY_WITH_TIMEOUT(!state.busy(), 20000);
+    // An operation that failed where none should says why.
+    if (state.error() && !m_expectFailure)
+        qWarning("plugin operation failed: %s", qPrintable(*state.error()));
 }
 
 void TestDevelopmentPluginsDialog::listingKeepsOneEntryPerId()
@@ -300,8 +306,8 @@ void TestDevelopmentPluginsDialog::installAndRemoveByEveryWay()
     QFETCH(QString, way);
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
+    QTRY_VERIFY_WITH_TIMEOUT(!buttons(u"development-plugin-install"_s).isEmpty(), 20000);
     QToolButton *install = buttons(u"development-plugin-install"_s).value(0);
-    QVERIFY(install);
     QCOMPARE(install->toolTip(), u"Install demo-tools@kestrin-demo"_s);
     QCOMPARE(install->accessibleName(), u"Install demo-tools@kestrin-demo"_s);
     QVERIFY(ButtonDrive::drive(install, way));
@@ -349,8 +355,26 @@ void TestDevelopmentPluginsDialog::claudePluginsToggle()
     QVERIFY(commands.contains(u"plugin disable --json -- demo-tools@kestrin-demo"_s));
 }
 
+void TestDevelopmentPluginsDialog::keyboardKeepsItsRow()
+{
+    const auto state = makeState(DevelopmentPluginRuntime::Codex);
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(buttons(u"development-plugin-install"_s).size() == 2, 20000);
+    QToolButton *install = buttons(u"development-plugin-install"_s).value(1);
+    QVERIFY(ButtonDrive::drive(install, u"space key"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(buttons(u"development-plugin-uninstall"_s).size() == 1, 20000);
+    waitIdle(*state);
+    // The rebuilt row of the plugin has the focus, on its new button.
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), u"development-plugin-uninstall"_s);
+    QCOMPARE(focused->parentWidget()->property("pluginId").toString(),
+             u"lint-helper@kestrin-demo"_s);
+}
+
 void TestDevelopmentPluginsDialog::marketplaceFieldClearedOnlyAfterSuccess()
 {
+    m_expectFailure = true;
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
     auto *field = m_dialog->findChild<QLineEdit *>(u"development-plugins-source"_s);
@@ -374,6 +398,7 @@ void TestDevelopmentPluginsDialog::marketplaceFieldClearedOnlyAfterSuccess()
 
 void TestDevelopmentPluginsDialog::refusedSourceRunsNothing()
 {
+    m_expectFailure = true;
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
     const qsizetype before =
@@ -389,6 +414,7 @@ void TestDevelopmentPluginsDialog::refusedSourceRunsNothing()
 
 void TestDevelopmentPluginsDialog::accountChangeEndsTheRefresh()
 {
+    m_expectFailure = true;
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
     m_accountChanged = true;
@@ -401,6 +427,7 @@ void TestDevelopmentPluginsDialog::accountChangeEndsTheRefresh()
 
 void TestDevelopmentPluginsDialog::failedRefreshKeepsTheListAndOffersRetry()
 {
+    m_expectFailure = true;
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
     setBehaviour(false, "unsupported");
