@@ -17,6 +17,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,6 +73,7 @@ private:
     {
         m_tools->setBehaviour(claude, behaviour);
     }
+    QList<QWidget *> rows() const;
     QList<QToolButton *> buttons(const QString &name) const;
     QStringList rowIds() const;
     QStringList rowStates() const;
@@ -152,12 +154,25 @@ TestDevelopmentPluginsDialog::makeState(DevelopmentPluginRuntime runtime, bool c
     return state;
 }
 
+QList<QWidget *> TestDevelopmentPluginsDialog::rows() const
+{
+    // The rows in the list's layout: those just laid out are shown a moment later, those
+    // replaced are on their way out.
+    QList<QWidget *> rows;
+    QLayout *list = m_dialog->findChild<QWidget *>(u"development-plugins-rows"_s)->layout();
+    for (int index = 0; index < list->count(); ++index) {
+        if (QWidget *row = list->itemAt(index)->widget())
+            rows.append(row);
+    }
+    return rows;
+}
+
 QList<QToolButton *> TestDevelopmentPluginsDialog::buttons(const QString &name) const
 {
     QList<QToolButton *> found;
-    const QList<QToolButton *> all = m_dialog->findChildren<QToolButton *>(name);
-    for (QToolButton *button : all) {
-        if (!button->isHidden() && !button->parentWidget()->isHidden())
+    const QList<QWidget *> all = rows();
+    for (QWidget *row : all) {
+        if (auto *button = row->findChild<QToolButton *>(name))
             found.append(button);
     }
     return found;
@@ -166,28 +181,26 @@ QList<QToolButton *> TestDevelopmentPluginsDialog::buttons(const QString &name) 
 QStringList TestDevelopmentPluginsDialog::rowIds() const
 {
     QStringList ids;
-    const QList<QWidget *> rows = m_dialog->findChildren<QWidget *>(u"development-plugin-row"_s);
-    for (QWidget *row : rows) {
-        if (!row->isHidden())
-            ids.append(row->property("pluginId").toString());
-    }
+    const QList<QWidget *> all = rows();
+    for (QWidget *row : all)
+        ids.append(row->property("pluginId").toString());
     return ids;
 }
 
 QStringList TestDevelopmentPluginsDialog::rowStates() const
 {
     QStringList states;
-    const QList<QWidget *> rows = m_dialog->findChildren<QWidget *>(u"development-plugin-row"_s);
-    for (QWidget *row : rows) {
-        if (!row->isHidden())
-            states.append(row->findChild<QLabel *>(u"development-plugin-state"_s)->text());
-    }
+    const QList<QWidget *> all = rows();
+    for (QWidget *row : all)
+        states.append(row->findChild<QLabel *>(u"development-plugin-state"_s)->text());
     return states;
 }
 
 void TestDevelopmentPluginsDialog::waitIdle(const DevelopmentPluginsDialogState &state) const
 {
     QTRY_VERIFY_WITH_TIMEOUT(!state.busy(), 20000);
+    // Rows laid out just now are shown by a queued call.
+    QCoreApplication::processEvents();
     // An operation that failed where none should says why.
     if (state.error() && !m_expectFailure)
         qWarning("plugin operation failed: %s", qPrintable(*state.error()));
