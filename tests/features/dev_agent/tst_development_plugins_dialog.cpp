@@ -17,6 +17,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void installAndRemoveByEveryWay_data();
     void installAndRemoveByEveryWay();
     void claudePluginsToggle();
+    void keyboardKeepsItsRow();
     void marketplaceFieldClearedOnlyAfterSuccess();
     void refusedSourceRunsNothing();
     void accountChangeEndsTheRefresh();
@@ -71,6 +73,7 @@ private:
     {
         m_tools->setBehaviour(claude, behaviour);
     }
+    QList<QWidget *> rows() const;
     QList<QToolButton *> buttons(const QString &name) const;
     QStringList rowIds() const;
     QStringList rowStates() const;
@@ -84,6 +87,7 @@ private:
     bool m_accountChanged = false;
     // When set, the preparation runs this hanging tool on the dialog's token first.
     bool m_prepareHangs = false;
+    bool m_expectFailure = false;
 };
 
 void TestDevelopmentPluginsDialog::initTestCase()
@@ -100,6 +104,7 @@ void TestDevelopmentPluginsDialog::init()
     m_prepared.clear();
     m_accountChanged = false;
     m_prepareHangs = false;
+    m_expectFailure = false;
 }
 
 void TestDevelopmentPluginsDialog::cleanup()
@@ -149,12 +154,25 @@ TestDevelopmentPluginsDialog::makeState(DevelopmentPluginRuntime runtime, bool c
     return state;
 }
 
+QList<QWidget *> TestDevelopmentPluginsDialog::rows() const
+{
+    // The rows in the list's layout: those just laid out are shown a moment later, those
+    // replaced are on their way out.
+    QList<QWidget *> rows;
+    QLayout *list = m_dialog->findChild<QWidget *>(u"development-plugins-rows"_s)->layout();
+    for (int index = 0; index < list->count(); ++index) {
+        if (QWidget *row = list->itemAt(index)->widget())
+            rows.append(row);
+    }
+    return rows;
+}
+
 QList<QToolButton *> TestDevelopmentPluginsDialog::buttons(const QString &name) const
 {
     QList<QToolButton *> found;
-    const QList<QToolButton *> all = m_dialog->findChildren<QToolButton *>(name);
-    for (QToolButton *button : all) {
-        if (!button->isHidden() && !button->parentWidget()->isHidden())
+    const QList<QWidget *> all = rows();
+    for (QWidget *row : all) {
+        if (auto *button = row->findChild<QToolButton *>(name))
             found.append(button);
     }
     return found;
@@ -163,28 +181,29 @@ QList<QToolButton *> TestDevelopmentPluginsDialog::buttons(const QString &name) 
 QStringList TestDevelopmentPluginsDialog::rowIds() const
 {
     QStringList ids;
-    const QList<QWidget *> rows = m_dialog->findChildren<QWidget *>(u"development-plugin-row"_s);
-    for (QWidget *row : rows) {
-        if (!row->isHidden())
-            ids.append(row->property("pluginId").toString());
-    }
+    const QList<QWidget *> all = rows();
+    for (QWidget *row : all)
+        ids.append(row->property("pluginId").toString());
     return ids;
 }
 
 QStringList TestDevelopmentPluginsDialog::rowStates() const
 {
     QStringList states;
-    const QList<QWidget *> rows = m_dialog->findChildren<QWidget *>(u"development-plugin-row"_s);
-    for (QWidget *row : rows) {
-        if (!row->isHidden())
-            states.append(row->findChild<QLabel *>(u"development-plugin-state"_s)->text());
-    }
+    const QList<QWidget *> all = rows();
+    for (QWidget *row : all)
+        states.append(row->findChild<QLabel *>(u"development-plugin-state"_s)->text());
     return states;
 }
 
 void TestDevelopmentPluginsDialog::waitIdle(const DevelopmentPluginsDialogState &state) const
 {
     QTRY_VERIFY_WITH_TIMEOUT(!state.busy(), 20000);
+    // Rows laid out just now are shown by a queued call.
+    QCoreApplication::processEvents();
+    // An operation that failed where none should says why.
+    if (state.error() && !m_expectFailure)
+        qWarning("plugin operation failed: %s", qPrintable(*state.error()));
 }
 
 void TestDevelopmentPluginsDialog::listingKeepsOneEntryPerId()
@@ -300,8 +319,8 @@ void TestDevelopmentPluginsDialog::installAndRemoveByEveryWay()
     QFETCH(QString, way);
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
+    QTRY_VERIFY_WITH_TIMEOUT(!buttons(u"development-plugin-install"_s).isEmpty(), 20000);
     QToolButton *install = buttons(u"development-plugin-install"_s).value(0);
-    QVERIFY(install);
     QCOMPARE(install->toolTip(), u"Install demo-tools@kestrin-demo"_s);
     QCOMPARE(install->accessibleName(), u"Install demo-tools@kestrin-demo"_s);
     QVERIFY(ButtonDrive::drive(install, way));
@@ -349,8 +368,26 @@ void TestDevelopmentPluginsDialog::claudePluginsToggle()
     QVERIFY(commands.contains(u"plugin disable --json -- demo-tools@kestrin-demo"_s));
 }
 
+void TestDevelopmentPluginsDialog::keyboardKeepsItsRow()
+{
+    const auto state = makeState(DevelopmentPluginRuntime::Codex);
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(buttons(u"development-plugin-install"_s).size() == 2, 20000);
+    QToolButton *install = buttons(u"development-plugin-install"_s).value(1);
+    QVERIFY(ButtonDrive::drive(install, u"space key"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(buttons(u"development-plugin-uninstall"_s).size() == 1, 20000);
+    waitIdle(*state);
+    // The rebuilt row of the plugin has the focus, on its new button.
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), u"development-plugin-uninstall"_s);
+    QCOMPARE(focused->parentWidget()->property("pluginId").toString(),
+             u"lint-helper@kestrin-demo"_s);
+}
+
 void TestDevelopmentPluginsDialog::marketplaceFieldClearedOnlyAfterSuccess()
 {
+    m_expectFailure = true;
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
     auto *field = m_dialog->findChild<QLineEdit *>(u"development-plugins-source"_s);
@@ -374,6 +411,7 @@ void TestDevelopmentPluginsDialog::marketplaceFieldClearedOnlyAfterSuccess()
 
 void TestDevelopmentPluginsDialog::refusedSourceRunsNothing()
 {
+    m_expectFailure = true;
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
     const qsizetype before =
@@ -389,6 +427,7 @@ void TestDevelopmentPluginsDialog::refusedSourceRunsNothing()
 
 void TestDevelopmentPluginsDialog::accountChangeEndsTheRefresh()
 {
+    m_expectFailure = true;
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
     m_accountChanged = true;
@@ -401,6 +440,7 @@ void TestDevelopmentPluginsDialog::accountChangeEndsTheRefresh()
 
 void TestDevelopmentPluginsDialog::failedRefreshKeepsTheListAndOffersRetry()
 {
+    m_expectFailure = true;
     const auto state = makeState(DevelopmentPluginRuntime::Codex);
     waitIdle(*state);
     setBehaviour(false, "unsupported");

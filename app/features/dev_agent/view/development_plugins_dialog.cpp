@@ -11,6 +11,7 @@
 #include "platform/desktop/app_dialogs.h"
 #include "platform/navigation/app_navigator.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace VantleToken;
@@ -197,6 +200,37 @@ void DevelopmentPluginsDialog::refresh()
 
 void DevelopmentPluginsDialog::rebuildRows()
 {
+    if (!m_state)
+        return;
+    // The same rows: only their buttons follow the busy state, so focus stays where it is.
+    QStringList shown{m_state->claude() ? u"claude"_s : u"codex"_s,
+                      m_state->chinese() ? u"zh"_s : u"en"_s};
+    for (const DevelopmentPluginsDialogState::Plugin &plugin : m_state->plugins())
+        shown << plugin.id + u'|' + QString::number(plugin.installed) +
+                     QString::number(plugin.enabled);
+    // Kept across the busy time, in which the disabled buttons give the focus away.
+    if (QWidget *focused = QApplication::focusWidget(); focused && m_rows->isAncestorOf(focused))
+        m_focusedRow = focused->parentWidget()->property("pluginId").toString();
+    if (shown == m_shownRows && !m_restyled) {
+        const QList<QToolButton *> tools = m_rows->findChildren<QToolButton *>();
+        for (QToolButton *tool : tools)
+            tool->setEnabled(!m_state->busy());
+        if (!m_state->busy() && !m_focusedRow.isEmpty()) {
+            for (QToolButton *tool : tools) {
+                if (tool->parentWidget()->property("pluginId").toString() == m_focusedRow &&
+                    !tool->isHidden()) {
+                    tool->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+            m_focusedRow.clear();
+        }
+        return;
+    }
+    m_shownRows = shown;
+    m_restyled = false;
+    // A keyboard user keeps their place: the row of the focused button gets the focus back.
+    const QString focusedId = std::exchange(m_focusedRow, QString());
     while (QLayoutItem *item = m_rowLayout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -204,8 +238,6 @@ void DevelopmentPluginsDialog::rebuildRows()
         }
         delete item;
     }
-    if (!m_state)
-        return;
     const DevelopmentPluginsDialogState &state = *m_state;
     const DevAgentTexts texts = textsOf(state);
     for (const DevelopmentPluginsDialogState::Plugin &plugin : state.plugins()) {
@@ -268,6 +300,8 @@ void DevelopmentPluginsDialog::rebuildRows()
         });
         line->addWidget(action);
         m_rowLayout->addWidget(row);
+        if (!focusedId.isEmpty() && pluginId == focusedId)
+            action->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -279,6 +313,8 @@ void DevelopmentPluginsDialog::applyTheme()
     m_sourceHelp->setFont(theme.textTheme.bodySmall.font());
     m_error->setFont(theme.textTheme.bodySmall.font());
     m_empty->setFont(theme.textTheme.bodyMedium.font());
+    // The icons take the new theme's colours.
+    m_restyled = true;
     rebuildRows();
 }
 

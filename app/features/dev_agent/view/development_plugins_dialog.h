@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class DevelopmentPluginsDialogState;
@@ -39,6 +40,11 @@ private:
     void closeDialog();
 
     QPointer<DevelopmentPluginsDialogState> m_state;
+    // What the rows show, so they are rebuilt only when it changes.
+    QStringList m_shownRows;
+    bool m_restyled = false;
+    // The plugin whose row held the focus before a change, to give it back after.
+    QString m_focusedRow;
     QLabel *m_title = nullptr;
     SegmentedSelector *m_runtime = nullptr;
     QLabel *m_note = nullptr;
