@@ -1,5 +1,7 @@
 #include "features/marketplace/page/marketplace_confirm_dialog.h"
 
+#include "features/marketplace/page/marketplace_dialog_frame.h"
+
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
@@ -15,28 +17,13 @@
 using namespace Qt::StringLiterals;
 using namespace VantleToken;
 
-namespace {
-
-constexpr int kMinWidth = 320;
-constexpr int kMaxWidth = 420;
-
-} // namespace
-
 MarketplaceConfirmDialog::MarketplaceConfirmDialog(const Texts &texts, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"marketplace-confirm-dialog"_s);
     const VantleAppTheme &theme = ThemeScope::of(parent);
-    setMinimumWidth(kMinWidth);
-    setMaximumWidth(kMaxWidth);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kPaddingXl, kPaddingXl, kPaddingXl, kPaddingL);
-    outer->setSpacing(kPaddingM);
-    auto *title = new QLabel(texts.title);
-    title->setObjectName(u"marketplace-confirm-title"_s);
-    title->setFont(theme.textTheme.headlineSmall.font());
-    title->setWordWrap(true);
-    outer->addWidget(title);
+    QVBoxLayout *outer =
+        MarketplaceDialogFrame::column(this, parent, texts.title, u"marketplace-confirm-title"_s);
     auto *message = new QLabel(texts.message);
     message->setObjectName(u"marketplace-confirm-message"_s);
     message->setWordWrap(true);
@@ -45,18 +32,15 @@ MarketplaceConfirmDialog::MarketplaceConfirmDialog(const Texts &texts, QWidget *
     auto *actions = new QHBoxLayout;
     actions->setSpacing(kPaddingS);
     actions->addStretch(1);
-    auto *later = new QPushButton(strings(parent).laterLabel());
-    later->setObjectName(u"marketplace-confirm-later"_s);
-    later->setProperty("variant", u"text"_s);
-    later->setMinimumHeight(kControlHeight);
+    auto *later = MarketplaceDialogFrame::button(
+        strings(parent).laterLabel(), u"marketplace-confirm-later"_s, true);
     connect(later, &QPushButton::clicked, this, [this] {
         if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pop(QVariant(false));
     });
     actions->addWidget(later);
-    auto *confirm = new QPushButton(texts.confirm);
-    confirm->setObjectName(u"marketplace-confirm-accept"_s);
-    confirm->setMinimumHeight(kControlHeight);
+    auto *confirm =
+        MarketplaceDialogFrame::button(texts.confirm, u"marketplace-confirm-accept"_s, false);
     if (texts.destructive)
         confirm->setStyleSheet(
             u"QPushButton { background: %1; color: %2; border-color: %1; }"_s.arg(

@@ -1,5 +1,6 @@
 #include "features/marketplace/page/marketplace_install_dialog.h"
 
+#include "features/marketplace/page/marketplace_dialog_frame.h"
 #include "features/marketplace/texts/marketplace_texts.h"
 
 #include "core/strings/app_strings.h"
@@ -21,8 +22,7 @@ using namespace VantleToken;
 
 namespace {
 
-constexpr int kMinWidth = 320;
-constexpr int kMaxWidth = 440;
+constexpr int kInstallMaxWidth = 440;
 constexpr int kMaxContentHeight = 360;
 
 } // namespace
@@ -88,20 +88,13 @@ MarketplaceInstallDialog::MarketplaceInstallDialog(MarketplaceApp app,
     setObjectName(u"marketplace-install-dialog"_s);
     const AppStrings &shared = strings(parent);
     const MarketplaceTexts texts(shared);
-    const VantleAppTheme &theme = ThemeScope::of(parent);
     m_selections = defaultsFor(m_slots, models);
-    setMinimumWidth(kMinWidth);
-    setMaximumWidth(kMaxWidth);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kPaddingXl, kPaddingXl, kPaddingXl, kPaddingL);
-    outer->setSpacing(kPaddingM);
-    auto *title = new QLabel(shared.marketplaceInstallTitle(app.displayName));
-    title->setObjectName(u"marketplace-install-title"_s);
-    title->setFont(theme.textTheme.headlineSmall.font());
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    outer->addWidget(title);
+    QVBoxLayout *outer =
+        MarketplaceDialogFrame::column(this,
+                                       parent,
+                                       shared.marketplaceInstallTitle(app.displayName),
+                                       u"marketplace-install-title"_s,
+                                       kInstallMaxWidth);
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -154,18 +147,15 @@ MarketplaceInstallDialog::MarketplaceInstallDialog(MarketplaceApp app,
     auto *actions = new QHBoxLayout;
     actions->setSpacing(kPaddingS);
     actions->addStretch(1);
-    auto *later = new QPushButton(shared.laterLabel());
-    later->setObjectName(u"marketplace-install-later"_s);
-    later->setProperty("variant", u"text"_s);
-    later->setMinimumHeight(kControlHeight);
+    auto *later =
+        MarketplaceDialogFrame::button(shared.laterLabel(), u"marketplace-install-later"_s, true);
     connect(later, &QPushButton::clicked, this, [this] {
         if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pop();
     });
     actions->addWidget(later);
-    m_install = new QPushButton(texts.primaryInstallApp());
-    m_install->setObjectName(u"marketplace-install-confirm"_s);
-    m_install->setMinimumHeight(kControlHeight);
+    m_install = MarketplaceDialogFrame::button(
+        texts.primaryInstallApp(), u"marketplace-install-confirm"_s, false);
     m_install->setEnabled(isComplete(m_slots, m_selections));
     connect(m_install, &QPushButton::clicked, this, [this] {
         if (!isComplete(m_slots, m_selections))

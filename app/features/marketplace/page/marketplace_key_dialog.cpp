@@ -2,6 +2,7 @@
 
 #include "features/marketplace/controls/marketplace_glyphs.h"
 #include "features/marketplace/page/marketplace_clipboard.h"
+#include "features/marketplace/page/marketplace_dialog_frame.h"
 #include "features/marketplace/texts/marketplace_texts.h"
 
 #include "core/strings/app_strings.h"
@@ -25,8 +26,6 @@ using namespace VantleToken;
 
 namespace {
 
-constexpr int kMinWidth = 320;
-constexpr int kMaxWidth = 440;
 constexpr int kIcon = 18;
 constexpr int kKeyLines = 2;
 
@@ -41,16 +40,8 @@ MarketplaceKeyDialog::MarketplaceKeyDialog(const QString &key,
     const AppStrings &shared = strings(parent);
     const MarketplaceTexts texts(shared);
     const VantleAppTheme &theme = ThemeScope::of(parent);
-    setMinimumWidth(kMinWidth);
-    setMaximumWidth(kMaxWidth);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kPaddingXl, kPaddingXl, kPaddingXl, kPaddingL);
-    outer->setSpacing(kPaddingM);
-    auto *title = new QLabel(texts.keyTitle());
-    title->setObjectName(u"marketplace-key-title"_s);
-    title->setFont(theme.textTheme.headlineSmall.font());
-    title->setWordWrap(true);
-    outer->addWidget(title);
+    QVBoxLayout *outer =
+        MarketplaceDialogFrame::column(this, parent, texts.keyTitle(), u"marketplace-key-title"_s);
     auto *warning = new QLabel(texts.keyWarning());
     warning->setObjectName(u"marketplace-key-warning"_s);
     warning->setWordWrap(true);
@@ -73,10 +64,7 @@ MarketplaceKeyDialog::MarketplaceKeyDialog(const QString &key,
     auto *actions = new QHBoxLayout;
     actions->setSpacing(kPaddingS);
     actions->addStretch(1);
-    m_copy = new QPushButton(texts.keyCopy());
-    m_copy->setObjectName(u"marketplace-key-copy"_s);
-    m_copy->setProperty("variant", u"text"_s);
-    m_copy->setMinimumHeight(kControlHeight);
+    m_copy = MarketplaceDialogFrame::button(texts.keyCopy(), u"marketplace-key-copy"_s, true);
     m_copy->setIcon(MarketplaceGlyphs::icon(
         MarketplaceGlyphs::Glyph::copy, kIcon, theme.scheme.primary, parent));
     MarketplaceClipboard *target = &clipboard;
@@ -89,9 +77,8 @@ MarketplaceKeyDialog::MarketplaceKeyDialog(const QString &key,
             AppToast::show(this, copied, AppToastTone::success);
     });
     actions->addWidget(m_copy);
-    m_close = new QPushButton(shared.closeLabel());
-    m_close->setObjectName(u"marketplace-key-close"_s);
-    m_close->setMinimumHeight(kControlHeight);
+    m_close =
+        MarketplaceDialogFrame::button(shared.closeLabel(), u"marketplace-key-close"_s, false);
     connect(m_close, &QPushButton::clicked, this, [this] {
         if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pop();

@@ -1,5 +1,6 @@
 #include "features/marketplace/page/marketplace_manage_dialog.h"
 
+#include "features/marketplace/page/marketplace_dialog_frame.h"
 #include "features/marketplace/texts/marketplace_texts.h"
 
 #include "core/strings/app_strings.h"
@@ -20,8 +21,6 @@ using namespace VantleToken;
 
 namespace {
 
-constexpr int kMinWidth = 320;
-constexpr int kMaxWidth = 420;
 constexpr int kUsageGap = 16;
 
 } // namespace
@@ -55,15 +54,8 @@ MarketplaceManageDialog::MarketplaceManageDialog(
     const AppStrings &shared = strings(parent);
     const MarketplaceTexts texts(shared);
     const VantleAppTheme &theme = ThemeScope::of(parent);
-    setMinimumWidth(kMinWidth);
-    setMaximumWidth(kMaxWidth);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kPaddingXl, kPaddingXl, kPaddingXl, kPaddingL);
-    outer->setSpacing(kPaddingM);
-    auto *title = new QLabel(texts.manageApp());
-    title->setObjectName(u"marketplace-manage-title"_s);
-    title->setFont(theme.textTheme.headlineSmall.font());
-    outer->addWidget(title);
+    QVBoxLayout *outer = MarketplaceDialogFrame::column(
+        this, parent, texts.manageApp(), u"marketplace-manage-title"_s);
     if (app.hostname) {
         auto *host = new QLabel(*app.hostname);
         host->setObjectName(u"marketplace-manage-hostname"_s);
@@ -101,27 +93,22 @@ MarketplaceManageDialog::MarketplaceManageDialog(
         if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pop(QVariant::fromValue(action));
     };
-    auto *unsubscribe = new QPushButton(texts.manageUnsubscribe());
-    unsubscribe->setObjectName(u"marketplace-manage-unsubscribe"_s);
-    unsubscribe->setProperty("variant", u"text"_s);
-    unsubscribe->setMinimumHeight(kControlHeight);
+    auto *unsubscribe = MarketplaceDialogFrame::button(
+        texts.manageUnsubscribe(), u"marketplace-manage-unsubscribe"_s, true);
     unsubscribe->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
     connect(unsubscribe, &QPushButton::clicked, this, [pick] {
         pick(MarketplaceSharedManageAction::unsubscribe);
     });
     actions->addWidget(unsubscribe);
     actions->addStretch(1);
-    auto *rotate = new QPushButton(texts.manageRotateKey());
-    rotate->setObjectName(u"marketplace-manage-rotate"_s);
-    rotate->setProperty("variant", u"text"_s);
-    rotate->setMinimumHeight(kControlHeight);
+    auto *rotate = MarketplaceDialogFrame::button(
+        texts.manageRotateKey(), u"marketplace-manage-rotate"_s, true);
     connect(rotate, &QPushButton::clicked, this, [pick] {
         pick(MarketplaceSharedManageAction::rotateKey);
     });
     actions->addWidget(rotate);
-    auto *close = new QPushButton(shared.closeLabel());
-    close->setObjectName(u"marketplace-manage-close"_s);
-    close->setMinimumHeight(kControlHeight);
+    auto *close =
+        MarketplaceDialogFrame::button(shared.closeLabel(), u"marketplace-manage-close"_s, false);
     connect(close, &QPushButton::clicked, this, [this] {
         if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pop();

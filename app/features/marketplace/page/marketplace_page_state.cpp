@@ -488,23 +488,19 @@ QCoro::Task<> MarketplacePageState::loadAfterAction()
     Q_EMIT changed();
 }
 
-QCoro::Task<> MarketplacePageState::updateAndReload(MarketplaceApp app,
-                                                    QString action,
-                                                    std::optional<bool> enabled)
+QCoro::Task<> MarketplacePageState::runAndReload(QString appId,
+                                                 std::function<QCoro::Task<>()> request)
 {
     const TaskOwner::Guard guard = m_tasks.guard();
-    MarketplaceService &marketplace = m_marketplace;
-    const QString specId = app.privateApp->appSpecId.value_or(QString());
-    std::function<QCoro::Task<>()> operation =
-        [this, guard, &marketplace, specId, action, enabled]() -> QCoro::Task<> {
-        QCoro::Task<> update = marketplace.updatePrivateApp(specId, action, enabled);
-        co_await std::move(update);
+    std::function<QCoro::Task<>()> operation = [this, guard, request]() -> QCoro::Task<> {
+        QCoro::Task<> sent = request();
+        co_await std::move(sent);
         if (!guard)
             co_return;
         QCoro::Task<> reload = loadAfterAction();
         co_await std::move(reload);
     };
-    QCoro::Task<> running = runAppAction(app.id, std::move(operation));
+    QCoro::Task<> running = runAppAction(std::move(appId), std::move(operation));
     co_await std::move(running);
 }
 
@@ -528,7 +524,12 @@ QCoro::Task<> MarketplacePageState::handlePrivateAction(MarketplaceApp app, Menu
             // The opposite of what the card showed.
             enabled = !app.privateApp->autoPauseEnabled;
         }
-        QCoro::Task<> updating = updateAndReload(std::move(app), std::move(verb), enabled);
+        MarketplaceService &marketplace = m_marketplace;
+        const QString specId = *app.privateApp->appSpecId;
+        std::function<QCoro::Task<>()> update = [&marketplace, specId, verb, enabled] {
+            return marketplace.updatePrivateApp(specId, verb, enabled);
+        };
+        QCoro::Task<> updating = runAndReload(app.id, std::move(update));
         co_await std::move(updating);
         co_return;
     }
@@ -540,17 +541,11 @@ QCoro::Task<> MarketplacePageState::handlePrivateAction(MarketplaceApp app, Menu
         co_return;
     MarketplaceService &marketplace = m_marketplace;
     const QString specId = *app.privateApp->appSpecId;
-    std::function<QCoro::Task<>()> operation =
-        [this, guard, &marketplace, specId]() -> QCoro::Task<> {
-        QCoro::Task<> removing = marketplace.uninstallPrivateApp(specId);
-        co_await std::move(removing);
-        if (!guard)
-            co_return;
-        QCoro::Task<> reload = loadAfterAction();
-        co_await std::move(reload);
+    std::function<QCoro::Task<>()> removal = [&marketplace, specId] {
+        return marketplace.uninstallPrivateApp(specId);
     };
-    QCoro::Task<> running = runAppAction(app.id, std::move(operation));
-    co_await std::move(running);
+    QCoro::Task<> removing = runAndReload(app.id, std::move(removal));
+    co_await std::move(removing);
 }
 
 QCoro::Task<> MarketplacePageState::resumePrivateApp(MarketplaceApp app)
@@ -649,16 +644,10 @@ QCoro::Task<> MarketplacePageState::installPrivateApp(MarketplaceApp app)
     MarketplaceService &marketplace = m_marketplace;
     const QString slug = app.slug;
     const MarketplaceModelSelections selections = *chosen;
-    std::function<QCoro::Task<>()> operation =
-        [this, guard, &marketplace, slug, selections]() -> QCoro::Task<> {
-        QCoro::Task<> purchase = marketplace.installPrivateApp(slug, selections);
-        co_await std::move(purchase);
-        if (!guard)
-            co_return;
-        QCoro::Task<> reload = loadAfterAction();
-        co_await std::move(reload);
+    std::function<QCoro::Task<>()> purchase = [&marketplace, slug, selections] {
+        return marketplace.installPrivateApp(slug, selections);
     };
-    QCoro::Task<> running = runAppAction(app.id, std::move(operation));
+    QCoro::Task<> running = runAndReload(app.id, std::move(purchase));
     co_await std::move(running);
 }
 
@@ -675,17 +664,12 @@ QCoro::Task<> MarketplacePageState::subscribe(MarketplaceApp app)
     const QString specId = *app.specId;
     // Kept only here and handed to the key dialog: never stored.
     std::optional<QString> key;
-    std::function<QCoro::Task<>()> operation =
-        [this, guard, &marketplace, specId, &key]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> subscription = [&marketplace, specId, &key]() -> QCoro::Task<> {
         QCoro::Task<MarketplaceSubscriptionResult> subscribing = marketplace.subscribe(specId);
         const MarketplaceSubscriptionResult result = co_await std::move(subscribing);
         key = result.apiKey;
-        if (!guard)
-            co_return;
-        QCoro::Task<> reload = loadAfterAction();
-        co_await std::move(reload);
     };
-    QCoro::Task<> running = runAppAction(app.id, std::move(operation));
+    QCoro::Task<> running = runAndReload(app.id, std::move(subscription));
     co_await std::move(running);
     if (!guard || !key || !m_host)
         co_return;
@@ -746,17 +730,11 @@ QCoro::Task<> MarketplacePageState::manageSharedApp(MarketplaceApp app)
     MarketplaceService &marketplace = m_marketplace;
     const QString specId = *app.specId;
     if (*picked == MarketplaceSharedManageAction::unsubscribe) {
-        std::function<QCoro::Task<>()> operation =
-            [this, guard, &marketplace, specId]() -> QCoro::Task<> {
-            QCoro::Task<> leaving = marketplace.unsubscribe(specId);
-            co_await std::move(leaving);
-            if (!guard)
-                co_return;
-            QCoro::Task<> reload = loadAfterAction();
-            co_await std::move(reload);
+        std::function<QCoro::Task<>()> leave = [&marketplace, specId] {
+            return marketplace.unsubscribe(specId);
         };
-        QCoro::Task<> running = runAppAction(app.id, std::move(operation));
-        co_await std::move(running);
+        QCoro::Task<> leaving = runAndReload(app.id, std::move(leave));
+        co_await std::move(leaving);
         co_return;
     }
     std::optional<QString> key;

@@ -126,8 +126,8 @@ private:
     QCoro::Task<> runAppAction(QString appId, std::function<QCoro::Task<>()> operation);
     // The catalogue again, kept only when the organisation stayed; fails to the caller.
     QCoro::Task<> loadAfterAction();
-    // The guarded updatePrivateApp of a deployment, with the catalogue reloaded after.
-    QCoro::Task<> updateAndReload(MarketplaceApp app, QString action, std::optional<bool> enabled);
+    // The guarded request, then the catalogue again.
+    QCoro::Task<> runAndReload(QString appId, std::function<QCoro::Task<>()> request);
     const QStringList &searchTexts(qsizetype index, const QString &languageCode) const;
     QString desktopSearchText(const DesktopCatalogApp &app) const;
 
