@@ -376,11 +376,10 @@ private:
                                         QString prompt,
                                         VideoJobInputs inputs);
     QCoro::Task<VideoStudio::VideoGenerationStatus> awaitVideoGeneration(QString jobId, qint64 run);
-    // The gate and, with subtitle cues, the merge; the final results, or none once retired.
+    // The job's polls, the gate and, with subtitle cues, the merge: the main road's end and
+    // the resume. The final results, or none once retired.
     QCoro::Task<std::optional<QList<VideoStudio::VideoGenerationResult>>>
-    finishVideoJob(qint64 run,
-                   VideoStudio::PendingVideoGeneration job,
-                   VideoStudio::VideoGenerationStatus status);
+    finishVideoJob(qint64 run, VideoStudio::PendingVideoGeneration job);
     // The end of a main-road run or a resume: state, draft, history.
     QCoro::Task<> endRun(qint64 run,
                          std::optional<QList<VideoStudio::VideoGenerationResult>> results,

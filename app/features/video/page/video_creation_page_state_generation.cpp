@@ -262,12 +262,8 @@ QCoro::Task<> VideoCreationPageState::runGenerationWorkflow(VideoAdvertisingPlan
         if (!guard || !isCurrentRun(run))
             co_return;
         update([&] { m_currentJobId = jobId; });
-        QCoro::Task<VideoGenerationStatus> waiting = awaitVideoGeneration(jobId, run);
-        const VideoGenerationStatus status = co_await std::move(waiting);
-        if (!guard || !isCurrentRun(run))
-            co_return;
         QCoro::Task<std::optional<QList<VideoGenerationResult>>> finishing =
-            finishVideoJob(run, job, status);
+            finishVideoJob(run, job);
         results = co_await std::move(finishing);
         if (!guard || !isCurrentRun(run) || !results)
             co_return;
@@ -282,11 +278,15 @@ QCoro::Task<> VideoCreationPageState::runGenerationWorkflow(VideoAdvertisingPlan
     co_await std::move(ending);
 }
 
-QCoro::Task<std::optional<QList<VideoGenerationResult>>> VideoCreationPageState::finishVideoJob(
-    qint64 run, PendingVideoGeneration job, VideoGenerationStatus status)
+QCoro::Task<std::optional<QList<VideoGenerationResult>>>
+VideoCreationPageState::finishVideoJob(qint64 run, PendingVideoGeneration job)
 {
     const TaskOwner::Guard guard = m_tasks.guard();
     VideoService &videos = m_videos;
+    QCoro::Task<VideoGenerationStatus> waiting = awaitVideoGeneration(job.jobId, run);
+    const VideoGenerationStatus status = co_await std::move(waiting);
+    if (!guard || !isCurrentRun(run))
+        co_return std::nullopt;
     const VideoGenerationResult first = status.results.first();
     // The page does not judge the report; it goes into the merge as it is.
     QCoro::Task<ProductVideoQualityReport> gate = videos.runQualityGate(

@@ -37,12 +37,8 @@ QCoro::Task<> VideoCreationPageState::resumePendingGeneration()
     std::optional<QList<VideoGenerationResult>> results;
     std::exception_ptr failure;
     try {
-        QCoro::Task<VideoGenerationStatus> waiting = awaitVideoGeneration(job.jobId, run);
-        const VideoGenerationStatus status = co_await std::move(waiting);
-        if (!guard || !isCurrentRun(run))
-            co_return;
         QCoro::Task<std::optional<QList<VideoGenerationResult>>> finishing =
-            finishVideoJob(run, job, status);
+            finishVideoJob(run, job);
         results = co_await std::move(finishing);
         if (!guard || !isCurrentRun(run) || !results)
             co_return;
