@@ -4,6 +4,7 @@
 #include "core/theme/vantle_tokens.h"
 #include "dev_service/developer.h"
 #include "dev_service_fixtures.h"
+#include "features/developer/api_key_dialogs.h"
 #include "features/developer/api_key_service.h"
 #include "features/developer/api_keys_page_state.h"
 #include "features/developer/developer_docs_guide_service.h"
@@ -12,11 +13,13 @@
 #include "features/developer/developer_page.h"
 #include "features/developer/developer_page_state.h"
 #include "features/developer/developer_service.h"
+#include "platform/controls/outlined_card.h"
 #include "platform/desktop/desktop_section_tab.h"
 #include "support/session_fixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QThread>
 
 #include <functional>
@@ -96,6 +99,29 @@ QWidget *guide(QWidget *parent, int width)
     return view;
 }
 
+// The keys page's three dialogs, each on a card as the popover shows it.
+QWidget *dialogs(QWidget *parent)
+{
+    auto *content = new QWidget(parent);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(VantleToken::kPaddingL,
+                            VantleToken::kPaddingL,
+                            VantleToken::kPaddingL,
+                            VantleToken::kPaddingL);
+    row->setSpacing(VantleToken::kPaddingL);
+    const QList<QWidget *> bodies{
+        ApiKeyDialogs::createContent(parent),
+        ApiKeyDialogs::revealContent(parent, {u"pzk-demo-7Hq2xLm9aP0qZ3cV8bN1sT4wY6uE5rK"_s}),
+        ApiKeyDialogs::revokeContent(parent)};
+    for (QWidget *body : bodies) {
+        auto *card = new OutlinedCard(u"developer-dialog-card"_s, 0, 0);
+        card->column()->addWidget(body);
+        row->addWidget(card, 0, Qt::AlignTop);
+    }
+    return content;
+}
+
+const bool kDialogs = registerGalleryPage(u"developer-key-dialogs"_s, dialogs);
 const bool kCli = registerGalleryPage(
     u"developer-hub-cli"_s, [](QWidget *parent) { return hub(parent, "developer-cli-tab"); });
 const bool kKeys = registerGalleryPage(

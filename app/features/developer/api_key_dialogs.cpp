@@ -73,7 +73,7 @@ QLineEdit *field(QVBoxLayout *column, const QString &name, const QString &label)
 
 namespace ApiKeyDialogs {
 
-QCoro::Task<std::optional<ApiKeysPageState::CreateInput>> askCreate(QWidget *context)
+QWidget *createContent(const QWidget *context)
 {
     const DeveloperTexts texts = DeveloperTexts::of(context);
     auto *dialog = new QWidget;
@@ -99,6 +99,12 @@ QCoro::Task<std::optional<ApiKeysPageState::CreateInput>> askCreate(QWidget *con
     QObject::connect(name, &QLineEdit::returnPressed, dialog, confirm);
     // Focus lands once the dialog is on screen.
     QTimer::singleShot(0, name, [name] { name->setFocus(Qt::PopupFocusReason); });
+    return dialog;
+}
+
+QCoro::Task<std::optional<ApiKeysPageState::CreateInput>> askCreate(QWidget *context)
+{
+    QWidget *dialog = createContent(context);
     QCoro::Task<std::optional<QStringList>> shown = showAppDialog<QStringList>(context, dialog);
     const std::optional<QStringList> result = co_await std::move(shown);
     if (!result || result->size() != 2)
@@ -106,7 +112,7 @@ QCoro::Task<std::optional<ApiKeysPageState::CreateInput>> askCreate(QWidget *con
     co_return ApiKeysPageState::CreateInput{result->at(0), result->at(1)};
 }
 
-QCoro::Task<> reveal(QWidget *context, CreatedApiKey key)
+QWidget *revealContent(const QWidget *context, CreatedApiKey key)
 {
     const DeveloperTexts texts = DeveloperTexts::of(context);
     auto *dialog = new QWidget;
@@ -138,11 +144,17 @@ QCoro::Task<> reveal(QWidget *context, CreatedApiKey key)
         copy->setIcon(DeveloperDocsViews::sectionIcon(u"#check"_s, copy, kIconSize));
     });
     QObject::connect(saved, &QPushButton::clicked, dialog, [dialog] { pop(dialog, {}); });
+    return dialog;
+}
+
+QCoro::Task<> reveal(QWidget *context, CreatedApiKey key)
+{
+    QWidget *dialog = revealContent(context, std::move(key));
     QCoro::Task<std::optional<QVariant>> shown = showAppDialog(context, dialog);
     co_await std::move(shown);
 }
 
-QCoro::Task<bool> confirmRevoke(QWidget *context)
+QWidget *revokeContent(const QWidget *context)
 {
     const DeveloperTexts texts = DeveloperTexts::of(context);
     auto *dialog = new QWidget;
@@ -162,6 +174,12 @@ QCoro::Task<bool> confirmRevoke(QWidget *context)
         cancel, &QPushButton::clicked, dialog, [dialog] { pop(dialog, QVariant(false)); });
     QObject::connect(
         revoke, &QPushButton::clicked, dialog, [dialog] { pop(dialog, QVariant(true)); });
+    return dialog;
+}
+
+QCoro::Task<bool> confirmRevoke(QWidget *context)
+{
+    QWidget *dialog = revokeContent(context);
     QCoro::Task<std::optional<bool>> shown = showAppDialog<bool>(context, dialog);
     const std::optional<bool> answer = co_await std::move(shown);
     co_return answer.value_or(false);

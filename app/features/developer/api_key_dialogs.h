@@ -18,4 +18,9 @@ QCoro::Task<> reveal(QWidget *context, CreatedApiKey key);
 // Yes only for "Revoke"; a click beside the dialog is no.
 QCoro::Task<bool> confirmRevoke(QWidget *context);
 
+// The dialogs' content in the language and theme of context, unshown.
+QWidget *createContent(const QWidget *context);
+QWidget *revealContent(const QWidget *context, CreatedApiKey key);
+QWidget *revokeContent(const QWidget *context);
+
 } // namespace ApiKeyDialogs
