@@ -117,6 +117,7 @@ void ChatRunMediaView::refresh()
         m_layout->addWidget(retry, 0, Qt::AlignLeft);
     }
     updateGeometry();
+    Q_EMIT rebuilt();
 }
 
 void ChatRunMediaView::showSaved(bool succeeded)

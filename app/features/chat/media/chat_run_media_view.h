@@ -30,6 +30,10 @@ public:
 
     ChatRunMedia *media() const { return m_media; }
 
+Q_SIGNALS:
+    // The view was built again: its height may have changed.
+    void rebuilt();
+
 private:
     void refresh();
     void showSaved(bool succeeded);

@@ -988,14 +988,29 @@ void ChatPage::bindRunMedia(ChatConversationRow *row)
     if (!media)
         return;
     const QPointer<ChatPage> self = this;
-    slot->layout()->addWidget(new ChatRunMediaView(
+    auto *view = new ChatRunMediaView(
         media,
         m_state->inputs().photoLibrary,
         [self](ChatMediaTile *tile) {
             if (self)
                 runDetached(self->showMediaPreview(tile), u"chat: media preview"_s);
         },
-        slot));
+        slot);
+    slot->layout()->addWidget(view);
+    // Growth of the media measures only their row again.
+    const QPointer<ChatConversationRow> shownRow = row;
+    connect(view, &ChatRunMediaView::rebuilt, this, [this, shownRow] {
+        if (!shownRow)
+            return;
+        // The cached sizes of the bubble's column go too, or the old height is measured.
+        QWidget *mediaSlot = shownRow->bubble()->runMediaSlot();
+        mediaSlot->layout()->invalidate();
+        if (QWidget *column = mediaSlot->parentWidget(); column && column->layout())
+            column->layout()->invalidate();
+        shownRow->bubble()->updateGeometry();
+        m_list->remeasure(shownRow);
+    });
+    m_list->remeasure(row);
 }
 
 QCoro::Task<> ChatPage::showMediaPreview(QPointer<ChatMediaTile> tile)

@@ -34,10 +34,10 @@ QString textIn(const Json &record, std::string_view key)
                                        : QString();
 }
 
-QLabel *heading(const QString &text)
+QLabel *heading(const QString &text, const QWidget *context)
 {
     auto *label = new QLabel(text);
-    label->setProperty("role", u"title"_s);
+    label->setFont(ThemeScope::of(context).textTheme.titleSmall.font());
     return label;
 }
 
@@ -101,14 +101,20 @@ void RoomControlsPage::setupContent()
     column->addWidget(m_content);
     column->addStretch(1);
 
+    // At most 980 wide, centred: stretched between two spacers it takes the width it may.
     auto *centred = new QWidget;
     auto *row = new QHBoxLayout(centred);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_column, 1, Qt::AlignHCenter);
+    row->addStretch(1);
+    row->addWidget(m_column, 100);
+    row->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(centred);
+    // The page frame's surface shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    centred->setAutoFillBackground(false);
 
     auto *scaffold = new PageScaffold(m_bar, scroll);
     auto *layout = new QVBoxLayout(this);
@@ -193,7 +199,7 @@ void RoomControlsPage::refresh()
         return;
     }
     const QSet<QString> busy = RoomMemberModelCard::busyParticipantsOf(*data);
-    m_contentLayout->addWidget(heading(texts.roomMemberModels()));
+    m_contentLayout->addWidget(heading(texts.roomMemberModels(), this));
     const QPointer<RoomControlsState> guarded = m_state;
     for (const Json &member : AgenticJson::records(*data, "roster")) {
         if (textIn(member, "kind") != u"agent")
@@ -209,7 +215,7 @@ void RoomControlsPage::refresh()
         m_contentLayout->addWidget(card);
     }
     m_contentLayout->addSpacing(kPaddingM);
-    m_contentLayout->addWidget(heading(texts.roomActiveTasks()));
+    m_contentLayout->addWidget(heading(texts.roomActiveTasks(), this));
     const QList<Json> runs = RoomControlsState::activeRuns(*data);
     if (runs.isEmpty()) {
         auto *none = new QLabel(texts.roomNoActiveTasks());

@@ -210,6 +210,17 @@ void ChatConversationView::rebindVisible()
         m_delegate.bind(widget, row);
 }
 
+void ChatConversationView::remeasure(const QWidget *rowWidget)
+{
+    for (const auto &[row, widget] : m_bound) {
+        if (widget == rowWidget) {
+            m_heights.invalidate(row);
+            scheduleLayout();
+            return;
+        }
+    }
+}
+
 void ChatConversationView::ensureLaidOut()
 {
     if (m_layoutPending || !m_laidOut)

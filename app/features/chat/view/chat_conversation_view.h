@@ -56,6 +56,8 @@ public:
     void invalidateLayouts();
     // Binds the rows in the window again (the page state they read changed).
     void rebindVisible();
+    // Measures the row rowWidget shows again, and no other (its content grew).
+    void remeasure(const QWidget *rowWidget);
     // Lays out now what is pending, so the extent read next is the new one.
     void ensureLaidOut();
 

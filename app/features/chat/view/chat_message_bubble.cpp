@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -167,13 +168,21 @@ void ChatMessageBubble::setupContent()
         if (m_binding.onRegenerate)
             m_binding.onRegenerate();
     });
-    connect(m_like, &QToolButton::clicked, this, [this] {
+    // Checkable: a screen reader's toggle flips them without a click, so they act on toggled;
+    // the bubble's own updates of the checked state are blocked.
+    connect(m_like, &QToolButton::toggled, this, [this] {
         if (m_binding.onRate)
             m_binding.onRate(ChatFeedbackRating::up);
+        // The checked state shows the rating the page holds, whatever the toggle did.
+        refreshActions();
+        refreshStyle();
     });
-    connect(m_dislike, &QToolButton::clicked, this, [this] {
+    connect(m_dislike, &QToolButton::toggled, this, [this] {
         if (m_binding.onRate)
             m_binding.onRate(ChatFeedbackRating::down);
+        // The checked state shows the rating the page holds, whatever the toggle did.
+        refreshActions();
+        refreshStyle();
     });
     connect(m_report, &QToolButton::clicked, this, [this] {
         if (m_binding.onReport)
@@ -316,8 +325,12 @@ void ChatMessageBubble::refreshActions()
     m_report->setObjectName(ChatPageKeys::reportMessage(id));
     m_like->setCheckable(true);
     m_dislike->setCheckable(true);
-    m_like->setChecked(m_binding.rating == ChatFeedbackRating::up);
-    m_dislike->setChecked(m_binding.rating == ChatFeedbackRating::down);
+    {
+        const QSignalBlocker likeBlocker(m_like);
+        const QSignalBlocker dislikeBlocker(m_dislike);
+        m_like->setChecked(m_binding.rating == ChatFeedbackRating::up);
+        m_dislike->setChecked(m_binding.rating == ChatFeedbackRating::down);
+    }
     m_copy->setVisible(facts.canCopy);
     m_copy->setObjectName(ChatPageKeys::copyMessage(id));
     m_quote->setVisible(facts.canCopy);
