@@ -41,6 +41,8 @@ struct Backend
     {
         DevServiceFixtures fixtures;
         fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES));
+        // The catalogue is the chat area's, as on the service.
+        fixtures.area(u"chat").serve(session.service);
         registerDeveloperDevService(session.service, fixtures.area(u"developer"));
         session.signIn();
     }
