@@ -247,15 +247,18 @@ void TestChatRunMedia::emptyFileFailsTheTile()
     artifact.title = u"Picture"_s;
     artifact.mimeType = u"image/png"_s;
     artifact.previewUrl = QString::fromLatin1(kContent);
+    // Other tests may hold folders of their own meanwhile: only a new one counts.
+    const auto folders = [] {
+        return QDir::temp().entryList({u"chat-media-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = folders();
     ChatMediaTile tile(*f.chat, artifact);
     awaitTask(tile.load());
     QVERIFY(tile.hasFailed());
     QVERIFY(!tile.isLoading());
     QVERIFY(!tile.folder());
-    const QStringList left =
-        QDir::temp().entryList({u"chat-media-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : left)
-        QVERIFY2(!QDir(QDir::temp().filePath(name)).exists(u"media.png"_s), qPrintable(name));
+    for (const QString &name : folders())
+        QVERIFY2(before.contains(name), qPrintable(name));
 }
 
 void TestChatRunMedia::tileDownloadsIntoItsPrivateFolder()
