@@ -217,5 +217,6 @@ QWidget *ChatShellPage::buildChatPage(const QString &key)
     if (const auto &selected = m_state->selectedSession())
         page.sessionId = selected->id;
     page.key = key;
+    page.voiceConversationPageBuilder = m_inputs.voiceConversationPageBuilder;
     return m_inputs.chatPage(std::move(page));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/chat/voice/voice_conversation_request.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,10 +9,12 @@
 #include <optional>
 
 class AppClock;
+class CameraBackend;
 class AuthSessionController;
 class ChatSendShortcut;
 class ChatService;
 class ChatSpeechInput;
+class QWidget;
 
 // What the shell hands the conversation screen. The services and the clock outlive it.
 struct ChatPageInputs
@@ -35,4 +39,9 @@ struct ChatPageInputs
     std::optional<QString> sessionId;
     // The shell's key of the page: a new key is a fresh page.
     QString key;
+
+    // The object scanner's cameras; the module's when none.
+    CameraBackend *cameraBackend = nullptr;
+    // Builds the live voice conversation page; the module's when none.
+    std::function<QWidget *(VoiceConversationRequest request)> voiceConversationPageBuilder;
 };

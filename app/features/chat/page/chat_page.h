@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CameraBackend;
 class ChatBottomFollower;
 class ChatComposer;
 class ChatConversationRow;
@@ -20,6 +21,7 @@ class ChatModelPicker;
 class ChatPageState;
 class ChatRoutingNoticeBanner;
 class ChatSendShortcut;
+class ChatService;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -79,6 +81,10 @@ private:
     QString m_iconHost;
     AppClock &m_clock;
     ChatPageState *m_state = nullptr;
+    // Object scanner and live voice.
+    CameraBackend *m_cameraBackend = nullptr;
+    ChatService *m_chatService = nullptr;
+    std::function<QWidget *(VoiceConversationRequest request)> m_voicePageBuilder;
     ChatMessageListModel *m_model = nullptr;
     ChatConversationView *m_list = nullptr;
     std::unique_ptr<ChatBottomFollower> m_follower;

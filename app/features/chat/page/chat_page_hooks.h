@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/chat/voice/voice_conversation_request.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -23,4 +25,10 @@ struct ChatPageHooks
     std::function<void(const QString &message)> showErrorToast;
     // Reloads the hidden-content list before a history load.
     std::function<QCoro::Task<>()> refreshHiddenContent;
+
+    // Object scanner and live voice: each shows its page and completes when it closed.
+    // The scanner's throws when the page cannot be shown.
+    std::function<QCoro::Task<>()> openObjectScanner;
+    std::function<QCoro::Task<>(VoiceConversationRequest request)> openVoiceConversation;
+    std::function<void(const QString &message)> showInfoToast;
 };
