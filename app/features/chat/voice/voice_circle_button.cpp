@@ -42,6 +42,9 @@ void VoiceCircleButton::paintEvent(QPaintEvent *)
     QColor fill = m_destructive ? theme.scheme.error
                   : m_selected  ? theme.scheme.primaryContainer
                                 : theme.scheme.surfaceContainerHigh;
+    // A theme whose high container is its surface gets the surface variant, so the button shows.
+    if (!m_destructive && !m_selected && (!fill.isValid() || fill == theme.scheme.surface))
+        fill = theme.scheme.surfaceVariant;
     const QColor iconColor = m_destructive ? theme.scheme.onError : theme.scheme.onSurface;
     if (isDown())
         fill = fill.darker(112);

@@ -19,6 +19,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +38,17 @@ bool isActivePhase(VoiceConversationPhase phase)
 {
     return phase == VoiceConversationPhase::listening ||
            phase == VoiceConversationPhase::thinking || phase == VoiceConversationPhase::speaking;
+}
+
+// The high surface container, or a tone that stands out from the surface where the theme
+// gives none of its own.
+QColor raisedSurface(const VantleAppTheme &theme)
+{
+    const QColor high = theme.scheme.surfaceContainerHigh;
+    if (high.isValid() && high != theme.scheme.surface)
+        return high;
+    return theme.scheme.surfaceVariant.isValid() ? theme.scheme.surfaceVariant
+                                                 : theme.scheme.surface;
 }
 
 bool isReported(const QWidget *context, const ContentReportTarget &target)
@@ -374,8 +388,7 @@ void VoiceConversationPage::renderTranscript()
         bubble->setMaximumWidth(kBubbleMaxWidth);
         bubble->setStyleSheet(
             u"#voice-conversation-bubble { background: %1; border-radius: 16px; }"_s.arg(
-                (turn.isUser ? theme.scheme.primaryContainer : theme.scheme.surfaceContainerHigh)
-                    .name()));
+                (turn.isUser ? theme.scheme.primaryContainer : raisedSurface(theme)).name()));
         auto *bubbleLayout = new QVBoxLayout(bubble);
         bubbleLayout->setContentsMargins(14, 10, 14, 10);
         auto *text =
@@ -384,6 +397,13 @@ void VoiceConversationPage::renderTranscript()
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->setStyleSheet(u"color: %1; font-size: 14px;"_s.arg(theme.scheme.onSurface.name()));
+        // Wrapped labels ask for little width: short turns keep one line, long ones the
+        // bubble's full width.
+        const int padding = 28;
+        QFont bubbleFont = text->font();
+        bubbleFont.setPixelSize(14);
+        text->setMinimumWidth(std::min(QFontMetrics(bubbleFont).horizontalAdvance(text->text()) + 2,
+                                       kBubbleMaxWidth - padding));
         bubbleLayout->addWidget(text);
         if (!turn.isUser && !turn.text.trimmed().isEmpty()) {
             auto *report =
