@@ -43,6 +43,8 @@ struct ChatShellInputs
 
     // Builds the conversation screen of the chat area; none shows an empty area.
     std::function<QWidget *(ChatPageInputs inputs)> chatPage;
+    // Builds the live voice conversation page the chat page opens.
+    std::function<QWidget *(VoiceConversationRequest request)> voiceConversationPageBuilder;
     // The link printed on a shared conversation image.
     std::function<QCoro::Task<QString>()> referralAddressLoader;
     SharedTask<AppVersionInfo> versionInfo;

@@ -218,5 +218,6 @@ QWidget *ChatShellPage::buildChatPage(const QString &key)
         page.sessionId = selected->id;
     page.key = key;
     page.loadShareUrl = m_inputs.referralAddressLoader;
+    page.voiceConversationPageBuilder = m_inputs.voiceConversationPageBuilder;
     return m_inputs.chatPage(std::move(page));
 }

@@ -170,6 +170,9 @@ QWidget *VantleApp::buildShell()
     inputs.chatPage = [chat = m_chat](ChatPageInputs page) {
         return chat->createPage(std::move(page));
     };
+    inputs.voiceConversationPageBuilder = [chat = m_chat](VoiceConversationRequest request) {
+        return chat->createVoiceConversationPage(std::move(request));
+    };
 
     auto *shell = new ChatShellPage(std::move(inputs));
     m_chatShell = shell;

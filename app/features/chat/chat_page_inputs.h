@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/chat/voice/voice_conversation_request.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -8,12 +10,14 @@
 #include <optional>
 
 class AppClock;
+class CameraBackend;
 class AuthSessionController;
 class ChatSendShortcut;
 class ChatService;
 class ChatSpeechInput;
 class HttpClient;
 class PhotoLibrary;
+class QWidget;
 
 // What the shell hands the conversation screen. The services and the clock outlive it.
 struct ChatPageInputs
@@ -45,4 +49,8 @@ struct ChatPageInputs
     const PhotoLibrary *photoLibrary = nullptr;
     // Plain GETs of answer images, without the service's headers; none refuses them.
     HttpClient *plainHttp = nullptr;
+    // The object scanner's cameras; the module's when none.
+    CameraBackend *cameraBackend = nullptr;
+    // Builds the live voice conversation page; the module's when none.
+    std::function<QWidget *(VoiceConversationRequest request)> voiceConversationPageBuilder;
 };

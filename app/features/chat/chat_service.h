@@ -30,6 +30,8 @@
 #include <memory>
 #include <optional>
 
+struct ObjectRecognitionResult;
+
 class CancelToken;
 
 // The chat API client: the model catalogue, the conversation history, the configuration of
@@ -80,6 +82,11 @@ public:
     QCoro::Task<QString> selectSessionModel(QString sessionId, QString logicalModelId);
     // Submits an image job and polls it every two seconds for at most three minutes.
     QCoro::Task<ChatImageGenerationResult> generateImage(QString modelId, QString prompt);
+
+    // Object scanner: the photo as a data URL with the locale tag; the answer's
+    // "recognition" object read as a result.
+    QCoro::Task<ObjectRecognitionResult>
+    recognizeObject(QByteArray imageBytes, QString mimeType, QString locale);
     // The user and organisation of the requests now; a token refresh keeps it.
     ApiClient::WorkspaceIdentity requestScope() const { return m_client.workspaceIdentity(); }
 

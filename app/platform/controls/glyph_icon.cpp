@@ -23,6 +23,13 @@ QIcon icon(int size, qreal devicePixelRatio, const QList<Variant> &variants, con
     return result;
 }
 
+QIcon tintedIcon(
+    int size, const QColor &color, const QColor &disabled, const QWidget *widget, const Draw &draw)
+{
+    const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+    return icon(size, ratio, {{color, QIcon::Normal}, {disabled, QIcon::Disabled}}, draw);
+}
+
 QIcon railIcon(int size, const QWidget *widget, const Draw &draw)
 {
     const VantleAppTheme &theme = ThemeScope::of(widget);

@@ -29,6 +29,9 @@ struct Variant
 
 // One pixmap per variant, added in that order.
 QIcon icon(int size, qreal devicePixelRatio, const QList<Variant> &variants, const Draw &draw);
+// In color, and in disabled for disabled buttons, at widget's pixel ratio (1 without one).
+QIcon tintedIcon(
+    int size, const QColor &color, const QColor &disabled, const QWidget *widget, const Draw &draw);
 // For a rail button at widget: on-surface at rest, the colour on the secondary container when
 // selected (the On state), muted when disabled.
 QIcon railIcon(int size, const QWidget *widget, const Draw &draw);

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <atomic>
 #include <memory>
 
 using Json = nlohmann::ordered_json;
@@ -224,6 +225,38 @@ void serveLongConversation(FakeService &service)
         "GET", "/api/assistant/chat", sessionQuery("demo-long"), FakeResponse::json(body));
 }
 
+// Recognitions of the scanner's photos: the titles take turns, so two labels show and the
+// third replaces the first; the second comes round again as an update in place.
+void serveObjectRecognition(FakeService &service)
+{
+    const QList<Json> recognitions{
+        Json{{"title", "Ceramic mug"},
+             {"summary", "A glazed ceramic mug with a handle, about 350 ml."},
+             {"category", "Kitchenware"},
+             {"colors", Json::array({"Amber", "Cream"})},
+             {"materials", Json::array({"Ceramic"})},
+             {"condition", "Good, light wear on the rim"},
+             {"possibleUses", Json::array({"Hot drinks", "Pen holder"})}},
+        Json{{"title", "Desk lamp"},
+             {"summary", "An adjustable desk lamp with a round shade."},
+             {"category", "Lighting"},
+             {"brand", "Lumo"},
+             {"model", "Arc 2"},
+             {"visibleText", Json::array({"LUMO"})},
+             {"uncertainties", Json::array({"Bulb type"})}},
+        Json{{"title", "Notebook"},
+             {"summary", "A spiral-bound paper notebook, A5."},
+             {"barcode", "9780201379624"},
+             {"colors", Json::array({"Blue"})}},
+    };
+    auto next = std::make_shared<std::atomic<int>>(0);
+    service.route(
+        "POST", "/api/media/object-recognition", [recognitions, next](const RecordedRequest &) {
+            const int index = next->fetch_add(1) % int(recognitions.size());
+            return FakeResponse::json(Json{{"recognition", recognitions[index]}});
+        });
+}
+
 } // namespace
 
 void registerChatDevService(FakeService &service, const DevServiceFixtures &fixtures)
@@ -239,4 +272,5 @@ void registerChatDevService(FakeService &service, const DevServiceFixtures &fixt
     serveRichConversation(service);
     serveLongConversation(service);
     registerChatAnswerDevService(service);
+    serveObjectRecognition(service);
 }

@@ -1,6 +1,7 @@
 #include "features/chat/page/chat_page.h"
 
 #include "features/chat/chat_attachment_picker.h"
+#include "features/chat/chat_service.h"
 #include "features/chat/chat_texts.h"
 #include "features/chat/conversation_save_dialog.h"
 #include "features/chat/media/chat_image_preview_page.h"
@@ -11,6 +12,7 @@
 #include "features/chat/page/chat_page_state.h"
 #include "features/chat/page/chat_prompt_dialog.h"
 #include "features/chat/room/room_controls_page.h"
+#include "features/chat/scanner/show_object_scanner.h"
 #include "features/chat/view/chat_attachment_chip.h"
 #include "features/chat/view/chat_attachment_sheet.h"
 #include "features/chat/view/chat_bottom_follower.h"
@@ -29,6 +31,7 @@
 #include "features/chat/view/chat_routing_notice_banner.h"
 #include "features/chat/view/chat_send_preference_field.h"
 
+#include "core/app_exception.h"
 #include "core/detached_task.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
@@ -177,6 +180,9 @@ ChatPage::ChatPage(ChatPageInputs inputs, QWidget *parent)
 {
     setObjectName(u"chat-page"_s);
     m_sendShortcut = inputs.sendShortcut;
+    m_cameraBackend = inputs.cameraBackend;
+    m_chatService = inputs.chatService;
+    m_voicePageBuilder = inputs.voiceConversationPageBuilder;
     m_state = new ChatPageState(std::move(inputs), this);
     setupContent();
     connectHooks();
@@ -491,6 +497,34 @@ void ChatPage::connectHooks()
     };
     hooks.pickShareLocation = [self](QString name) {
         return pickShareLocationIn(QPointer<QWidget>(self.data()), std::move(name));
+    };
+    hooks.showInfoToast = [self](const QString &message) {
+        if (self)
+            AppToast::show(self, message, AppToastTone::info);
+    };
+    hooks.openObjectScanner = [self]() -> QCoro::Task<> {
+        if (!self || !self->m_cameraBackend || !self->m_chatService)
+            throw AppException(u"The object scanner has no camera."_s);
+        ChatService *service = self->m_chatService;
+        QCoro::Task<> scanner =
+            showObjectScanner(self,
+                              *self->m_cameraBackend,
+                              [service](QByteArray bytes, QString mimeType, QString locale) {
+                                  return service->recognizeObject(
+                                      std::move(bytes), std::move(mimeType), std::move(locale));
+                              });
+        co_await std::move(scanner);
+    };
+    hooks.openVoiceConversation = [self](VoiceConversationRequest request) -> QCoro::Task<> {
+        AppNavigator *navigator = self ? AppNavigator::rootOf(self) : nullptr;
+        if (!navigator || !self->m_voicePageBuilder)
+            co_return;
+        QWidget *page = self->m_voicePageBuilder(std::move(request));
+        if (!page)
+            co_return;
+        QCoro::Task<AppNavigator::Result> pushed =
+            navigator->push(AppRoute::page(page, u"voice-conversation"_s));
+        co_await std::move(pushed);
     };
     m_state->setHooks(std::move(hooks));
     if (ReportedContentController *controller = ContentReportScope::controllerOf(this)) {

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class CameraBackend;
 class ChatBottomFollower;
 class ChatMediaTile;
 class ChatRunMedia;
@@ -24,6 +25,7 @@ class ChatModelPicker;
 class ChatPageState;
 class ChatRoutingNoticeBanner;
 class ChatSendShortcut;
+class ChatService;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -88,6 +90,10 @@ private:
     QString m_iconHost;
     AppClock &m_clock;
     ChatPageState *m_state = nullptr;
+    // Object scanner and live voice.
+    CameraBackend *m_cameraBackend = nullptr;
+    ChatService *m_chatService = nullptr;
+    std::function<QWidget *(VoiceConversationRequest request)> m_voicePageBuilder;
     ChatMessageListModel *m_model = nullptr;
     ChatConversationView *m_list = nullptr;
     std::unique_ptr<ChatBottomFollower> m_follower;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/chat_report_draft.h"
+#include "features/chat/voice/voice_conversation_request.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -37,4 +38,9 @@ struct ChatPageHooks
     std::function<ReportedContentController *()> reportedContent;
     // The save dialog of a share image for a suggested name; none when cancelled.
     std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)> pickShareLocation;
+    // Object scanner and live voice: each shows its page and completes when it closed.
+    // The scanner's throws when the page cannot be shown.
+    std::function<QCoro::Task<>()> openObjectScanner;
+    std::function<QCoro::Task<>(VoiceConversationRequest request)> openVoiceConversation;
+    std::function<void(const QString &message)> showInfoToast;
 };

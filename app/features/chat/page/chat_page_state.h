@@ -133,10 +133,12 @@ public:
     void applySpeechResult(const QString &words);
     void finishVoiceInput();
     void handleSpeechError(const QString &message);
-    // Login and organisation first; then the scanner, which this build does not have yet.
+    // Login and organisation first; then the object scanner, until it closes.
     QCoro::Task<> scanObject();
-    // The live voice conversation; this build has none yet.
+    // Login, organisation and model first; dictation stops; then the live voice page until it
+    // closes, after which the history reloads and a classic conversation too.
     QCoro::Task<> openVoiceConversation();
+    bool isOpeningVoiceConversation() const { return m_openingVoiceConversation; }
     // Sends the composer; the inline error's Retry does the same.
     QCoro::Task<> send();
     QCoro::Task<> sendContent(QString content, ChatSendOptions options);
@@ -253,6 +255,7 @@ private:
     bool m_switchingModel = false;
     std::optional<QString> m_switchingModelId;
     bool m_followNextImageLoad = false;
+    bool m_openingVoiceConversation = false;
     // Set while the state is destroyed. Continuations test their guard first and this only
     // then, written out: a member call on a state that is gone is itself undefined.
     bool m_disposed = false;

@@ -3,10 +3,15 @@
 #include "features/chat/page/chat_page_state.h"
 
 #include "features/chat/chat_attachment_too_large_exception.h"
+#include "features/chat/voice/voice_texts.h"
 
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
+#include "platform/locale_language_tag.h"
 #include "platform/speech/chat_speech_input.h"
+
+#include <QLocale>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -177,12 +182,68 @@ QCoro::Task<> ChatPageState::scanObject()
     const bool organizationReady = co_await std::move(ready);
     if (!organizationReady || !(guard && !m_disposed))
         co_return;
-    // The object scanner is not in this build: opening it fails as a camera that cannot start.
+    bool shown = false;
+    if (m_hooks.openObjectScanner) {
+        try {
+            QCoro::Task<> scanner = m_hooks.openObjectScanner();
+            co_await std::move(scanner);
+            shown = true;
+        } catch (const std::exception &) {
+        }
+    }
+    if (shown || !(guard && !m_disposed))
+        co_return;
     setInlineError(texts().cameraStartFailed(), false);
 }
 
 QCoro::Task<> ChatPageState::openVoiceConversation()
 {
-    // The live voice conversation is not in this build yet.
-    co_return;
+    if (m_sending || m_openingVoiceConversation)
+        co_return;
+    const TaskOwner::Guard guard = m_tasks.guard();
+    m_openingVoiceConversation = true;
+    // Cleared at every exit, also after the call screen closed.
+    const auto cleared = qScopeGuard([this, guard] {
+        if (guard && !m_disposed)
+            m_openingVoiceConversation = false;
+    });
+    if (!m_session.user()) {
+        QCoro::Task<> login = showLoginRequired();
+        co_await std::move(login);
+        co_return;
+    }
+    QCoro::Task<bool> ready = ensureOrganizationReady();
+    const bool organizationReady = co_await std::move(ready);
+    if (!organizationReady || !(guard && !m_disposed))
+        co_return;
+    if (m_selectedModelId == u"kestrin-auto-free") {
+        if (m_hooks.showInfoToast)
+            m_hooks.showInfoToast(VoiceTexts(*m_strings).autoFreeUnavailable());
+        co_return;
+    }
+    if (m_speechInput) {
+        QCoro::Task<> stop = m_speechInput->stop();
+        co_await std::move(stop);
+        if (!(guard && !m_disposed))
+            co_return;
+    }
+    if (std::exchange(m_listening, false))
+        Q_EMIT changed();
+    if (!m_hooks.openVoiceConversation)
+        co_return;
+    VoiceConversationRequest request;
+    request.conversationSessionId = m_sessionId;
+    request.locale = localeLanguageTag(QLocale());
+    request.model = m_selectedModelId;
+    QCoro::Task<> call = m_hooks.openVoiceConversation(std::move(request));
+    co_await std::move(call);
+    if (!(guard && !m_disposed))
+        co_return;
+    if (m_inputs.conversationChanged)
+        m_inputs.conversationChanged();
+    const std::optional<QString> sessionId = m_sessionId;
+    if (sessionId && !sessionId->startsWith(u"agentic:")) {
+        QCoro::Task<> reload = loadMessages(*sessionId);
+        co_await std::move(reload);
+    }
 }
