@@ -45,8 +45,10 @@
 #include "shell/launch/launch_gate.h"
 
 #include <QApplication>
+#include <QCoroTimer>
 #include <QDBusConnection>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -59,6 +61,12 @@ QCoro::Task<> awaitShared(SharedTask<void> task)
 
 QCoro::Task<> startSession(AuthSessionController *session)
 {
+    // One turn of the event loop first: the launch screen is built before the stored session
+    // is read, so its minimum time is not spent behind that work.
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await qCoro(turn).waitForTimeout();
     co_await session->initialize();
 }
 
