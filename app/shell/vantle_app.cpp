@@ -48,6 +48,7 @@
 #include <QCoroTimer>
 #include <QDBusConnection>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -59,14 +60,17 @@ QCoro::Task<> awaitShared(SharedTask<void> task)
     co_await task;
 }
 
-QCoro::Task<> startSession(AuthSessionController *session)
+QCoro::Task<> startSession(QPointer<AuthSessionController> session)
 {
     // One turn of the event loop first: the launch screen is built before the stored session
-    // is read, so its minimum time is not spent behind that work.
+    // is read, so its minimum time is not spent behind that work. The application may be gone
+    // by then.
     QTimer turn;
     turn.setSingleShot(true);
     turn.start(0);
     co_await qCoro(turn).waitForTimeout();
+    if (!session)
+        co_return;
     co_await session->initialize();
 }
 
@@ -180,7 +184,7 @@ void VantleApp::compose(Platform platform)
     // The client needs the controller for tokens and the controller needs the client for
     // its profile calls: attached here, before the session starts.
     m_authSession->attachApiClient(m_apiClient.get());
-    m_startup = SharedTask<void>(startSession(m_authSession.get()));
+    m_startup = SharedTask<void>(startSession(QPointer(m_authSession.get())));
     m_appVersionService = std::make_unique<AppVersionService>(m_config, createApiTransport());
     m_contentReportService = std::make_unique<ContentReportService>(*m_apiClient);
     ContentReportService *reports = m_contentReportService.get();
