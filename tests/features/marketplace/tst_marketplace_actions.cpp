@@ -29,7 +29,7 @@ Json privateJson(const QString &slug, Json deployment, Json extra = Json::object
 {
     Json base{{"status", "ready"},
               {"can_activate", true},
-              {"app_spec_id", (u"spec-"_s + slug).toStdString()},
+              {"app_spec_id", (u"blueprint-"_s + slug).toStdString()},
               {"access", {{"installable", true}}}};
     base.update(deployment);
     extra["private_app"] = base;
@@ -169,7 +169,7 @@ void TstMarketplaceActions::primaryDispatch_data()
                                     << QStringList{launch.arg(u"run"_s)} << QStringList();
     QTest::newRow("paused resumes, then launches")
         << privateJson(u"rest"_s, {{"status", "paused"}})
-        << QStringList{u"PATCH /api/app-platform/marketplace/spec-rest/install"_s,
+        << QStringList{u"PATCH /api/app-platform/marketplace/blueprint-rest/install"_s,
                        launch.arg(u"rest"_s)}
         << QStringList();
     QTest::newRow("not started installs") << privateJson(u"fresh"_s, {{"status", "not_started"}})
@@ -320,7 +320,7 @@ void TstMarketplaceActions::resumeThenLaunch()
     FakeService &service = f.fixture.session.service;
     // A failed resume is told and the launch still tries.
     service.route("PATCH",
-                  "/api/app-platform/marketplace/spec-rest/install",
+                  "/api/app-platform/marketplace/blueprint-rest/install",
                   FakeResponse::error(500, u"resume_failed"_s, u"Could not resume."_s));
     service.route("POST", "/api/marketplace/apps/rest/private-app/launch", launchAnswer(u"rest"_s));
     awaitTask(f.state->handlePrivateAction(f.app(privateJson(u"rest"_s, {{"status", "paused"}})),
@@ -328,7 +328,7 @@ void TstMarketplaceActions::resumeThenLaunch()
     QTRY_COMPARE(f.opened, QStringList{u"https://rest.apps.example.com/"_s});
     QCOMPARE(f.host.calls, QStringList{u"error Could not resume."_s});
     const QList<RecordedRequest> patches =
-        service.requests("PATCH", "/api/app-platform/marketplace/spec-rest/install");
+        service.requests("PATCH", "/api/app-platform/marketplace/blueprint-rest/install");
     QCOMPARE(patches.size(), 1);
     QVERIFY(patches.first().json() == Json({{"action", "resume"}}));
     // Neither a resume nor a launch reloads the catalogue.
@@ -364,7 +364,7 @@ void TstMarketplaceActions::menuActions()
     awaitTask(
         f.state->handlePrivateAction(f.app(privateJson(u"run"_s, deployment)), MenuAction(action)));
     const QList<RecordedRequest> patches =
-        service.requests("PATCH", "/api/app-platform/marketplace/spec-run/install");
+        service.requests("PATCH", "/api/app-platform/marketplace/blueprint-run/install");
     QCOMPARE(patches.size(), 1);
     QVERIFY2(patches.first().json() == body, patches.first().body.constData());
     // The catalogue comes again.
@@ -395,8 +395,9 @@ void TstMarketplaceActions::uninstallAsked()
     awaitTask(f.state->handlePrivateAction(f.app(privateJson(u"run"_s, Json::object())),
                                            MenuAction::uninstall));
     QCOMPARE(f.host.calls, QStringList{u"confirm uninstall"_s});
-    QCOMPARE(service.requests("DELETE", "/api/app-platform/marketplace/spec-run/install").size(),
-             sent ? 1 : 0);
+    QCOMPARE(
+        service.requests("DELETE", "/api/app-platform/marketplace/blueprint-run/install").size(),
+        sent ? 1 : 0);
     QCOMPARE(f.fixture.catalogueRequests(), sent ? 2 : 1);
 }
 
@@ -615,8 +616,9 @@ void TstMarketplaceActions::secondActionIsDropped()
     awaitTask(f.state->runPrimaryAction(second, nullptr));
     QCOMPARE(f.host.calls, QStringList{u"confirm uninstall"_s});
     QTRY_VERIFY(!f.state->busyAppId());
-    QCOMPARE(service.requests("DELETE", "/api/app-platform/marketplace/spec-two/install").size(),
-             0);
+    QCOMPARE(
+        service.requests("DELETE", "/api/app-platform/marketplace/blueprint-two/install").size(),
+        0);
     QCOMPARE(service.requests("POST", "/api/marketplace/apps/two/private-app/launch").size(), 0);
 }
 

@@ -92,7 +92,7 @@ MarketplaceApp installableApp(Json deployment = Json::object())
 {
     Json base{{"status", "not_started"},
               {"can_activate", true},
-              {"app_spec_id", "spec-x"},
+              {"app_spec_id", "blueprint-x"},
               {"activation_price_credits", 200},
               {"access", {{"installable", true}}}};
     base.update(deployment);
@@ -535,7 +535,7 @@ void TstMarketplaceDialogs::keyNotLogged()
     // The qa request log prints answers; the keys in them are blanked.
     FakeService service;
     service.route("POST",
-                  "/api/marketplace/shared-apps/spec/subscribe",
+                  "/api/marketplace/shared-apps/blueprint/subscribe",
                   FakeResponse::json({{"api_key", "sk-secret-subscribed"}}));
     service.route("POST",
                   "/api/marketplace/shared-apps/keys/rotate",
@@ -549,7 +549,7 @@ void TstMarketplaceDialogs::keyNotLogged()
     ApiClient client(session, config, transport);
     client.setAiSharingAuthorizer([]() -> QCoro::Task<> { co_return; });
     MarketplaceService marketplace(client);
-    QCOMPARE(awaitTask(marketplace.subscribe(u"spec"_s)).apiKey,
+    QCOMPARE(awaitTask(marketplace.subscribe(u"blueprint"_s)).apiKey,
              std::optional<QString>(u"sk-secret-subscribed"_s));
     QCOMPARE(awaitTask(marketplace.rotateSharedAppKey()), u"sk-secret-rotated"_s);
     DebugPrinter::instance().flush();
