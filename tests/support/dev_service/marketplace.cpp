@@ -83,13 +83,13 @@ public:
         if (parts.size() == 6 && parts.at(2) == u"apps"_s && parts.at(4) == u"private-app"_s &&
             request.method == u"POST"_s)
             return privateApp(market, parts.at(3), parts.at(5), request);
-        // /api/app-platform/marketplace/<app spec id>/install
+        // /api/app-platform/marketplace/<blueprint id>/install
         if (parts.size() == 5 && parts.at(1) == u"app-platform"_s && parts.at(4) == u"install"_s)
             return deployment(market, parts.at(3), request);
         if (request.path == u"/api/marketplace/shared-apps/keys/rotate"_s &&
             request.method == u"POST"_s)
             return FakeResponse::json({{"api_key", newKey(org, market, u"rotated"_s)}});
-        // /api/marketplace/shared-apps/<spec id>/<verb>
+        // /api/marketplace/shared-apps/<blueprint id>/<verb>
         if (parts.size() == 5 && parts.at(2) == u"shared-apps"_s)
             return sharedApp(org, market, parts.at(3), parts.at(4), request);
         return failure(404, "not_found", "No such marketplace route.");
