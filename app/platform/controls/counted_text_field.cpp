@@ -1,6 +1,5 @@
 #include "platform/controls/counted_text_field.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,13 +102,6 @@ void CountedTextField::setText(const QString &text)
 QWidget *CountedTextField::editor() const
 {
     return m_line ? static_cast<QWidget *>(m_line) : m_text;
-}
-
-void CountedTextField::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
-        updateCounter();
 }
 
 void CountedTextField::enforceLimit()

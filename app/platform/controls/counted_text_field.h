@@ -30,9 +30,6 @@ public:
 Q_SIGNALS:
     void textChanged();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void enforceLimit();
     void updateCounter();

@@ -31,28 +31,6 @@ namespace {
 constexpr int kMaxSearch = 160;
 const QStringList kCategories{QString(), u"account"_s, u"plans"_s, u"billing"_s};
 
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        // Later: the pressed chip or card may be among them.
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-}
-
-QProgressBar *linearProgress(const QString &name)
-{
-    auto *bar = new QProgressBar;
-    bar->setObjectName(name);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    return bar;
-}
-
 QLabel *heading(QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -189,11 +167,6 @@ void HelpCenterPage::showEvent(QShowEvent *event)
     chooseLanguage(strings && strings->isChinese() ? u"zh"_s : u"en"_s);
 }
 
-SupportContext HelpCenterPage::context() const
-{
-    return m_support;
-}
-
 void HelpCenterPage::chooseLanguage(const QString &languageCode)
 {
     m_support.copy = SupportCopy::of(this, languageCode);
@@ -219,7 +192,7 @@ void HelpCenterPage::applyLanguage()
     m_videosHeading->setText(copy.helpVideos());
     m_articlesHeading->setText(copy.helpArticles());
 
-    clear(m_quickRow);
+    SupportBody::clearLayout(m_quickRow);
     const QStringList quick = copy.quickSearches();
     for (int i = 0; i < quick.size(); ++i) {
         auto *chip = new QPushButton(quick[i]);
@@ -233,7 +206,7 @@ void HelpCenterPage::applyLanguage()
     }
     m_quickRow->addStretch();
 
-    clear(m_categoryRow);
+    SupportBody::clearLayout(m_categoryRow);
     for (QAbstractButton *old : m_categories->buttons())
         m_categories->removeButton(old);
     for (int i = 0; i < kCategories.size(); ++i) {
@@ -258,10 +231,10 @@ void HelpCenterPage::showLists()
     if (QAbstractButton *chip = m_categories->button(selected); chip && !chip->isChecked())
         chip->setChecked(true);
 
-    clear(m_videos);
+    SupportBody::clearLayout(m_videos);
     const auto &guides = m_state->guides();
     if (!guides.loaded) {
-        m_videos->addWidget(linearProgress(u"help-videos-progress"_s));
+        m_videos->addWidget(SupportBody::linearProgress(u"help-videos-progress"_s));
     } else if (guides.failed) {
         m_videos->addWidget(new SupportError(u"help-videos-error"_s, copy, [this] {
             runDetached(m_state->loadGuides(), u"[help] guides"_s);
@@ -276,10 +249,10 @@ void HelpCenterPage::showLists()
 void HelpCenterPage::showArticles()
 {
     const SupportCopy &copy = m_support.copy;
-    clear(m_articles);
+    SupportBody::clearLayout(m_articles);
     const auto &articles = m_state->articles();
     if (!articles.loaded) {
-        m_articles->addWidget(linearProgress(u"help-articles-progress"_s));
+        m_articles->addWidget(SupportBody::linearProgress(u"help-articles-progress"_s));
         return;
     }
     if (articles.failed) {
@@ -318,7 +291,7 @@ void HelpCenterPage::showArticles()
 
 QCoro::Task<> HelpCenterPage::openTickets(bool create)
 {
-    const SupportContext support = context();
+    const SupportContext support = m_support;
     QCoro::Task<AppNavigator::Result> shown =
         create ? openNewSupportTicket(this, support) : openSupportTickets(this, support);
     co_await std::move(shown);

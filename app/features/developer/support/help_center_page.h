@@ -37,7 +37,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    SupportContext context() const;
     void chooseLanguage(const QString &languageCode);
     void applyLanguage();
     void showLists();

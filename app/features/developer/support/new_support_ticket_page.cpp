@@ -138,11 +138,7 @@ NewSupportTicketPage::NewSupportTicketPage(SupportContext support, QWidget *pare
     auto *hint = new QLabel(copy.screenshotHint());
     hint->setWordWrap(true);
     form->addWidget(hint);
-    m_picking = new QProgressBar;
-    m_picking->setObjectName(u"support-picking"_s);
-    m_picking->setRange(0, 0);
-    m_picking->setTextVisible(false);
-    m_picking->setMaximumHeight(4);
+    m_picking = SupportBody::linearProgress(u"support-picking"_s);
     form->addWidget(m_picking);
     m_pickFailed = errorLine(u"support-pick-failed"_s, copy.pickFailed());
     form->addWidget(m_pickFailed);
@@ -203,13 +199,7 @@ QCoro::Task<> NewSupportTicketPage::openCreated(QString ticketId)
 
 void NewSupportTicketPage::showScreenshots()
 {
-    while (QLayoutItem *item = m_screenshots->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    SupportBody::clearLayout(m_screenshots);
     const QList<SupportScreenshot> &shots = m_state->screenshots();
     for (int i = 0; i < shots.size(); ++i) {
         auto *remove = new QPushButton(u"✕"_s);

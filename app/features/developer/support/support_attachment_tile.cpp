@@ -1,6 +1,7 @@
 #include "features/developer/support/support_attachment_tile.h"
 
 #include "core/detached_task.h"
+#include "features/developer/support/support_body.h"
 #include "features/developer/support/support_error.h"
 #include "features/developer/support/support_service.h"
 
@@ -72,11 +73,7 @@ void SupportAttachmentTile::showResult()
         m_content->deleteLater();
     }
     if (m_loading || !m_started) {
-        auto *bar = new QProgressBar;
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setMaximumHeight(4);
-        m_content = bar;
+        m_content = SupportBody::linearProgress(objectName() + u"-progress"_s);
     } else if (!m_bytes) {
         m_content = new SupportError(objectName() + u"-error"_s, m_copy, [this] {
             runDetached(load(), u"[support] attachment"_s);

@@ -1,6 +1,7 @@
 #include "features/developer/support/support_body.h"
 
 #include <QHBoxLayout>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 SupportBody::SupportBody(QWidget *parent) : QScrollArea(parent)
@@ -27,16 +28,30 @@ SupportBody::SupportBody(QWidget *parent) : QScrollArea(parent)
     content->setAutoFillBackground(false);
 }
 
-void SupportBody::setChildren(const QList<QWidget *> &children)
+QProgressBar *SupportBody::linearProgress(const QString &objectName)
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        // Later: a button of the old children may be the one whose click rebuilt them.
+    auto *bar = new QProgressBar;
+    bar->setObjectName(objectName);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(4);
+    return bar;
+}
+
+void SupportBody::clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *old = item->widget()) {
             old->hide();
             old->deleteLater();
         }
         delete item;
     }
+}
+
+void SupportBody::setChildren(const QList<QWidget *> &children)
+{
+    clearLayout(m_column);
     for (QWidget *child : children)
         m_column->addWidget(child);
     m_column->addStretch(1);

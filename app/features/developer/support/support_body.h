@@ -3,6 +3,8 @@
 #include <QList>
 #include <QScrollArea>
 
+class QLayout;
+class QProgressBar;
 class QVBoxLayout;
 
 // The body of every support page: a vertically scrolling column, centred and at most 980
@@ -20,6 +22,12 @@ public:
     // Replaces the children; the old ones are hidden and deleted from the event loop.
     void setChildren(const QList<QWidget *> &children);
     QVBoxLayout *column() const { return m_column; }
+
+    // The thin indeterminate bar of the support pages.
+    static QProgressBar *linearProgress(const QString &objectName);
+    // Empties layout; its widgets are hidden and deleted from the event loop, since a button
+    // among them may be the one whose click is rebuilding it.
+    static void clearLayout(QLayout *layout);
 
 private:
     QVBoxLayout *m_column = nullptr;

@@ -108,13 +108,11 @@ void SupportTicketPage::send()
     runDetached(m_state->send(m_reply->text()), u"[support] reply"_s);
 }
 
-QWidget *SupportTicketPage::conversationView() const
+QWidget *SupportTicketPage::conversationView()
 {
     const SupportCopy &copy = m_support.copy;
     if (m_state->failed())
-        return new SupportError(u"support-ticket-error"_s, copy, [this] {
-            const_cast<SupportTicketPage *>(this)->refresh();
-        });
+        return new SupportError(u"support-ticket-error"_s, copy, [this] { refresh(); });
     const SupportConversation &conversation = *m_state->conversation();
     auto *view = new QWidget;
     auto *column = new QVBoxLayout(view);

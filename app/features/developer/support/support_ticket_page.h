@@ -25,7 +25,7 @@ private:
     void refresh();
     void send();
     void showState();
-    QWidget *conversationView() const;
+    QWidget *conversationView();
 
     SupportContext m_support;
     SupportTicketPageState *m_state = nullptr;

@@ -18,19 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QProgressBar *linearProgress(const QString &name)
-{
-    auto *bar = new QProgressBar;
-    bar->setObjectName(name);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    return bar;
-}
-
-} // namespace
+namespace {} // namespace
 
 SupportTicketsPage::SupportTicketsPage(SupportContext support, QWidget *parent)
     : QWidget(parent), m_support(std::move(support))
@@ -92,7 +80,7 @@ void SupportTicketsPage::rebuild()
     children.append(createRow);
 
     if (!m_state->hasResult()) {
-        children.append(linearProgress(u"support-tickets-progress"_s));
+        children.append(SupportBody::linearProgress(u"support-tickets-progress"_s));
     } else if (m_state->failed()) {
         children.append(new SupportError(u"support-tickets-error"_s, copy, [this] { reload(); }));
     } else {
