@@ -53,6 +53,7 @@ QPushButton:disabled { color: {textDisabled}; background: {disabledFill}; border
 QPushButton[variant="outlined"] { background: transparent; color: {outlinedFg}; border-color: {outlinedBorder}; }
 QPushButton[variant="outlined"]:hover { background: {hover}; }
 QPushButton[variant="outlined"]:pressed { background: {pressed}; }
+QPushButton[variant="outlined"]:checked { background: {pressed}; border-color: {focus}; }
 QPushButton[variant="outlined"]:focus, QPushButton[variant="text"]:focus { border-color: {focus}; }
 QPushButton[variant="text"] {
     background: transparent; color: {textFg}; border-color: transparent;
