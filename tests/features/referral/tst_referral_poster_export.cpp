@@ -9,7 +9,7 @@
 #include "features/referral/poster/referral_poster_export_data.h"
 #include "features/referral/poster/referral_vector_poster_asset.h"
 
-#include "features/referral/referral_texts.h"
+#include "features/referral/texts/referral_texts.h"
 
 #include "core/strings/app_strings_scope.h"
 

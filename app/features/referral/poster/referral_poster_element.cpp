@@ -4,7 +4,7 @@
 #include "features/referral/poster/referral_poster_copy.h"
 #include "features/referral/poster/referral_poster_json.h"
 #include "features/referral/poster/referral_poster_read.h"
-#include "features/referral/referral_texts.h"
+#include "features/referral/texts/referral_texts.h"
 
 using namespace Qt::StringLiterals;
 namespace Read = ReferralPosterRead;

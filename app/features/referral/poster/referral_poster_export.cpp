@@ -4,7 +4,7 @@
 #include "features/referral/poster/referral_poster_exception.h"
 #include "features/referral/poster/referral_poster_export_data.h"
 #include "features/referral/poster/referral_poster_painter.h"
-#include "features/referral/referral_texts.h"
+#include "features/referral/texts/referral_texts.h"
 
 #include "core/atomic_file.h"
 #include "platform/file_dialogs.h"

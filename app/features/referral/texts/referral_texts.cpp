@@ -1,8 +1,8 @@
-#include "features/referral/referral_texts.h"
+#include "features/referral/texts/referral_texts.h"
 
 // clang-format off
 #define KESTRIN_AREA_TEXT(name, english, chinese) \
     KESTRIN_AREA_TEXT_MEMBER(ReferralTexts, name, english, chinese)
-#include "features/referral/referral_texts.inc"
+#include "features/referral/texts/referral_texts.inc"
 #undef KESTRIN_AREA_TEXT
 // clang-format on

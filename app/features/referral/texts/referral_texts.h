@@ -20,4 +20,24 @@ public:
     QString posterDescription() const;
     QString posterCallToAction() const;
     QString posterScanHint() const;
+
+    // The rewards page.
+    QString linkCopied() const;
+    QString posterCardTitle() const;
+    QString posterGenerating() const;
+    QString posterTryAgain() const;
+    QString posterDownload() const;
+    QString posterSaved() const;
+    QString posterFailed() const;
+    QString qrCodeLabel() const;
+    QString previousPage() const;
+    QString nextPage() const;
+    // The labels of an invite's status.
+    QString statusProcessing() const;
+    QString statusSignedUp() const;
+    QString statusCheckoutStarted() const;
+    QString statusRewardPending() const;
+    QString statusRewarded() const;
+    QString statusRefunded() const;
+    QString statusRejected() const;
 };

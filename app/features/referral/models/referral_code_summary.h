@@ -1,0 +1,16 @@
+#pragma once
+
+#include "features/referral/models/referral_read.h"
+
+// The user's referral code; its "urlPath" is not read (the link comes whole from the server).
+struct ReferralCodeSummary
+{
+    QString id;
+    QString code;
+
+    static ReferralCodeSummary fromJson(const Json &json)
+    {
+        return {ReferralRead::text(ReferralRead::member(json, "id")),
+                ReferralRead::text(ReferralRead::member(json, "code"))};
+    }
+};
