@@ -1,5 +1,6 @@
 #include "features/referral/referral_breakpoint_layout.h"
 #include "features/referral/referral_format.h"
+#include "features/referral/referral_icons.h"
 #include "features/referral/referral_qr_preview.h"
 #include "features/referral/referral_rewards_page_state.h"
 #include "features/referral/referral_rewards_views.h"
@@ -46,27 +47,35 @@ QLabel *muted(QLabel *widget)
     return widget;
 }
 
-// A button with a small spinner before its text while busy.
-QPushButton *busyButton(const QString &name, const QString &text, bool busy)
+// A button with its text and icon, or a small spinner before the text while busy.
+QPushButton *actionButton(QWidget *host,
+                          const QString &name,
+                          const QString &text,
+                          std::optional<ReferralIcons::Glyph> glyph,
+                          bool busy)
 {
     auto *button = new QPushButton;
     button->setObjectName(name);
     button->setMinimumHeight(kCompactControlHeight);
+    if (!busy) {
+        button->setText(text);
+        if (glyph)
+            button->setIcon(ReferralIcons::icon(host, *glyph));
+        return button;
+    }
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(kPaddingL, 0, kPaddingL, 0);
     row->setSpacing(kPaddingS);
-    if (busy) {
-        auto *spinner = new CircularProgressIndicator;
-        spinner->setObjectName(name + u"-spinner"_s);
-        spinner->setFixedSize(16, 16);
-        spinner->setStrokeWidth(2);
-        row->addWidget(spinner);
-    }
+    auto *spinner = new CircularProgressIndicator;
+    spinner->setObjectName(name + u"-spinner"_s);
+    spinner->setFixedSize(16, 16);
+    spinner->setStrokeWidth(2);
+    row->addWidget(spinner);
     auto *caption = new QLabel(text);
     caption->setObjectName(name + u"-label"_s);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(caption);
-    // The label inside is not the button's text: name it for readers and tests.
+    // The label inside is not the button's text: name it for readers.
     button->setAccessibleName(text);
     button->setMinimumWidth(row->sizeHint().width());
     return button;
@@ -169,6 +178,9 @@ QWidget *linkCard(QWidget *host, const ReferralRewardsPageState &state, std::fun
         ReferralBreakpointLayout::trailing(qRound(kLinkButtonBreakpoint * scale), kGap, true));
     QFrame *box = filledCard(
         u"referral-link-box"_s, theme.scheme.surfaceContainerHigh, theme.scheme.onSurface);
+    box->setStyleSheet(box->styleSheet() +
+                       u" QFrame#referral-link-box { border: 1px solid %1; }"_s.arg(
+                           theme.scheme.outlineVariant.name(QColor::HexArgb)));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(kPaddingM, kPaddingS, kPaddingM, kPaddingS);
     QLabel *url =
@@ -178,11 +190,13 @@ QWidget *linkCard(QWidget *host, const ReferralRewardsPageState &state, std::fun
     url->setAccessibleName(shared.referralLinkTitle());
     boxLayout->addWidget(url);
     rowLayout->addWidget(box);
-    auto *button = new QPushButton(state.linkCopied() ? u"\u2713 "_s + texts.linkCopied()
-                                                      : u"\u29C9 "_s + shared.copyLinkLabel());
-    button->setObjectName(u"referral-copy-link"_s);
-    button->setAccessibleName(state.linkCopied() ? texts.linkCopied() : shared.copyLinkLabel());
-    button->setMinimumHeight(kCompactControlHeight);
+    const bool copied = state.linkCopied();
+    QPushButton *button =
+        actionButton(host,
+                     u"referral-copy-link"_s,
+                     copied ? texts.linkCopied() : shared.copyLinkLabel(),
+                     copied ? ReferralIcons::Glyph::copied : ReferralIcons::Glyph::copy,
+                     false);
     QObject::connect(button, &QPushButton::clicked, host, std::move(copy));
     rowLayout->addWidget(button);
     row->setLayout(rowLayout);
@@ -208,10 +222,11 @@ posterCard(QWidget *host, const ReferralRewardsPageState &state, std::function<v
         caption = texts.posterGenerating();
     else if (state.posterFailed())
         caption = texts.posterTryAgain();
-    QPushButton *button = busyButton(u"referral-download-poster"_s,
-                                     state.isGeneratingPoster() ? caption : u"\u2913 "_s + caption,
-                                     state.isGeneratingPoster());
-    button->setAccessibleName(caption);
+    QPushButton *button = actionButton(host,
+                                       u"referral-download-poster"_s,
+                                       caption,
+                                       ReferralIcons::Glyph::download,
+                                       state.isGeneratingPoster());
     button->setEnabled(state.canSavePoster());
     QObject::connect(button, &QPushButton::clicked, host, std::move(save));
     header->addWidget(button);
@@ -322,9 +337,11 @@ pointsColumn(QWidget *host, const ReferralRewardsPageState &state, std::function
     }
     const bool redeeming = state.isRedeeming();
     QPushButton *button =
-        busyButton(u"referral-redeem-button"_s,
-                   redeeming ? shared.redeemingLabel() : shared.redeemCreditsLabel(),
-                   redeeming);
+        actionButton(host,
+                     u"referral-redeem-button"_s,
+                     redeeming ? shared.redeemingLabel() : shared.redeemCreditsLabel(),
+                     std::nullopt,
+                     redeeming);
     button->setEnabled(state.canRedeem());
     QObject::connect(button, &QPushButton::clicked, host, std::move(redeem));
     sectionLayout->addWidget(button, 0, Qt::AlignRight);

@@ -99,8 +99,8 @@ ReferralRewardsPage::ReferralRewardsPage(AuthSessionController &session,
     connect(m_state, &ReferralRewardsPageState::posterSaveFailed, this, [this] {
         AppToast::show(this, ReferralTexts::of(this).posterFailed(), AppToastTone::error);
     });
-    refresh();
     m_state->start();
+    refresh();
 }
 
 ReferralRewardsPage::~ReferralRewardsPage() = default;
