@@ -17,6 +17,8 @@
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,7 +30,11 @@ using namespace VantleToken;
 
 namespace {
 
-// An icon, a message and one button, centred: the signed-out and error views.
+const QString kLogo = u":/assets/brand/logo.svg"_s;
+constexpr int kCentredWidth = 520;
+constexpr int kLogoSize = 48;
+
+// An icon (the brand mark when empty), a message and one button, centred.
 QWidget *centredView(QWidget *host,
                      const QString &name,
                      const QString &icon,
@@ -40,14 +46,26 @@ QWidget *centredView(QWidget *host,
     const qreal scale = VantleTextScaleBoundary::of(host);
     auto *view = new QWidget;
     view->setObjectName(name);
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(kPaddingXl, kPaddingXl, kPaddingXl, kPaddingXl);
+    auto *outer = new QHBoxLayout(view);
+    outer->setContentsMargins(kPaddingXl, kPaddingXl, kPaddingXl, kPaddingXl);
+    auto *inner = new QWidget;
+    inner->setMaximumWidth(kCentredWidth);
+    outer->addWidget(inner);
+    auto *layout = new QVBoxLayout(inner);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSpace12);
     layout->addStretch();
-    QFont iconFont = theme.textTheme.displaySmall.font(scale);
-    QLabel *glyph = ReferralRewardsViews::label(name + u"-icon"_s, icon, iconFont, false);
+    auto *glyph = new QLabel;
+    glyph->setObjectName(name + u"-icon"_s);
     glyph->setAlignment(Qt::AlignCenter);
-    glyph->setProperty("tone", u"muted"_s);
+    if (icon.isEmpty()) {
+        glyph->setPixmap(
+            QIcon(kLogo).pixmap(QSize(kLogoSize, kLogoSize), host->devicePixelRatioF()));
+    } else {
+        glyph->setText(icon);
+        glyph->setFont(theme.textTheme.displaySmall.font(scale));
+        glyph->setProperty("tone", u"muted"_s);
+    }
     layout->addWidget(glyph);
     for (qsizetype index = 0; index < lines.size(); ++index) {
         QLabel *text =
@@ -58,8 +76,7 @@ QWidget *centredView(QWidget *host,
         text->setAlignment(Qt::AlignCenter);
         if (index > 0)
             text->setProperty("tone", u"muted"_s);
-        text->setMaximumWidth(520);
-        layout->addWidget(text, 0, Qt::AlignHCenter);
+        layout->addWidget(text);
     }
     auto *press = new QPushButton(button);
     press->setObjectName(name + u"-button"_s);
@@ -184,7 +201,7 @@ void ReferralRewardsPage::showBody(Body body)
     case Body::login:
         next = centredView(this,
                            u"referral-login"_s,
-                           u"\U0001F512"_s,
+                           QString(),
                            {shared.loginRequiredTitle(), shared.referralRewardsSubtitle()},
                            shared.loginLabel(),
                            [this] {

@@ -5,7 +5,12 @@
 #include "features/referral/poster/referral_poster_export.h"
 #include "features/referral/poster/referral_poster_export_data.h"
 
+#include "features/referral/referral_service.h"
+
+#include "support/api_failure_of.h"
 #include "support/dev_service_fixtures.h"
+
+#include <QSet>
 
 #include <QImage>
 #include <QTest>
@@ -24,6 +29,10 @@ private Q_SLOTS:
     void backgroundImageIsServed();
     void publishedPosterRendersWithItsAssets_data();
     void publishedPosterRendersWithItsAssets();
+    void personalWorkspaceShowsEveryState();
+    void redemptionReplaysItsKeyThenHasNothingLeft();
+    void otherWorkspaces_data();
+    void otherWorkspaces();
 
 private:
     QPointF positionOf(const QList<ReferralPosterElement> &elements, const QString &id) const;
@@ -143,4 +152,98 @@ void TestReferralDevService::publishedPosterRendersWithItsAssets()
 }
 
 QTEST_MAIN(TestReferralDevService)
+void TestReferralDevService::personalWorkspaceShowsEveryState()
+{
+    m_fixture->session.currentOrg = u"personal-u1"_s;
+    ReferralService referrals(*m_fixture->client, m_fixture->clock);
+    QSet<QString> statuses;
+    QList<qsizetype> sizes;
+    for (int page = 1; page <= 3; ++page) {
+        const ReferralSummary summary = awaitTask(referrals.loadSummary(page));
+        QCOMPARE(summary.referralUrl, u"https://kestrin.invalid/invite/DEMO-2026"_s);
+        QCOMPARE(summary.program.referredOffer.value, 12.5);
+        QCOMPARE(summary.program.referrerReward.value, 7.25);
+        QVERIFY(summary.points.available > 0);
+        QCOMPARE(summary.cap.usedCredits(), 1250);
+        QCOMPARE(summary.cap.limitCredits(), std::optional<qint64>(5000));
+        QVERIFY(!summary.cap.isReached);
+        QCOMPARE(summary.invitesPagination->total, 45);
+        QCOMPARE(summary.invitesPagination->totalPages, 3);
+        sizes.append(summary.invites.size());
+        for (const ReferralInviteSummary &invite : summary.invites)
+            statuses.insert(invite.totalPoints() < 1 && invite.status == u"reward_pending"
+                                ? u"processing"_s
+                                : invite.status);
+    }
+    QCOMPARE(sizes, (QList<qsizetype>{20, 20, 5}));
+    QCOMPARE(statuses,
+             (QSet<QString>{u"signed_up"_s,
+                            u"checkout_started"_s,
+                            u"reward_pending"_s,
+                            u"processing"_s,
+                            u"rewarded"_s,
+                            u"refunded"_s,
+                            u"rejected"_s,
+                            u"under_review"_s}));
+}
+
+void TestReferralDevService::redemptionReplaysItsKeyThenHasNothingLeft()
+{
+    // A workspace of its own: the service keeps its ledgers for the life of the process.
+    m_fixture->session.currentOrg = u"org-redeem-check"_s;
+    const auto redeem = [this](qint64 points, const QString &key) {
+        ApiCallOptions options;
+        options.data = Json{{"points", points}};
+        options.headers = HttpHeaders{{u"idempotency-key"_s, key}};
+        return m_fixture->client->post(u"/api/referral/redeem"_s, std::move(options));
+    };
+    const HttpResponse first = awaitTask(redeem(1500, u"key-1"_s));
+    QCOMPARE(first.json()["redemption"]["points"].get<qint64>(), 1500);
+    QCOMPARE(first.json()["redemption"]["idempotent"].get<bool>(), false);
+    const HttpResponse again = awaitTask(redeem(1500, u"key-1"_s));
+    QCOMPARE(again.json()["redemption"]["points"].get<qint64>(), 1500);
+    QCOMPARE(again.json()["redemption"]["idempotent"].get<bool>(), true);
+    const ApiRequestException empty = apiFailureOf(redeem(1500, u"key-2"_s));
+    QCOMPARE(empty.statusCode(), std::optional(409));
+    QCOMPARE(ReferralService::payloadErrorCode(empty.body()),
+             std::optional(u"referral_redeem_no_available_points"_s));
+    ReferralService referrals(*m_fixture->client, m_fixture->clock);
+    const ReferralSummary summary = awaitTask(referrals.loadSummary());
+    QCOMPARE(summary.points.available, 0);
+    QCOMPARE(summary.points.lifetimeRedeemed, 4200 + 1500);
+}
+
+void TestReferralDevService::otherWorkspaces_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<int>("summaryStatus");
+    QTest::addColumn<int>("redeemStatus");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("member") << u"org-harbor-studio"_s << 200 << 403
+                            << u"referral_redeem_admin_required"_s;
+    QTest::newRow("team") << u"org-kestrel-team"_s << 404 << 404
+                          << u"referral_program_unavailable"_s;
+}
+
+void TestReferralDevService::otherWorkspaces()
+{
+    QFETCH(QString, org);
+    QFETCH(int, summaryStatus);
+    QFETCH(int, redeemStatus);
+    QFETCH(QString, code);
+    m_fixture->session.currentOrg = org;
+    ReferralService referrals(*m_fixture->client, m_fixture->clock);
+    if (summaryStatus == 200) {
+        const ReferralSummary summary = awaitTask(referrals.loadSummary());
+        QVERIFY(summary.points.available > 0);
+        QVERIFY(!summary.invites.isEmpty());
+    } else {
+        const ApiRequestException error = apiFailureOf(referrals.loadSummary());
+        QCOMPARE(error.statusCode(), std::optional(summaryStatus));
+    }
+    const ApiRequestException error = apiFailureOf(referrals.redeemAvailablePoints(10, u"c"_s));
+    QCOMPARE(error.statusCode(), std::optional(redeemStatus));
+    QCOMPARE(ReferralService::payloadErrorCode(error.body()), std::optional(code));
+}
+
 #include "tst_referral_dev_service.moc"

@@ -20,6 +20,8 @@
 
 #include "support/await_task.h"
 #include "support/button_drive.h"
+#include "support/dev_service/referral.h"
+#include "support/dev_service_fixtures.h"
 #include "support/manual_clock.h"
 #include "support/session_fixture.h"
 
@@ -79,9 +81,10 @@ struct PageFixture
     explicit PageFixture(bool signIn = true, const AppStrings &texts = AppStrings::english())
         : window(texts)
     {
-        session.setMemberships(
-            Json::array({SessionFixture::membership(u"personal-1"_s, u"personal"_s),
-                         SessionFixture::membership(u"org-2"_s, u"organization"_s, u"admin"_s)}));
+        session.setMemberships(Json::array(
+            {SessionFixture::membership(u"personal-1"_s, u"personal"_s),
+             SessionFixture::membership(u"org-2"_s, u"organization"_s, u"admin"_s),
+             SessionFixture::membership(u"org-kestrel-team"_s, u"organization"_s, u"admin"_s)}));
         answerWith([](const RecordedRequest &request) {
             return FakeResponse::json(summaryJson(std::max(1, pageOf(request))));
         });
@@ -767,13 +770,19 @@ void TestReferralRewardsPage::screenshots_data()
     QTest::addColumn<bool>("dark");
     QTest::addColumn<bool>("chinese");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("org");
+    QTest::newRow("light-en-team-404")
+        << false << false << QSize(900, 700) << u"org-kestrel-team"_s;
+    QTest::newRow("dark-zh-team-404") << true << true << QSize(900, 700) << u"org-kestrel-team"_s;
+    QTest::newRow("light-en-signed-out") << false << false << QSize(900, 700) << QString();
+    QTest::newRow("dark-zh-signed-out") << true << true << QSize(900, 700) << QString();
     for (const bool dark : {false, true}) {
         for (const bool chinese : {false, true}) {
             for (const QSize size : {QSize(1200, 1500), QSize(640, 2300)}) {
                 const QByteArray tag = QByteArray(dark ? "dark" : "light") + "-" +
                                        (chinese ? "zh" : "en") + "-" +
                                        (size.width() > 1000 ? "wide" : "narrow");
-                QTest::newRow(tag.constData()) << dark << chinese << size;
+                QTest::newRow(tag.constData()) << dark << chinese << size << u"personal-1"_s;
             }
         }
     }
@@ -784,16 +793,28 @@ void TestReferralRewardsPage::screenshots()
     QFETCH(bool, dark);
     QFETCH(bool, chinese);
     QFETCH(QSize, size);
+    QFETCH(QString, org);
     if (qEnvironmentVariableIsEmpty("KESTRIN_REFERRAL_SHOTS"))
         QSKIP("Set KESTRIN_REFERRAL_SHOTS to a folder to write the page's screenshots.");
-    PageFixture f(true, chinese ? AppStrings::chinese() : AppStrings::english());
+    PageFixture f(!org.isEmpty(), chinese ? AppStrings::chinese() : AppStrings::english());
+    // The development service's workspaces, as make run shows them.
+    DevServiceFixtures fixtures;
+    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+             qPrintable(fixtures.error()));
+    registerReferralDevService(f.session.service, fixtures.area(u"referral"_s));
+    if (!org.isEmpty())
+        awaitTask(f.session.controller->switchOrg(org));
     f.open(size, dark ? VantleBrightness::Dark : VantleBrightness::Light);
-    f.settle();
+    if (!org.isEmpty())
+        QTRY_VERIFY(!f.page->state().isLoading());
     QTest::qWait(200);
     const QString folder = qEnvironmentVariable("KESTRIN_REFERRAL_SHOTS");
     QDir().mkpath(folder);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     QVERIFY(f.window.grab().save(folder + u"/page-"_s + tag + u".png"_s));
+    // The end of the invite list, below the window's fold.
+    if (QWidget *pagination = f.find<QWidget>(u"referral-invite-pagination"_s))
+        QVERIFY(pagination->parentWidget()->grab().save(folder + u"/invites-"_s + tag + u".png"_s));
 }
 
 QTEST_MAIN(TestReferralRewardsPage)
