@@ -6,7 +6,7 @@
 #include "features/referral/poster/referral_poster_design.h"
 #include "features/referral/poster/referral_poster_export.h"
 #include "features/referral/poster/referral_poster_export_data.h"
-#include "features/referral/referral_texts.h"
+#include "features/referral/texts/referral_texts.h"
 
 #include "core/json.h"
 #include "core/strings/app_strings_scope.h"
