@@ -215,7 +215,8 @@ posterCard(QWidget *host, const ReferralRewardsPageState &state, std::function<v
     auto *header = new QHBoxLayout;
     header->addWidget(label(u"referral-poster-title"_s,
                             texts.posterCardTitle(),
-                            theme.textTheme.titleMedium.font(scale)),
+                            theme.textTheme.titleMedium.font(scale),
+                            false),
                       1);
     QString caption = texts.posterDownload();
     if (state.isGeneratingPoster())
@@ -296,26 +297,33 @@ pointsColumn(QWidget *host, const ReferralRewardsPageState &state, std::function
     grid->setObjectName(u"referral-metrics"_s);
     auto *gridLayout = new ReferralBreakpointLayout(ReferralBreakpointLayout::grid(
         [scale](int width) { return metricColumns(width, scale); }, kGap));
-    gridLayout->addWidget(metricCard(host,
-                                     u"referral-metric-available"_s,
-                                     shared.availableCreditsTitle(),
-                                     summary.points.available,
-                                     shared.availableCreditsHint()));
-    gridLayout->addWidget(metricCard(host,
-                                     u"referral-metric-pending"_s,
-                                     shared.pendingCreditsTitle(),
-                                     summary.points.pending,
-                                     shared.pendingCreditsHint()));
-    gridLayout->addWidget(metricCard(host,
-                                     u"referral-metric-redeemed"_s,
-                                     shared.redeemedCreditsTitle(),
-                                     summary.points.lifetimeRedeemed,
-                                     shared.redeemedCreditsHint()));
-    gridLayout->addWidget(metricCard(host,
-                                     u"referral-metric-invited"_s,
-                                     shared.invitedAccountsTitle(),
-                                     summary.invitedAccountsTotal(),
-                                     shared.invitedAccountsHint()));
+    const struct
+    {
+        QString name;
+        QString title;
+        qint64 value;
+        QString caption;
+    } metrics[] = {
+        {u"referral-metric-available"_s,
+         shared.availableCreditsTitle(),
+         summary.points.available,
+         shared.availableCreditsHint()},
+        {u"referral-metric-pending"_s,
+         shared.pendingCreditsTitle(),
+         summary.points.pending,
+         shared.pendingCreditsHint()},
+        {u"referral-metric-redeemed"_s,
+         shared.redeemedCreditsTitle(),
+         summary.points.lifetimeRedeemed,
+         shared.redeemedCreditsHint()},
+        {u"referral-metric-invited"_s,
+         shared.invitedAccountsTitle(),
+         summary.invitedAccountsTotal(),
+         shared.invitedAccountsHint()},
+    };
+    for (const auto &metric : metrics)
+        gridLayout->addWidget(
+            metricCard(host, metric.name, metric.title, metric.value, metric.caption));
     grid->setLayout(gridLayout);
     layout->addWidget(grid);
 
