@@ -21,6 +21,8 @@
 #include "support/session_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
@@ -165,6 +167,7 @@ private Q_SLOTS:
     void failuresShowTheErrorWithChaptersDisabled();
     void playFailureAndRetry();
     void wideAndNarrow();
+    void drivenThroughAccessibility();
 };
 
 void TestHelpVideoPage::cleanup()
@@ -433,10 +436,54 @@ void TestHelpVideoPage::wideAndNarrow()
     auto *chapters = f.find<QWidget>(u"help-video-chapters"_s);
     // The body is at most 980 wide: the player and the chapters side by side.
     QTRY_VERIFY(chapters->geometry().left() > player->geometry().right());
+    // The video keeps its own aspect ratio, at the top of its column.
+    QWidget *frame = f.find<QWidget>(u"help-video-frame"_s);
+    QTRY_COMPARE(frame->height(), qRound(frame->width() * 9.0 / 16.0));
+    QCOMPARE(frame->y(), 0);
     QVERIFY(qAbs(player->width() - 2 * chapters->width()) < 40);
     f.window.resize(700, 900);
     QTRY_VERIFY(chapters->geometry().top() > player->geometry().bottom());
     QCOMPARE(chapters->width(), player->width());
+    QTRY_COMPARE(frame->height(), qRound(frame->width() * 9.0 / 16.0));
+}
+
+void TestHelpVideoPage::drivenThroughAccessibility()
+{
+    VideoFixture f;
+    f.open(guide(Json::array({personal(), organization()})));
+    QTRY_VERIFY(f.ready());
+    // Every control is named for a screen reader.
+    for (QAbstractButton *button : f.page()->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible())
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(button->objectName()));
+    }
+    QVERIFY(ButtonDrive::drive(f.find<QAbstractButton>(u"help-video-play"_s), u"press action"_s));
+    QVERIFY(f.player()->isPlaying());
+    QVERIFY(ButtonDrive::drive(f.find<QAbstractButton>(u"help-video-play"_s), u"press action"_s));
+    QVERIFY(!f.player()->isPlaying());
+
+    // The position bar seeks without playing.
+    auto *position = f.find<QSlider>(u"help-video-position"_s);
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(position);
+    QCOMPARE(bar->text(QAccessible::Name), u"Video position"_s);
+    QVERIFY(bar->valueInterface());
+    bar->valueInterface()->setCurrentValue(30'000);
+    QCOMPARE(f.log->players.last().calls.last(), u"seek 30000"_s);
+    QVERIFY(!f.player()->isPlaying());
+    // The player's own progress moves the bar without seeking.
+    const qsizetype calls = f.log->players.last().calls.size();
+    f.player()->moveTo(31'000);
+    QCOMPARE(position->value(), 31'000);
+    QCOMPARE(f.log->players.last().calls.size(), calls);
+
+    QVERIFY(ButtonDrive::drive(f.find<QAbstractButton>(u"help-video-replay"_s), u"press action"_s));
+    QTRY_COMPARE(f.log->players.last().calls.mid(calls), (QStringList{u"seek 0"_s, u"play"_s}));
+    QVERIFY(
+        ButtonDrive::drive(f.find<QAbstractButton>(u"help-video-chapter-1"_s), u"press action"_s));
+    QTRY_COMPARE(f.log->players.last().calls.mid(calls + 2),
+                 (QStringList{u"seek 75500"_s, u"play"_s}));
 }
 
 QTEST_MAIN(TestHelpVideoPage)

@@ -2,8 +2,10 @@
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
 #include "features/developer/support/help_article_page.h"
 #include "features/developer/support/help_center_page_state.h"
+#include "features/developer/support/help_video_glyphs.h"
 #include "features/developer/support/support_body.h"
 #include "features/developer/support/support_error.h"
 #include "features/developer/support/support_link_card.h"
@@ -11,6 +13,7 @@
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/app_route.h"
+#include "platform/scope_follower.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -136,8 +139,13 @@ HelpCenterPage::HelpCenterPage(SupportContext support,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(m_appBar, body));
     connect(m_state, &HelpCenterPageState::changed, this, &HelpCenterPage::showLists);
+    m_scopes = std::make_unique<ScopeFollower>(this,
+                                               ScopeFollower::style([this] { showLists(); }),
+                                               ScopeFollower::Options{.onlyOnChange = true});
     applyLanguage();
 }
+
+HelpCenterPage::~HelpCenterPage() = default;
 
 void HelpCenterPage::showEvent(QShowEvent *event)
 {
@@ -225,7 +233,7 @@ void HelpCenterPage::showLists()
         for (const HelpGuide &guide : guides.items) {
             auto *card =
                 new SupportLinkCard(u"help-video-"_s + guide.id, guide.title, guide.summary);
-            card->setLeadingIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+            card->setLeadingIcon(HelpVideoGlyphs::play(ThemeScope::of(this).scheme.primary));
             connect(card, &SupportLinkCard::clicked, this, [this, guide] {
                 const QString language = m_state->languageCode().value_or(u"en"_s);
                 runDetached(openHelpVideo(this, m_support, guide, language), u"[help] video"_s);

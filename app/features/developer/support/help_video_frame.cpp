@@ -27,6 +27,7 @@ HelpVideoFrame::HelpVideoFrame(QWidget *content, double aspectRatio, QWidget *pa
     layout->setContentsMargins(0, 0, 0, 0);
     if (content)
         layout->addWidget(content);
+    setFixedHeight(heightForWidth(sizeHint().width()));
 }
 
 void HelpVideoFrame::setAspectRatio(double aspectRatio)
@@ -35,7 +36,20 @@ void HelpVideoFrame::setAspectRatio(double aspectRatio)
     if (qFuzzyCompare(next, m_aspect))
         return;
     m_aspect = next;
-    updateGeometry();
+    followWidth();
+}
+
+void HelpVideoFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    followWidth();
+}
+
+void HelpVideoFrame::followWidth()
+{
+    const int height = heightForWidth(width());
+    if (minimumHeight() != height || maximumHeight() != height)
+        setFixedHeight(height);
 }
 
 int HelpVideoFrame::heightForWidth(int width) const

@@ -21,7 +21,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Not every layout between the frame and its scroll area asks for the height of a width,
+    // so the frame holds its height itself.
+    void followWidth();
+
     double m_aspect;
 };

@@ -1,8 +1,10 @@
 #include "features/developer/support/help_video_page.h"
 
 #include "core/detached_task.h"
+#include "core/theme/theme_scope.h"
 #include "features/developer/support/help_media_player.h"
 #include "features/developer/support/help_video_frame.h"
+#include "features/developer/support/help_video_glyphs.h"
 #include "features/developer/support/help_video_page_state.h"
 #include "features/developer/support/help_video_player.h"
 #include "features/developer/support/support_body.h"
@@ -13,12 +15,14 @@
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/app_navigator.h"
+#include "platform/scope_follower.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -93,7 +97,7 @@ HelpVideoPage::HelpVideoPage(SupportContext support,
     m_playerColumn->setContentsMargins(0, 0, 0, 0);
     m_playerColumn->setSpacing(8);
     m_chapterCard = new OutlinedCard(u"help-video-chapters"_s, 16, 8);
-    m_stageLayout->addWidget(m_playerArea);
+    m_stageLayout->addWidget(m_playerArea, 0, Qt::AlignTop);
     m_stageLayout->addWidget(m_chapterCard, 0, Qt::AlignTop);
     m_stage->installEventFilter(this);
     column->addWidget(m_stage);
@@ -103,6 +107,11 @@ HelpVideoPage::HelpVideoPage(SupportContext support,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, body));
 
+    m_scopes = std::make_unique<ScopeFollower>(this, ScopeFollower::style([this] {
+                                                   if (HelpVideoPlayer *player = m_state->player();
+                                                       player && m_mode == Mode::ready)
+                                                       showPlayerValues(*player);
+                                               }));
     connect(m_state, &HelpVideoPageState::changed, this, &HelpVideoPage::showPlayer);
     connect(m_state, &HelpVideoPageState::playerChanged, this, &HelpVideoPage::showPlayer);
     showPlayer();
@@ -228,6 +237,9 @@ void HelpVideoPage::buildPlayerArea(Mode mode, HelpVideoPlayer *player)
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setWordWrap(true);
     m_caption->setTextFormat(Qt::PlainText);
+    QFont captionFont = m_caption->font();
+    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.15);
+    m_caption->setFont(captionFont);
     m_playerColumn->addWidget(m_caption);
 
     auto *row = new QHBoxLayout;
@@ -254,12 +266,12 @@ void HelpVideoPage::buildPlayerArea(Mode mode, HelpVideoPlayer *player)
     m_progress = new QSlider(Qt::Horizontal);
     m_progress->setObjectName(u"help-video-position"_s);
     m_progress->setAccessibleName(m_copy.videoPosition());
+    m_progress->setTracking(true);
     connect(m_progress, &QSlider::valueChanged, this, [this](int value) {
         // The user's moves (drag, keys, a screen reader), not the player's own reports.
-        if (m_progress->isSliderDown() || m_progress->hasFocus())
+        if (!m_showingPosition)
             scrub(value);
     });
-    connect(m_progress, &QSlider::sliderReleased, this, [this] { scrub(m_progress->value()); });
     m_playerColumn->addWidget(m_progress);
 }
 
@@ -283,14 +295,17 @@ void HelpVideoPage::showPlayerValues(HelpVideoPlayer &player)
     m_caption->setVisible(!caption.isEmpty());
 
     const bool playing = player.isPlaying();
-    m_playButton->setIcon(
-        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    const QColor ink = ThemeScope::of(this).scheme.onSurface;
+    m_playButton->setIcon(playing ? HelpVideoGlyphs::pause(ink) : HelpVideoGlyphs::play(ink));
     m_playButton->setToolTip(playing ? m_copy.pause() : m_copy.play());
     m_playButton->setAccessibleName(m_playButton->toolTip());
     m_time->setText(HelpVideoPageState::timeText(player.position()) + u" / "_s +
                     HelpVideoPageState::timeText(player.duration()));
+    const QScopedValueRollback showing(m_showingPosition, true);
     m_progress->setRange(0, clampedInt(player.duration()));
-    if (!m_progress->isSliderDown() && !m_progress->hasFocus())
+    m_progress->setPageStep(5000);
+    m_progress->setSingleStep(1000);
+    if (!m_progress->isSliderDown())
         m_progress->setValue(clampedInt(player.position()));
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class HelpVideoFrame;
@@ -18,6 +19,7 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 class QVBoxLayout;
+class ScopeFollower;
 
 // One how-to video: the recorded variants to choose from, the player with its controls and
 // English captions, and the chapters beside it (below it when narrow). Its texts follow the
@@ -73,5 +75,8 @@ private:
     QToolButton *m_playButton = nullptr;
     QLabel *m_time = nullptr;
     QSlider *m_progress = nullptr;
+    // While the page moves the bar to the player's position, which is no seek.
+    bool m_showingPosition = false;
     QPointer<QObject> m_navigator;
+    std::unique_ptr<ScopeFollower> m_scopes;
 };
