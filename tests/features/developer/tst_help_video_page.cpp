@@ -221,9 +221,13 @@ void TestHelpVideoPage::playsTheFirstRecordingInItsScope()
     QCOMPARE(f.find<QLabel>(u"help-video-time"_s)->text(), u"0:00 / 1:30"_s);
     QVERIFY(ButtonDrive::drive(play, u"click"_s));
     QVERIFY(!f.player()->isPlaying());
-    // Past the captions, the caption line goes.
+    // Past the captions, the caption line is empty and keeps its room.
+    auto *caption = f.find<QLabel>(u"help-video-caption"_s);
+    const int controlsAt = play->mapTo(f.page(), QPoint()).y();
     f.player()->moveTo(20'000);
-    QVERIFY(!f.find<QLabel>(u"help-video-caption"_s));
+    QCOMPARE(caption->text(), QString());
+    QTest::qWait(50);
+    QCOMPARE(play->mapTo(f.page(), QPoint()).y(), controlsAt);
     QCOMPARE(f.find<QLabel>(u"help-video-time"_s)->text(), u"0:20 / 1:30"_s);
     QCOMPARE(f.find<QSlider>(u"help-video-position"_s)->value(), 20'000);
 }
@@ -312,6 +316,7 @@ void TestHelpVideoPage::chineseLoadsNoCaptions()
     QTest::qWait(300);
     QCOMPARE(f.requests(kPersonalCaptions), 0);
     QCOMPARE(f.log->players.first().captions, QStringList());
+    QVERIFY(!f.find<QLabel>(u"help-video-caption"_s));
     QCOMPARE(f.find<QAbstractButton>(u"help-video-play"_s)->toolTip(), u"\u64ad\u653e"_s);
     QCOMPARE(f.page()->findChild<ModalSelectField *>(u"help-video-variant"_s)->label(),
              u"\u6ce8\u518c\u7c7b\u578b"_s);

@@ -292,7 +292,10 @@ void HelpVideoPage::showPlayerValues(HelpVideoPlayer &player)
     m_frame->setAspectRatio(player.aspectRatio());
     const QString caption = m_state->languageCode() == u"en"_s ? player.caption() : QString();
     m_caption->setText(caption);
-    m_caption->setVisible(!caption.isEmpty());
+    // With captions the line keeps two rows of room, so the controls stay put between cues.
+    const bool captioned = m_state->languageCode() == u"en"_s && player.hasCaptions();
+    m_caption->setMinimumHeight(captioned ? 2 * m_caption->fontMetrics().lineSpacing() : 0);
+    m_caption->setVisible(captioned);
 
     const bool playing = player.isPlaying();
     const QColor ink = ThemeScope::of(this).scheme.onSurface;
