@@ -1,7 +1,10 @@
 #include "features/developer/support/help_article_page.h"
 #include "features/developer/support/help_center_page.h"
 #include "features/developer/support/help_center_page_state.h"
+#include "features/developer/support/help_video_page.h"
+#include "features/developer/support/help_video_page_state.h"
 #include "features/developer/support/new_support_ticket_page.h"
+#include "features/developer/support/support_scope.h"
 #include "features/developer/support/support_service.h"
 
 #include "core/auth/auth_session_controller.h"
@@ -15,6 +18,7 @@
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_route.h"
 
+#include "fake_help_video_player.h"
 #include "support/button_drive.h"
 #include "support/dev_service/support.h"
 #include "support/dev_service_fixtures.h"
@@ -57,6 +61,9 @@ struct HelpFixture
         SupportContext context;
         context.service = support.get();
         context.session = session.controller.get();
+        context.videoPlayer = [log = videos]() -> std::unique_ptr<HelpVideoPlayer> {
+            return std::make_unique<FakeHelpVideoPlayer>(log);
+        };
         page = new HelpCenterPage(context, [this] { ++documentation; });
         navigator->push(AppRoute::page(page));
         window.resize(900, 1600);
@@ -98,6 +105,7 @@ struct HelpFixture
     AppNavigator *navigator = nullptr;
     HelpCenterPage *page = nullptr;
     int documentation = 0;
+    std::shared_ptr<FakeHelpVideoLog> videos = std::make_shared<FakeHelpVideoLog>();
 };
 
 void chooseOption(ModalSelectField *field, int row)
@@ -128,6 +136,8 @@ private Q_SLOTS:
     void searchQuickSearchesAndCategories();
     void articleAndItsWayToSupport();
     void documentationAndTickets();
+    void guidesOpenTheirVideoInTheChosenLanguage_data();
+    void guidesOpenTheirVideoInTheChosenLanguage();
 };
 
 void TestHelpCenter::articleSearch_data()
@@ -229,6 +239,39 @@ void TestHelpCenter::documentationAndTickets()
     QVERIFY(ButtonDrive::drive(f.find<QAbstractButton>(u"help-tickets"_s), u"press action"_s));
     QTRY_VERIFY(f.find<QAbstractButton>(u"support-ticket-T-0001"_s));
     QCOMPARE(f.navigator->depth(), 2);
+}
+
+void TestHelpCenter::guidesOpenTheirVideoInTheChosenLanguage_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("variantLabel");
+    QTest::newRow("en") << false << u"Registration type"_s;
+    QTest::newRow("zh") << true << u"\u6ce8\u518c\u7c7b\u578b"_s;
+}
+
+void TestHelpCenter::guidesOpenTheirVideoInTheChosenLanguage()
+{
+    QFETCH(bool, chinese);
+    QFETCH(QString, variantLabel);
+    HelpFixture f(chinese ? AppStrings::chinese() : AppStrings::english());
+    QTRY_VERIFY(f.find<QAbstractButton>(u"help-video-sign-up"_s));
+    QVERIFY(
+        ButtonDrive::drive(f.find<QAbstractButton>(u"help-video-sign-up"_s), u"press action"_s));
+    QTRY_VERIFY(f.find<HelpVideoPage>(u"help-video-page"_s));
+    QVERIFY(qobject_cast<SupportScope *>(f.navigator->currentRoute()->widget));
+    HelpVideoPage *video = f.find<HelpVideoPage>(u"help-video-page"_s);
+    QCOMPARE(video->state().languageCode(), chinese ? u"zh"_s : u"en"_s);
+    QCOMPARE(video->state().guide().id, u"sign-up"_s);
+    QCOMPARE(video->findChild<ModalSelectField *>(u"help-video-variant"_s)->label(), variantLabel);
+    QTRY_COMPARE(f.videos->players.size(), 1);
+    QCOMPARE(f.videos->players.first().url.path(), u"/help/videos/sign-up-personal.mp4"_s);
+
+    // Back in the centre, nothing loads again.
+    const qsizetype loads = f.session.service.requests("GET", "/api/public/help/guides").size();
+    f.navigator->pop();
+    QTRY_VERIFY(f.find<HelpCenterPage>(u"help-center-page"_s));
+    QTRY_VERIFY(f.videos->players.first().released);
+    QCOMPARE(f.session.service.requests("GET", "/api/public/help/guides").size(), loads);
 }
 
 QTEST_MAIN(TestHelpCenter)

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -325,6 +327,26 @@ Json helpGuides(const QString &locale)
     return guides;
 }
 
+// A help asset as a file: the clip made at build time, or a caption file of the fixtures.
+FakeResponse helpFile(const QString &path, const QByteArray &contentType)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FakeResponse::error(404, u"not_found"_s, u"Help asset not found"_s);
+    FakeResponse response = FakeResponse::bytes(file.readAll(), contentType);
+    response.byteRanges = true;
+    return response;
+}
+
+// The last segment of a help path, when it is a plain file name.
+QString helpName(const QString &path, const QString &folder)
+{
+    const QString name = path.mid(folder.size());
+    if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.'))
+        return {};
+    return name;
+}
+
 } // namespace
 
 void registerSupportDevService(FakeService &service, const DevServiceFixtures &)
@@ -338,5 +360,19 @@ void registerSupportDevService(FakeService &service, const DevServiceFixtures &)
     });
     service.route("GET", "/api/public/help/guides", [](const RecordedRequest &request) {
         return FakeResponse::json({{"guides", helpGuides(request.queryValue(u"locale"))}});
+    });
+    // Every recording plays the one development clip; the captions are written for it.
+    service.route("GET", "/help/videos/*", [](const RecordedRequest &request) {
+        const QString name = helpName(request.path, u"/help/videos/"_s);
+        if (name != u"sign-up-personal.mp4"_s && name != u"sign-up-organization.mp4"_s)
+            return FakeResponse::error(404, u"not_found"_s, u"Help asset not found"_s);
+        return helpFile(QStringLiteral(KESTRIN_HELP_CLIP), "video/mp4");
+    });
+    service.route("GET", "/help/captions/*", [](const RecordedRequest &request) {
+        const QString name = helpName(request.path, u"/help/captions/"_s);
+        if (!name.endsWith(u".vtt"_s))
+            return FakeResponse::error(404, u"not_found"_s, u"Help asset not found"_s);
+        return helpFile(QDir(QStringLiteral(KESTRIN_HELP_CAPTIONS)).filePath(name),
+                        "text/vtt; charset=utf-8");
     });
 }

@@ -2,16 +2,18 @@
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
 #include "features/developer/support/help_article_page.h"
 #include "features/developer/support/help_center_page_state.h"
+#include "features/developer/support/help_video_glyphs.h"
 #include "features/developer/support/support_body.h"
 #include "features/developer/support/support_error.h"
 #include "features/developer/support/support_link_card.h"
-#include "platform/controls/outlined_card.h"
 #include "platform/desktop/modal_select_field.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/app_route.h"
+#include "platform/scope_follower.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -39,23 +41,6 @@ QLabel *heading(QWidget *parent)
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;
-}
-
-QWidget *textCard(const QString &name, const QString &title, const QString &summary)
-{
-    auto *card = new OutlinedCard(name, 14, 4);
-    auto *titleLabel = new QLabel(title);
-    QFont bold = titleLabel->font();
-    bold.setWeight(QFont::DemiBold);
-    titleLabel->setFont(bold);
-    titleLabel->setWordWrap(true);
-    titleLabel->setTextFormat(Qt::PlainText);
-    card->column()->addWidget(titleLabel);
-    auto *summaryLabel = new QLabel(summary);
-    summaryLabel->setWordWrap(true);
-    summaryLabel->setTextFormat(Qt::PlainText);
-    card->column()->addWidget(summaryLabel);
-    return card;
 }
 
 } // namespace
@@ -154,8 +139,13 @@ HelpCenterPage::HelpCenterPage(SupportContext support,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(m_appBar, body));
     connect(m_state, &HelpCenterPageState::changed, this, &HelpCenterPage::showLists);
+    m_scopes = std::make_unique<ScopeFollower>(this,
+                                               ScopeFollower::style([this] { showLists(); }),
+                                               ScopeFollower::Options{.onlyOnChange = true});
     applyLanguage();
 }
+
+HelpCenterPage::~HelpCenterPage() = default;
 
 void HelpCenterPage::showEvent(QShowEvent *event)
 {
@@ -240,8 +230,16 @@ void HelpCenterPage::showLists()
             runDetached(m_state->loadGuides(), u"[help] guides"_s);
         }));
     } else {
-        for (const HelpGuide &guide : guides.items)
-            m_videos->addWidget(textCard(u"help-video-"_s + guide.id, guide.title, guide.summary));
+        for (const HelpGuide &guide : guides.items) {
+            auto *card =
+                new SupportLinkCard(u"help-video-"_s + guide.id, guide.title, guide.summary);
+            card->setLeadingIcon(HelpVideoGlyphs::play(ThemeScope::of(this).scheme.primary));
+            connect(card, &SupportLinkCard::clicked, this, [this, guide] {
+                const QString language = m_state->languageCode().value_or(u"en"_s);
+                runDetached(openHelpVideo(this, m_support, guide, language), u"[help] video"_s);
+            });
+            m_videos->addWidget(card);
+        }
     }
     showArticles();
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class HelpCenterPageState;
 class ModalSelectField;
@@ -16,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class ScopeFollower;
 
 // The help centre: how-to videos and help articles in a language of the user's choosing, a
 // search over the articles, and the ways to support tickets and the developer documentation.
@@ -30,6 +32,7 @@ public:
     HelpCenterPage(SupportContext support,
                    std::function<void()> onOpenDocumentation,
                    QWidget *parent = nullptr);
+    ~HelpCenterPage() override;
 
     HelpCenterPageState &state() const { return *m_state; }
 
@@ -62,4 +65,6 @@ private:
     QVBoxLayout *m_videos = nullptr;
     QLabel *m_articlesHeading = nullptr;
     QVBoxLayout *m_articles = nullptr;
+    // The guide cards' icons are drawn in the theme's colour.
+    std::unique_ptr<ScopeFollower> m_scopes;
 };

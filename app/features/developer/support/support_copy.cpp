@@ -51,3 +51,8 @@ QStringList SupportCopy::quickSearches() const
     return {
         quickSignUp(), quickVerification(), quickMissingCredits(), quickInvoice(), quickContact()};
 }
+
+QString SupportCopy::recording(const QString &recordingId) const
+{
+    return recordingId == u"personal"_s ? personalAccount() : organizationAccount();
+}

@@ -75,4 +75,15 @@ public:
     QString noMatchingArticles() const;
     QString updated() const;
     QStringList quickSearches() const;
+
+    QString registrationType() const;
+    QString personalAccount() const;
+    QString organizationAccount() const;
+    // "Personal account" for the recording "personal", "Organization account" for any other.
+    QString recording(const QString &recordingId) const;
+    QString play() const;
+    QString pause() const;
+    QString replay() const;
+    QString chapters() const;
+    QString videoPosition() const;
 };

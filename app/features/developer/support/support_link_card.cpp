@@ -23,6 +23,10 @@ SupportLinkCard::SupportLinkCard(const QString &objectName,
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
+    m_leading = new QLabel;
+    m_leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_leading->hide();
+    row->addWidget(m_leading);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *titleLabel = new QLabel(title);
@@ -42,6 +46,12 @@ SupportLinkCard::SupportLinkCard(const QString &objectName,
     auto *chevron = new QLabel(u"›"_s);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
+}
+
+void SupportLinkCard::setLeadingIcon(const QIcon &icon)
+{
+    m_leading->setPixmap(icon.pixmap(24, 24, QIcon::Normal));
+    m_leading->setVisible(!icon.isNull());
 }
 
 void SupportLinkCard::paintEvent(QPaintEvent *)

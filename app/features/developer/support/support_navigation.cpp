@@ -1,5 +1,7 @@
 #include "features/developer/support/support_navigation.h"
 
+#include "features/developer/support/help_video_page.h"
+#include "features/developer/support/help_video_player.h"
 #include "features/developer/support/new_support_ticket_page.h"
 #include "features/developer/support/support_scope.h"
 #include "features/developer/support/support_ticket_page.h"
@@ -56,6 +58,17 @@ QCoro::Task<AppNavigator::Result> openSupportTickets(QWidget *context, SupportCo
     };
     QCoro::Task<AppNavigator::Result> shown =
         pushScoped(context, support, std::move(build), u"support-tickets"_s, false);
+    co_return co_await std::move(shown);
+}
+
+QCoro::Task<AppNavigator::Result>
+openHelpVideo(QWidget *context, SupportContext support, HelpGuide guide, QString languageCode)
+{
+    SupportScope::Builder build = [support, guide, languageCode]() -> QWidget * {
+        return new HelpVideoPage(support, guide, languageCode);
+    };
+    QCoro::Task<AppNavigator::Result> shown =
+        pushScoped(context, support, std::move(build), u"help-video"_s, false);
     co_return co_await std::move(shown);
 }
 

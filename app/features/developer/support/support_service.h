@@ -30,6 +30,8 @@ public:
     SupportService(ApiClient &apiClient, AppConfig config);
 
     const AppConfig &config() const { return m_config; }
+    // For the help video player, which fetches the video through the client's media cache.
+    ApiClient &apiClient() const { return m_apiClient; }
 
     QCoro::Task<QList<HelpArticle>> loadArticles(QString languageCode);
     QCoro::Task<QList<HelpGuide>> loadGuides(QString languageCode);
