@@ -91,4 +91,14 @@ public:
     QString pluginFilesUnavailable() const;
     QString marketplaceSourceInvalid() const;
     QString accountChanged() const;
+
+    // The page: projects, chats and their history, the model catalogue and the run settings.
+    QString recentProjectsNotSaved() const;
+    QString projectChatsNotLoaded() const;
+    QString projectChatsNotSaved() const;
+    // program is the program's file name.
+    QString programNotStarted(const QString &program) const;
+    QString accountOrWorkspaceChanged() const;
+    QString modelNotSaved() const;
+    QString accessNotSaved() const;
 };
