@@ -224,7 +224,6 @@ private:
     void checkAccount(const DevelopmentRunCancellation *cancellation, const QString &orgId) const;
     QCoro::Task<DevelopmentAgent> runPreparation(SharedTask<void> previous, AgentRequest request);
     QCoro::Task<> loadModelsNow();
-    bool alive(const TaskOwner::Guard &guard) const { return guard && !m_disposed; }
     QCoro::Task<> send();
     QCoro::Task<> runLoop(std::shared_ptr<ProjectChats> chats,
                           std::shared_ptr<ProjectWorkspace> chat);
