@@ -162,7 +162,7 @@ public:
     QCoro::Task<> openProject(QString path);
     // A page operation: opens the project when needed and shows its draft chat.
     void newChat(const QString &path);
-    // Makes the chat current and writes the project's history when it has turns.
+    // Makes the chat current and writes the project's history when it has turns; rebuilds.
     void selectChat(const std::shared_ptr<ProjectChats> &chats,
                     const std::shared_ptr<ProjectWorkspace> &chat);
     // Writes the project's history behind earlier writes; never fails (a failure shows the
