@@ -84,3 +84,8 @@ QString DevAgentTexts::couldNotStartTool(const QString &tool) const
 {
     return fill(AreaTextRow::couldNotStartTool, tool);
 }
+
+QString DevAgentTexts::programNotStarted(const QString &program) const
+{
+    return fill(AreaTextRow::programNotStarted, program);
+}

@@ -91,4 +91,28 @@ public:
     QString pluginFilesUnavailable() const;
     QString marketplaceSourceInvalid() const;
     QString accountChanged() const;
+
+    // The page: projects, chats and their history, the model catalogue and the run settings.
+    QString recentProjectsNotSaved() const;
+    QString projectChatsNotLoaded() const;
+    QString projectChatsNotSaved() const;
+    // program is the program's file name.
+    QString programNotStarted(const QString &program) const;
+    QString accountOrWorkspaceChanged() const;
+    QString modelNotSaved() const;
+    QString accessNotSaved() const;
+
+    // Turns, command approval and the terminal hint.
+    QString reviewAttachedFiles() const;
+    QString workspaceChangedSendAgain() const;
+    QString messageNotCompleted() const;
+    QString fullAccessFinished() const;
+    QString noCodeChanges() const;
+    QString approvalTitle() const;
+    QString approvalBody() const;
+    QString approvalDecline() const;
+    QString approvalAllowOnce() const;
+    QString checkFailedCommandInTerminal() const;
+    QString openTerminal() const;
+    QString terminalNotOpened() const;
 };

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 constexpr int kTurnMs = 1000;
 }
@@ -26,9 +28,35 @@ void CircularProgressIndicator::setStrokeWidth(qreal width)
     update();
 }
 
+void CircularProgressIndicator::setValue(std::optional<qreal> value)
+{
+    m_value = value ? std::optional<qreal>(std::clamp(*value, 0.0, 1.0)) : std::nullopt;
+    if (m_value)
+        m_spin.stop();
+    else if (isVisible() && !ReducedMotion::instance().isReduced())
+        m_spin.start();
+    update();
+}
+
+bool CircularProgressIndicator::isSpinning() const
+{
+    return m_spin.state() == QAbstractAnimation::Running;
+}
+
 void CircularProgressIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (m_value) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(ThemeScope::of(this).components.progress.color, m_strokeWidth);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        const qreal inset = m_strokeWidth / 2;
+        painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                        90 * 16,
+                        -qRound(*m_value * 360 * 16));
+        return;
+    }
     ControlIcons::paintSpinner(painter,
                                QRectF(rect()),
                                ThemeScope::of(this).components.progress.color,
@@ -39,7 +67,7 @@ void CircularProgressIndicator::paintEvent(QPaintEvent *)
 void CircularProgressIndicator::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!ReducedMotion::instance().isReduced())
+    if (!m_value && !ReducedMotion::instance().isReduced())
         m_spin.start();
 }
 

@@ -3,6 +3,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <optional>
+
 // An indeterminate circular progress indicator in the theme's progress colour. It turns only
 // while shown, and stands still when the desktop asks for reduced motion.
 class CircularProgressIndicator : public QWidget
@@ -18,6 +20,11 @@ public:
     // Thinner strokes for indicators smaller than kSize.
     void setStrokeWidth(qreal width);
     qreal strokeWidth() const { return m_strokeWidth; }
+    // A share of the ring from 0 to 1, drawn from the top clockwise and standing still; none
+    // turns the indicator.
+    void setValue(std::optional<qreal> value);
+    std::optional<qreal> value() const { return m_value; }
+    bool isSpinning() const;
 
     QSize sizeHint() const override { return {kSize, kSize}; }
 
@@ -28,5 +35,6 @@ protected:
 
 private:
     qreal m_strokeWidth = kStrokeWidth;
+    std::optional<qreal> m_value;
     QVariantAnimation m_spin;
 };

@@ -15,6 +15,11 @@ std::optional<std::chrono::milliseconds> s_durationOverride;
 
 void AppToast::show(const QWidget *context, const QString &message, AppToastTone tone)
 {
+    show(context, message, AppToastOptions{.tone = tone});
+}
+
+void AppToast::show(const QWidget *context, const QString &message, AppToastOptions options)
+{
     const QString text = message.trimmed();
     if (text.isEmpty())
         return;
@@ -23,7 +28,12 @@ void AppToast::show(const QWidget *context, const QString &message, AppToastTone
         return;
     hide();
 
-    auto *view = new AppToastView(overlay, text, tone, displayDuration());
+    std::optional<AppToastAction> action = std::move(options.action);
+    if (action && action->label.trimmed().isEmpty())
+        action.reset();
+    const std::chrono::milliseconds duration = options.duration.value_or(displayDuration());
+    auto *view = new AppToastView(
+        overlay, text, options.tone, duration, action ? action->label.trimmed() : QString());
     s_current = view;
     const QPointer<AppToastView> entry = view;
     // The timer of a replaced toast must not take its successor away.
@@ -31,6 +41,17 @@ void AppToast::show(const QWidget *context, const QString &message, AppToastTone
         if (entry && s_current == entry)
             hide();
     });
+    if (action) {
+        view->setOnAction([entry, onPressed = std::move(action->onPressed)] {
+            if (!entry || s_current != entry)
+                return;
+            // The callback may show the next toast; this one is gone first.
+            const std::function<void()> callback = onPressed;
+            hide();
+            if (callback)
+                callback();
+        });
+    }
     view->start();
 }
 

@@ -39,5 +39,8 @@ AppToastStyle AppToastStyle::of(const VantleAppTheme &theme, AppToastTone tone, 
     const VantleTextStyle text = theme.textTheme.bodyMedium.withWeight(QFont::DemiBold);
     style.font = text.font(textScale);
     style.lineHeight = text.lineHeightPixels(textScale);
+    // The icon's colour is the one that reads on the card's background in every tone.
+    style.actionForeground = style.icon;
+    style.actionFont = theme.textTheme.labelLarge.font(textScale);
     return style;
 }

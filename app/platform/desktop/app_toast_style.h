@@ -32,6 +32,13 @@ struct AppToastStyle
     int iconGap = 10;
     int maxLines = 4;
     int elevation = 6;
+    // The action's button, after the message: its label, its inset and the gap before it.
+    QColor actionForeground;
+    QFont actionFont;
+    int actionPadding = VantleToken::kPaddingM;
+    int actionHeight = VantleScale::kSpace32 + VantleScale::kSpace4;
+    int actionGap = VantleToken::kPaddingS;
+    int actionRadius = VantleToken::kRadiusM;
     // The card slides down by this much while it fades in.
     int entranceOffset = VantleScale::kSpace8;
 

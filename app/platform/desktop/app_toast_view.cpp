@@ -2,6 +2,7 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
+#include "platform/desktop/app_toast_action_button.h"
 #include "platform/desktop/app_toast_style.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/reduced_motion.h"
@@ -84,6 +85,7 @@ WrappedText wrap(const QString &message, const QFont &font, qreal width, int max
 struct AppToastView::Layout
 {
     QRect card;
+    QRect action;
     QRectF icon;
     QPointF textTopLeft;
     QStringList lines;
@@ -92,8 +94,13 @@ struct AppToastView::Layout
 AppToastView::AppToastView(QWidget *overlay,
                            QString message,
                            AppToastTone tone,
-                           std::chrono::milliseconds displayDuration)
-    : QWidget(overlay), m_message(std::move(message)), m_tone(tone), m_overlay(overlay)
+                           std::chrono::milliseconds displayDuration,
+                           const QString &actionLabel)
+    : QWidget(overlay)
+    , m_message(std::move(message))
+    , m_tone(tone)
+    , m_overlay(overlay)
+    , m_displayDuration(displayDuration)
 {
     installAccessibleFactory();
     setObjectName(u"app-toast"_s);
@@ -115,20 +122,39 @@ AppToastView::AppToastView(QWidget *overlay,
     m_entrance.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_entrance, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_entranceProgress = value.toReal();
+        placeAction();
         update();
     });
+
+    if (!actionLabel.isEmpty()) {
+        m_action = new AppToastActionButton(actionLabel, overlay);
+        m_action->hide();
+        connect(m_action, &QAbstractButton::clicked, this, [this] {
+            // The callback removes this toast.
+            if (const std::function<void()> onAction = m_onAction)
+                onAction();
+        });
+    }
 
     overlay->installEventFilter(this);
     // Routes pushed later are raised over their navigator's children; the toast stays on top.
     if (auto *navigator = qobject_cast<AppNavigator *>(overlay))
-        connect(navigator, &AppNavigator::changed, this, [this] { raise(); });
+        connect(navigator, &AppNavigator::changed, this, [this] { raiseLayers(); });
 }
 
-AppToastView::~AppToastView() = default;
+AppToastView::~AppToastView()
+{
+    delete m_action.data();
+}
 
 void AppToastView::setOnDismiss(std::function<void()> onDismiss)
 {
     m_onDismiss = std::move(onDismiss);
+}
+
+void AppToastView::setOnAction(std::function<void()> onAction)
+{
+    m_onAction = std::move(onAction);
 }
 
 void AppToastView::start()
@@ -142,7 +168,10 @@ void AppToastView::start()
         m_entrance.start();
     }
     QWidget::show();
-    raise();
+    placeAction();
+    if (m_action)
+        m_action->show();
+    raiseLayers();
     m_timer.start();
     if (QAccessible::isActive()) {
         QAccessibleEvent alert(this, QAccessible::Alert);
@@ -153,9 +182,14 @@ void AppToastView::start()
 void AppToastView::remove()
 {
     m_onDismiss = {};
+    m_onAction = {};
     m_timer.stop();
     m_entrance.stop();
     QWidget::hide();
+    if (m_action) {
+        m_action->hide();
+        m_action->deleteLater();
+    }
     deleteLater();
 }
 
@@ -166,9 +200,33 @@ QRect AppToastView::cardRect() const
 
 bool AppToastView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_overlay && event->type() == QEvent::Resize)
+    if (watched == m_overlay && event->type() == QEvent::Resize) {
         setGeometry(m_overlay->rect());
+        placeAction();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void AppToastView::placeAction()
+{
+    if (!m_action)
+        return;
+    const AppToastStyle style = toastStyle();
+    m_action->setStyle({.foreground = style.actionForeground,
+                        .font = style.actionFont,
+                        .padding = style.actionPadding,
+                        .height = style.actionHeight,
+                        .radius = style.actionRadius});
+    const int offset = qRound(-style.entranceOffset * (1 - m_entranceProgress));
+    m_action->setGeometry(layoutFor(style).action.translated(pos() + QPoint(0, offset)));
+    m_action->setOpacity(m_entranceProgress);
+}
+
+void AppToastView::raiseLayers()
+{
+    raise();
+    if (m_action)
+        m_action->raise();
 }
 
 AppToastStyle AppToastView::toastStyle() const
@@ -181,12 +239,15 @@ AppToastView::Layout AppToastView::layoutFor(const AppToastStyle &style) const
     const QMargins &padding = style.padding;
     const int available = std::max(0, width() - 2 * style.sideMargin);
     const int cardMax = std::min(style.maxWidth, available);
-    const int chrome = padding.left() + style.iconSize + style.iconGap + padding.right();
+    const QSize action = m_action ? m_action->sizeHint() : QSize();
+    const int actionSpace = m_action ? style.actionGap + action.width() : 0;
+    const int chrome =
+        padding.left() + style.iconSize + style.iconGap + actionSpace + padding.right();
     const WrappedText text =
         wrap(m_message, style.font, std::max(0, cardMax - chrome), style.maxLines);
 
     const qreal textHeight = text.lines.size() * style.lineHeight;
-    const int contentHeight = std::max(style.iconSize, qCeil(textHeight));
+    const int contentHeight = std::max({style.iconSize, qCeil(textHeight), action.height()});
     const int cardWidth = std::min(cardMax, chrome + qCeil(text.width));
     const int cardHeight = padding.top() + contentHeight + padding.bottom();
 
@@ -200,6 +261,12 @@ AppToastView::Layout AppToastView::layoutFor(const AppToastStyle &style) const
     layout.textTopLeft = QPointF(layout.icon.right() + style.iconGap,
                                  contentTop + (contentHeight - textHeight) / 2.0);
     layout.lines = text.lines;
+    if (m_action) {
+        layout.action = QRect(layout.card.right() + 1 - padding.right() - action.width(),
+                              contentTop + (contentHeight - action.height()) / 2,
+                              action.width(),
+                              action.height());
+    }
     return layout;
 }
 
@@ -208,6 +275,7 @@ AppToastView::Layout AppToastView::layoutFor(const AppToastStyle &style) const
 //       |        | icon |      | message, up to four lines  |    |  padding 12 above and below
 //       +--------+------+------+----------------------------+----+
 //       ^ at least 16 from each side, at most 560 wide, 14 radius, centred
+//   With an action, its button (36 high, 12 inset) follows the message after a gap of 8.
 void AppToastView::paintEvent(QPaintEvent *)
 {
     const AppToastStyle style = toastStyle();

@@ -1,7 +1,7 @@
 #include "features/chat/view/chat_bottom_follower.h"
 #include "features/chat/view/chat_conversation_view.h"
 #include "features/chat/view/chat_message_list_model.h"
-#include "features/chat/view/chat_row_heights.h"
+#include "platform/controls/windowed_row_heights.h"
 
 #include "support/manual_clock.h"
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
 void TestChatConversationView::heightsSumAndFind()
 {
-    ChatRowHeights heights;
+    WindowedRowHeights heights;
     heights.reset(5, [](int row) { return 10 * (row + 1); });
     QCOMPARE(heights.total(), 150);
     QCOMPARE(heights.offsetOf(3), 60);

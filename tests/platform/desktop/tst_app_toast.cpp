@@ -1,14 +1,18 @@
 #include "core/theme/theme_scope.h"
 #include "platform/desktop/app_toast.h"
+#include "platform/desktop/app_toast_action_button.h"
 #include "platform/desktop/app_toast_view.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/reduced_motion.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include "support/button_drive.h"
 
 #include <chrono>
 #include <memory>
@@ -59,6 +63,25 @@ showToast(const QWidget *context, const QString &message, AppToastTone tone = Ap
     return AppToast::current();
 }
 
+QPointer<AppToastView> showActionToast(const QWidget *context, int *presses)
+{
+    AppToast::show(context,
+                   u"The command failed"_s,
+                   AppToastOptions{.action = AppToastAction{
+                                       .label = u"Open Terminal"_s,
+                                       .onPressed = [presses] { ++*presses; },
+                                   }});
+    return AppToast::current();
+}
+
+void clickAt(ToastWindow &window, const QPoint &navigatorPoint)
+{
+    QTest::mouseClick(window.scope.windowHandle(),
+                      Qt::LeftButton,
+                      {},
+                      window.navigator->mapTo(&window.scope, navigatorPoint));
+}
+
 } // namespace
 
 class TestAppToast : public QObject
@@ -80,6 +103,17 @@ private Q_SLOTS:
     void entrance();
     void backgroundByTone_data();
     void backgroundByTone();
+    void actionPressed_data();
+    void actionPressed();
+    void actionTakesPointerOnlyOnItsButton();
+    void actionTakesKeyboardOnlyOnItsButton();
+    void actionSitsOnTheCard();
+    void actionShowingNextToastKeepsIt();
+    void actionGoesWithItsToast_data();
+    void actionGoesWithItsToast();
+    void blankActionLabelShowsNoButton();
+    void displayDuration_data();
+    void displayDuration();
 };
 
 void TestAppToast::init()
@@ -323,6 +357,206 @@ void TestAppToast::backgroundByTone()
     ToastWindow window(theme);
     const QPointer<AppToastView> toast = showToast(window.button, u"Toned"_s, tone);
     QCOMPARE(window.pixel(fillPoint(toast)), expected);
+}
+
+void TestAppToast::actionPressed_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const QString &way : ButtonDrive::pressWays())
+        QTest::newRow(qPrintable(way)) << way;
+}
+
+void TestAppToast::actionPressed()
+{
+    QFETCH(QString, way);
+    ToastWindow window;
+    int presses = 0;
+    const QPointer<AppToastView> toast = showActionToast(window.button, &presses);
+    QVERIFY(toast);
+    const QPointer<AppToastActionButton> action = toast->actionButton();
+    QVERIFY(action && action->isVisible());
+    QCOMPARE(action->accessibleName(), u"Open Terminal"_s);
+
+    QSignalSpy under(window.button, &QPushButton::clicked);
+    QVERIFY(ButtonDrive::drive(action, way));
+
+    // A screen reader's press is an animated click that lands a moment later.
+    QTRY_COMPARE(presses, 1);
+    QCOMPARE(under.size(), 0);
+    QCOMPARE(AppToast::current(), nullptr);
+    QTRY_VERIFY(!toast && !action);
+    QVERIFY(window.navigator->findChildren<AppToastActionButton *>().isEmpty());
+}
+
+void TestAppToast::actionTakesPointerOnlyOnItsButton()
+{
+    ToastWindow window;
+    int presses = 0;
+    const QPointer<AppToastView> toast = showActionToast(window.button, &presses);
+    const QRect card = toast->cardRect();
+    const QRect action = toast->actionButton()->geometry();
+    window.button->setGeometry(
+        QRect(window.page->mapFrom(window.navigator, QPoint(0, 0)), QSize(action.left() - 4, 80)));
+    QSignalSpy under(window.button, &QPushButton::clicked);
+
+    // The card beside the button lets the click through to the page.
+    const QPoint beside(card.left() + 6, card.center().y());
+    QVERIFY(window.button->geometry().contains(window.page->mapFrom(window.navigator, beside)));
+    clickAt(window, beside);
+    QCOMPARE(under.size(), 1);
+    QCOMPARE(presses, 0);
+    QCOMPARE(AppToast::current(), toast.data());
+
+    clickAt(window, action.center());
+    QCOMPARE(under.size(), 1);
+    QCOMPARE(presses, 1);
+    QCOMPARE(AppToast::current(), nullptr);
+}
+
+void TestAppToast::actionTakesKeyboardOnlyOnItsButton()
+{
+    ToastWindow window;
+    int presses = 0;
+    const QPointer<AppToastView> toast = showActionToast(window.button, &presses);
+    AppToastActionButton *action = toast->actionButton();
+    QCOMPARE(toast->focusPolicy(), Qt::NoFocus);
+    QVERIFY(action->focusPolicy() & Qt::TabFocus);
+    // Showing the toast takes no focus from the page.
+    window.scope.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window.scope));
+    window.button->setFocus();
+    QCOMPARE(QApplication::focusWidget(), window.button);
+    AppToast::show(window.button,
+                   u"Again"_s,
+                   AppToastOptions{.action = AppToastAction{.label = u"Open"_s, .onPressed = {}}});
+    QCOMPARE(QApplication::focusWidget(), window.button);
+
+    QTest::keyClick(window.button, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), AppToast::current()->actionButton());
+    QTest::keyClick(AppToast::current()->actionButton(), Qt::Key_Space);
+    QCOMPARE(AppToast::current(), nullptr);
+}
+
+void TestAppToast::actionSitsOnTheCard()
+{
+    ToastWindow window;
+    int presses = 0;
+    AppToast::show(window.button, u"Short"_s, AppToastTone::info);
+    const int plainWidth = AppToast::current()->cardRect().width();
+
+    const QPointer<AppToastView> toast = showActionToast(window.button, &presses);
+    const QRect card = toast->cardRect();
+    const QRect action = toast->actionButton()->geometry();
+    QVERIFY2(card.contains(action), "the button lies inside the card");
+    QVERIFY(action.right() <= card.right() - 12);
+    QVERIFY(action.height() >= 36);
+    QVERIFY(card.width() > plainWidth);
+
+    // A narrow window wraps the message and keeps the button on the card.
+    window.scope.resize(260, 400);
+    QVERIFY(toast->cardRect().contains(toast->actionButton()->geometry()));
+    QVERIFY(toast->cardRect().right() < window.navigator->width() - 15);
+
+    // The label is drawn in the action's colour.
+    const QImage image = window.navigator->grab().toImage();
+    const QColor expected = window.scope.theme().scheme.inversePrimary;
+    bool found = false;
+    const QRect area = toast->actionButton()->geometry();
+    for (int y = area.top(); y <= area.bottom() && !found; ++y) {
+        for (int x = area.left(); x <= area.right() && !found; ++x)
+            found = image.pixelColor(x, y) == expected;
+    }
+    QVERIFY(found);
+}
+
+void TestAppToast::actionShowingNextToastKeepsIt()
+{
+    ToastWindow window;
+    const QWidget *context = window.button;
+    AppToast::show(
+        context,
+        u"First"_s,
+        AppToastOptions{.action = AppToastAction{
+                            .label = u"Next"_s,
+                            .onPressed = [context] { AppToast::show(context, u"Second"_s); },
+                        }});
+    QVERIFY(ButtonDrive::drive(AppToast::current()->actionButton(), u"press action"_s));
+    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == u"Second"_s);
+    QCOMPARE(AppToast::current()->actionButton(), nullptr);
+}
+
+void TestAppToast::actionGoesWithItsToast_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("own timer") << u"timer"_s;
+    QTest::newRow("hide") << u"hide"_s;
+    QTest::newRow("replaced") << u"replaced"_s;
+}
+
+void TestAppToast::actionGoesWithItsToast()
+{
+    QFETCH(QString, how);
+    ToastWindow window;
+    int presses = 0;
+    const QPointer<AppToastView> toast = showActionToast(window.button, &presses);
+    const QPointer<AppToastActionButton> action = toast->actionButton();
+    QVERIFY(action);
+
+    if (how == u"hide"_s)
+        AppToast::hide();
+    else if (how == u"replaced"_s)
+        AppToast::show(window.button, u"Next"_s);
+    QVERIFY(how == u"timer"_s || !action->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!action, 5000);
+    QVERIFY(!toast);
+    QCOMPARE(presses, 0);
+}
+
+void TestAppToast::blankActionLabelShowsNoButton()
+{
+    ToastWindow window;
+    int presses = 0;
+    AppToast::show(window.button,
+                   u"Message"_s,
+                   AppToastOptions{.action = AppToastAction{
+                                       .label = u"  "_s,
+                                       .onPressed = [&presses] { ++presses; },
+                                   }});
+    QVERIFY(AppToast::current());
+    QCOMPARE(AppToast::current()->actionButton(), nullptr);
+    QVERIFY(window.navigator->findChildren<AppToastActionButton *>().isEmpty());
+}
+
+void TestAppToast::displayDuration_data()
+{
+    // Milliseconds; none given is -1.
+    QTest::addColumn<int>("given");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("default") << -1 << int(kShortDuration.count());
+    QTest::newRow("given") << 12000 << 12000;
+    QTest::newRow("given shorter") << 150 << 150;
+}
+
+void TestAppToast::displayDuration()
+{
+    QFETCH(int, given);
+    QFETCH(int, expected);
+
+    ToastWindow window;
+    QElapsedTimer shown;
+    shown.start();
+    AppToastOptions options;
+    if (given >= 0)
+        options.duration = std::chrono::milliseconds(given);
+    AppToast::show(window.button, u"Timed"_s, options);
+    const QPointer<AppToastView> toast = AppToast::current();
+    QVERIFY(toast);
+    QCOMPARE(toast->displayDuration(), std::chrono::milliseconds(expected));
+    if (expected > 1000)
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(!toast, 5000);
+    QVERIFY(shown.elapsed() >= expected * 9 / 10);
 }
 
 QTEST_MAIN(TestAppToast)

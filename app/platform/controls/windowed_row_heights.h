@@ -8,7 +8,7 @@
 // offset and the row at an offset cost O(log n) among 100,000 rows. A height is an estimate
 // until the row is measured; estimates stay in place as the starting point after the width
 // or the theme changed, so the list does not jump while it is measured again.
-class ChatRowHeights
+class WindowedRowHeights
 {
 public:
     using Estimate = std::function<int(int row)>;

@@ -1,4 +1,4 @@
-#include "features/chat/view/chat_row_heights.h"
+#include "platform/controls/windowed_row_heights.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ int lowBit(int index)
 
 } // namespace
 
-void ChatRowHeights::reset(int count, const Estimate &estimate)
+void WindowedRowHeights::reset(int count, const Estimate &estimate)
 {
     m_heights.resize(count);
     m_measured.fill(false, count);
@@ -18,7 +18,7 @@ void ChatRowHeights::reset(int count, const Estimate &estimate)
     rebuild();
 }
 
-void ChatRowHeights::insert(int row, int count, const Estimate &estimate)
+void WindowedRowHeights::insert(int row, int count, const Estimate &estimate)
 {
     if (row == this->count()) {
         for (int i = 0; i < count; ++i) {
@@ -37,14 +37,14 @@ void ChatRowHeights::insert(int row, int count, const Estimate &estimate)
     rebuild();
 }
 
-void ChatRowHeights::remove(int row, int count)
+void WindowedRowHeights::remove(int row, int count)
 {
     m_heights.remove(row, count);
     m_measured.remove(row, count);
     rebuild();
 }
 
-void ChatRowHeights::setHeight(int row, int height, bool measured)
+void WindowedRowHeights::setHeight(int row, int height, bool measured)
 {
     m_measured[row] = measured;
     const qint64 delta = qint64(height) - m_heights.at(row);
@@ -55,12 +55,12 @@ void ChatRowHeights::setHeight(int row, int height, bool measured)
         m_tree[index] += delta;
 }
 
-void ChatRowHeights::invalidateAll()
+void WindowedRowHeights::invalidateAll()
 {
     m_measured.fill(false);
 }
 
-qint64 ChatRowHeights::offsetOf(int row) const
+qint64 WindowedRowHeights::offsetOf(int row) const
 {
     qint64 sum = 0;
     for (int index = qMin(row, count()); index > 0; index -= lowBit(index))
@@ -68,7 +68,7 @@ qint64 ChatRowHeights::offsetOf(int row) const
     return sum;
 }
 
-int ChatRowHeights::rowAt(qint64 y) const
+int WindowedRowHeights::rowAt(qint64 y) const
 {
     if (m_heights.isEmpty())
         return -1;
@@ -90,7 +90,7 @@ int ChatRowHeights::rowAt(qint64 y) const
     return qMin(position, count() - 1);
 }
 
-void ChatRowHeights::rebuild()
+void WindowedRowHeights::rebuild()
 {
     m_tree.fill(0, m_heights.size() + 1);
     for (int row = 0; row < m_heights.size(); ++row) {
@@ -102,7 +102,7 @@ void ChatRowHeights::rebuild()
     }
 }
 
-void ChatRowHeights::append(int height)
+void WindowedRowHeights::append(int height)
 {
     // The new node covers the rows (index - lowBit(index), index].
     const int index = int(m_tree.size());

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/strings/area_texts.h"
+
+// The AI development workspace view: its texts (development_workspace_texts.inc), in the
+// language of the nearest AppStringsScope.
+class DevelopmentWorkspaceTexts : public AreaTexts<DevelopmentWorkspaceTexts>
+{
+public:
+    using AreaTexts::AreaTexts;
+
+    // The frame.
+    QString pageTitle() const;
+    QString signInToContinue() const;
+    QString loadingModels() const;
+    QString openProjectHint() const;
+    QString projectsSection() const;
+    QString working() const;
+
+    // A turn's status.
+    QString statusInterrupted() const;
+    QString statusSteered() const;
+    QString statusPreparing() const;
+    QString statusQueued() const;
+    QString statusThinking() const;
+    QString workedForMinutes(qint64 minutes, qint64 seconds) const;
+    QString workedForSeconds(qint64 seconds) const;
+    QString gatewayLabel() const;
+
+    // A turn's activity.
+    QString recentActivityOnly() const;
+    QString activityRunning() const;
+    QString activityCommandFailed() const;
+    QString activityRan() const;
+    QString activityCreated() const;
+    QString activityEdited() const;
+    QString activityRemoved() const;
+    QString activityCalling() const;
+    QString activityCallFailed() const;
+    QString activityCalled() const;
+};
