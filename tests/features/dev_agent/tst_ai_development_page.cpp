@@ -1,5 +1,6 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "features/dev_agent/dev_agent_module.h"
 #include "features/dev_agent/dev_agent_texts.h"
 #include "features/dev_agent/engine/development_exception.h"
 #include "features/dev_agent/engine/development_review.h"
@@ -14,6 +15,9 @@
 #include "features/dev_agent/view/development_workspace_footer.h"
 #include "platform/controls/circular_progress_indicator.h"
 #include "platform/controls/windowed_list_view.h"
+#include "platform/navigation/app_area_registry.h"
+#include "platform/navigation/app_navigator.h"
+#include "platform/navigation/app_router.h"
 #include "platform/reduced_motion.h"
 
 #include "support/await_task.h"
@@ -113,6 +117,8 @@ private Q_SLOTS:
     void footerLines();
     void backGuard_data();
     void backGuard();
+    void routeGuardFollowsThePage();
+    void projectsSectionToggles();
     void eachChatKeepsItsList();
     void screenshots_data();
     void screenshots();
@@ -592,6 +598,77 @@ void TestAiDevelopmentPage::backGuard()
     if (how == u"review signed out"_s)
         awaitTask(m_session->controller->signOut());
     QCOMPARE(page->allowsPop(), allowed);
+}
+
+void TestAiDevelopmentPage::routeGuardFollowsThePage()
+{
+    // The area as the module registers it, with this test's page.
+    AppAreaRegistry registry;
+    QPointer<AiDevelopmentPage> opened;
+    AppArea area;
+    area.id = u"ai-development"_s;
+    area.page = [this, &opened](const AppAreaContext &) {
+        opened = makePage();
+        return opened.data();
+    };
+    area.allowPop = [](const QWidget *page) {
+        return DevAgentModule::workspacePageAllowsPop(page);
+    };
+    area.railDestination = DesktopRailDestination::aiDevelopment;
+    registry.add(area);
+
+    ThemeScope window;
+    auto *navigator = new AppNavigator;
+    window.setChild(navigator);
+    navigator->push(AppRoute::page(new QWidget, u"home"_s));
+    window.resize(1000, 700);
+    window.show();
+    AppRouter router(registry, [navigator](const QWidget *) { return navigator; });
+    QVERIFY(router.open(u"ai-development"_s, {}, nullptr, AppRouter::Origin::rail));
+    QVERIFY(opened);
+    QCOMPARE(navigator->depth(), 2);
+
+    const QString path = makeProject(u"demo"_s);
+    const std::shared_ptr<ProjectChats> project = openProject(*opened, path);
+    QDir().mkpath(m_folders->path() + u"/review"_s);
+    project->active()->review = std::make_shared<DevelopmentReview>(DevelopmentReview::Parts{
+        .projectPath = path, .directory = m_folders->path() + u"/review"_s});
+    project->recordDraft();
+
+    // Refused without a word: the page stays and nothing asks.
+    QVERIFY(!navigator->currentRoute()->allowsPop());
+    QVERIFY(!navigator->maybePop());
+    QCOMPARE(navigator->depth(), 2);
+    QVERIFY(opened);
+
+    // Once its user is gone nothing on the page can be reached: leaving is allowed and
+    // disposes it.
+    awaitTask(m_session->controller->signOut());
+    QVERIFY(navigator->currentRoute()->allowsPop());
+    QVERIFY(navigator->maybePop());
+    QTRY_VERIFY(!opened);
+    QCOMPARE(navigator->depth(), 1);
+}
+
+void TestAiDevelopmentPage::projectsSectionToggles()
+{
+    AiDevelopmentPage *page = makePage();
+    PageWindow window(page, VantleBrightness::Light, false, {640, 700});
+    auto *toggle = page->messageList()->findChild<DevelopmentDisclosureButton *>(
+        u"ai-development-projects-toggle"_s);
+    QVERIFY(toggle);
+    auto *content = page->messageList()->findChild<QWidget *>(u"ai-development-projects-content"_s);
+    QVERIFY(page->isProjectsSectionExpanded());
+    QVERIFY(content->isVisibleTo(toggle->parentWidget()));
+    QVERIFY(press(toggle));
+    QVERIFY(!page->isProjectsSectionExpanded());
+    window.settle();
+    QVERIFY(!content->isVisibleTo(toggle->parentWidget()));
+    QVERIFY(accessibleState(toggle).collapsed);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    window.settle();
+    QVERIFY(page->isProjectsSectionExpanded());
+    QVERIFY(accessibleState(toggle).expanded);
 }
 
 void TestAiDevelopmentPage::eachChatKeepsItsList()
