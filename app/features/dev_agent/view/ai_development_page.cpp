@@ -88,9 +88,23 @@ void fillBackground(QWidget *widget, const QColor &color)
 
 struct AiDevelopmentPage::ChatList
 {
+    // What the rows were made from, so that a refresh with the same turns touches only the
+    // rows that can have changed instead of comparing every row.
+    struct Shape
+    {
+        bool projects = false;
+        bool hint = false;
+        qsizetype turns = 0;
+        const DevelopmentTurn *first = nullptr;
+        const DevelopmentTurn *last = nullptr;
+
+        bool operator==(const Shape &) const = default;
+    };
+
     std::weak_ptr<ProjectWorkspace> chat;
     DevelopmentWorkspaceModel model;
     WindowedListView *view = nullptr;
+    std::optional<Shape> shape;
 };
 
 AiDevelopmentPage::AiDevelopmentPage(std::unique_ptr<AiDevelopmentPageState> state,
@@ -276,20 +290,41 @@ void AiDevelopmentPage::refresh()
         m_projectsExpanded = !m_state->project();
     }
 
-    QList<DevelopmentWorkspaceModel::Row> rows;
-    rows.reserve(chat->turns.size() + 3);
-    if (!m_layout.wide)
-        rows.append({Kind::projects, nullptr});
-    if (!m_state->project())
-        rows.append({Kind::hint, nullptr});
-    for (const std::shared_ptr<DevelopmentTurn> &turn : chat->turns)
-        rows.append({Kind::turn, turn});
-    rows.append({Kind::footer, nullptr});
     const DevelopmentTurn *current = chat->currentTurn.get();
-    list.model.setRows(std::move(rows), [current](const DevelopmentWorkspaceModel::Row &row) {
-        // Finished turns other than the current one do not change under the view.
-        return row.kind != Kind::turn || !row.turn->done || row.turn.get() == current;
-    });
+    const ChatList::Shape shape{
+        .projects = !m_layout.wide,
+        .hint = !m_state->project(),
+        .turns = chat->turns.size(),
+        .first = chat->turns.isEmpty() ? nullptr : chat->turns.constFirst().get(),
+        .last = chat->turns.isEmpty() ? nullptr : chat->turns.constLast().get(),
+    };
+    if (list.shape == shape) {
+        // Turns still at work stand at the end; finished ones before them do not change under
+        // the view. The layout this asks for binds every row in view again, and a row whose
+        // turn changed since its last bind rebuilds itself.
+        const int offset = (shape.projects ? 1 : 0) + (shape.hint ? 1 : 0);
+        list.model.touch(offset + int(shape.turns));
+        for (qsizetype index = shape.turns - 1; index >= 0; --index) {
+            const DevelopmentTurn *turn = chat->turns.at(index).get();
+            if (turn->done && turn != current)
+                break;
+            list.model.touch(offset + int(index));
+        }
+    } else {
+        QList<DevelopmentWorkspaceModel::Row> rows;
+        rows.reserve(chat->turns.size() + 3);
+        if (shape.projects)
+            rows.append({Kind::projects, nullptr});
+        if (shape.hint)
+            rows.append({Kind::hint, nullptr});
+        for (const std::shared_ptr<DevelopmentTurn> &turn : chat->turns)
+            rows.append({Kind::turn, turn});
+        rows.append({Kind::footer, nullptr});
+        list.model.setRows(std::move(rows), [current](const DevelopmentWorkspaceModel::Row &row) {
+            return row.kind != Kind::turn || !row.turn->done || row.turn.get() == current;
+        });
+        list.shape = shape;
+    }
     pruneLists();
 }
 

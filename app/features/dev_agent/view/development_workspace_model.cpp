@@ -78,3 +78,9 @@ void DevelopmentWorkspaceModel::setRows(QList<Row> rows,
             Q_EMIT dataChanged(index(int(row)), index(int(row)));
     }
 }
+
+void DevelopmentWorkspaceModel::touch(int row)
+{
+    if (row >= 0 && row < m_rows.size())
+        Q_EMIT dataChanged(index(row), index(row));
+}

@@ -30,6 +30,8 @@ public:
 
     // changed: rows that stay but whose content may differ (a turn still running).
     void setRows(QList<Row> rows, const std::function<bool(const Row &)> &changed);
+    // The row's content changed; it stays where it is.
+    void touch(int row);
     const Row &rowAt(int row) const { return m_rows.at(row); }
     QString keyOf(int row) const;
 
