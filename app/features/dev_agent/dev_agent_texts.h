@@ -101,4 +101,18 @@ public:
     QString accountOrWorkspaceChanged() const;
     QString modelNotSaved() const;
     QString accessNotSaved() const;
+
+    // Turns, command approval and the terminal hint.
+    QString reviewAttachedFiles() const;
+    QString workspaceChangedSendAgain() const;
+    QString messageNotCompleted() const;
+    QString fullAccessFinished() const;
+    QString noCodeChanges() const;
+    QString approvalTitle() const;
+    QString approvalBody() const;
+    QString approvalDecline() const;
+    QString approvalAllowOnce() const;
+    QString checkFailedCommandInTerminal() const;
+    QString openTerminal() const;
+    QString terminalNotOpened() const;
 };

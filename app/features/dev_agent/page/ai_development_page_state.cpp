@@ -42,6 +42,24 @@ template <typename T> QCoro::Task<> settled(SharedTask<T> task)
     }
 }
 
+QCoro::Task<std::shared_ptr<DevelopmentReview>>
+runKeeping(LocalDevelopmentProject project,
+           LocalDevelopmentProject::Turn turn,
+           std::shared_ptr<DevelopmentRunCancellation> cancellation,
+           AppClock &clock)
+{
+    QCoro::Task<std::shared_ptr<DevelopmentReview>> running =
+        project.run(std::move(turn), *cancellation, clock);
+    std::shared_ptr<DevelopmentReview> review = co_await std::move(running);
+    co_return review;
+}
+
+// Without a view to ask, nothing runs outside the sandbox.
+QCoro::Task<bool> declined()
+{
+    co_return false;
+}
+
 QStringList firstDistinct(const QStringList &paths, qsizetype limit)
 {
     QStringList result;
@@ -67,6 +85,12 @@ AiDevelopmentPageState::AiDevelopmentPageState(AuthSessionController &session,
     , m_prepare([&clock](DevelopmentPreparation preparation) {
         return prepareKestrinDevelopmentAgent(std::move(preparation), clock);
     })
+    , m_runProject([&clock](LocalDevelopmentProject project,
+                            LocalDevelopmentProject::Turn turn,
+                            std::shared_ptr<DevelopmentRunCancellation> cancellation) {
+        return runKeeping(std::move(project), std::move(turn), std::move(cancellation), clock);
+    })
+    , m_askApproval([](ApprovalRequest) { return declined(); })
     , m_strings(&AppStrings::english())
     , m_emptyChat(std::make_shared<ProjectWorkspace>())
     , m_preparing(completed())
@@ -136,8 +160,12 @@ void AiDevelopmentPageState::rebuild()
 
 void AiDevelopmentPageState::onSessionChanged()
 {
-    if (!m_disposed)
-        rebuild();
+    if (m_disposed)
+        return;
+    // A turn of the previous user must not go on under the next one's sign-in.
+    if (!sameAccount())
+        cancelRuns();
+    rebuild();
 }
 
 std::shared_ptr<ProjectChats> AiDevelopmentPageState::projectChats(const QString &path) const

@@ -5,6 +5,7 @@
 #include "core/task_owner.h"
 #include "features/dev_agent/engine/development_access.h"
 #include "features/dev_agent/engine/development_agent.h"
+#include "features/dev_agent/engine/local_development_project.h"
 #include "features/dev_agent/page/development_history_store.h"
 #include "features/dev_agent/runtime/development_plugin_runtime.h"
 #include "features/dev_agent/runtime/development_preparation.h"
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,10 @@
 
 class AppStrings;
 class AuthSessionController;
+class CancelToken;
+class DevelopmentReview;
+class DevelopmentTurn;
+class QWidget;
 class DevAgentTexts;
 class DevelopmentRunCancellation;
 class Preferences;
@@ -58,6 +64,24 @@ public:
         std::optional<QString> requestedModel;
     };
 
+    // One turn of the project's agent; LocalDevelopmentProject::run unless a test gives another.
+    using RunProject = std::function<QCoro::Task<std::shared_ptr<DevelopmentReview>>(
+        LocalDevelopmentProject,
+        LocalDevelopmentProject::Turn,
+        std::shared_ptr<DevelopmentRunCancellation>)>;
+
+    // A command the agent would run outside the sandbox.
+    struct ApprovalRequest
+    {
+        QString command;
+        std::optional<QString> directory;
+        std::optional<QString> reason;
+        // Cancelled when the turn ends: the question withdraws itself.
+        std::shared_ptr<CancelToken> end;
+    };
+    // Asks the user; the view gives the approval dialog (until then every command is declined).
+    using AskApproval = std::function<QCoro::Task<bool>(ApprovalRequest)>;
+
     static const QString kProjectsKeyPrefix; // "ai_development.projects."
     static const QString kModelKeyPrefix;    // "ai_development.model."
     static const QString kAccessKeyPrefix;   // "ai_development.access."
@@ -71,6 +95,10 @@ public:
     ~AiDevelopmentPageState() override;
 
     void setPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
+    void setRunProject(RunProject run) { m_runProject = std::move(run); }
+    void setAskApproval(AskApproval ask) { m_askApproval = std::move(ask); }
+    // The page's widget: dialogs and notices open over it.
+    void setViewContext(QWidget *context) { m_viewContext = context; }
     // The table of the view's scope; English until the view gives one.
     void setStrings(const AppStrings &strings);
     const AppStrings &strings() const { return *m_strings; }
@@ -111,6 +139,11 @@ public:
     const std::optional<QString> &notice() const { return m_notice; }
     const std::optional<QString> &progress() const { return m_progress; }
     bool busy() const { return m_busy; }
+    // A pick of attachments or a paste into the composer is under way.
+    bool attaching() const { return m_attaching; }
+    void setAttaching(bool attaching);
+    bool pasting() const { return m_pasting; }
+    void setPasting(bool pasting);
     const QHash<QString, QString> &modelByOrg() const { return m_modelByOrg; }
     const QHash<QString, DevelopmentAccess> &accessByOrg() const { return m_accessByOrg; }
     const SharedTask<void> &restoredRunSettings() const { return m_restoredRunSettings; }
@@ -155,6 +188,21 @@ public:
     DevelopmentAccess access() const;
     bool usesClaude() const;
 
+    // Sends the current chat's draft: queues a turn and starts the chat's run loop, or offers
+    // the turn to the running one.
+    void run();
+    // The page is shown for its user, the chat is the current one and nothing else runs.
+    bool canEditDraft(const std::shared_ptr<ProjectWorkspace> &chat) const;
+    // True only when the user allowed the command while the account and the turn's
+    // organisation stayed current; false when the turn ended first.
+    QCoro::Task<bool> confirmCommandApproval(QString orgId, ApprovalRequest request);
+    // The failed command's output asks for a password or the system's permission.
+    static bool needsMacSystemAccess(const QString &details);
+    // The notice that points to the terminal, with its action.
+    void showMacSystemAccessNotice();
+    // Starts a terminal in the current project's folder; the error line when none starts.
+    void openTerminal();
+
 Q_SIGNALS:
     void changed();
     // The view jumps the chat's message list to its end after the next frame, when the chat
@@ -176,6 +224,36 @@ private:
     void checkAccount(const DevelopmentRunCancellation *cancellation, const QString &orgId) const;
     QCoro::Task<DevelopmentAgent> runPreparation(SharedTask<void> previous, AgentRequest request);
     QCoro::Task<> loadModelsNow();
+    bool alive(const TaskOwner::Guard &guard) const { return guard && !m_disposed; }
+    QCoro::Task<> send();
+    QCoro::Task<> runLoop(std::shared_ptr<ProjectChats> chats,
+                          std::shared_ptr<ProjectWorkspace> chat);
+    QCoro::Task<> runTurn(TaskOwner::Guard guard,
+                          std::shared_ptr<ProjectChats> chats,
+                          std::shared_ptr<ProjectWorkspace> chat,
+                          std::shared_ptr<DevelopmentTurn> turn,
+                          std::shared_ptr<DevelopmentRunCancellation> cancellation,
+                          std::shared_ptr<DevelopmentHistoryStore> history);
+    QCoro::Task<> executeTurn(TaskOwner::Guard guard,
+                              std::shared_ptr<ProjectChats> chats,
+                              std::shared_ptr<ProjectWorkspace> chat,
+                              std::shared_ptr<DevelopmentTurn> turn,
+                              QString orgId,
+                              std::shared_ptr<DevelopmentRunCancellation> cancellation);
+    QCoro::Task<DevelopmentAgent>
+    prepareForTurn(TaskOwner::Guard guard,
+                   QString directory,
+                   QString orgId,
+                   std::shared_ptr<DevelopmentRunCancellation> cancellation,
+                   std::shared_ptr<ProjectWorkspace> chat,
+                   std::shared_ptr<DevelopmentTurn> turn);
+    void steerPending(const std::shared_ptr<ProjectChats> &chats,
+                      const std::shared_ptr<ProjectWorkspace> &chat);
+    QCoro::Task<> steerPass(TaskOwner::Guard guard,
+                            std::shared_ptr<ProjectChats> chats,
+                            std::shared_ptr<ProjectWorkspace> chat);
+    // Every chat's run loop ends; its turns end interrupted.
+    void cancelRuns();
     // The text perform() shows for a failure; none for one that passes on.
     std::optional<QString> failureText(const std::exception_ptr &failure) const;
 
@@ -183,6 +261,9 @@ private:
     Preferences &m_preferences;
     AppClock &m_clock;
     Prepare m_prepare;
+    RunProject m_runProject;
+    AskApproval m_askApproval;
+    QPointer<QWidget> m_viewContext;
     const AppStrings *m_strings;
 
     QList<std::shared_ptr<ProjectChats>> m_projects;
@@ -204,6 +285,8 @@ private:
     std::optional<QString> m_notice;
     std::optional<QString> m_progress;
     bool m_busy = false;
+    bool m_attaching = false;
+    bool m_pasting = false;
     SharedTask<void> m_preparing;
     QHash<QString, QString> m_modelByOrg;
     QHash<QString, DevelopmentAccess> m_accessByOrg;

@@ -10,6 +10,31 @@ QCoro::Task<> completed()
     co_return;
 }
 
+QCoro::Task<> settled(SharedTask<void> task)
+{
+    try {
+        co_await task;
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> settledShared(std::shared_ptr<ProjectChats> chats, quint64 id, SharedTask<void> task)
+{
+    try {
+        co_await task;
+    } catch (...) {
+    }
+    chats->sharedOperations.remove(id);
+}
+
+QCoro::Task<> runAfter(QList<SharedTask<void>> before, std::function<QCoro::Task<>()> action)
+{
+    for (const SharedTask<void> &each : std::as_const(before))
+        co_await each;
+    QCoro::Task<> running = action();
+    co_await std::move(running);
+}
+
 } // namespace
 
 ProjectChats::ProjectChats(LocalDevelopmentProject project)
@@ -62,4 +87,24 @@ void ProjectChats::dispose()
         m_draft->dispose();
     for (const std::shared_ptr<ProjectWorkspace> &chat : chats)
         chat->dispose();
+}
+
+QCoro::Task<> ProjectChats::coordinate(std::shared_ptr<ProjectChats> chats,
+                                       std::function<QCoro::Task<>()> action,
+                                       bool exclusive)
+{
+    QList<SharedTask<void>> before{chats->lastExclusive};
+    if (exclusive) {
+        before.append(chats->sharedOperations.values());
+        const SharedTask<void> job(runAfter(std::move(before), std::move(action)));
+        chats->lastExclusive = SharedTask<void>(settled(job));
+        co_await job;
+        co_return;
+    }
+    const SharedTask<void> job(runAfter(std::move(before), std::move(action)));
+    const quint64 id = chats->m_nextOperation++;
+    const SharedTask<void> done(settledShared(chats, id, job));
+    if (!done.isFinished())
+        chats->sharedOperations.insert(id, done);
+    co_await job;
 }

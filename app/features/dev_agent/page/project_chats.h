@@ -4,7 +4,9 @@
 #include "features/dev_agent/engine/local_development_project.h"
 
 #include <QList>
+#include <QMap>
 
+#include <functional>
 #include <memory>
 
 class ProjectWorkspace;
@@ -41,13 +43,21 @@ public:
     bool hasReview() const;
     void dispose();
 
+    // Runs action when the project admits it, like readers and a writer: an exclusive one
+    // once every operation before it has ended, a shared one once the last exclusive one has
+    // ended. Completions count whether they failed or not; the action's own failure comes back.
+    static QCoro::Task<> coordinate(std::shared_ptr<ProjectChats> chats,
+                                    std::function<QCoro::Task<>()> action,
+                                    bool exclusive);
+
     // The settled completion of the last exclusive operation, and those of the shared ones
     // still running.
     SharedTask<void> lastExclusive;
-    QList<SharedTask<void>> sharedOperations;
+    QMap<quint64, SharedTask<void>> sharedOperations;
 
 private:
     LocalDevelopmentProject m_project;
     std::shared_ptr<ProjectWorkspace> m_draft;
     std::shared_ptr<ProjectWorkspace> m_active;
+    quint64 m_nextOperation = 0;
 };
