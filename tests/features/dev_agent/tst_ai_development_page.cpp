@@ -1,5 +1,6 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "features/chat/chat_service.h"
 #include "features/dev_agent/dev_agent_module.h"
 #include "features/dev_agent/dev_agent_texts.h"
 #include "features/dev_agent/engine/development_exception.h"
@@ -19,6 +20,7 @@
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_router.h"
 #include "platform/reduced_motion.h"
+#include "shell/chat_shell_state.h"
 
 #include "support/await_task.h"
 #include "support/manual_clock.h"
@@ -635,9 +637,16 @@ void TestAiDevelopmentPage::routeGuardFollowsThePage()
         .projectPath = path, .directory = m_folders->path() + u"/review"_s});
     project->recordDraft();
 
-    // Refused without a word: the page stays and nothing asks.
+    // Refused without a word: the page stays and nothing asks; "Create Chat" goes through the
+    // same guard and starts nothing.
+    ChatService chats(*m_session->client, *m_clock);
+    ChatShellState shell(*m_session->controller, chats, *m_clock);
+    shell.setContentNavigator(navigator);
     QVERIFY(!navigator->currentRoute()->allowsPop());
     QVERIFY(!navigator->maybePop());
+    const int generation = shell.chatGeneration();
+    shell.startNewChat();
+    QCOMPARE(shell.chatGeneration(), generation);
     QCOMPARE(navigator->depth(), 2);
     QVERIFY(opened);
 
@@ -645,7 +654,8 @@ void TestAiDevelopmentPage::routeGuardFollowsThePage()
     // disposes it.
     awaitTask(m_session->controller->signOut());
     QVERIFY(navigator->currentRoute()->allowsPop());
-    QVERIFY(navigator->maybePop());
+    shell.startNewChat();
+    QCOMPARE(shell.chatGeneration(), generation + 1);
     QTRY_VERIFY(!opened);
     QCOMPARE(navigator->depth(), 1);
 }

@@ -6,6 +6,7 @@
 #include "features/dev_agent/page/development_turn.h"
 #include "features/dev_agent/page/project_chats.h"
 #include "features/dev_agent/page/project_workspace.h"
+#include "features/dev_agent/view/development_command_approval_dialog.h"
 #include "features/dev_agent/view/development_disclosure_button.h"
 #include "features/dev_agent/view/development_turn_row.h"
 #include "features/dev_agent/view/development_workspace_footer.h"
@@ -113,6 +114,9 @@ AiDevelopmentPage::AiDevelopmentPage(std::unique_ptr<AiDevelopmentPageState> sta
     : QWidget(parent), m_state(std::move(state)), m_clock(clock)
 {
     setObjectName(u"ai-development-page"_s);
+    // Approval dialogs and the terminal hint open over the page.
+    m_state->setViewContext(this);
+    m_state->setAskApproval(DevelopmentCommandApprovalDialog::askerFor(this));
     setupContent();
     connect(m_state.get(), &AiDevelopmentPageState::changed, this, [this] { scheduleRefresh(); });
     connect(m_state.get(),
