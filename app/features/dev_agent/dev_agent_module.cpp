@@ -1,19 +1,29 @@
 #include "features/dev_agent/dev_agent_module.h"
 #include "features/dev_agent/dev_agent_texts.h"
 
+#include "core/app_services.h"
 #include "core/strings/app_strings.h"
-#include "platform/desktop/unavailable_area_page.h"
+#include "platform/navigation/app_area_registry.h"
 
 using namespace Qt::StringLiterals;
 
-DevAgentModule::DevAgentModule(AppServices &, AppAreaRegistry &registry)
+DevAgentModule::DevAgentModule(AppServices &services, AppAreaRegistry &registry)
 {
-    registry.add(unavailableRailArea(
-        u"ai-development"_s,
-        [](const AppStrings &strings) { return DevAgentTexts(strings).aiDevelopmentLabel(); },
-        DesktopRailDestination::aiDevelopment,
-        AppArea::Rail{
-            .key = u"ai-development"_s, .glyph = ShellGlyphs::Glyph::aiDevelopment, .order = 60}));
+    AppArea area;
+    area.id = u"ai-development"_s;
+    area.title = [](const AppStrings &strings) {
+        return DevAgentTexts(strings).aiDevelopmentLabel();
+    };
+    area.page = [&services](const AppAreaContext &) {
+        return createWorkspacePage(services.session, services.preferences, services.clock);
+    };
+    area.allowPop = [](const QWidget *page) {
+        return workspacePageAllowsPop(page);
+    };
+    area.railDestination = DesktopRailDestination::aiDevelopment;
+    area.rail = AppArea::Rail{
+        .key = u"ai-development"_s, .glyph = ShellGlyphs::Glyph::aiDevelopment, .order = 60};
+    registry.add(std::move(area));
 }
 
 DevAgentModule::~DevAgentModule() = default;

@@ -85,4 +85,21 @@ void roundedRect(QPainter &painter, const QRectF &box, qreal x, qreal y, qreal w
     painter.drawRoundedRect(rect(box, x, y, w, h), r * unit(box), r * unit(box));
 }
 
+void foldedPage(QPainter &painter, const QRectF &box)
+{
+    polyline(painter,
+             box,
+             {{14, 3},
+              {6, 3},
+              {5, 4},
+              {5, 20},
+              {6, 21},
+              {18, 21},
+              {19, 20},
+              {19, 8},
+              {14, 3},
+              {14, 8},
+              {19, 8}});
+}
+
 } // namespace GlyphIcon

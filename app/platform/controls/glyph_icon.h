@@ -47,5 +47,7 @@ QRectF rect(const QRectF &box, qreal x, qreal y, qreal w, qreal h);
 QRectF circle(const QRectF &box, qreal cx, qreal cy, qreal r);
 void polyline(QPainter &painter, const QRectF &box, std::initializer_list<QPointF> grid);
 void roundedRect(QPainter &painter, const QRectF &box, qreal x, qreal y, qreal w, qreal h, qreal r);
+// A sheet of paper with its top right corner folded, on the 5..19 x 3..21 grid.
+void foldedPage(QPainter &painter, const QRectF &box);
 
 } // namespace GlyphIcon

@@ -2,6 +2,7 @@
 
 #include "platform/controls/windowed_row_heights.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QMargins>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <map>
 
-class QAbstractItemModel;
 class QPropertyAnimation;
 
 // A list of rows as a windowed view: row widgets exist only for the rows in view and a margin

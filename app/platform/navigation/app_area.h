@@ -43,6 +43,8 @@ struct AppArea
     // Makes a fresh page; the caller takes ownership.
     using PageFactory = std::function<QWidget *(const AppAreaContext &context)>;
     using Visibility = std::function<bool(const AuthSessionController &session)>;
+    // Asked before an ordinary pop of a page the factory made; false keeps it, silently.
+    using PopGuard = std::function<bool(const QWidget *page)>;
 
     struct Rail
     {
@@ -74,6 +76,8 @@ struct AppArea
     std::optional<Settings> settings;
     // Empty: always visible.
     Visibility visible;
+    // Empty: the page's route may always be popped.
+    PopGuard allowPop;
 
     QString railLabel(const AppStrings &strings) const;
     bool visibleTo(const AuthSessionController &session) const;

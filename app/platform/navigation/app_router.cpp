@@ -3,6 +3,8 @@
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_router_scope.h"
 
+#include <QPointer>
+
 AppRouter::AppRouter(const AppAreaRegistry &registry, NavigatorFor navigatorFor, QObject *parent)
     : QObject(parent), m_registry(registry), m_navigatorFor(std::move(navigatorFor))
 {}
@@ -28,10 +30,16 @@ bool AppRouter::open(const QString &areaId,
         return false;
     const bool tagged =
         area->railDestination && (!area->tagsOnlyFromRail || origin == Origin::rail);
-    navigator->push(
+    AppRoute route =
         AppRoute::page(page,
                        page->objectName(),
-                       tagged ? DesktopRail::routeArgument(*area->railDestination) : QVariant()));
+                       tagged ? DesktopRail::routeArgument(*area->railDestination) : QVariant());
+    if (area->allowPop) {
+        route.allowPop = [guard = area->allowPop, shown = QPointer<QWidget>(page)] {
+            return !shown || guard(shown);
+        };
+    }
+    navigator->push(std::move(route));
     return true;
 }
 

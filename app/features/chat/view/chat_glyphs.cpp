@@ -116,19 +116,7 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
         polyline(painter, box, {{3, 18}, {9, 13}, {13, 16}, {16, 13}, {21, 17}});
         break;
     case Glyph::document:
-        polyline(painter,
-                 box,
-                 {{14, 3},
-                  {6, 3},
-                  {5, 4},
-                  {5, 20},
-                  {6, 21},
-                  {18, 21},
-                  {19, 20},
-                  {19, 8},
-                  {14, 3},
-                  {14, 8},
-                  {19, 8}});
+        GlyphIcon::foldedPage(painter, box);
         polyline(painter, box, {{9, 13}, {15, 13}});
         polyline(painter, box, {{9, 17}, {15, 17}});
         break;

@@ -21,19 +21,7 @@ void paint(QPainter &painter, const QRectF &box, const QColor &color, Glyph glyp
         polyline(painter, box, {{12, 15}, {17, 15}});
         break;
     case Glyph::noteAdd:
-        polyline(painter,
-                 box,
-                 {{14, 3},
-                  {6, 3},
-                  {5, 4},
-                  {5, 20},
-                  {6, 21},
-                  {18, 21},
-                  {19, 20},
-                  {19, 8},
-                  {14, 3},
-                  {14, 8},
-                  {19, 8}});
+        GlyphIcon::foldedPage(painter, box);
         polyline(painter, box, {{12, 11}, {12, 17}});
         polyline(painter, box, {{9, 14}, {15, 14}});
         break;
