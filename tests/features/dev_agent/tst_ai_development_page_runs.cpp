@@ -100,7 +100,8 @@ std::unique_ptr<AiDevelopmentPageState> TestAiDevelopmentPageRuns::makeState()
         agent.models = {{u"fake-model"_s, u"Fake model"_s}};
         co_return agent;
     });
-    QTest::qWaitFor([&state] { return state->modelsOrg().has_value(); }, 10000);
+    if (!QTest::qWaitFor([&state] { return state->modelsOrg().has_value(); }, 10000))
+        QTest::qFail("the model catalogue never loaded", __FILE__, __LINE__);
     awaitTask(state->perform([&state, this]() { return state->openProject(m_project); }));
     return state;
 }

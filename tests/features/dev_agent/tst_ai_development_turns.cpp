@@ -235,7 +235,8 @@ std::unique_ptr<AiDevelopmentPageState> TestAiDevelopmentTurns::makeState()
     });
     // The catalogue load of the first frame.
     m_clock->advance(0ms);
-    QTest::qWaitFor([&state] { return !state->loadingModels(); });
+    if (!QTest::qWaitFor([&state] { return !state->loadingModels(); }))
+        QTest::qFail("the model catalogue never loaded", __FILE__, __LINE__);
     return state;
 }
 

@@ -49,14 +49,6 @@ public:
     QList<File> shared;
 };
 
-ImageGenerationResult result(const QString &url, std::optional<QString> key)
-{
-    ImageGenerationResult out;
-    out.url = url;
-    out.storageKey = std::move(key);
-    return out;
-}
-
 // Controls over a state, in a scroll area as on the page.
 struct ControlsHarness : ImageViewHarness
 {
