@@ -1,5 +1,6 @@
 #include "features/video/page/video_result_card.h"
 
+#include "features/image/page/image_wrap_layout.h"
 #include "features/reporting/content_report_button.h"
 #include "features/video/page/video_creation_page_state.h"
 #include "features/video/page/video_production_details.h"
@@ -63,8 +64,10 @@ VideoResultCard::VideoResultCard(VideoCreationPageState &state,
     m_details = new VideoProductionDetails(m_state, m_content);
     m_column->addWidget(m_details);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    // The actions wrap onto further rows in a narrow column.
+    auto *actionRow = new QWidget(m_content);
+    auto *actions = new ImageWrapLayout(8, actionRow);
+    actions->setContentsMargins(0, 0, 0, 0);
     m_report =
         new ContentReportButton([this] { return videoReportTarget(m_result); }, {}, m_content);
     m_report->setObjectName(u"video-creation-result-report"_s);
@@ -82,8 +85,7 @@ VideoResultCard::VideoResultCard(VideoCreationPageState &state,
     actions->addWidget(m_report);
     for (QPushButton *button : {m_preview, m_showSettings, m_regenerate, m_download})
         actions->addWidget(button);
-    actions->addStretch(1);
-    m_column->addLayout(actions);
+    m_column->addWidget(actionRow);
 
     connect(m_preview, &QPushButton::clicked, this, [this] { openPreview(); });
     connect(m_showSettings, &QPushButton::clicked, this, [this] {
