@@ -399,8 +399,6 @@ void TestVideoPlayback::playButtonWays()
 
 void TestVideoPlayback::screenshots()
 {
-    const QString folder = u"/tmp/shots/video"_s;
-    QDir().mkpath(folder);
     VideoCardHarness h;
     h.useReportedContent();
     FakePlayback fake;
@@ -414,17 +412,8 @@ void TestVideoPlayback::screenshots()
     h.show(760, 1100);
     h.hide(videoReportTarget(hiddenResult).visibilityKeys());
     QTRY_VERIFY(hidden->showsHiddenText());
-    for (const bool dark : {false, true}) {
-        for (const bool chinese : {false, true}) {
-            h.setLook(dark, chinese);
-            QTest::qWait(30);
-            const QString look =
-                u"%1_%2.png"_s.arg(dark ? u"dark"_s : u"light"_s, chinese ? u"zh"_s : u"en"_s);
-            QVERIFY(player->grab().save(folder + u"/desktop_player_"_s + look));
-            QVERIFY(preview->grab().save(folder + u"/preview_"_s + look));
-            QVERIFY(hidden->grab().save(folder + u"/preview_hidden_"_s + look));
-        }
-    }
+    QVERIFY(h.saveShots(
+        {{u"desktop_player"_s, player}, {u"preview"_s, preview}, {u"preview_hidden"_s, hidden}}));
 }
 
 QTEST_MAIN(TestVideoPlayback)
