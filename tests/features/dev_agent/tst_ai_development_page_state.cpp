@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/preferences.h"
 #include "core/strings/app_strings.h"
+#include "development_page_fixture.h"
 #include "features/dev_agent/dev_agent_texts.h"
 #include "features/dev_agent/engine/development_exception.h"
 #include "features/dev_agent/engine/development_run_cancellation.h"
@@ -35,8 +36,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kOrgA = u"org-a"_s;
-const QString kOrgB = u"org-b"_s;
+using namespace DevelopmentPageFixture;
 
 // A preparation that answers with a catalogue of its organisation, optionally after the test
 // releases it or with a failure.
@@ -209,13 +209,7 @@ void TestAiDevelopmentPageState::init()
     m_clock = std::make_unique<ManualClock>();
     m_script = ScriptedPreparation{};
     m_script.clock = m_clock.get();
-    m_session = std::make_unique<SessionFixture>();
-    m_session->setMemberships(
-        Json::array({SessionFixture::membership(u"personal-1"_s, u"personal"_s),
-                     SessionFixture::membership(kOrgA, u"team"_s),
-                     SessionFixture::membership(kOrgB, u"team"_s)}));
-    m_session->signIn();
-    awaitTask(m_session->controller->switchOrg(kOrgA));
+    m_session = signedInSession();
     QCOMPARE(m_session->controller->currentOrgIdValue(), std::optional<QString>(kOrgA));
 }
 

@@ -6,6 +6,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_app_theme.h"
+#include "development_page_fixture.h"
 #include "features/dev_agent/dev_agent_texts.h"
 #include "features/dev_agent/engine/development_exception.h"
 #include "features/dev_agent/engine/development_review.h"
@@ -44,8 +45,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kOrgA = u"org-a"_s;
-const QString kOrgB = u"org-b"_s;
+using namespace DevelopmentPageFixture;
 
 // What one scripted run does.
 struct Step
@@ -211,13 +211,7 @@ void TestAiDevelopmentTurns::init()
     m_project = ScriptedProject{};
     m_project.clock = m_clock.get();
     m_project.scratch = m_folders.get();
-    m_session = std::make_unique<SessionFixture>();
-    m_session->setMemberships(
-        Json::array({SessionFixture::membership(u"personal-1"_s, u"personal"_s),
-                     SessionFixture::membership(kOrgA, u"team"_s),
-                     SessionFixture::membership(kOrgB, u"team"_s)}));
-    m_session->signIn();
-    awaitTask(m_session->controller->switchOrg(kOrgA));
+    m_session = signedInSession();
 }
 
 void TestAiDevelopmentTurns::cleanup()
@@ -643,13 +637,8 @@ void TestAiDevelopmentTurns::closingInterruptsAndWritesHistory()
 
 void TestAiDevelopmentTurns::approvalWithdrawnWhenTheTurnEnds()
 {
-    ThemeScope scope(VantleAppTheme::standard(VantleBrightness::Light));
-    auto *navigator = new AppNavigator;
-    auto *page = new QWidget;
-    scope.setChild(navigator);
-    navigator->push(AppRoute::page(page, u"page"_s));
-    scope.resize(800, 600);
-    scope.show();
+    const PageWindow window;
+    QWidget *page = window.page;
 
     m_project.steps = {{.askApproval = true}};
     const std::unique_ptr<AiDevelopmentPageState> state = makeState();
@@ -675,13 +664,8 @@ void TestAiDevelopmentTurns::approvalWithdrawnWhenTheTurnEnds()
 
 void TestAiDevelopmentTurns::approvalAllowedOnce()
 {
-    ThemeScope scope(VantleAppTheme::standard(VantleBrightness::Light));
-    auto *navigator = new AppNavigator;
-    auto *page = new QWidget;
-    scope.setChild(navigator);
-    navigator->push(AppRoute::page(page, u"page"_s));
-    scope.resize(800, 600);
-    scope.show();
+    const PageWindow window;
+    QWidget *page = window.page;
 
     m_project.steps = {{.askApproval = true}, {.askApproval = true}, {.askApproval = true}};
     const std::unique_ptr<AiDevelopmentPageState> state = makeState();
@@ -753,13 +737,8 @@ void TestAiDevelopmentTurns::systemAccess()
 
 void TestAiDevelopmentTurns::hintOncePerTurn()
 {
-    ThemeScope scope(VantleAppTheme::standard(VantleBrightness::Light));
-    auto *navigator = new AppNavigator;
-    auto *page = new QWidget;
-    scope.setChild(navigator);
-    navigator->push(AppRoute::page(page, u"page"_s));
-    scope.resize(800, 600);
-    scope.show();
+    const PageWindow window;
+    QWidget *page = window.page;
 
     const DevelopmentActivity sudo{.order = 0,
                                    .kind = DevelopmentActivityKind::command,
@@ -836,13 +815,8 @@ void TestAiDevelopmentTurns::terminalFromTheHint()
     qputenv("PATH", installed ? bin.toUtf8() : QByteArray("/nonexistent"));
     recomputeDevelopmentSearchPathForTests();
 
-    ThemeScope scope(VantleAppTheme::standard(VantleBrightness::Light));
-    auto *navigator = new AppNavigator;
-    auto *page = new QWidget;
-    scope.setChild(navigator);
-    navigator->push(AppRoute::page(page, u"page"_s));
-    scope.resize(800, 600);
-    scope.show();
+    const PageWindow window;
+    QWidget *page = window.page;
     const std::unique_ptr<AiDevelopmentPageState> state = makeState();
     state->setViewContext(page);
     openChat(*state, u"folder"_s);
@@ -883,16 +857,10 @@ void TestAiDevelopmentTurns::approvalScreenshots()
 {
     QFETCH(bool, dark);
     QFETCH(bool, chinese);
-    ThemeScope scope(
-        VantleAppTheme::standard(dark ? VantleBrightness::Dark : VantleBrightness::Light));
     auto *strings = new AppStringsScope(chinese ? AppStrings::chinese() : AppStrings::english());
-    scope.setChild(strings);
-    auto *navigator = new AppNavigator;
-    auto *page = new QWidget;
-    strings->setChild(navigator);
-    navigator->push(AppRoute::page(page, u"page"_s));
-    scope.resize(800, 600);
-    scope.show();
+    PageWindow window(strings, dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    strings->setChild(window.navigator);
+    QWidget *page = window.page;
     const std::shared_ptr<CancelToken> end = CancelToken::create();
     runDetached(DevelopmentCommandApprovalDialog::ask(
         page,
@@ -903,7 +871,7 @@ void TestAiDevelopmentTurns::approvalScreenshots()
     QTRY_VERIFY(page->window()->findChild<DevelopmentCommandApprovalDialog *>());
     QTest::qWait(300);
     QDir().mkpath(u"/tmp/shots/dev_agent"_s);
-    scope.grab().save(u"/tmp/shots/dev_agent/approval-%1-%2.png"_s.arg(
+    window.scope.grab().save(u"/tmp/shots/dev_agent/approval-%1-%2.png"_s.arg(
         dark ? u"dark"_s : u"light"_s, chinese ? u"zh"_s : u"en"_s));
     end->cancel();
     QTRY_VERIFY(!page->window()->findChild<DevelopmentCommandApprovalDialog *>());

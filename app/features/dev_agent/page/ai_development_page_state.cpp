@@ -363,6 +363,8 @@ void AiDevelopmentPageState::selectChat(const std::shared_ptr<ProjectChats> &cha
     m_notice.reset();
     if (!chat->turns.isEmpty())
         saveProjectChats(chats);
+    // The view calls this directly, so the rebuild its callers owe happens here.
+    rebuild();
     scrollToLatest(chat);
 }
 

@@ -162,7 +162,7 @@ public:
     QCoro::Task<> openProject(QString path);
     // A page operation: opens the project when needed and shows its draft chat.
     void newChat(const QString &path);
-    // Makes the chat current and writes the project's history when it has turns.
+    // Makes the chat current and writes the project's history when it has turns; rebuilds.
     void selectChat(const std::shared_ptr<ProjectChats> &chats,
                     const std::shared_ptr<ProjectWorkspace> &chat);
     // Writes the project's history behind earlier writes; never fails (a failure shows the
@@ -224,7 +224,6 @@ private:
     void checkAccount(const DevelopmentRunCancellation *cancellation, const QString &orgId) const;
     QCoro::Task<DevelopmentAgent> runPreparation(SharedTask<void> previous, AgentRequest request);
     QCoro::Task<> loadModelsNow();
-    bool alive(const TaskOwner::Guard &guard) const { return guard && !m_disposed; }
     QCoro::Task<> send();
     QCoro::Task<> runLoop(std::shared_ptr<ProjectChats> chats,
                           std::shared_ptr<ProjectWorkspace> chat);

@@ -115,7 +115,7 @@ QCoro::Task<> AiDevelopmentPageState::send()
     const std::shared_ptr<ProjectWorkspace> chat = chats->active();
     const SharedTask<void> restored = m_restoredRunSettings;
     co_await restored;
-    if (!alive(guard) || !canEditDraft(chat) || m_attaching || m_pasting)
+    if ((!guard || m_disposed) || !canEditDraft(chat) || m_attaching || m_pasting)
         co_return;
 
     QString text = chat->input.trimmed();
@@ -165,7 +165,7 @@ QCoro::Task<> AiDevelopmentPageState::runLoop(std::shared_ptr<ProjectChats> chat
     chat->cancellation = cancellation;
     std::exception_ptr failure;
     try {
-        while (alive(guard) && shownForSameAccount() && !cancellation->isCancelled() &&
+        while (guard && !m_disposed && shownForSameAccount() && !cancellation->isCancelled() &&
                !chat->queue.isEmpty()) {
             const std::shared_ptr<DevelopmentTurn> turn = chat->queue.takeFirst();
             chat->currentTurn = turn;
@@ -186,7 +186,7 @@ QCoro::Task<> AiDevelopmentPageState::runLoop(std::shared_ptr<ProjectChats> chat
     }
     chat->currentTurn.reset();
     chat->cancellation.reset();
-    if (alive(guard) && m_shown)
+    if (guard && !m_disposed && m_shown)
         rebuild();
     if (failure)
         std::rethrow_exception(failure);
@@ -204,7 +204,7 @@ AiDevelopmentPageState::runTurn(TaskOwner::Guard guard,
     bool executed = false;
     try {
         cancellation->check();
-        if (alive(guard) && shownForSameAccount()) {
+        if (guard && !m_disposed && shownForSameAccount()) {
             const std::optional<QString> orgId = currentOrgId();
             if (!orgId || orgId != turn->orgId)
                 throw DevelopmentException(&DevAgentTexts::workspaceChangedSendAgain);
@@ -222,7 +222,7 @@ AiDevelopmentPageState::runTurn(TaskOwner::Guard guard,
         failure = nullptr;
     } else if (failure) {
         propagate = true;
-        if (alive(guard) && m_shown) {
+        if (guard && !m_disposed && m_shown) {
             turn->reply = texts().messageNotCompleted();
             if (chat->input.isEmpty() && chat->attachments.isEmpty() && chat->queue.isEmpty()) {
                 chat->input = turn->task;
@@ -246,11 +246,12 @@ AiDevelopmentPageState::runTurn(TaskOwner::Guard guard,
     turn->attachments.clear();
     turn->done = true;
     turn->stopStopwatch();
-    const SharedTask<void> saved =
-        alive(guard) ? saveProjectChats(chats) : SharedTask<void>(saveWithoutPage(history, chats));
+    const SharedTask<void> saved = (guard && !m_disposed)
+                                       ? saveProjectChats(chats)
+                                       : SharedTask<void>(saveWithoutPage(history, chats));
     if (executed && !failure)
         co_await saved;
-    if (alive(guard) && m_shown)
+    if (guard && !m_disposed && m_shown)
         rebuild();
     if (propagate)
         std::rethrow_exception(failure);
@@ -277,14 +278,14 @@ AiDevelopmentPageState::executeTurn(TaskOwner::Guard guard,
     run.model = turn->model;
     run.previousReview = previous;
     run.onReply = [this, guard, chat, turn](const QString &reply) {
-        if (!alive(guard) || !m_shown)
+        if ((!guard || m_disposed) || !m_shown)
             return;
         turn->reply = reply;
         rebuild();
         scrollToLatest(chat);
     };
     run.onActivity = [this, guard, turn, orgId, hintChecked](const DevelopmentActivity &activity) {
-        if (!alive(guard) || !shownForSameAccount())
+        if ((!guard || m_disposed) || !shownForSameAccount())
             return;
         turn->record(activity);
         rebuild();
@@ -296,7 +297,7 @@ AiDevelopmentPageState::executeTurn(TaskOwner::Guard guard,
         }
     };
     run.onSteer = [this, guard, chats, chat](std::optional<DevelopmentAgentRun::Steer> steer) {
-        if (!alive(guard))
+        if ((!guard || m_disposed))
             return;
         chat->steer = std::move(steer);
         if (chat->steer)
@@ -306,7 +307,7 @@ AiDevelopmentPageState::executeTurn(TaskOwner::Guard guard,
                                               std::optional<QString> directory,
                                               std::optional<QString> reason,
                                               std::shared_ptr<CancelToken> end) {
-        if (!alive(guard))
+        if ((!guard || m_disposed))
             return answer(false);
         return confirmCommandApproval(orgId,
                                       {.command = std::move(command),
@@ -321,12 +322,13 @@ AiDevelopmentPageState::executeTurn(TaskOwner::Guard guard,
     QCoro::Task<std::shared_ptr<DevelopmentReview>> running =
         m_runProject(chats->project(), std::move(run), cancellation);
     const std::shared_ptr<DevelopmentReview> review = co_await std::move(running);
-    if (!alive(guard) || !m_shown || cancellation->isCancelled()) {
+    if ((!guard || m_disposed) || !m_shown || cancellation->isCancelled()) {
         if (review)
             co_await discardQuietly(review);
         cancellation->check();
         co_return;
     }
+    const DevAgentTexts texts(*m_strings);
     const bool replaced = turn->access == DevelopmentAccess::workspaceWrite && review != previous;
     if (turn->access == DevelopmentAccess::workspaceWrite)
         chat->review = review;
@@ -337,7 +339,7 @@ AiDevelopmentPageState::executeTurn(TaskOwner::Guard guard,
         if (previous)
             co_await discardQuietly(previous);
     }
-    const DevAgentTexts texts(*m_strings);
+    // The chat outlives the page; the page itself is not touched after the wait above.
     if (turn->access == DevelopmentAccess::fullAccess)
         chat->notice = texts.fullAccessFinished();
     else if (!review && turn->reply.isEmpty())
@@ -353,7 +355,7 @@ AiDevelopmentPageState::prepareForTurn(TaskOwner::Guard guard,
                                        std::shared_ptr<DevelopmentTurn> turn)
 {
     cancellation->check();
-    if (!alive(guard))
+    if ((!guard || m_disposed))
         throw DevelopmentException(&DevAgentTexts::accountOrWorkspaceChanged);
     QCoro::Task<DevelopmentAgent> preparing = prepareAgent({.workDirectory = directory,
                                                             .orgId = orgId,
@@ -365,7 +367,7 @@ AiDevelopmentPageState::prepareForTurn(TaskOwner::Guard guard,
     for (const QPair<QString, QString> &model : std::as_const(agent.models)) {
         if (model.first == served) {
             turn->gatewayModel = model.second;
-            if (alive(guard))
+            if (guard && !m_disposed)
                 rebuild();
             break;
         }
@@ -390,7 +392,7 @@ QCoro::Task<> AiDevelopmentPageState::steerPass(TaskOwner::Guard guard,
     co_await std::move(step);
     std::exception_ptr failure;
     try {
-        while (alive(guard) && shownForSameAccount() && !chat->queue.isEmpty()) {
+        while (guard && !m_disposed && shownForSameAccount() && !chat->queue.isEmpty()) {
             const std::shared_ptr<DevelopmentTurn> queued = chat->queue.first();
             const std::shared_ptr<DevelopmentTurn> current = chat->currentTurn;
             const std::optional<QString> orgId = currentOrgId();
@@ -400,7 +402,7 @@ QCoro::Task<> AiDevelopmentPageState::steerPass(TaskOwner::Guard guard,
             const DevelopmentAgentRun::Steer steer = *chat->steer;
             QCoro::Task<bool> offering = steer(queued->task, queued->attachments);
             const bool accepted = co_await std::move(offering);
-            if (!alive(guard))
+            if ((!guard || m_disposed))
                 break;
             if (!accepted) {
                 chat->steer.reset();
@@ -430,7 +432,7 @@ QCoro::Task<bool> AiDevelopmentPageState::confirmCommandApproval(QString orgId,
     const TaskOwner::Guard guard = m_tasks.guard();
     QCoro::Task<bool> asking = m_askApproval(std::move(request));
     const bool allowed = co_await std::move(asking);
-    if (!alive(guard))
+    if ((!guard || m_disposed))
         co_return false;
     co_return allowed &&shownForSameAccount() && currentOrgId() == orgId;
 }
@@ -457,7 +459,7 @@ void AiDevelopmentPageState::showMacSystemAccessNotice()
     options.duration = kSystemAccessNoticeDuration;
     options.action = AppToastAction{.label = texts.openTerminal(),
                                     .onPressed = [this, guard = m_tasks.guard()]() {
-                                        if (alive(guard))
+                                        if (guard && !m_disposed)
                                             openTerminal();
                                     }};
     AppToast::show(m_viewContext, texts.checkFailedCommandInTerminal(), std::move(options));

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_app_theme.h"
+#include "platform/navigation/app_navigator.h"
+#include "platform/navigation/app_route.h"
+#include "support/await_task.h"
+#include "support/session_fixture.h"
+
+#include <QWidget>
+
+#include <memory>
+
+// What the AI development page's tests share: a session in two team organisations, the first
+// current, and a themed window whose navigator shows a page for dialogs and toasts.
+namespace DevelopmentPageFixture {
+
+inline const QString kOrgA = QStringLiteral("org-a");
+inline const QString kOrgB = QStringLiteral("org-b");
+
+inline std::unique_ptr<SessionFixture> signedInSession()
+{
+    auto session = std::make_unique<SessionFixture>();
+    session->setMemberships(Json::array(
+        {SessionFixture::membership(QStringLiteral("personal-1"), QStringLiteral("personal")),
+         SessionFixture::membership(kOrgA, QStringLiteral("team")),
+         SessionFixture::membership(kOrgB, QStringLiteral("team"))}));
+    session->signIn();
+    awaitTask(session->controller->switchOrg(kOrgA));
+    return session;
+}
+
+struct PageWindow
+{
+    ThemeScope scope;
+    AppNavigator *navigator = new AppNavigator;
+    QWidget *page = new QWidget;
+
+    explicit PageWindow(QWidget *inner = nullptr,
+                        VantleBrightness brightness = VantleBrightness::Light)
+        : scope(VantleAppTheme::standard(brightness))
+    {
+        // inner (a strings scope, say) sits between the theme and the navigator.
+        scope.setChild(inner ? inner : navigator);
+        navigator->push(AppRoute::page(page, QStringLiteral("page")));
+        scope.resize(800, 600);
+        scope.show();
+    }
+};
+
+} // namespace DevelopmentPageFixture
