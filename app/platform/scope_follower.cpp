@@ -65,7 +65,7 @@ void ScopeFollower::follow(Placement refresh)
         const AppStrings *table = &strings(scope);
         textsChanged = table != m_table;
         m_table = table;
-        if (scope != m_stringsScope) {
+        if (scope != m_stringsScope.data()) {
             disconnect(m_stringsConnection);
             m_stringsScope = scope;
             if (scope) {
@@ -80,10 +80,11 @@ void ScopeFollower::follow(Placement refresh)
     bool styleChanged = false;
     if (followsStyle()) {
         ThemeScope *scope = ThemeScope::scopeOf(m_widget);
-        if (scope != m_themeScope || (m_inThemeScope && !m_themeScope)) {
+        if (scope != m_themeScope.data() || (m_inThemeScope && !m_themeScope)) {
             // A scope deleted under the widget leaves nothing to compare with.
             styleChanged = (m_inThemeScope && !m_themeScope) ||
-                           !(ThemeScope::of(m_themeScope) == ThemeScope::of(scope));
+                           !(ThemeScope::of(qobject_cast<ThemeScope *>(m_themeScope.data())) ==
+                             ThemeScope::of(scope));
             disconnect(m_themeConnection);
             m_themeScope = scope;
             m_inThemeScope = scope != nullptr;

@@ -80,10 +80,12 @@ private:
     QPointer<QWidget> m_widget;
     Callbacks m_callbacks;
     Options m_options;
-    QPointer<AppStringsScope> m_stringsScope;
+    // Held as widgets: a scope being destroyed is no longer of its own type, and a typed
+    // QPointer would cast it as if it were while its children are told of the change.
+    QPointer<QWidget> m_stringsScope;
     // The table last followed, to tell a move under another language from one under the same.
     const AppStrings *m_table = nullptr;
-    QPointer<ThemeScope> m_themeScope;
+    QPointer<QWidget> m_themeScope;
     bool m_inThemeScope = false;
     // The widgets between the widget and its farthest scope: a move of one changes the scopes.
     QList<QPointer<QWidget>> m_ancestors;

@@ -80,6 +80,21 @@ struct TwoWindows
     Window second{AppStrings::chinese(), kDark};
 };
 
+// Takes a widget it does not own out of the tree when it goes, as a page hands a player's view
+// back: the scopes above may be half destroyed by then.
+class Releaser : public QWidget
+{
+public:
+    explicit Releaser(QWidget *parent) : QWidget(parent) {}
+    ~Releaser() override
+    {
+        if (released)
+            released->setParent(nullptr);
+    }
+
+    QPointer<QWidget> released;
+};
+
 } // namespace
 
 class TestScopeFollower : public QObject
@@ -101,6 +116,7 @@ private Q_SLOTS:
     void polishedWidgetWaitsForItsPolish();
     void nothingAfterTheWidgetIsGone();
     void callbackMayDeleteTheWidget();
+    void scopesBeingDestroyedAreLeftSafely();
 };
 
 void TestScopeFollower::followsTheTableInScope()
@@ -339,6 +355,29 @@ void TestScopeFollower::callbackMayDeleteTheWidget()
     follower = new ScopeFollower(victim, callbacks);
     windows.first.strings.setStrings(AppStrings::chinese());
     QCOMPARE(texts, 0);
+}
+
+void TestScopeFollower::scopesBeingDestroyedAreLeftSafely()
+{
+    // Run under the sanitizers, this fails where a dying scope is still used as its own type.
+    std::unique_ptr<Probe> probe;
+    {
+        AppStringsScope strings(AppStrings::english());
+        auto *theme = new ThemeScope(kLight);
+        strings.setChild(theme);
+        auto *content = new QWidget;
+        theme->setChild(content);
+        auto *releaser = new Releaser(content);
+        probe = std::make_unique<Probe>(Probe::texts | Probe::style, releaser);
+        releaser->released = probe.get();
+        strings.setStrings(AppStrings::chinese());
+        theme->setTheme(kDark);
+        QCOMPARE(probe->seenTable, &AppStrings::chinese());
+        QCOMPARE(probe->seenBrightness, VantleBrightness::Dark);
+    }
+    QVERIFY(!probe->parentWidget());
+    QCOMPARE(probe->seenTable, &AppStrings::english());
+    QCOMPARE(probe->seenBrightness, VantleBrightness::Light);
 }
 
 QTEST_MAIN(TestScopeFollower)
