@@ -10,7 +10,11 @@ using namespace Qt::StringLiterals;
 MediaVideoPlayback::MediaVideoPlayback(QObject *parent) : VideoPlayback(parent)
 {
     m_player.setVideoSink(&m_sink);
-    m_player.setAudioOutput(&m_audio);
+    followSoundDevices();
+    connect(&m_devices,
+            &QMediaDevices::audioOutputsChanged,
+            this,
+            &MediaVideoPlayback::followSoundDevices);
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, &MediaVideoPlayback::takeFrame);
     connect(&m_player, &QMediaPlayer::positionChanged, this, &VideoPlayback::positionChanged);
     connect(&m_player, &QMediaPlayer::durationChanged, this, &VideoPlayback::durationChanged);
@@ -106,6 +110,22 @@ void MediaVideoPlayback::clearFrame()
 {
     m_frame = {};
     m_frameImage = {};
+}
+
+void MediaVideoPlayback::followSoundDevices()
+{
+    // Qt 6.4's FFmpeg back end writes the sound track into a sink it failed to open when there is
+    // no sound device, and crashes; without one the clip plays silent, its mute state kept.
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        if (m_player.audioOutput() != nullptr)
+            m_player.setAudioOutput(nullptr);
+        return;
+    }
+    if (m_audio.device() != device)
+        m_audio.setDevice(device);
+    if (m_player.audioOutput() == nullptr)
+        m_player.setAudioOutput(&m_audio);
 }
 
 void MediaVideoPlayback::takeFrame(const QVideoFrame &frame)

@@ -2,7 +2,9 @@
 
 #include "platform/video_playback.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -29,6 +31,7 @@ public:
 
 private:
     void takeFrame(const QVideoFrame &frame);
+    void followSoundDevices();
 
     QString m_file;
     QVideoFrame m_frame;
@@ -37,5 +40,6 @@ private:
     // Declared after the sink and the audio output it writes to, so it is destroyed first.
     QVideoSink m_sink;
     QAudioOutput m_audio;
+    QMediaDevices m_devices;
     QMediaPlayer m_player;
 };
