@@ -17,6 +17,56 @@ public:
 
     QString createVideosLabel() const;
 
+    // The video page.
+    QString videoCreationTitle() const;
+    QString recentVideosTooltip() const;
+    QString pageIntroText() const;
+    QString productImageTitle() const;
+    QString productAnalysisTitle() const;
+    QString chooseImageToStartMessage() const;
+    QString resetLabel() const;
+    QString hideVideoSettingsTooltip() const;
+    QString showVideoSettingsTooltip() const;
+    QString currentVideoTitle() const;
+    QString noVideoModelNotice() const;
+    QString videoPlaceholderText() const;
+    QString chooseProductImageLabel() const;
+    QString changeImageLabel() const;
+    QString chooseFromGalleryLabel() const;
+    QString chooseImageFileMessage() const;
+    QString imageTooLargeMessage() const;
+    QString uploadFailedMessage() const;
+    QString mediaGalleryTitle() const;
+    QString loadMoreLabel() const;
+    QString fallbackBriefNote() const;
+    QString analyzingProductLabel() const;
+    QString colorPaletteLabel() const;
+    QString targetAudienceLabel() const;
+    QString environmentLabel() const;
+    QString adConceptLabel() const;
+    QString customOptionLabel() const;
+    QString customDirectionHint() const;
+    QString productNameLabel() const;
+    QString optionalSuffix() const;
+    QString sellingPointsLabel() const;
+    QString brandStyleLabel() const;
+    QString creativeDirectionLabel() const;
+    QString motionDirectionLabel() const;
+    QString subtitleCopyTitle() const;
+    QString restoreSuggestionsLabel() const;
+    QString subtitleNote() const;
+    QString addSubtitleLabel() const;
+    QString voiceProfileLabel() const;
+    QString voiceAutoLabel() const;
+    QString videoSettingsTitle() const;
+    QString keyframeModelLabel() const;
+    QString durationLabel() const;
+    QString audioGenerationLabel() const;
+    QString noAudioLabel() const;
+    QString modelAudioLabel() const;
+    QString modelAudioNote() const;
+    QString advancedSettingsLabel() const;
+
     QString harvestSceneWords() const;
     QString skincareSceneWords() const;
     QString drinkwareSceneWords() const;
