@@ -106,6 +106,12 @@ public:
                                        const QString &cacheKey,
                                        HttpHeaders headers = {},
                                        ProgressOperation onReceiveProgress = {});
+    // The same fetch, for players of local files: the cached file itself, neither copied nor,
+    // once cached, downloaded again. It stays the cache's: read it, never move or change it.
+    QCoro::Task<QString> cachedMediaFile(const QString &urlOrPath,
+                                         const QString &cacheKey,
+                                         HttpHeaders headers = {},
+                                         ProgressOperation onReceiveProgress = {});
     // For players that fetch the media themselves: the cached file if any, the headers to
     // send and the absolute URI.
     QCoro::Task<MediaPlayback>
@@ -154,6 +160,11 @@ private:
     QString requestContext(const std::optional<HttpBody> &body,
                            const std::optional<Json> &query) const;
     QString mediaScope() const;
+    // What both downloads share: the key, the scope check and the cache's file.
+    QCoro::Task<QString> fetchCachedMedia(QString urlOrPath,
+                                          QString cacheKey,
+                                          HttpHeaders headers,
+                                          ProgressOperation onReceiveProgress);
     QString cacheKeyText(const QString &urlOrPath,
                          const HttpHeaders &headers,
                          const QString &cacheKey,

@@ -63,11 +63,10 @@ MediaFileCache &ApiClient::mediaCache() const
     return *m_mediaCache;
 }
 
-QCoro::Task<> ApiClient::downloadCachedToFile(const QString &urlOrPath,
-                                              const QString &destination,
-                                              const QString &cacheKey,
-                                              HttpHeaders headers,
-                                              ProgressOperation onReceiveProgress)
+QCoro::Task<QString> ApiClient::fetchCachedMedia(QString urlOrPath,
+                                                 QString cacheKey,
+                                                 HttpHeaders headers,
+                                                 ProgressOperation onReceiveProgress)
 {
     const TaskOwner::Guard alive = m_tasks.guard();
     const QString scope = mediaScope();
@@ -89,11 +88,33 @@ QCoro::Task<> ApiClient::downloadCachedToFile(const QString &urlOrPath,
         co_await mediaCache().getFile(key, std::move(request), std::move(onReceiveProgress));
     if (!alive || mediaScope() != scope)
         throw scopeChanged();
+    co_return cached;
+}
 
+QCoro::Task<> ApiClient::downloadCachedToFile(const QString &urlOrPath,
+                                              const QString &destination,
+                                              const QString &cacheKey,
+                                              HttpHeaders headers,
+                                              ProgressOperation onReceiveProgress)
+{
+    QCoro::Task<QString> fetch =
+        fetchCachedMedia(urlOrPath, cacheKey, std::move(headers), std::move(onReceiveProgress));
+    const QString cached = co_await std::move(fetch);
     QDir().mkpath(QFileInfo(destination).absolutePath());
     if (QFileInfo(destination).absoluteFilePath() == QFileInfo(cached).absoluteFilePath())
         co_return;
     saveCopy(cached, destination);
+}
+
+QCoro::Task<QString> ApiClient::cachedMediaFile(const QString &urlOrPath,
+                                                const QString &cacheKey,
+                                                HttpHeaders headers,
+                                                ProgressOperation onReceiveProgress)
+{
+    QCoro::Task<QString> fetch =
+        fetchCachedMedia(urlOrPath, cacheKey, std::move(headers), std::move(onReceiveProgress));
+    QString cached = co_await std::move(fetch);
+    co_return cached;
 }
 
 QCoro::Task<ApiClient::MediaPlayback>

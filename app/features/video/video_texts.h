@@ -130,4 +130,31 @@ public:
     QString creatingKeyframesLabel() const;
     QString generatingVideoLabel() const;
     QString finishingVideoLabel() const;
+
+    // The cards, the inline player and the preview.
+    QString keyframesTitle() const;
+    QString keyframesDescription() const;
+    QString keyframesStaleWarning() const;
+    QString firstFrameLabel() const;
+    QString endFrameLabel() const;
+    QString updateKeyframesLabel() const;
+    QString generateKeyframesLabel() const;
+    QString productionDetailsTitle() const;
+    QString overlaySafetyReportTitle() const;
+    QString reportPassedLabel() const;
+    QString reportFailedLabel() const;
+    QString audioReportTitle() const;
+    QString subtitleTimelineTitle() const;
+    QString fullPromptTitle() const;
+    QString videoReadyTitle() const;
+    QString previewLabel() const;
+    QString showVideoSettingsLabel() const;
+    QString regenerateLabel() const;
+    QString downloadLabel() const;
+    QString playVideoLabel() const;
+    QString hiddenVideoMessage() const;
+    QString playPauseLabel() const;
+    QString muteLabel() const;
+    QString seekLabel() const;
+    QString preparingVideoLabel() const;
 };

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +54,7 @@ class TestApiClientMedia : public QObject
 private Q_SLOTS:
     void cachedDownloadFetchesOnce();
     void cachedDownloadFromAnotherOriginCarriesNoSession();
+    void cachedFileIsTheCachesOwn();
     void scopeChangeDuringDownloadFails();
     void playbackProbesOnlyWithoutCachedFile();
     void nonWebUrlsFailBeforeAnyRead_data();
@@ -91,6 +93,40 @@ void TestApiClientMedia::cachedDownloadFetchesOnce()
     f.session.user = QStringLiteral("user-2");
     awaitTask(f.client->downloadCachedToFile(
         QStringLiteral("/api/media/m1"), second, QStringLiteral("m1")));
+    QCOMPARE(f.service.requestCount(), 2);
+}
+
+void TestApiClientMedia::cachedFileIsTheCachesOwn()
+{
+    Fixture f;
+    f.service.route("GET", "/api/media/m1", FakeResponse::bytes(kMedia, "video/mp4"));
+    qint64 lastReceived = 0;
+    const QString path = awaitTask(f.client->cachedMediaFile(
+        QStringLiteral("/api/media/m1"),
+        QStringLiteral("m1"),
+        {},
+        [&lastReceived](qint64 received, qint64) { lastReceived = received; }));
+    QVERIFY(
+        QFileInfo(path).absoluteFilePath().startsWith(QDir(f.cache.directory()).absolutePath()));
+    QCOMPARE(contents(path), kMedia);
+    QCOMPARE(lastReceived, kMedia.size());
+    QCOMPARE(f.service.requestCount(), 1);
+
+    // The copy and the path share one entry: neither fetches again.
+    const QString copy = f.folder.filePath(QStringLiteral("out/copy.mp4"));
+    awaitTask(f.client->downloadCachedToFile(
+        QStringLiteral("/api/media/m1"), copy, QStringLiteral("m1")));
+    QCOMPARE(
+        awaitTask(f.client->cachedMediaFile(QStringLiteral("/api/media/m1"), QStringLiteral("m1"))),
+        path);
+    QCOMPARE(contents(copy), kMedia);
+    QCOMPARE(f.service.requestCount(), 1);
+
+    // Another account scope is another entry, in another file.
+    f.session.user = QStringLiteral("user-2");
+    const QString other =
+        awaitTask(f.client->cachedMediaFile(QStringLiteral("/api/media/m1"), QStringLiteral("m1")));
+    QVERIFY(other != path);
     QCOMPARE(f.service.requestCount(), 2);
 }
 

@@ -4,14 +4,19 @@
 #include "features/video/page/video_creative_fields_card.h"
 #include "features/video/page/video_glyphs.h"
 #include "features/video/page/video_image_gallery_sheet.h"
+#include "features/video/page/video_keyframe_card.h"
 #include "features/video/page/video_message_card.h"
 #include "features/video/page/video_panel_resize_handle.h"
 #include "features/video/page/video_product_image_card.h"
+#include "features/video/page/video_report_targets.h"
+#include "features/video/page/video_result_card.h"
 #include "features/video/page/video_settings_card.h"
 #include "features/video/video_texts.h"
 
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
+#include "core/reporting/content_report_scope.h"
+#include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "features/image/page/image_wrap_layout.h"
@@ -78,6 +83,13 @@ VideoCreationPage::VideoCreationPage(VideoCreationPageState::Inputs inputs, QWid
     });
     m_briefCard = new VideoBriefCard(*m_state);
     m_creativeCard = new VideoCreativeFieldsCard(*m_state);
+    m_keyframeCard = new VideoKeyframeCard(*m_state);
+    m_keyframeCard->setObjectName(u"video-creation-keyframe-card"_s);
+    m_results = new QWidget;
+    m_results->setObjectName(u"video-creation-results"_s);
+    m_resultsColumn = new QVBoxLayout(m_results);
+    m_resultsColumn->setContentsMargins(0, 0, 0, 0);
+    m_resultsColumn->setSpacing(12);
     m_settingsCard = new VideoSettingsCard(*m_state);
     m_generate = new QPushButton;
     m_generate->setObjectName(u"video-creation-generate"_s);
@@ -352,6 +364,9 @@ void VideoCreationPage::refreshTexts()
     const AppStrings &table = strings(this);
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_state->setStrings(table);
+    // Reported results leave the page as soon as the hidden list changes.
+    disconnect(m_reportsConnection);
+    m_reportsConnection = ContentReportScope::onChanged(this, [this] { refresh(); });
     m_bar->setTitle(texts.videoCreationTitle());
     m_loginIcon->setPixmap(
         VideoGlyphs::icon(VideoGlyphs::kLock, 56, theme.scheme.primary).pixmap(56, 56));
@@ -408,6 +423,8 @@ void VideoCreationPage::refresh()
     m_creativeCard->setVisible(picked && !effect);
     if (picked && !effect)
         m_creativeCard->refresh();
+    m_keyframeCard->setVisible(picked && !effect &&
+                               (m_state->frameModel() || m_state->firstKeyframe()));
     m_settingsCard->setShowVideoModel(!desktop);
     m_settingsCard->refresh();
     refreshGenerateButton();
@@ -422,15 +439,17 @@ void VideoCreationPage::placeCards()
     m_placed = true;
     QVBoxLayout *column = m_desktopShown ? m_panelColumn : m_compactColumn;
     const QList<QWidget *> desktopPanel{
-        m_imageCard, m_chooseFirst, m_briefCard, m_creativeCard, m_settingsCard};
+        m_imageCard, m_chooseFirst, m_briefCard, m_keyframeCard, m_creativeCard, m_settingsCard};
     const QList<QWidget *> compact{m_compactIntro,
                                    m_error,
                                    m_readOnly,
                                    m_imageCard,
                                    m_briefCard,
+                                   m_keyframeCard,
                                    m_creativeCard,
                                    m_settingsCard,
-                                   m_generate};
+                                   m_generate,
+                                   m_results};
     // Layouts keep their stretch last: take it out, add the cards in order, put it back.
     if (QLayoutItem *stretch = column->count() ? column->itemAt(column->count() - 1) : nullptr;
         stretch && stretch->spacerItem()) {
@@ -445,6 +464,7 @@ void VideoCreationPage::placeCards()
             m_panelColumn->addWidget(widget);
         m_leadingColumn->insertWidget(0, m_error);
         m_leadingColumn->insertWidget(1, m_readOnly);
+        m_leadingColumn->insertWidget(2, m_results);
         m_footerButtons->addWidget(m_generate, 1);
         m_chooseFirst->show();
         m_compactIntro->setParent(m_compact);
@@ -513,10 +533,15 @@ void VideoCreationPage::refreshDesktop()
         m_currentModel->setText(texts.noVideoModelNotice());
 
     const bool generating = m_state->generating();
-    m_placeholder->setVisible(true);
     m_placeholderSpinner->setVisible(generating);
     m_placeholderIcon->setVisible(!generating);
     m_placeholderText->setText(m_state->placeholderText());
+    const QList<VideoGenerationResult> shown =
+        m_state->shownResults([this](const VideoGenerationResult &result) {
+            return isContentReported(this, videoReportTarget(result));
+        });
+    refreshResults(shown);
+    m_placeholder->setVisible(shown.isEmpty());
 }
 
 void VideoCreationPage::refreshCompact()
@@ -524,4 +549,37 @@ void VideoCreationPage::refreshCompact()
     const bool picked = m_state->pickedImage().has_value();
     m_settingsCard->setVisible(picked || m_state->selectedEffectTemplate().has_value());
     m_generate->setVisible(picked);
+    QList<VideoGenerationResult> shown = m_state->results();
+    if (shown.isEmpty() && m_state->selectedResult())
+        shown.append(*m_state->selectedResult());
+    refreshResults(shown);
+}
+
+void VideoCreationPage::refreshResults(const QList<VideoGenerationResult> &results)
+{
+    if (results == m_shownResults && m_resultsDesktop == m_desktopShown)
+        return;
+    const bool rebuild =
+        results.size() != m_shownResults.size() || m_resultsDesktop != m_desktopShown;
+    m_shownResults = results;
+    m_resultsDesktop = m_desktopShown;
+    if (!rebuild) {
+        for (int i = 0; i < results.size(); ++i)
+            m_resultCards.at(i)->setResult(results.at(i));
+        return;
+    }
+    qDeleteAll(m_resultCards);
+    m_resultCards.clear();
+    for (int i = 0; i < results.size(); ++i) {
+        VideoResultCard::Options options;
+        options.desktop = m_desktopShown;
+        options.showSettings = [this] {
+            if (m_state->settingsCollapsed())
+                m_state->toggleSettingsCollapsed();
+        };
+        auto *card = new VideoResultCard(*m_state, results.at(i), i, std::move(options), m_results);
+        m_resultsColumn->addWidget(card);
+        m_resultCards.append(card);
+    }
+    m_results->setVisible(!results.isEmpty());
 }

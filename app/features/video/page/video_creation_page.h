@@ -21,6 +21,8 @@ class QToolButton;
 class QVBoxLayout;
 class VideoBriefCard;
 class VideoCreativeFieldsCard;
+class VideoKeyframeCard;
+class VideoResultCard;
 class VideoMessageCard;
 class VideoPanelResizeHandle;
 class VideoProductImageCard;
@@ -70,6 +72,8 @@ private:
     void refreshDesktop();
     void refreshCompact();
     void refreshGenerateButton();
+    // The result cards of the layout shown, kept while the results stay the same.
+    void refreshResults(const QList<VideoStudio::VideoGenerationResult> &results);
     double bodyWidth() const;
 
     std::unique_ptr<VideoCreationPageState> m_state;
@@ -94,6 +98,13 @@ private:
     VideoProductImageCard *m_imageCard = nullptr;
     VideoBriefCard *m_briefCard = nullptr;
     VideoCreativeFieldsCard *m_creativeCard = nullptr;
+    VideoKeyframeCard *m_keyframeCard = nullptr;
+    QWidget *m_results = nullptr;
+    QVBoxLayout *m_resultsColumn = nullptr;
+    QList<VideoResultCard *> m_resultCards;
+    QList<VideoStudio::VideoGenerationResult> m_shownResults;
+    bool m_resultsDesktop = false;
+    QMetaObject::Connection m_reportsConnection;
     VideoSettingsCard *m_settingsCard = nullptr;
     QPushButton *m_generate = nullptr;
     QWidget *m_generateSpinner = nullptr;
