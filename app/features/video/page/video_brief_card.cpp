@@ -117,12 +117,13 @@ VideoBriefCard::VideoBriefCard(VideoCreationPageState &state, QWidget *parent)
             this);
         column()->addWidget(m_pickers.at(i));
     }
-    ContentReportScope::onChanged(this, [this] { refresh(); });
     refreshTexts();
 }
 
 void VideoBriefCard::refreshTexts()
 {
+    disconnect(m_reportsConnection);
+    m_reportsConnection = ContentReportScope::onChanged(this, [this] { refresh(); });
     const VideoTexts texts = VideoTexts::of(this);
     m_header->setTitle(texts.productAnalysisTitle());
     m_fallback->setText(texts.fallbackBriefNote());

@@ -36,5 +36,6 @@ private:
     QLabel *m_productName = nullptr;
     QLabel *m_summary = nullptr;
     std::array<VideoBriefOptionPicker *, 4> m_pickers{};
+    QMetaObject::Connection m_reportsConnection;
     ScopeFollower m_scopes{this, ScopeFollower::both([this] { refreshTexts(); })};
 };

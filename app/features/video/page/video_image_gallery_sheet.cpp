@@ -102,6 +102,8 @@ VideoImageGallerySheet::VideoImageGallerySheet(VideoService &videos,
     m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_grid->setItemDelegate(m_delegate);
     m_grid->setModel(m_shown);
+    // The tiles follow the viewport, whose width settles after the sheet's own.
+    m_grid->viewport()->installEventFilter(this);
     connect(
         m_grid, &QListView::clicked, this, [this](const QModelIndex &index) { chooseTile(index); });
     connect(m_grid, &QListView::activated, this, [this](const QModelIndex &index) {
@@ -113,7 +115,6 @@ VideoImageGallerySheet::VideoImageGallerySheet(VideoService &videos,
                 m_grid,
                 [this](const QPersistentModelIndex &index) { m_grid->update(index); });
     }
-    ContentReportScope::onChanged(this, [shown] { shown->refilter(); });
 
     m_loadMore = new QPushButton(this);
     m_loadMore->setObjectName(u"video-image-gallery-load-more"_s);
@@ -203,6 +204,11 @@ QCoro::Task<> VideoImageGallerySheet::loadMore()
 
 void VideoImageGallerySheet::refreshTexts()
 {
+    // In a new place the nearest scope may be another one.
+    disconnect(m_reportsConnection);
+    auto *shown = static_cast<UnreportedImages *>(m_shown);
+    m_reportsConnection = ContentReportScope::onChanged(this, [shown] { shown->refilter(); });
+    shown->refilter();
     const VideoTexts texts = VideoTexts::of(this);
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_title->setText(texts.mediaGalleryTitle());
@@ -227,6 +233,13 @@ void VideoImageGallerySheet::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutTiles();
+}
+
+bool VideoImageGallerySheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        layoutTiles();
+    return QWidget::eventFilter(watched, event);
 }
 
 void VideoImageGallerySheet::layoutTiles()

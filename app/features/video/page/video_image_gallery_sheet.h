@@ -65,6 +65,7 @@ public:
     QCoro::Task<> loadMore();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -86,6 +87,7 @@ private:
     QListView *m_grid = nullptr;
     QPushButton *m_loadMore = nullptr;
     CircularProgressIndicator *m_loadingIndicator = nullptr;
+    QMetaObject::Connection m_reportsConnection;
     TaskOwner m_tasks;
     ScopeFollower m_scopes{this, ScopeFollower::both([this] { refreshTexts(); })};
 };
