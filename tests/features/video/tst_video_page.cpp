@@ -10,8 +10,10 @@
 
 #include "platform/desktop/modal_select_field.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -32,9 +34,54 @@ private Q_SLOTS:
     void manualKeyframesOutsideARun();
     void compactTemplateWithoutImage();
     void readOnlyWithARememberedJob();
+    void accessibilityActionsDoWhatClicksDo();
     void screenshots_data();
     void screenshots();
 };
+
+namespace {
+
+void press(QWidget *widget)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+} // namespace
+
+void TestVideoPage::accessibilityActionsDoWhatClicksDo()
+{
+    VideoPageHarness harness;
+    harness.waitLoaded();
+    harness.nextPick = PickedProductImage{.bytes = VideoPageHarness::png(), .name = u"a.png"_s};
+    auto *choose = harness.find<QPushButton>(u"video-creation-choose-image"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(choose)->text(QAccessible::Name),
+             u"Choose product image"_s);
+    press(choose);
+    QTRY_VERIFY(harness.page->state().briefResult().has_value());
+    QCOMPARE(harness.picks, 1);
+    QAccessibleInterface *step = QAccessible::queryAccessibleInterface(
+        harness.find<QPushButton>(u"video-creation-step-3"_s));
+    QVERIFY(step->state().checked);
+    auto *toggle = harness.find<QToolButton>(u"video-creation-settings-toggle"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name),
+             u"Hide video settings"_s);
+    press(toggle);
+    QTRY_VERIFY(harness.page->state().settingsCollapsed());
+    press(toggle);
+    QTRY_VERIFY(!harness.page->state().settingsCollapsed());
+    press(harness.find<QPushButton>(u"video-creation-subtitle-add"_s));
+    // A button's press action clicks it a moment later, as the keyboard does.
+    QTRY_COMPARE(harness.page->state().subtitleLineCount(), 3);
+    press(harness.find<QPushButton>(u"video-creation-duration-chip-10"_s));
+    QTRY_COMPARE(harness.page->state().durationSeconds(), 10);
+    auto *advanced = harness.find<QToolButton>(u"video-creation-advanced"_s);
+    press(advanced);
+    QTRY_VERIFY(harness.find<QWidget>(u"video-creation-advanced-fields"_s)->isVisible());
+    press(harness.find<QPushButton>(u"video-creation-reset"_s));
+    QTRY_VERIFY(!harness.page->state().pickedImage());
+}
 
 void TestVideoPage::signedOutShowsTheLogin()
 {
@@ -222,6 +269,11 @@ void TestVideoPage::screenshots()
                  qPrintable(harness.page->state().error().value_or(u"no error"_s)));
     QCOMPARE(harness.page->state().productName().text(), u"Aurora lamp"_s);
     harness.shoot(name + u"-brief"_s);
+    // The whole scrolled column, to look at every card.
+    auto *scroll = harness.find<QScrollArea>(width > 860 ? u"desktop-video-settings-scroll"_s
+                                                         : u"video-creation-compact-scroll"_s);
+    QVERIFY(scroll);
+    scroll->widget()->grab().save(u"/tmp/shots/video/%1-cards.png"_s.arg(name));
 }
 
 QTEST_MAIN(TestVideoPage)
