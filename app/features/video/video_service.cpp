@@ -355,3 +355,13 @@ QCoro::Task<QMap<QString, QString>> VideoService::resolveStorageUrls(QStringList
     }
     co_return urls;
 }
+
+QCoro::Task<QString>
+VideoService::cachedVideoFile(QString url,
+                              std::function<void(qint64 received, qint64 total)> progress)
+{
+    // The URL is the key: a produced video never changes under its address.
+    QCoro::Task<QString> fetch = m_apiClient.cachedMediaFile(url, url, {}, std::move(progress));
+    QString path = co_await std::move(fetch);
+    co_return path;
+}

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class ApiClient;
@@ -68,6 +69,10 @@ public:
     QCoro::Task<QString> createGeneration(VideoStudio::VideoGenerationRequest request);
     QCoro::Task<VideoStudio::VideoGenerationStatus> loadGeneration(QString id);
     QCoro::Task<> deleteGeneration(QString id);
+    // A produced video as a local file through the media cache, for the player of local files:
+    // fetched once per account scope and URL, with the session only on the API's own origin.
+    QCoro::Task<QString>
+    cachedVideoFile(QString url, std::function<void(qint64 received, qint64 total)> progress);
     // Fails before any request when the result has no storage key.
     QCoro::Task<VideoStudio::ProductVideoQualityReport>
     runQualityGate(Json directorPlan,

@@ -4,8 +4,8 @@
 #include "features/video/page/video_collapsible_entry.h"
 #include "features/video/page/video_keyframe_card.h"
 #include "features/video/page/video_production_details.h"
-#include "features/video/page/video_report_targets.h"
 #include "features/video/page/video_result_card.h"
+#include "features/video/playback/video_report_targets.h"
 
 #include "platform/cached_network_image.h"
 #include "platform/external_link.h"

@@ -1,5 +1,5 @@
-#include "features/video/page/video_report_targets.h"
 #include "features/video/playback/video_playback_html.h"
+#include "features/video/playback/video_report_targets.h"
 
 #include "platform/external_link.h"
 

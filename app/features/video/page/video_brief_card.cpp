@@ -5,7 +5,7 @@
 #include "features/video/page/video_card_header.h"
 #include "features/video/page/video_creation_page_state.h"
 #include "features/video/page/video_glyphs.h"
-#include "features/video/page/video_report_targets.h"
+#include "features/video/playback/video_report_targets.h"
 #include "features/video/video_texts.h"
 
 #include "core/reporting/content_report_scope.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/video/page/video_card_glyphs.h"
+#include "features/video/playback/video_card_glyphs.h"
 
 #include "platform/scope_follower.h"
 

@@ -8,9 +8,9 @@
 #include "features/video/page/video_message_card.h"
 #include "features/video/page/video_panel_resize_handle.h"
 #include "features/video/page/video_product_image_card.h"
-#include "features/video/page/video_report_targets.h"
 #include "features/video/page/video_result_card.h"
 #include "features/video/page/video_settings_card.h"
+#include "features/video/playback/video_report_targets.h"
 #include "features/video/video_texts.h"
 
 #include "core/auth/auth_session_controller.h"

@@ -3,7 +3,7 @@
 #include "features/video/page/video_gallery_model.h"
 #include "features/video/page/video_gallery_tile_delegate.h"
 #include "features/video/page/video_glyphs.h"
-#include "features/video/page/video_report_targets.h"
+#include "features/video/playback/video_report_targets.h"
 #include "features/video/video_service.h"
 #include "features/video/video_texts.h"
 

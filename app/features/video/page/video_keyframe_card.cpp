@@ -1,9 +1,9 @@
 #include "features/video/page/video_keyframe_card.h"
 
 #include "features/reporting/content_report_button.h"
-#include "features/video/page/video_card_glyphs.h"
 #include "features/video/page/video_creation_page_state.h"
-#include "features/video/page/video_report_targets.h"
+#include "features/video/playback/video_card_glyphs.h"
+#include "features/video/playback/video_report_targets.h"
 
 #include "core/detached_task.h"
 #include "core/reporting/content_report_scope.h"

@@ -2,7 +2,7 @@
 
 #include "features/video/page/video_collapsible_entry.h"
 #include "features/video/page/video_creation_page_state.h"
-#include "features/video/page/video_report_targets.h"
+#include "features/video/playback/video_report_targets.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -1,10 +1,12 @@
 #include "features/video/page/video_result_card.h"
 
 #include "features/reporting/content_report_button.h"
-#include "features/video/page/video_card_glyphs.h"
 #include "features/video/page/video_creation_page_state.h"
 #include "features/video/page/video_production_details.h"
-#include "features/video/page/video_report_targets.h"
+#include "features/video/playback/desktop_video_player.h"
+#include "features/video/playback/video_card_glyphs.h"
+#include "features/video/playback/video_preview_page.h"
+#include "features/video/playback/video_report_targets.h"
 
 #include "core/detached_task.h"
 #include "core/reporting/content_report_scope.h"
@@ -118,9 +120,11 @@ void VideoResultCard::setResult(const VideoGenerationResult &result)
 void VideoResultCard::makePlayer()
 {
     delete m_player;
-    if (!m_options.desktop || !m_options.makePlayer)
+    if (!m_options.desktop)
         return;
-    m_player = m_options.makePlayer(m_result, m_content);
+    m_player = m_options.makePlayer
+                   ? m_options.makePlayer(m_result, m_content)
+                   : new DesktopVideoPlayer(m_result, m_options.playback, m_content);
     if (m_player)
         m_column->insertWidget(1, m_player);
 }
@@ -129,6 +133,8 @@ void VideoResultCard::openPreview()
 {
     if (m_options.openPreview)
         m_options.openPreview(m_result);
+    else
+        openVideoPreview(this, m_result, m_options.playback);
 }
 
 void VideoResultCard::followReports()

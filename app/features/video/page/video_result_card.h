@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/video/playback/video_playback_inputs.h"
 #include "features/video/video_generation_result.h"
 
 #include "platform/scope_follower.h"
@@ -41,6 +42,8 @@ public:
         std::function<void()> showSettings;
         // The inline player; a DesktopVideoPlayer when empty.
         PlayerFactory makePlayer;
+        // What the default player and preview play through.
+        VideoPlaybackInputs playback;
     };
 
     VideoResultCard(VideoCreationPageState &state,

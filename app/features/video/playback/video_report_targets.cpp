@@ -1,4 +1,4 @@
-#include "features/video/page/video_report_targets.h"
+#include "features/video/playback/video_report_targets.h"
 
 #include "features/video/video_json.h"
 

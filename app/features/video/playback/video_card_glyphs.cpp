@@ -1,4 +1,4 @@
-#include "features/video/page/video_card_glyphs.h"
+#include "features/video/playback/video_card_glyphs.h"
 
 #include "platform/controls/glyph_icon.h"
 

@@ -1,0 +1,97 @@
+#include "features/video/playback/web_engine_video_view.h"
+
+#include "features/auth/captcha/web_engine_runtime.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The element's error code, network and ready states and length, read without touching it.
+const QString kProbe = uR"((function () {
+  var v = document.querySelector('video');
+  if (!v) return null;
+  return { error: v.error ? v.error.code : 0, network: v.networkState, ready: v.readyState,
+           duration: isFinite(v.duration) ? v.duration : -1 };
+})())"_s;
+
+constexpr std::chrono::milliseconds kProbeInterval{250};
+// HTMLMediaElement.NETWORK_NO_SOURCE: no source the engine can play was found.
+constexpr int kNetworkNoSource = 3;
+// HTMLMediaElement.HAVE_METADATA.
+constexpr int kHaveMetadata = 1;
+
+} // namespace
+
+WebEngineVideoView::WebEngineVideoView(const QString &returnScheme, QWidget *parent)
+    : VideoWebView(parent)
+{
+    WebEngineRuntime::prepare(returnScheme);
+    // No storage name: an off-the-record profile.
+    m_profile = new QWebEngineProfile(this);
+    m_page = new QWebEnginePage(m_profile, this);
+    m_page->setBackgroundColor(Qt::black);
+    m_view = new QWebEngineView(this);
+    m_view->setPage(m_page);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this] { scheduleProbe(); });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_probe = {};
+        Q_EMIT playbackFailed(u"the render process ended"_s);
+    });
+}
+
+WebEngineVideoView::~WebEngineVideoView()
+{
+    m_probe = {};
+    // A page must go before its profile.
+    delete m_view;
+    delete m_page;
+}
+
+void WebEngineVideoView::setHtml(const QString &html)
+{
+    m_page->setHtml(html, QUrl());
+}
+
+void WebEngineVideoView::scheduleProbe()
+{
+    m_probe = AppClock::system().startTimer(kProbeInterval, [this] { pollElement(); });
+}
+
+void WebEngineVideoView::pollElement()
+{
+    const QPointer<WebEngineVideoView> self(this);
+    m_page->runJavaScript(
+        kProbe, QWebEngineScript::ApplicationWorld, [self](const QVariant &answer) {
+            if (!self)
+                return;
+            const QVariantMap state = answer.toMap();
+            const int error = state.value(u"error"_s).toInt();
+            const int network = state.value(u"network"_s).toInt();
+            if (!state.isEmpty() && (error != 0 || network == kNetworkNoSource)) {
+                if (!std::exchange(self->m_failureSent, true))
+                    Q_EMIT self->playbackFailed(u"media error %1"_s.arg(error));
+                return;
+            }
+            const double duration = state.value(u"duration"_s).toDouble();
+            if (!self->m_metadataSent && state.value(u"ready"_s).toInt() >= kHaveMetadata &&
+                duration >= 0) {
+                self->m_metadataSent = true;
+                Q_EMIT self->metadataLoaded(qint64(std::llround(duration * 1000)));
+            }
+            // An error may still come once playback starts; keep watching while the view lives.
+            self->scheduleProbe();
+        });
+}
