@@ -66,6 +66,19 @@ public:
     QString modelAudioLabel() const;
     QString modelAudioNote() const;
     QString advancedSettingsLabel() const;
+    QString effectTemplateLabel() const;
+    QString customProductionLabel() const;
+    QString templatesFailedMessage() const;
+    QString loadingTemplatesLabel() const;
+    QString noTemplatesLabel() const;
+    QString playEffectSampleLabel() const;
+    QString loadingPromptLabel() const;
+    QString promptFailedMessage() const;
+    QString templatePromptLabel() const;
+    QString templatePromptHelp() const;
+    QString effectLineFitHint() const;
+    QString effectLinesHint(qint64 lines) const;
+    QString effectLineLabel(qint64 line) const;
 
     QString harvestSceneWords() const;
     QString skincareSceneWords() const;

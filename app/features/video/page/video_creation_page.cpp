@@ -2,6 +2,7 @@
 
 #include "features/video/page/video_brief_card.h"
 #include "features/video/page/video_creative_fields_card.h"
+#include "features/video/page/video_effect_templates_panel.h"
 #include "features/video/page/video_glyphs.h"
 #include "features/video/page/video_image_gallery_sheet.h"
 #include "features/video/page/video_keyframe_card.h"
@@ -74,6 +75,7 @@ VideoCreationPage::VideoCreationPage(VideoCreationPageState::Inputs inputs, QWid
     m_error = new VideoMessageCard(u"video-creation-error"_s, true);
     m_readOnly = new VideoMessageCard(u"video-creation-read-only"_s, false);
     m_chooseFirst = new VideoMessageCard(u"video-creation-choose-first"_s, false);
+    m_templates = new VideoEffectTemplatesPanel(*m_state);
     m_imageCard = new VideoProductImageCard(*m_state);
     connect(m_imageCard, &VideoProductImageCard::chooseRequested, this, [this] {
         runDetached(m_state->chooseImage(), u"video product image"_s);
@@ -414,6 +416,7 @@ void VideoCreationPage::refresh()
     m_error->setText(m_state->error().value_or(QString()));
     m_error->setVisible(m_state->error().has_value());
     m_readOnly->setVisible(m_state->readOnly());
+    m_templates->refresh();
     m_imageCard->refresh();
     const bool picked = m_state->pickedImage().has_value();
     const bool effect = m_state->selectedEffectTemplate().has_value();
@@ -438,11 +441,17 @@ void VideoCreationPage::placeCards()
 {
     m_placed = true;
     QVBoxLayout *column = m_desktopShown ? m_panelColumn : m_compactColumn;
-    const QList<QWidget *> desktopPanel{
-        m_imageCard, m_chooseFirst, m_briefCard, m_keyframeCard, m_creativeCard, m_settingsCard};
+    const QList<QWidget *> desktopPanel{m_templates,
+                                        m_imageCard,
+                                        m_chooseFirst,
+                                        m_briefCard,
+                                        m_keyframeCard,
+                                        m_creativeCard,
+                                        m_settingsCard};
     const QList<QWidget *> compact{m_compactIntro,
                                    m_error,
                                    m_readOnly,
+                                   m_templates,
                                    m_imageCard,
                                    m_briefCard,
                                    m_keyframeCard,

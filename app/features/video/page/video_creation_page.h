@@ -21,6 +21,7 @@ class QToolButton;
 class QVBoxLayout;
 class VideoBriefCard;
 class VideoCreativeFieldsCard;
+class VideoEffectTemplatesPanel;
 class VideoKeyframeCard;
 class VideoResultCard;
 class VideoMessageCard;
@@ -95,6 +96,7 @@ private:
     VideoMessageCard *m_error = nullptr;
     VideoMessageCard *m_readOnly = nullptr;
     VideoMessageCard *m_chooseFirst = nullptr;
+    VideoEffectTemplatesPanel *m_templates = nullptr;
     VideoProductImageCard *m_imageCard = nullptr;
     VideoBriefCard *m_briefCard = nullptr;
     VideoCreativeFieldsCard *m_creativeCard = nullptr;

@@ -345,6 +345,22 @@ public:
     QList<VideoStudio::VideoParameter> advancedParameters() const;
     static QString parameterLabel(const QString &name, const std::optional<QString> &label);
 
+    // The effect templates panel.
+    // titleZh in Chinese, else titleEn; titleEn in English, else titleZh; else the name.
+    static QString effectTemplateDisplayName(const VideoStudio::VideoEffectTemplate &effect,
+                                             bool chinese);
+    // Whether the template selector may change now.
+    bool effectTemplateChoiceEnabled() const;
+    // The selector's choice: an id, or empty for custom production, which starts the analysis
+    // of an uploaded image that has no brief yet.
+    void chooseEffectTemplateOption(const QString &id);
+    // Loads the selected template's prompt again.
+    void retryEffectPrompt();
+    // Keeps the edited prompt for the generation without a redraw.
+    void storeEffectPromptEdit(const QString &prompt) { m_effectPrompt = prompt; }
+    // The lines become exactly the template's limit, line index holding text.
+    void setEffectTextLine(int index, const QString &text);
+
     // Layout.
     static constexpr double kDesktopMinWidth = 860;
     static constexpr double kMinSettingsPanelWidth = 340;
