@@ -11,6 +11,7 @@
 #include "features/video/page/video_product_image_card.h"
 #include "features/video/page/video_result_card.h"
 #include "features/video/page/video_settings_card.h"
+#include "features/video/playback/video_playback_inputs.h"
 #include "features/video/playback/video_report_targets.h"
 #include "features/video/video_texts.h"
 
@@ -582,6 +583,7 @@ void VideoCreationPage::refreshResults(const QList<VideoGenerationResult> &resul
     for (int i = 0; i < results.size(); ++i) {
         VideoResultCard::Options options;
         options.desktop = m_desktopShown;
+        options.playback = VideoPlaybackInputs::over(m_state->videoService(), QString());
         options.showSettings = [this] {
             if (m_state->settingsCollapsed())
                 m_state->toggleSettingsCollapsed();

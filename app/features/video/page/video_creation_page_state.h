@@ -361,6 +361,13 @@ public:
     // The lines become exactly the template's limit, line index holding text.
     void setEffectTextLine(int index, const QString &text);
 
+    // Reopens a history job: a remembered one resumes, a finished one shows its visible
+    // results and asks for the preview, a running one is followed, a failed one says why.
+    // hidden tells which jobs and results are reported.
+    QCoro::Task<> openJob(VideoStudio::VideoGenerationJob job,
+                          std::function<bool(const VideoStudio::VideoGenerationJob &)> jobHidden,
+                          std::function<bool(const VideoStudio::VideoGenerationResult &)> hidden);
+
     // Layout.
     static constexpr double kDesktopMinWidth = 860;
     static constexpr double kMinSettingsPanelWidth = 340;
@@ -386,6 +393,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A job the history opened finished: its first result in the preview.
+    void previewRequested(const VideoStudio::VideoGenerationResult &result);
 
 private:
     // Applies change and emits changed() once.
