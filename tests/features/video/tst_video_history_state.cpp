@@ -121,5 +121,162 @@ void TestVideoHistoryState::openJob()
             fixture.session.service.requests("GET", "/api/media/video-generations/j1").isEmpty());
 }
 
+void TestVideoHistoryState::placementsFilterImagesAndPickTheLayout()
+{
+    VideoStateFixture fixture;
+    const MediaArtifactPage page = library(Json::array(
+        {item("v/1", "video/mp4"), item("i/2", "image/png"), item("d/3", "text/plain")}));
+    VideoHistorySheetState modal(*fixture.videos, Placement::modal, jobs({}), page);
+    QCOMPARE(modal.artifactPage().items.size(), 1);
+    QCOMPARE(modal.artifactViewMode(), u"list"_s);
+    VideoHistorySheetState embedded(*fixture.videos, Placement::embedded, jobs({}), page);
+    QCOMPARE(embedded.artifactPage().items.size(), 2);
+    QCOMPARE(embedded.artifactViewMode(), u"comfortable"_s);
+}
+
+void TestVideoHistoryState::emptyFirstPageHasNoMore()
+{
+    VideoStateFixture fixture;
+    VideoHistorySheetState state(
+        *fixture.videos, Placement::modal, jobs({}), library(Json::array()));
+    QVERIFY(state.visibleJobs({}).isEmpty());
+    QVERIFY(!VideoHistorySheetState::hasMore(state.jobPage().hasMore, state.jobPage().nextCursor));
+    const qsizetype before = fixture.session.service.requestCount();
+    awaitTask(state.nextJobPage());
+    QCOMPARE(fixture.session.service.requestCount(), before);
+    QCOMPARE(state.jobPageIndex(), 0);
+}
+
+void TestVideoHistoryState::pagesForwardAndBackWithoutReloading()
+{
+    VideoStateFixture fixture;
+    fixture.session.service.route("GET",
+                                  "/api/media/video-generations",
+                                  FakeResponse::json(jobsJson({u"j7"_s}, false, nullptr)));
+    VideoHistorySheetState state(
+        *fixture.videos, Placement::modal, jobs({u"j1"_s}, true, "2"), library(Json::array()));
+    awaitTask(state.nextJobPage());
+    QCOMPARE(state.jobPageIndex(), 1);
+    QCOMPARE(state.jobPage().jobs.first().id, u"j7"_s);
+    QVERIFY(fixture.session.service.lastRequest().target.contains("cursor=2"));
+    state.previousJobPage();
+    QCOMPARE(state.jobPageIndex(), 0);
+    const qsizetype before = fixture.session.service.requestCount();
+    awaitTask(state.nextJobPage());
+    QCOMPARE(state.jobPageIndex(), 1);
+    QCOMPARE(fixture.session.service.requestCount(), before);
+}
+
+void TestVideoHistoryState::repeatedCursorEndsPaging()
+{
+    VideoStateFixture fixture;
+    fixture.session.service.route(
+        "GET",
+        "/api/media/artifacts",
+        FakeResponse::json({{"data", Json::array({item("v/9", "video/mp4")})},
+                            {"hasMore", true},
+                            {"nextCursor", "c1"}}));
+    VideoHistorySheetState state(*fixture.videos,
+                                 Placement::modal,
+                                 jobs({}),
+                                 library(Json::array({item("v/1", "video/mp4")}), true, "c1"));
+    awaitTask(state.nextArtifactPage());
+    QCOMPARE(state.artifactPageIndex(), 1);
+    QVERIFY(!VideoHistorySheetState::hasMore(state.artifactPage().hasMore,
+                                             state.artifactPage().nextCursor));
+    QVERIFY(fixture.session.service.lastRequest().target.contains("limit=6"));
+}
+
+void TestVideoHistoryState::uploadedFilterWorksOnTheLoadedPage()
+{
+    VideoStateFixture fixture;
+    VideoHistorySheetState state(*fixture.videos,
+                                 Placement::modal,
+                                 jobs({}),
+                                 library(Json::array({item("v/1", "video/mp4")}), true, "2"));
+    state.setSourceFilter(u"uploaded"_s);
+    QVERIFY(state.visibleArtifacts({}).isEmpty());
+    QVERIFY(VideoHistorySheetState::hasMore(state.artifactPage().hasMore,
+                                            state.artifactPage().nextCursor));
+    state.setSourceFilter(u"generated"_s);
+    QCOMPARE(state.visibleArtifacts({}).size(), 1);
+    QVERIFY(state.visibleArtifacts([](const VideoArtifact &) { return true; }).isEmpty());
+}
+
+void TestVideoHistoryState::refreshReplacesBothOrNeither()
+{
+    VideoStateFixture fixture;
+    VideoHistorySheetState state(
+        *fixture.videos, Placement::modal, jobs({u"old"_s}), library(Json::array()));
+    fixture.session.service.route(
+        "GET", "/api/media/artifacts", FakeResponse::error(500, u"x"_s, u"Library down"_s));
+    awaitTask(state.refresh());
+    QCOMPARE(state.jobPage().jobs.first().id, u"old"_s);
+    QCOMPARE(state.errorText(), std::optional(u"Library down"_s));
+    QVERIFY(!state.refreshing());
+    fixture.session.service.route(
+        "GET", "/api/media/artifacts", FakeResponse::json(VideoStateFixture::library()));
+    awaitTask(state.refresh());
+    QCOMPARE(state.jobPage().jobs.first().id, u"j1"_s);
+    QCOMPARE(state.artifactPage().items.size(), 1);
+    QVERIFY(!state.errorText());
+}
+
+void TestVideoHistoryState::nextPageAfterARefreshIsDropped()
+{
+    VideoStateFixture fixture;
+    fixture.session.service.route(
+        "GET",
+        "/api/media/video-generations",
+        FakeRouteMatch{.query = {{u"cursor"_s, u"2"_s}}, .body = {}, .bodyKeys = {}},
+        FakeResponse::json(jobsJson({u"late"_s}, false, nullptr)).withDelay(300));
+    VideoHistorySheetState state(
+        *fixture.videos, Placement::modal, jobs({u"a"_s}, true, "2"), library(Json::array()));
+    runDetached(state.nextJobPage(), u"next"_s);
+    QTRY_VERIFY(state.loadingJobs());
+    state.setPages(jobs({u"fresh"_s}), library(Json::array()));
+    QTRY_VERIFY(!state.loadingJobs());
+    QCOMPARE(state.jobPageCount(), 1);
+    QCOMPARE(state.jobPage().jobs.first().id, u"fresh"_s);
+}
+
+void TestVideoHistoryState::deletionOnPageTwoKeepsTheIndex()
+{
+    VideoStateFixture fixture;
+    fixture.session.service.route("GET",
+                                  "/api/media/video-generations",
+                                  FakeResponse::json(jobsJson({u"x"_s, u"y"_s}, false, nullptr)));
+    VideoHistorySheetState state(
+        *fixture.videos, Placement::modal, jobs({u"a"_s}, true, "2"), library(Json::array()));
+    int asked = 0;
+    state.setDeleteJob([&asked](VideoGenerationJob) -> QCoro::Task<bool> {
+        ++asked;
+        co_return true;
+    });
+    awaitTask(state.nextJobPage());
+    awaitTask(state.deleteJob(state.jobPage().jobs.first()));
+    QCOMPARE(asked, 1);
+    QCOMPARE(state.jobPageIndex(), 1);
+    QCOMPARE(state.jobPage().jobs.size(), 1);
+    QCOMPARE(state.jobPage().jobs.first().id, u"y"_s);
+    state.setDeleteJob([](VideoGenerationJob) -> QCoro::Task<bool> { co_return false; });
+    awaitTask(state.deleteJob(state.jobPage().jobs.first()));
+    QCOMPARE(state.jobPage().jobs.size(), 1);
+}
+
+void TestVideoHistoryState::historyErrorTexts()
+{
+    VideoStateFixture fixture;
+    VideoHistorySheetState state(
+        *fixture.videos, Placement::modal, jobs({}), library(Json::array()));
+    QCOMPARE(state.historyError(std::make_exception_ptr(ApiRequestException(u"Nope"_s))),
+             u"Nope"_s);
+    QCOMPARE(state.historyError(std::make_exception_ptr(std::runtime_error("x"))),
+             u"Video generation failed. Please try again."_s);
+    state.setStrings(AppStrings::chinese());
+    QCOMPARE(state.historyError(std::make_exception_ptr(std::runtime_error("x"))),
+             VideoTexts::chinese().videoGenerationFailedMessage());
+}
+
 QTEST_MAIN(TestVideoHistoryState)
 #include "tst_video_history_state.moc"
