@@ -12,6 +12,7 @@
 #include "features/video/page/video_result_card.h"
 #include "features/video/page/video_settings_card.h"
 #include "features/video/playback/video_playback_inputs.h"
+#include "features/video/playback/video_preview_page.h"
 #include "features/video/playback/video_report_targets.h"
 #include "features/video/video_texts.h"
 
@@ -130,6 +131,13 @@ VideoCreationPage::VideoCreationPage(VideoCreationPageState::Inputs inputs, QWid
     layout->addWidget(scaffold);
 
     connect(m_state.get(), &VideoCreationPageState::changed, this, [this] { refresh(); });
+    connect(m_state.get(),
+            &VideoCreationPageState::previewRequested,
+            this,
+            [this](const VideoGenerationResult &result) {
+                openVideoPreview(
+                    this, result, VideoPlaybackInputs::over(m_state->videoService(), QString()));
+            });
     connect(&m_state->session(), &AuthSessionController::changed, this, [this] {
         // A sign-in while the page is open loads the workspace it would have loaded.
         if (m_state->session().user() && !m_state->loadingWorkspace() &&
