@@ -94,33 +94,35 @@ QCoro::Task<> VideoHistorySheetState::refresh()
     });
 }
 
-QCoro::Task<> VideoHistorySheetState::nextJobPage()
+template <typename Page, typename Load, typename Adapt>
+QCoro::Task<> VideoHistorySheetState::nextPage(
+    QList<Page> &pages, int &index, bool &loading, Load load, Adapt adapt)
 {
-    if (m_loadingJobs || m_refreshing)
+    if (loading || m_refreshing)
         co_return;
-    if (m_jobPageIndex + 1 < m_jobPages.size()) {
-        update([this] { ++m_jobPageIndex; });
+    if (index + 1 < pages.size()) {
+        update([&index] { ++index; });
         co_return;
     }
-    const VideoHistoryPage &shown = jobPage();
+    const Page &shown = pages.at(index);
     if (!hasMore(shown.hasMore, shown.nextCursor))
         co_return;
     const TaskOwner::Guard guard = m_tasks.guard();
     const std::optional<QString> cursor = shown.nextCursor;
     const quint64 generation = m_pageGeneration;
-    update([this] {
-        m_loadingJobs = true;
+    update([this, &loading] {
+        loading = true;
         m_errorText.reset();
     });
-    VideoService &videos = m_videos;
-    std::optional<VideoHistoryPage> page;
+    std::optional<Page> page;
     std::exception_ptr failure;
     try {
-        QCoro::Task<VideoHistoryPage> loading = videos.loadHistoryPage(cursor);
-        page = co_await std::move(loading);
+        QCoro::Task<Page> loadingPage = load(cursor);
+        page = co_await std::move(loadingPage);
     } catch (...) {
         failure = std::current_exception();
     }
+    // The lists are members: they are touched only while the state is there.
     if (!guard)
         co_return;
     update([&] {
@@ -130,58 +132,39 @@ QCoro::Task<> VideoHistorySheetState::nextJobPage()
                 page->hasMore = false;
                 page->nextCursor.reset();
             }
-            m_jobPages.append(*page);
-            ++m_jobPageIndex;
+            pages.append(adapt(*page));
+            ++index;
         }
         if (failure)
             m_errorText = historyError(failure);
-        m_loadingJobs = false;
+        loading = false;
     });
+}
+
+QCoro::Task<> VideoHistorySheetState::nextJobPage()
+{
+    VideoService &videos = m_videos;
+    QCoro::Task<> paging = nextPage(
+        m_jobPages,
+        m_jobPageIndex,
+        m_loadingJobs,
+        [&videos](std::optional<QString> cursor) { return videos.loadHistoryPage(cursor); },
+        [](const VideoHistoryPage &page) { return page; });
+    co_await std::move(paging);
 }
 
 QCoro::Task<> VideoHistorySheetState::nextArtifactPage()
 {
-    if (m_loadingArtifacts || m_refreshing)
-        co_return;
-    if (m_artifactPageIndex + 1 < m_artifactPages.size()) {
-        update([this] { ++m_artifactPageIndex; });
-        co_return;
-    }
-    const MediaArtifactPage &shown = artifactPage();
-    if (!hasMore(shown.hasMore, shown.nextCursor))
-        co_return;
-    const TaskOwner::Guard guard = m_tasks.guard();
-    const std::optional<QString> cursor = shown.nextCursor;
-    const quint64 generation = m_pageGeneration;
-    update([this] {
-        m_loadingArtifacts = true;
-        m_errorText.reset();
-    });
     VideoService &videos = m_videos;
-    std::optional<MediaArtifactPage> page;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<MediaArtifactPage> loading =
-            videos.loadArtifactPage(cursor, VideoService::kHistoryPageSize);
-        page = co_await std::move(loading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard)
-        co_return;
-    update([&] {
-        if (page && generation == m_pageGeneration) {
-            if (page->nextCursor == cursor) {
-                page->hasMore = false;
-                page->nextCursor.reset();
-            }
-            m_artifactPages.append(galleryArtifacts(*page));
-            ++m_artifactPageIndex;
-        }
-        if (failure)
-            m_errorText = historyError(failure);
-        m_loadingArtifacts = false;
-    });
+    QCoro::Task<> paging = nextPage(
+        m_artifactPages,
+        m_artifactPageIndex,
+        m_loadingArtifacts,
+        [&videos](std::optional<QString> cursor) {
+            return videos.loadArtifactPage(cursor, VideoService::kHistoryPageSize);
+        },
+        [this](const MediaArtifactPage &page) { return galleryArtifacts(page); });
+    co_await std::move(paging);
 }
 
 void VideoHistorySheetState::previousJobPage()

@@ -110,6 +110,9 @@ private:
         change();
         Q_EMIT changed();
     }
+    // Shows the next page of one list, loading it at the shown page's cursor when needed.
+    template <typename Page, typename Load, typename Adapt>
+    QCoro::Task<> nextPage(QList<Page> &pages, int &index, bool &loading, Load load, Adapt adapt);
 
     VideoService &m_videos;
     Placement m_placement;
