@@ -5,7 +5,10 @@
 #include "core/api/api_request_exception.h"
 #include "core/detached_task.h"
 
+#include <QApplication>
 #include <QSignalSpy>
+
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 using namespace VideoStudio;
@@ -62,9 +65,20 @@ private Q_SLOTS:
     void nextPageAfterARefreshIsDropped();
     void deletionOnPageTwoKeepsTheIndex();
     void historyErrorTexts();
+    void formatDate();
     void openJob_data();
     void openJob();
 };
+
+void TestVideoHistoryState::formatDate()
+{
+    QCOMPARE(VideoHistorySheetState::formatDate(std::nullopt), QString());
+    const QDateTime local(QDate(2024, 3, 5), QTime(9, 7), Qt::LocalTime);
+    QCOMPARE(VideoHistorySheetState::formatDate(local), u"2024-03-05 09:07"_s);
+    // A UTC time shows in the local zone (Berlin: one hour ahead in March).
+    const QDateTime utc(QDate(2024, 3, 5), QTime(8, 7), Qt::UTC);
+    QCOMPARE(VideoHistorySheetState::formatDate(utc), u"2024-03-05 09:07"_s);
+}
 
 void TestVideoHistoryState::openJob_data()
 {
@@ -278,5 +292,13 @@ void TestVideoHistoryState::historyErrorTexts()
              VideoTexts::chinese().videoGenerationFailedMessage());
 }
 
-QTEST_MAIN(TestVideoHistoryState)
+int main(int argc, char *argv[])
+{
+    // Before Qt reads any local time.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    QApplication app(argc, argv);
+    TestVideoHistoryState test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_video_history_state.moc"

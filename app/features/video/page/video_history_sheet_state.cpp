@@ -196,6 +196,18 @@ QCoro::Task<> VideoHistorySheetState::deleteJob(VideoGenerationJob job)
     });
 }
 
+QString VideoHistorySheetState::formatDate(const std::optional<QDateTime> &time)
+{
+    if (!time || !time->isValid())
+        return {};
+    const QDateTime local = time->toLocalTime();
+    const QDate day = local.date();
+    return u"%1-%2-%3 %4"_s.arg(day.year())
+        .arg(day.month(), 2, 10, QChar(u'0'))
+        .arg(day.day(), 2, 10, QChar(u'0'))
+        .arg(local.time().toString(u"HH:mm"_s));
+}
+
 QString VideoHistorySheetState::historyError(const std::exception_ptr &failure) const
 {
     try {

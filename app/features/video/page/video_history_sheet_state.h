@@ -7,6 +7,7 @@
 #include "core/task_owner.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -62,6 +63,8 @@ public:
     void previousArtifactPage();
     // Asks the page to delete; a deleted job leaves the page it is on.
     QCoro::Task<> deleteJob(VideoStudio::VideoGenerationJob job);
+    // "2024-03-05 09:07" in local time; empty for none.
+    static QString formatDate(const std::optional<QDateTime> &time);
     // The server's message, else the generic failure.
     QString historyError(const std::exception_ptr &failure) const;
 
