@@ -77,6 +77,7 @@ void TestLazyLibraries::nothingHeavyIsMappedAtStart()
                                    kMultimedia,
                                    kPocketSphinx,
                                    u"libkestrin_web_view.so"_s,
+                                   u"libkestrin_video_web_view.so"_s,
                                    u"libkestrin_video.so"_s,
                                    u"libkestrin_speech.so"_s})
         QVERIFY2(!isMapped(library), qPrintable(library));

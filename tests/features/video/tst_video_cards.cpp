@@ -575,8 +575,6 @@ void TestVideoCards::reportedResultIsHidden()
 
 void TestVideoCards::screenshots()
 {
-    const QString folder = u"/tmp/shots/video"_s;
-    QDir().mkpath(folder);
     VideoCardHarness h;
     auto *keyframes = new VideoKeyframeCard(*h.state, h.host);
     auto *compact = new VideoResultCard(*h.state,
@@ -614,17 +612,9 @@ void TestVideoCards::screenshots()
     }
     for (CachedNetworkImage *image : keyframes->findChildren<CachedNetworkImage *>())
         QTRY_COMPARE(image->state(), CachedNetworkImage::State::loaded);
-    for (const bool dark : {false, true}) {
-        for (const bool chinese : {false, true}) {
-            h.setLook(dark, chinese);
-            QTest::qWait(50);
-            const QString look =
-                u"%1_%2.png"_s.arg(dark ? u"dark"_s : u"light"_s, chinese ? u"zh"_s : u"en"_s);
-            QVERIFY(keyframes->grab().save(folder + u"/keyframe_card_"_s + look));
-            QVERIFY(compact->grab().save(folder + u"/result_card_compact_"_s + look));
-            QVERIFY(desktop->grab().save(folder + u"/result_card_desktop_"_s + look));
-        }
-    }
+    QVERIFY(h.saveShots({{u"keyframe_card"_s, keyframes},
+                         {u"result_card_compact"_s, compact},
+                         {u"result_card_desktop"_s, desktop}}));
 }
 
 QTEST_MAIN(TestVideoCards)

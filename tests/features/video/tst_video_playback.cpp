@@ -16,6 +16,9 @@
 #include "platform/external_link.h"
 #include "platform/navigation/app_navigator.h"
 
+#include "support/button_drive.h"
+
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -94,6 +97,9 @@ private Q_SLOTS:
     void openPreviewRefusesHiddenResults();
     void localTimeLabel_data();
     void localTimeLabel();
+    void playButtonWays_data();
+    void playButtonWays();
+    void screenshots();
 };
 
 void TestVideoPlayback::webViewLoadsThePageOnce()
@@ -364,6 +370,50 @@ void TestVideoPlayback::localTimeLabel()
     QFETCH(qint64, duration);
     QFETCH(QString, label);
     QCOMPARE(LocalVideoPlayer::timeLabel(position, duration), label);
+}
+
+void TestVideoPlayback::playButtonWays_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const QString &way : ButtonDrive::pressWays())
+        QTest::newRow(qPrintable(way)) << way;
+}
+
+void TestVideoPlayback::playButtonWays()
+{
+    QFETCH(QString, way);
+    VideoCardHarness h;
+    FakePlayback fake;
+    auto *player = new DesktopVideoPlayer(kResult, fake.inputs(), h.host);
+    h.column->addWidget(player);
+    h.show();
+    QCOMPARE(player->playButton()->accessibleName().isEmpty()
+                 ? player->playButton()->text()
+                 : player->playButton()->accessibleName(),
+             u"Play video"_s);
+    QVERIFY(ButtonDrive::drive(player->playButton(), way));
+    // A screen reader's press animates the click, which lands a moment later.
+    QTRY_VERIFY(player->isPlaying());
+    QCOMPARE(fake.liveViews(), 1);
+}
+
+void TestVideoPlayback::screenshots()
+{
+    VideoCardHarness h;
+    h.useReportedContent();
+    FakePlayback fake;
+    auto *player = new DesktopVideoPlayer(kResult, fake.inputs(), h.host);
+    auto *preview = new VideoPreviewPage(kResult, fake.inputs(), h.host);
+    const VideoGenerationResult hiddenResult{.url = u"https://cdn.test/hidden.mp4"_s};
+    auto *hidden = new VideoPreviewPage(hiddenResult, fake.inputs(), h.host);
+    h.column->addWidget(player);
+    h.column->addWidget(preview, 1);
+    h.column->addWidget(hidden, 1);
+    h.show(760, 1100);
+    h.hide(videoReportTarget(hiddenResult).visibilityKeys());
+    QTRY_VERIFY(hidden->showsHiddenText());
+    QVERIFY(h.saveShots(
+        {{u"desktop_player"_s, player}, {u"preview"_s, preview}, {u"preview_hidden"_s, hidden}}));
 }
 
 QTEST_MAIN(TestVideoPlayback)

@@ -11,6 +11,7 @@
 #include "core/theme/theme_scope.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -109,11 +110,35 @@ struct VideoCardHarness
         state->setStrings(chinese ? AppStrings::chinese() : AppStrings::english());
     }
 
+    // Saves each of shots as folder/<name>_<light|dark>_<en|zh>.png in both themes and both
+    // languages; false when one cannot be written.
+    bool saveShots(const QList<std::pair<QString, QWidget *>> &shots)
+    {
+        const QString folder = QStringLiteral("/tmp/shots/video");
+        QDir().mkpath(folder);
+        for (const bool dark : {false, true}) {
+            for (const bool chinese : {false, true}) {
+                setLook(dark, chinese);
+                QTest::qWait(50);
+                const QString look =
+                    QStringLiteral("_%1_%2.png")
+                        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                             chinese ? QStringLiteral("zh") : QStringLiteral("en"));
+                for (const auto &[name, widget] : shots) {
+                    if (!widget->grab().save(folder + u'/' + name + look))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+
     void show(int width = 720, int height = 640)
     {
         window.resize(width, height);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the cards' window was not exposed");
     }
 
     VideoGenerationFixture fixture;

@@ -3,6 +3,7 @@
 #include "core/theme/theme_scope.h"
 #include "platform/controls/control_icons.h"
 
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -132,8 +133,9 @@ QLabel *VideoCollapsibleEntry::textPanel(const QString &text, QWidget *parent)
     panel->setWordWrap(true);
     panel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    QFont small = panel->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    // Fixed pitch, so the reports' indentation lines up.
+    QFont small = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    small.setPointSizeF(panel->font().pointSizeF() * 0.85);
     panel->setFont(small);
     panel->setMargin(kPanelPadding);
     stylePanel(panel);

@@ -78,57 +78,43 @@ protected:
 } // namespace
 
 VideoKeyframeCard::VideoKeyframeCard(VideoCreationPageState &state, QWidget *parent)
-    : QWidget(parent), m_state(state)
+    : VideoReportableCard(parent), m_state(state)
 {
     setObjectName(u"video-creation-keyframe-card"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_content = new QWidget(this);
-    outer->addWidget(m_content);
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    QVBoxLayout *column = contentColumn();
     column->setSpacing(kSpacing);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    m_icon = new QLabel(m_content);
-    m_title = new QLabel(m_content);
-    QFont titleFont = m_title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    QHBoxLayout *header = addHeader(m_icon, m_title);
     m_report = new ContentReportButton(
-        [this] { return keyframesReportTarget(frames(m_state)); }, {}, m_content);
+        [this] { return keyframesReportTarget(frames(m_state)); }, {}, content());
     m_report->setObjectName(u"video-creation-keyframe-report"_s);
-    auto *spinner = new CircularProgressIndicator(m_content);
+    auto *spinner = new CircularProgressIndicator(content());
     spinner->setFixedSize(kSpinnerSize, kSpinnerSize);
     spinner->setStrokeWidth(2);
     m_progress = spinner;
-    m_done = new QLabel(m_content);
-    header->addWidget(m_icon);
-    header->addWidget(m_title, 1);
+    m_done = new QLabel(content());
     header->addWidget(m_report);
     header->addWidget(m_progress);
     header->addWidget(m_done);
-    column->addLayout(header);
 
-    m_description = new QLabel(m_content);
+    m_description = new QLabel(content());
     m_description->setWordWrap(true);
     m_description->setProperty("tone", u"muted"_s);
     column->addWidget(m_description);
-    m_stale = new QLabel(m_content);
+    m_stale = new QLabel(content());
     m_stale->setObjectName(u"video-creation-keyframe-stale"_s);
     m_stale->setWordWrap(true);
     QFont staleFont = m_stale->font();
     staleFont.setWeight(QFont::DemiBold);
     m_stale->setFont(staleFont);
     column->addWidget(m_stale);
-    m_error = new QLabel(m_content);
+    m_error = new QLabel(content());
     m_error->setObjectName(u"video-creation-keyframe-error"_s);
     m_error->setWordWrap(true);
     m_error->setProperty("tone", u"error"_s);
     column->addWidget(m_error);
 
-    m_frames = new QWidget(m_content);
+    m_frames = new QWidget(content());
     auto *frameRow = new QHBoxLayout(m_frames);
     frameRow->setContentsMargins(0, 0, 0, 0);
     frameRow->setSpacing(kSpacing);
@@ -138,7 +124,7 @@ VideoKeyframeCard::VideoKeyframeCard(VideoCreationPageState &state, QWidget *par
     frameRow->addWidget(m_end.column, 1);
     column->addWidget(m_frames);
 
-    m_action = new QPushButton(m_content);
+    m_action = new QPushButton(content());
     m_action->setObjectName(u"video-creation-keyframe-action"_s);
     m_action->setProperty("variant", u"outlined"_s);
     column->addWidget(m_action, 0, Qt::AlignLeft);
@@ -202,22 +188,11 @@ bool VideoKeyframeCard::actionEnabled(const VideoCreationPageState &state)
            state.productImage() && state.selectedModel() && state.frameModel();
 }
 
-void VideoKeyframeCard::followReports()
-{
-    disconnect(m_reportsConnection);
-    m_reportsConnection = ContentReportScope::onChanged(this, [this] { refresh(); });
-}
-
 void VideoKeyframeCard::refresh()
 {
     const QList<ProductKeyframe> shown = frames(m_state);
     const bool hidden = !shown.isEmpty() && isContentReported(this, keyframesReportTarget(shown));
-    if (hidden != m_hidden) {
-        m_hidden = hidden;
-        m_content->setVisible(!hidden);
-        updateGeometry();
-        update();
-    }
+    setHiddenAsReported(hidden);
     if (hidden)
         return;
 
@@ -268,19 +243,9 @@ void VideoKeyframeCard::refresh()
                    : QIcon());
 }
 
-QSize VideoKeyframeCard::sizeHint() const
-{
-    return m_hidden ? QSize(0, 0) : QWidget::sizeHint();
-}
-
-QSize VideoKeyframeCard::minimumSizeHint() const
-{
-    return m_hidden ? QSize(0, 0) : QWidget::minimumSizeHint();
-}
-
 void VideoKeyframeCard::paintEvent(QPaintEvent *)
 {
-    if (m_hidden)
+    if (isHiddenAsReported())
         return;
     QPainter painter(this);
     OutlinedCard::paintCard(painter, this, rect());

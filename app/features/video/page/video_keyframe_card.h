@@ -2,6 +2,8 @@
 
 #include "features/video/product_keyframe.h"
 
+#include "features/video/page/video_reportable_card.h"
+
 #include "platform/scope_follower.h"
 
 #include <QList>
@@ -16,12 +18,11 @@ class VideoCreationPageState;
 // The product's opening and end keyframes: their status, whether they are out of date, the
 // frames side by side and the action that makes or updates them. Reporting the keyframes
 // hides the whole card, its action included.
-class VideoKeyframeCard : public QWidget
+class VideoKeyframeCard : public VideoReportableCard
 {
     Q_OBJECT
 
 public:
-    static constexpr int kPadding = 16;
     // The box a frame that cannot be loaded shows, as the studio's other placeholders.
     static constexpr QRgb kFrameFallbackColor = 0xFFE5E7EB;
 
@@ -31,10 +32,6 @@ public:
     static QList<VideoStudio::ProductKeyframe> frames(const VideoCreationPageState &state);
     // Whether the manual action may run now.
     static bool actionEnabled(const VideoCreationPageState &state);
-    bool isHiddenAsReported() const { return m_hidden; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,12 +46,9 @@ private:
     };
 
     FrameSlot makeSlot(QWidget *parent);
-    void followReports();
     void refresh();
 
     VideoCreationPageState &m_state;
-    bool m_hidden = false;
-    QWidget *m_content = nullptr;
     QLabel *m_icon = nullptr;
     QLabel *m_title = nullptr;
     ContentReportButton *m_report = nullptr;
@@ -67,9 +61,8 @@ private:
     FrameSlot m_first;
     FrameSlot m_end;
     QPushButton *m_action = nullptr;
-    QMetaObject::Connection m_reportsConnection;
     ScopeFollower m_scopes{this, ScopeFollower::both([this] {
-                               followReports();
+                               followReports([this] { refresh(); });
                                refresh();
                            })};
 };

@@ -1,5 +1,6 @@
 #include "features/video/page/video_result_card.h"
 
+#include "features/image/page/image_wrap_layout.h"
 #include "features/reporting/content_report_button.h"
 #include "features/video/page/video_creation_page_state.h"
 #include "features/video/page/video_production_details.h"
@@ -36,54 +37,44 @@ VideoResultCard::VideoResultCard(VideoCreationPageState &state,
                                  int index,
                                  Options options,
                                  QWidget *parent)
-    : QWidget(parent), m_state(state), m_result(std::move(result)), m_options(std::move(options))
+    : VideoReportableCard(parent)
+    , m_state(state)
+    , m_result(std::move(result))
+    , m_options(std::move(options))
 {
     setObjectName(keyFor(index));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_content = new QWidget(this);
-    outer->addWidget(m_content);
-    m_column = new QVBoxLayout(m_content);
-    m_column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    m_column = contentColumn();
     m_column->setSpacing(kSpacing);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    m_icon = new QLabel(m_content);
-    m_title = new QLabel(m_content);
-    QFont titleFont = m_title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
-    header->addWidget(m_icon);
-    header->addWidget(m_title, 1);
-    m_column->addLayout(header);
+    addHeader(m_icon, m_title);
 
     makePlayer();
 
-    m_details = new VideoProductionDetails(m_state, m_content);
+    m_details = new VideoProductionDetails(m_state, content());
     m_column->addWidget(m_details);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    // The actions wrap onto further rows in a narrow column.
+    auto *actionRow = new QWidget(content());
+    auto *actions = new ImageWrapLayout(8, actionRow);
+    actions->setContentsMargins(0, 0, 0, 0);
     m_report =
-        new ContentReportButton([this] { return videoReportTarget(m_result); }, {}, m_content);
+        new ContentReportButton([this] { return videoReportTarget(m_result); }, {}, content());
     m_report->setObjectName(u"video-creation-result-report"_s);
-    m_preview = new QPushButton(m_content);
+    m_preview = new QPushButton(content());
     m_preview->setObjectName(u"video-creation-result-preview"_s);
-    m_showSettings = new QPushButton(m_content);
+    m_showSettings = new QPushButton(content());
     m_showSettings->setObjectName(u"video-creation-result-show-settings"_s);
     m_showSettings->setProperty("variant", u"outlined"_s);
-    m_regenerate = new QPushButton(m_content);
+    m_regenerate = new QPushButton(content());
     m_regenerate->setObjectName(u"video-creation-result-regenerate"_s);
     m_regenerate->setProperty("variant", u"outlined"_s);
-    m_download = new QPushButton(m_content);
+    m_download = new QPushButton(content());
     m_download->setObjectName(u"video-creation-result-download"_s);
     m_download->setProperty("variant", u"outlined"_s);
     actions->addWidget(m_report);
     for (QPushButton *button : {m_preview, m_showSettings, m_regenerate, m_download})
         actions->addWidget(button);
-    actions->addStretch(1);
-    m_column->addLayout(actions);
+    m_column->addWidget(actionRow);
 
     connect(m_preview, &QPushButton::clicked, this, [this] { openPreview(); });
     connect(m_showSettings, &QPushButton::clicked, this, [this] {
@@ -123,8 +114,8 @@ void VideoResultCard::makePlayer()
     if (!m_options.desktop)
         return;
     m_player = m_options.makePlayer
-                   ? m_options.makePlayer(m_result, m_content)
-                   : new DesktopVideoPlayer(m_result, m_options.playback, m_content);
+                   ? m_options.makePlayer(m_result, content())
+                   : new DesktopVideoPlayer(m_result, m_options.playback, content());
     if (m_player)
         m_column->insertWidget(1, m_player);
 }
@@ -137,21 +128,10 @@ void VideoResultCard::openPreview()
         openVideoPreview(this, m_result, m_options.playback);
 }
 
-void VideoResultCard::followReports()
-{
-    disconnect(m_reportsConnection);
-    m_reportsConnection = ContentReportScope::onChanged(this, [this] { refresh(); });
-}
-
 void VideoResultCard::refresh()
 {
     const bool hidden = isContentReported(this, videoReportTarget(m_result));
-    if (hidden != m_hidden) {
-        m_hidden = hidden;
-        m_content->setVisible(!hidden);
-        updateGeometry();
-        update();
-    }
+    setHiddenAsReported(hidden);
     if (hidden)
         return;
 
@@ -183,19 +163,9 @@ void VideoResultCard::refresh()
     m_download->setVisible(m_result.downloadUrl.has_value());
 }
 
-QSize VideoResultCard::sizeHint() const
-{
-    return m_hidden ? QSize(0, 0) : QWidget::sizeHint();
-}
-
-QSize VideoResultCard::minimumSizeHint() const
-{
-    return m_hidden ? QSize(0, 0) : QWidget::minimumSizeHint();
-}
-
 void VideoResultCard::paintEvent(QPaintEvent *)
 {
-    if (m_hidden)
+    if (isHiddenAsReported())
         return;
     const VantleAppTheme &theme = ThemeScope::of(this);
     QPainter painter(this);

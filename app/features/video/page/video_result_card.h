@@ -3,6 +3,8 @@
 #include "features/video/playback/video_playback_inputs.h"
 #include "features/video/video_generation_result.h"
 
+#include "features/video/page/video_reportable_card.h"
+
 #include "platform/scope_follower.h"
 
 #include <QPointer>
@@ -22,13 +24,11 @@ class VideoProductionDetails;
 // details when a run left any, and its actions (report, preview, on the desktop the collapsed
 // settings and Regenerate, Download with a download URL). Hidden whole when the video is
 // reported.
-class VideoResultCard : public QWidget
+class VideoResultCard : public VideoReportableCard
 {
     Q_OBJECT
 
 public:
-    static constexpr int kPadding = 16;
-
     using PlayerFactory =
         std::function<QWidget *(const VideoStudio::VideoGenerationResult &result, QWidget *parent)>;
 
@@ -58,26 +58,19 @@ public:
     const VideoStudio::VideoGenerationResult &result() const { return m_result; }
     // Another result: a new URL starts a new player.
     void setResult(const VideoStudio::VideoGenerationResult &result);
-    bool isHiddenAsReported() const { return m_hidden; }
     QWidget *player() const { return m_player; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void makePlayer();
-    void followReports();
     void refresh();
     void openPreview();
 
     VideoCreationPageState &m_state;
     VideoStudio::VideoGenerationResult m_result;
     Options m_options;
-    bool m_hidden = false;
-    QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     QLabel *m_icon = nullptr;
     QLabel *m_title = nullptr;
@@ -88,9 +81,8 @@ private:
     QPushButton *m_showSettings = nullptr;
     QPushButton *m_regenerate = nullptr;
     QPushButton *m_download = nullptr;
-    QMetaObject::Connection m_reportsConnection;
     ScopeFollower m_scopes{this, ScopeFollower::both([this] {
-                               followReports();
+                               followReports([this] { refresh(); });
                                refresh();
                            })};
 };

@@ -3,7 +3,6 @@
 #include "features/video/playback/video_card_glyphs.h"
 #include "features/video/video_texts.h"
 
-#include "core/theme/theme_scope.h"
 #include "platform/video_view.h"
 
 #include <QHBoxLayout>
@@ -46,7 +45,7 @@ LocalVideoPlayer::LocalVideoPlayer(QWidget *parent) : QWidget(parent)
     m_seek = new QSlider(Qt::Horizontal, this);
     m_seek->setObjectName(u"video-playback-seek"_s);
     m_time = new QLabel(this);
-    m_time->setProperty("tone", u"muted"_s);
+    m_time->setStyleSheet(u"color: white;"_s);
     m_mute = new QToolButton(this);
     m_mute->setObjectName(u"video-playback-mute"_s);
     m_mute->setCheckable(true);
@@ -97,9 +96,9 @@ QString LocalVideoPlayer::timeLabel(qint64 position, qint64 duration)
 void LocalVideoPlayer::refresh()
 {
     const VideoTexts texts = VideoTexts::of(this);
-    const VantleAppTheme &theme = ThemeScope::of(this);
-    const QColor color = theme.colors.textPrimary;
-    const QColor disabled = theme.colors.textDisabled;
+    // The controls sit on the playback's black stage in either theme, as the web view's own do.
+    const QColor color(Qt::white);
+    const QColor disabled(Qt::gray);
     m_play->setIcon(VideoCardGlyphs::icon(
         m_view->isPlaying() ? Glyph::pause : Glyph::play, kIconSize, color, disabled, this));
     m_play->setAccessibleName(texts.playPauseLabel());

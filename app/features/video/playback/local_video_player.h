@@ -36,5 +36,5 @@ private:
     QLabel *m_time = nullptr;
     QToolButton *m_mute = nullptr;
     bool m_seeking = false;
-    ScopeFollower m_scopes{this, ScopeFollower::both([this] { refresh(); })};
+    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refresh(); })};
 };

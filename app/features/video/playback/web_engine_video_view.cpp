@@ -15,12 +15,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The element's error code, network and ready states and length, read without touching it.
+// The element's error code, network and ready states, length and picture width, read
+// without touching it.
 const QString kProbe = uR"((function () {
   var v = document.querySelector('video');
   if (!v) return null;
   return { error: v.error ? v.error.code : 0, network: v.networkState, ready: v.readyState,
-           duration: isFinite(v.duration) ? v.duration : -1 };
+           duration: isFinite(v.duration) ? v.duration : -1, width: v.videoWidth };
 })())"_s;
 
 constexpr std::chrono::milliseconds kProbeInterval{250};
@@ -80,14 +81,17 @@ void WebEngineVideoView::pollElement()
             const QVariantMap state = answer.toMap();
             const int error = state.value(u"error"_s).toInt();
             const int network = state.value(u"network"_s).toInt();
-            if (!state.isEmpty() && (error != 0 || network == kNetworkNoSource)) {
+            const bool ready = state.value(u"ready"_s).toInt() >= kHaveMetadata;
+            // An engine without the video's decoder plays its sound alone and reports no
+            // error: the picture is missing once the metadata is in.
+            const bool noPicture = ready && state.value(u"width"_s).toInt() == 0;
+            if (!state.isEmpty() && (error != 0 || network == kNetworkNoSource || noPicture)) {
                 if (!std::exchange(self->m_failureSent, true))
                     Q_EMIT self->playbackFailed(u"media error %1"_s.arg(error));
                 return;
             }
             const double duration = state.value(u"duration"_s).toDouble();
-            if (!self->m_metadataSent && state.value(u"ready"_s).toInt() >= kHaveMetadata &&
-                duration >= 0) {
+            if (!self->m_metadataSent && ready && duration >= 0) {
                 self->m_metadataSent = true;
                 Q_EMIT self->metadataLoaded(qint64(std::llround(duration * 1000)));
             }
