@@ -96,8 +96,9 @@ void TestVideoPageWalkthrough::imageToResultCard()
     QTRY_VERIFY(state.briefResult().has_value());
     QCOMPARE(picks, 1);
     QCOMPARE(state.productName().text(), u"Aurora desk lamp"_s);
-    auto *line = page->findChild<QPlainTextEdit *>(u"video-creation-subtitle-line-1"_s);
-    QVERIFY(line && line->isVisible());
+    QPlainTextEdit *line = nullptr;
+    QTRY_VERIFY((line = page->findChild<QPlainTextEdit *>(u"video-creation-subtitle-line-1"_s)) &&
+                line->isVisible());
     line->selectAll();
     QTest::keyClicks(line, u"Light the late hours"_s);
     QCOMPARE(state.subtitleLine(1).text(), u"Light the late hours"_s);
@@ -107,7 +108,7 @@ void TestVideoPageWalkthrough::imageToResultCard()
     session.service.clearRequests();
     QTest::mouseClick(generate, Qt::LeftButton);
     QTRY_VERIFY(state.generating());
-    QCOMPARE(generate->text(), u"Creating and validating keyframes..."_s);
+    QTRY_COMPARE(generate->text(), u"Creating and validating keyframes..."_s);
     for (int i = 0; i < 80 && state.generating(); ++i) {
         QTest::qWaitFor([&] { return !state.generating() || clock.pendingTimers() > 0; }, 5000);
         if (state.generating())

@@ -598,6 +598,7 @@ void VideoCreationPage::refreshResults(const QList<VideoGenerationResult> &resul
         };
         auto *card = new VideoResultCard(*m_state, results.at(i), i, std::move(options), m_results);
         m_resultsColumn->addWidget(card);
+        card->show();
         m_resultCards.append(card);
     }
     m_results->setVisible(!results.isEmpty());

@@ -159,6 +159,8 @@ void VideoCreativeFieldsCard::refresh()
     while (m_lineViews.size() < count) {
         auto *view = new VideoSubtitleLineView(m_state, int(m_lineViews.size()), this);
         m_lines->addWidget(view);
+        // Shown now, not on the layout's later turn: a caller may look at it at once.
+        view->show();
         m_lineViews.append(view);
     }
     for (VideoSubtitleLineView *view : m_lineViews)
@@ -195,6 +197,7 @@ void VideoCreativeFieldsCard::refreshChips(Field &field,
                 target->replaceText(text);
         });
         field.chipLayout->addWidget(chip);
+        chip->show();
     }
 }
 

@@ -194,6 +194,7 @@ void VideoSettingsCard::refreshDuration()
                 m_state.setDuration(seconds);
             });
             m_chipBox->layout()->addWidget(chip);
+            chip->show();
             m_chips.append(chip);
         }
     }
@@ -234,6 +235,7 @@ void VideoSettingsCard::refreshParameters()
                 m_advanced);
             field->setObjectName(keys.at(i));
             m_advancedColumn->addWidget(field);
+            field->show();
             m_parameters.append(field);
         }
     }
