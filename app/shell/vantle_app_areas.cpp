@@ -15,7 +15,7 @@
 #include "features/referral/referral_module.h"
 #include "features/storage/storage_module.h"
 #include "features/studio/studio_module.h"
-#include "features/video/video_module.h"
+#include "features/video/module/video_module.h"
 
 template <class Module> Module *VantleApp::addModule(AppServices &services)
 {

@@ -3,9 +3,22 @@
 // clang-format off
 #define KESTRIN_AREA_TEXT(name, english, chinese) \
     KESTRIN_AREA_TEXT_MEMBER(VideoTexts, name, english, chinese)
+#define KESTRIN_AREA_TEXT_WITH_VALUES(name, english, chinese) \
+    KESTRIN_AREA_TEXT_ROW(name, english, chinese)
 #include "features/video/video_texts.inc"
 #undef KESTRIN_AREA_TEXT
+#undef KESTRIN_AREA_TEXT_WITH_VALUES
 // clang-format on
+
+QString VideoTexts::effectLinesHint(qint64 lines) const
+{
+    return fill(AreaTextRow::effectLinesHint, lines);
+}
+
+QString VideoTexts::effectLineLabel(qint64 line) const
+{
+    return fill(AreaTextRow::effectLineLabel, line);
+}
 
 const VideoTexts &VideoTexts::english()
 {

@@ -100,6 +100,10 @@ public:
     void setConfirmDeletion(ConfirmRequest request) { m_confirmDeletion = std::move(request); }
     void setOverlayEditor(OverlayEditor editor) { m_overlayEditor = std::move(editor); }
 
+    AuthSessionController &session() const { return m_session; }
+    VideoService &videoService() const { return m_videos; }
+    const std::function<void()> &loginRequested() const { return m_onLoginRequested; }
+
     QCoro::Task<> loadWorkspace();
     QCoro::Task<> loadEffectTemplates();
     // The template's own prompt, else the service's; none when that fails. Never fails.
@@ -309,11 +313,88 @@ public:
     void setAudioProfileId(const QString &id);
     void setEffectPrompt(const std::optional<QString> &prompt);
     void setEffectGenerateAudio(bool generate);
+    // The product image: a picked file (its type and size checked before anything changes,
+    // then uploaded and, without a template, analysed) or a library image (no upload).
+    static constexpr qint64 kMaxProductImageBytes = 15 * 1024 * 1024;
+    // The reported type when it is an image type, else the one the name's extension gives.
+    static QString imageMimeType(const QString &fileName, const std::optional<QString> &reported);
+    // Whether a new product image may be chosen now; also false while keyframes are made, which
+    // would land on the new image.
+    bool imageChoiceEnabled() const;
+    QCoro::Task<> chooseImage();
+    QCoro::Task<> useGalleryImage(VideoStudio::VideoArtifact item);
+    QCoro::Task<> analyzeImage(VideoStudio::UploadedProductImage image);
+    void applyBrief(const VideoStudio::ProductVideoBriefResult &result);
+    enum class BriefOption { colorPalette, targetAudience, environment, adConcept };
+    void setBriefOptionIndex(BriefOption option, int index);
+    int briefOptionIndex(BriefOption option) const;
+
+    // Settings.
+    void selectModel(const QString &modelId);
+    // Clears the keyframes, which were made by the previous model.
+    void chooseFrameModel(const QString &modelId);
+    void setDuration(int seconds);
+    // None removes the parameter, so the server's default applies.
+    void setParameter(const QString &name, const std::optional<Json> &value);
+    // The selected model's duration values that read as integers, in their order.
+    QList<int> durationChoices() const;
+    // A template run on a model that makes its own audio.
+    bool showsAudioOption() const;
+    // The visible parameters other than the duration (and the audio flag while its own
+    // option shows).
+    QList<VideoStudio::VideoParameter> advancedParameters() const;
+    static QString parameterLabel(const QString &name, const std::optional<QString> &label);
+
+    // The effect templates panel.
+    // titleZh in Chinese, else titleEn; titleEn in English, else titleZh; else the name.
+    static QString effectTemplateDisplayName(const VideoStudio::VideoEffectTemplate &effect,
+                                             bool chinese);
+    // Whether the template selector may change now.
+    bool effectTemplateChoiceEnabled() const;
+    // The selector's choice: an id, or empty for custom production, which starts the analysis
+    // of an uploaded image that has no brief yet.
+    void chooseEffectTemplateOption(const QString &id);
+    // Loads the selected template's prompt again.
+    void retryEffectPrompt();
+    // Keeps the edited prompt for the generation without a redraw.
+    void storeEffectPromptEdit(const QString &prompt) { m_effectPrompt = prompt; }
+    // The lines become exactly the template's limit, line index holding text.
+    void setEffectTextLine(int index, const QString &text);
+
+    // Reopens a history job: a remembered one resumes, a finished one shows its visible
+    // results and asks for the preview, a running one is followed, a failed one says why.
+    // hidden tells which jobs and results are reported.
+    QCoro::Task<> openJob(VideoStudio::VideoGenerationJob job,
+                          std::function<bool(const VideoStudio::VideoGenerationJob &)> jobHidden,
+                          std::function<bool(const VideoStudio::VideoGenerationResult &)> hidden);
+
+    // Layout.
+    static constexpr double kDesktopMinWidth = 860;
+    static constexpr double kMinSettingsPanelWidth = 340;
+    static constexpr double kMaxSettingsPanelWidth = 640;
+    static double settingsPanelUpperBound(double bodyWidth);
+    // The panel's width in a body that wide.
+    double settingsPanelWidthIn(double bodyWidth) const;
+    // A drag of the handle by dx in a body that wide.
+    void dragSettingsPanel(double dx, double bodyWidth);
+    void toggleSettingsCollapsed();
+    // 2 with a brief, 1 with an image, else 0.
+    int stepIndex() const;
+    QString placeholderText() const;
+    bool resetEnabled() const;
+    bool resumable() const;
+    // The desktop's results to show, or none when the placeholder stands instead; reported
+    // tells whether a result is hidden.
+    QList<VideoStudio::VideoGenerationResult> shownResults(
+        const std::function<bool(const VideoStudio::VideoGenerationResult &)> &reported) const;
+
     void
     setBusyForTesting(bool uploading, bool analyzing, bool generating, const QString &keyframes);
 
 Q_SIGNALS:
     void changed();
+    // A job the history opened finished: its first result in the preview.
+    void previewRequested(const VideoStudio::VideoGenerationResult &result);
 
 private:
     // Applies change and emits changed() once.
