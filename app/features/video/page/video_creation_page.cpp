@@ -135,8 +135,7 @@ VideoCreationPage::VideoCreationPage(VideoCreationPageState::Inputs inputs, QWid
             &VideoCreationPageState::previewRequested,
             this,
             [this](const VideoGenerationResult &result) {
-                openVideoPreview(
-                    this, result, VideoPlaybackInputs::over(m_state->videoService(), QString()));
+                openVideoPreview(this, result, playbackInputs());
             });
     connect(&m_state->session(), &AuthSessionController::changed, this, [this] {
         // A sign-in while the page is open loads the workspace it would have loaded.
@@ -369,6 +368,14 @@ void VideoCreationPage::resizeEvent(QResizeEvent *event)
     refresh();
 }
 
+VideoPlaybackInputs VideoCreationPage::playbackInputs() const
+{
+    // The web engine registers its schemes once, at its first view: whichever comes first must
+    // bring the captcha's return scheme, or a later captcha loses its callback.
+    return VideoPlaybackInputs::over(m_state->videoService(),
+                                     m_state->session().config().stripeReturnScheme);
+}
+
 void VideoCreationPage::refreshTexts()
 {
     const VideoTexts texts = VideoTexts::of(this);
@@ -591,7 +598,7 @@ void VideoCreationPage::refreshResults(const QList<VideoGenerationResult> &resul
     for (int i = 0; i < results.size(); ++i) {
         VideoResultCard::Options options;
         options.desktop = m_desktopShown;
-        options.playback = VideoPlaybackInputs::over(m_state->videoService(), QString());
+        options.playback = playbackInputs();
         options.showSettings = [this] {
             if (m_state->settingsCollapsed())
                 m_state->toggleSettingsCollapsed();

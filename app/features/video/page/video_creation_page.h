@@ -28,6 +28,7 @@ class VideoMessageCard;
 class VideoPanelResizeHandle;
 class VideoProductImageCard;
 class VideoSettingsCard;
+struct VideoPlaybackInputs;
 class ModalSelectField;
 
 // The product-video studio: sign-in while nobody is signed in, a spinner during the first
@@ -65,6 +66,7 @@ protected:
 
 private:
     void refresh();
+    VideoPlaybackInputs playbackInputs() const;
     void refreshTexts();
     QWidget *buildLoginRequired();
     QWidget *buildDesktop();
