@@ -323,6 +323,8 @@ public:
     QCoro::Task<> pasteAttachment(std::shared_ptr<ProjectWorkspace> chat,
                                   std::function<void()> fallback);
     int pasteCount() const { return m_pasteCount; }
+    // The page's error line, for failures the view meets (dictation that cannot start).
+    void showError(const QString &text);
 
 private:
     void attachmentError(const QString &text);

@@ -219,3 +219,9 @@ QCoro::Task<> AiDevelopmentPageState::pasteIntoDraft(TaskOwner::Guard guard,
     attachment.bytes = std::move(image);
     attach(chat, {attachment});
 }
+
+void AiDevelopmentPageState::showError(const QString &text)
+{
+    m_error = text;
+    rebuild();
+}
