@@ -115,8 +115,7 @@ DevelopmentComposer::DevelopmentComposer(AiDevelopmentPageState &state,
     m_attach = iconButton(u"ai-development-attach"_s, m_group);
     m_attachMenu = new QMenu(m_attach);
     m_attachMenu->setObjectName(u"ai-development-attach-menu"_s);
-    m_attachMenu->setMinimumWidth(kAttachMenuWidth);
-    m_attachMenu->setMaximumWidth(kAttachMenuWidth);
+    m_attachMenu->setFixedWidth(kAttachMenuWidth);
     for (DevelopmentAttachmentKind kind : {DevelopmentAttachmentKind::file,
                                            DevelopmentAttachmentKind::image,
                                            DevelopmentAttachmentKind::folder}) {
@@ -132,6 +131,10 @@ DevelopmentComposer::DevelopmentComposer(AiDevelopmentPageState &state,
             m_attachMenu->hide();
             return;
         }
+        const QWidget *window = this->window();
+        const int width = std::min(kAttachMenuWidth, window->width());
+        m_attachMenu->setFixedWidth(width);
+        m_attachMenu->setMaximumHeight(std::min(int(window->height() * 0.55), 320));
         const QPoint below = m_attach->mapToGlobal(QPoint(0, m_attach->height() + 6));
         m_attachMenu->popup(below);
     });
