@@ -15,11 +15,10 @@
 #include "platform/desktop/modal_select_field.h"
 #include "platform/speech/fake_speech_engine.h"
 #include "support/await_task.h"
+#include "support/button_drive.h"
 #include "support/manual_clock.h"
 #include "support/session_fixture.h"
 
-#include <QAccessible>
-#include <QAccessibleActionInterface>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -58,14 +57,9 @@ holdTurn(ManualClock *clock, std::shared_ptr<DevelopmentRunCancellation> cancell
     co_return std::shared_ptr<DevelopmentReview>();
 }
 
-bool press(QWidget *widget)
+bool pressAction(QAbstractButton *button)
 {
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
-    QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
-    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
-        return false;
-    actions->doAction(QAccessibleActionInterface::pressAction());
-    return true;
+    return ButtonDrive::drive(button, QStringLiteral("press action"));
 }
 
 } // namespace
@@ -476,15 +470,15 @@ void TestDevelopmentComposer::accessibleActions()
     makeComposer();
     QTest::keyClicks(m_composer->field(), u"go"_s);
     DevelopmentVoiceButton *voice = m_composer->voiceButton();
-    QVERIFY(press(voice));
+    QVERIFY(pressAction(voice));
     QVERIFY(voice->isListening());
-    QVERIFY(press(voice));
+    QVERIFY(pressAction(voice));
     QVERIFY(!voice->isListening());
-    QVERIFY(press(m_composer->attachButton()));
+    QVERIFY(pressAction(m_composer->attachButton()));
     QTRY_VERIFY(m_composer->attachMenu()->isVisible());
-    QVERIFY(press(m_composer->attachButton()));
+    QVERIFY(pressAction(m_composer->attachButton()));
     QVERIFY(!m_composer->attachMenu()->isVisible());
-    QVERIFY(press(m_composer->sendButton()));
+    QVERIFY(pressAction(m_composer->sendButton()));
     QTRY_VERIFY(sent());
 }
 
