@@ -89,3 +89,8 @@ QString DevAgentTexts::programNotStarted(const QString &program) const
 {
     return fill(AreaTextRow::programNotStarted, program);
 }
+
+QString DevAgentTexts::pastedImageName(int number) const
+{
+    return fill(AreaTextRow::pastedImageName, QString::number(number));
+}

@@ -115,4 +115,13 @@ public:
     QString checkFailedCommandInTerminal() const;
     QString openTerminal() const;
     QString terminalNotOpened() const;
+
+    // The composer's attachments and paste.
+    QString attachmentFiles() const;
+    QString attachmentImages() const;
+    QString attachmentFolder() const;
+    QString filePickerFailed() const;
+    QString pastedImagesSizeLimit() const;
+    // number counts the images pasted while the page exists.
+    QString pastedImageName(int number) const;
 };

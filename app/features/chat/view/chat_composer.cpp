@@ -85,6 +85,14 @@ void ChatComposer::inputMethodEvent(QInputMethodEvent *event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
+void ChatComposer::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    // A font or frame set after construction changes the height of a line.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitHeight();
+}
+
 int ChatComposer::heightForLines(int lines) const
 {
     const QMargins margins = contentsMargins() + viewportMargins();

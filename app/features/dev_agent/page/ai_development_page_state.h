@@ -5,6 +5,7 @@
 #include "core/task_owner.h"
 #include "features/dev_agent/engine/development_access.h"
 #include "features/dev_agent/engine/development_agent.h"
+#include "features/dev_agent/engine/development_attachment.h"
 #include "features/dev_agent/engine/local_development_project.h"
 #include "features/dev_agent/page/development_history_store.h"
 #include "features/dev_agent/runtime/development_plugin_runtime.h"
@@ -295,4 +296,44 @@ private:
     bool m_disposed = false;
     AppClock::Timer m_modelsTimer;
     TaskOwner m_tasks;
+
+    // The composer: its attachments and its paste.
+public:
+    static constexpr qsizetype kAttachmentLimit = 10;
+    // Of the images pasted into one draft together.
+    static constexpr qint64 kPastedImagesLimit = 20 * 1024 * 1024;
+    // The chosen paths, none when the pick was cancelled; the pickers unless a test gives
+    // another. A PlatformChannelException means the picker could not open.
+    using PickAttachments =
+        std::function<QCoro::Task<QStringList>(DevelopmentAttachmentKind kind, QString folder)>;
+    // The clipboard's image, none without one; the system clipboard unless a test gives another.
+    using ReadClipboardImage = std::function<QCoro::Task<std::optional<QByteArray>>()>;
+    void setPickAttachments(PickAttachments pick) { m_pickAttachments = std::move(pick); }
+    void setReadClipboardImage(ReadClipboardImage read) { m_readClipboardImage = std::move(read); }
+    QString attachmentLabel(DevelopmentAttachmentKind kind) const;
+    // A picked file with one of these extensions, in any case, is an image.
+    static bool hasImageExtension(const QString &name);
+    // Picks files, images or a folder for the current chat; what comes back after the chat
+    // stopped being editable is dropped.
+    QCoro::Task<> addAttachments(DevelopmentAttachmentKind kind);
+    // Adds by path, a known path replaced in place; false (and the notice) beyond the limit.
+    bool attach(const std::shared_ptr<ProjectWorkspace> &chat,
+                const QList<DevelopmentAttachment> &attachments);
+    // Attaches the clipboard's image, else runs fallback (the field's own text paste).
+    QCoro::Task<> pasteAttachment(std::shared_ptr<ProjectWorkspace> chat,
+                                  std::function<void()> fallback);
+    int pasteCount() const { return m_pasteCount; }
+    // The page's error line, for failures the view meets (dictation that cannot start).
+    void showError(const QString &text);
+
+private:
+    void attachmentError(const QString &text);
+    QCoro::Task<QStringList> pick(DevelopmentAttachmentKind kind, QString folder);
+    QCoro::Task<> pasteIntoDraft(TaskOwner::Guard guard,
+                                 std::shared_ptr<ProjectWorkspace> chat,
+                                 std::function<void()> fallback);
+
+    PickAttachments m_pickAttachments;
+    ReadClipboardImage m_readClipboardImage;
+    int m_pasteCount = 0;
 };

@@ -7,6 +7,7 @@
 #include "features/dev_agent/page/project_chats.h"
 #include "features/dev_agent/page/project_workspace.h"
 #include "features/dev_agent/view/development_command_approval_dialog.h"
+#include "features/dev_agent/view/development_composer.h"
 #include "features/dev_agent/view/development_disclosure_button.h"
 #include "features/dev_agent/view/development_turn_row.h"
 #include "features/dev_agent/view/development_workspace_footer.h"
@@ -20,6 +21,7 @@
 #include "platform/desktop/desktop_window_chrome.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
+#include "platform/speech/speech_engine.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -30,6 +32,27 @@ using namespace Qt::StringLiterals;
 using Kind = DevelopmentWorkspaceModel::Kind;
 
 namespace {
+
+// One composer per chat, so each keeps its own field; none without a project.
+void placeComposer(QWidget *slot,
+                   AiDevelopmentPageState &state,
+                   const std::shared_ptr<ProjectWorkspace> &chat)
+{
+    auto *composer = slot->findChild<DevelopmentComposer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (composer && (!state.project() || composer->chat() != chat)) {
+        delete composer;
+        composer = nullptr;
+    }
+    if (!composer && state.project()) {
+        composer = new DevelopmentComposer(state, chat, SpeechEngine::system(), slot);
+        slot->layout()->addWidget(composer);
+        // Now, not with the layout's deferred show: the list must not grow into its room.
+        composer->show();
+    }
+    if (composer)
+        composer->setLocked(state.busy() || chat->busy);
+    slot->setVisible(composer != nullptr);
+}
 
 constexpr int kRingSize = 24;
 
@@ -289,6 +312,7 @@ void AiDevelopmentPage::refresh()
     applyLayout();
 
     const std::shared_ptr<ProjectWorkspace> chat = m_state->workspace();
+    placeComposer(m_composerSlot, *m_state, chat);
     ChatList &list = listFor(chat);
     m_lists->setCurrentWidget(list.view);
     if (!m_projectsSectionShown && !m_layout.wide) {

@@ -19,3 +19,8 @@ QString DevelopmentWorkspaceTexts::workedForSeconds(qint64 seconds) const
 {
     return fill(AreaTextRow::workedForSeconds, seconds);
 }
+
+QString DevelopmentWorkspaceTexts::defaultModelNamed(const QString &name) const
+{
+    return fill(AreaTextRow::defaultModelNamed, name);
+}

@@ -38,4 +38,28 @@ public:
     QString activityCalling() const;
     QString activityCallFailed() const;
     QString activityCalled() const;
+
+    // The composer.
+    QString composerHint() const;
+    QString addAttachments() const;
+    QString removeAttachment() const;
+    QString voiceInput() const;
+    QString stopVoiceInput() const;
+    QString voiceInputFailed() const;
+    QString accessPermissions() const;
+    QString accessWorkspaceWrite() const;
+    QString accessWorkspaceWriteClaude() const;
+    QString accessWorkspaceWriteCodex() const;
+    QString accessReadOnly() const;
+    QString accessReadOnlyDescription() const;
+    QString accessFull() const;
+    QString accessFullDescription() const;
+    QString planModels() const;
+    QString recommendedModel() const;
+    QString defaultModel() const;
+    // name is the catalogue's display name of the default model.
+    QString defaultModelNamed(const QString &name) const;
+    QString retryLoadingModels() const;
+    QString send() const;
+    QString paste() const;
 };

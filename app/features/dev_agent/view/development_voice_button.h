@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+class ChatComposer;
+class SpeechEngine;
+class SystemChatSpeechInput;
+
+// Dictation into one chat's field: each result replaces what the run dictated before, after
+// the draft as it stood at the start (trailing white space dropped, one space between).
+// Stops when pressed again, when disabled and when it goes.
+class DevelopmentVoiceButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    DevelopmentVoiceButton(ChatComposer *field, SpeechEngine &engine, QWidget *parent = nullptr);
+    ~DevelopmentVoiceButton() override;
+
+    void setTooltips(const QString &idle, const QString &listening);
+    void setOnFailed(std::function<void()> onFailed) { m_onFailed = std::move(onFailed); }
+    bool isListening() const { return bool(m_listening); }
+    // Starts or stops dictation.
+    void toggle();
+    void stop();
+
+Q_SIGNALS:
+    void listeningChanged(bool listening);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Run
+    {};
+    void start();
+    void end(const std::shared_ptr<Run> &run, bool failed);
+    void refresh();
+
+    QPointer<ChatComposer> m_field;
+    std::unique_ptr<SystemChatSpeechInput> m_speech;
+    // The current run, none when idle; callbacks of any other run change nothing.
+    std::shared_ptr<Run> m_listening;
+    std::function<void()> m_onFailed;
+    QString m_idleTooltip;
+    QString m_listeningTooltip;
+};
