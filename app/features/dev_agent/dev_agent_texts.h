@@ -115,4 +115,9 @@ public:
     QString checkFailedCommandInTerminal() const;
     QString openTerminal() const;
     QString terminalNotOpened() const;
+
+    // The project pickers and applying a proposal.
+    QString openProjectAccept() const;
+    QString useThisFolder() const;
+    QString changesApplied() const;
 };
