@@ -139,7 +139,9 @@ AiDevelopmentPage::AiDevelopmentPage(std::unique_ptr<AiDevelopmentPageState> sta
 
 AiDevelopmentPage::~AiDevelopmentPage()
 {
-    // The lists go before the state their rows show.
+    // The lists and their rows go before the state they show.
+    for (const std::shared_ptr<ChatList> &list : std::as_const(m_chatLists))
+        delete list->view;
     m_chatLists.clear();
     m_state->leave();
 }
@@ -381,6 +383,8 @@ void AiDevelopmentPage::pruneLists()
 {
     for (auto it = m_chatLists.begin(); it != m_chatLists.end();) {
         if (it.value()->chat.expired()) {
+            // The view outlives its rows' model until it is deleted: it binds nothing more.
+            it.value()->view->setModel(nullptr, {});
             it.value()->view->deleteLater();
             it = m_chatLists.erase(it);
         } else {
