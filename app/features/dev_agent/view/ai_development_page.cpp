@@ -6,8 +6,11 @@
 #include "features/dev_agent/page/development_turn.h"
 #include "features/dev_agent/page/project_chats.h"
 #include "features/dev_agent/page/project_workspace.h"
+#include "features/dev_agent/view/development_apply_dialog.h"
 #include "features/dev_agent/view/development_command_approval_dialog.h"
 #include "features/dev_agent/view/development_disclosure_button.h"
+#include "features/dev_agent/view/development_plugins_dialog.h"
+#include "features/dev_agent/view/development_review_panel.h"
 #include "features/dev_agent/view/development_turn_row.h"
 #include "features/dev_agent/view/development_workspace_footer.h"
 #include "features/dev_agent/view/development_workspace_model.h"
@@ -22,6 +25,7 @@
 #include "platform/desktop/page_scaffold.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -117,6 +121,11 @@ AiDevelopmentPage::AiDevelopmentPage(std::unique_ptr<AiDevelopmentPageState> sta
     // Approval dialogs and the terminal hint open over the page.
     m_state->setViewContext(this);
     m_state->setAskApproval(DevelopmentCommandApprovalDialog::askerFor(this));
+    m_state->setConfirmApply(DevelopmentApplyDialog::confirmerFor(this));
+    m_state->setShowPlugins(
+        [page = QPointer<QWidget>(this)](DevelopmentPluginsDialogState *plugins) {
+            return DevelopmentPluginsDialog::show(page.data(), plugins);
+        });
     setupContent();
     connect(m_state.get(), &AiDevelopmentPageState::changed, this, [this] { scheduleRefresh(); });
     connect(m_state.get(),
@@ -227,6 +236,8 @@ void AiDevelopmentPage::setupContent()
         return slot;
     };
     m_reviewSlot = slotWidget(u"ai-development-review"_s);
+    m_reviewPanel = new DevelopmentReviewPanel(m_state.get(), m_reviewSlot);
+    m_reviewSlot->layout()->addWidget(m_reviewPanel);
     m_mentionSlot = slotWidget(u"ai-development-mention-menu"_s);
     m_skillSlot = slotWidget(u"ai-development-skill-menu"_s);
     m_composerSlot = slotWidget(u"ai-development-composer"_s);
@@ -348,6 +359,7 @@ void AiDevelopmentPage::applyLayout()
     if (m_layout.wide)
         m_sidebar->setFixedWidth(m_layout.sidebarWidth);
     m_reviewSlot->setMaximumHeight(m_layout.reviewMaxHeight);
+    m_reviewPanel->setMaximumPanelHeight(m_layout.reviewMaxHeight);
     m_mentionSlot->setMaximumHeight(m_layout.menuMaxHeight);
     m_skillSlot->setMaximumHeight(m_layout.menuMaxHeight);
     m_composerSlot->setMaximumHeight(m_layout.composerMaxHeight);

@@ -19,3 +19,18 @@ QString DevelopmentWorkspaceTexts::workedForSeconds(qint64 seconds) const
 {
     return fill(AreaTextRow::workedForSeconds, seconds);
 }
+
+QString DevelopmentWorkspaceTexts::changedFile(const QString &count) const
+{
+    return fill(AreaTextRow::changedFile, count);
+}
+
+QString DevelopmentWorkspaceTexts::changedFiles(const QString &count) const
+{
+    return fill(AreaTextRow::changedFiles, count);
+}
+
+QString DevelopmentWorkspaceTexts::applyBody(const QString &projectName) const
+{
+    return fill(AreaTextRow::applyBody, projectName);
+}

@@ -38,4 +38,15 @@ public:
     QString activityCalling() const;
     QString activityCallFailed() const;
     QString activityCalled() const;
+
+    // The review panel and the confirmation before applying.
+    QString changedFile(const QString &count) const;
+    QString changedFiles(const QString &count) const;
+    QString binaryFile() const;
+    QString reviewGitDiff() const;
+    QString applyChanges() const;
+    QString discardProposal() const;
+    QString applyTitle() const;
+    QString applyBody(const QString &projectName) const;
+    QString applyCancel() const;
 };
