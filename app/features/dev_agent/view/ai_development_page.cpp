@@ -10,6 +10,7 @@
 #include "features/dev_agent/view/development_command_approval_dialog.h"
 #include "features/dev_agent/view/development_disclosure_button.h"
 #include "features/dev_agent/view/development_plugins_dialog.h"
+#include "features/dev_agent/view/development_project_sidebar.h"
 #include "features/dev_agent/view/development_review_panel.h"
 #include "features/dev_agent/view/development_turn_row.h"
 #include "features/dev_agent/view/development_workspace_footer.h"
@@ -213,7 +214,7 @@ void AiDevelopmentPage::setupContent()
     m_sidebar->setObjectName(u"ai-development-projects"_s);
     auto *sidebarColumn = new QVBoxLayout(m_sidebar);
     sidebarColumn->setContentsMargins(0, 0, 0, 0);
-    sidebarColumn->addStretch();
+    sidebarColumn->addWidget(new DevelopmentProjectSidebar(m_state.get(), false, m_sidebar), 1);
     m_divider = new DesktopDivider(Qt::Vertical, m_workspace);
     row->addWidget(m_sidebar);
     row->addWidget(m_divider);
@@ -497,6 +498,7 @@ QWidget *AiDevelopmentPage::projectsSection(QWidget *parent)
     content->setObjectName(u"ai-development-projects-content"_s);
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->addWidget(new DevelopmentProjectSidebar(m_state.get(), true, content));
     column->addWidget(content);
     connect(header, &QAbstractButton::clicked, this, [this] {
         m_projectsExpanded = !m_projectsExpanded;

@@ -49,4 +49,21 @@ public:
     QString applyTitle() const;
     QString applyBody(const QString &projectName) const;
     QString applyCancel() const;
+
+    // The project sidebar.
+    QString sidebarNewChat() const;
+    QString recentProjects() const;
+    QString openProject() const;
+    QString newProject() const;
+    QString chooseCodex() const;
+    QString managePlugins() const;
+    QString noRecentProjects() const;
+    QString collapseProject() const;
+    QString expandProject() const;
+    QString projectActions() const;
+    QString removeProjectRecord() const;
+    QString chatWorking() const;
+    QString changesToReview() const;
+    QString showMoreChats() const;
+    QString showLessChats() const;
 };
