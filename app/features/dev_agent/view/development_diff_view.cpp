@@ -95,10 +95,11 @@ void DevelopmentDiffView::applyFonts()
     cursor.beginEditBlock();
     QTextCharFormat body;
     body.setFont(theme.textTheme.bodyMedium.font());
-    for (int entry = 0; entry < m_files; ++entry) {
-        const QTextBlock block = document()->findBlockByNumber(entry);
-        cursor.setPosition(block.position());
-        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    // One selection over every file entry: one format change, not one per file.
+    if (m_files > 0) {
+        const QTextBlock last = document()->findBlockByNumber(m_files - 1);
+        cursor.setPosition(0);
+        cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
         cursor.setCharFormat(body);
     }
     const QTextBlock heading = document()->findBlockByNumber(m_files);
