@@ -50,21 +50,6 @@ Json addFile(const char *path, const char *content)
     return Json{{"op", "add"}, {"path", path}, {"content", content}};
 }
 
-// A recorded chat with one finished turn.
-std::shared_ptr<ProjectWorkspace> recordedChat(const QString &task)
-{
-    auto chat = std::make_shared<ProjectWorkspace>();
-    auto turn = std::make_shared<DevelopmentTurn>(task,
-                                                  QList<DevelopmentAttachment>(),
-                                                  DevelopmentAccess::workspaceWrite,
-                                                  std::nullopt,
-                                                  std::nullopt,
-                                                  AppClock::system());
-    turn->done = true;
-    chat->turns.append(turn);
-    return chat;
-}
-
 // A turn that holds until the test releases it; notes whether a file existed when it began.
 struct HeldRun
 {

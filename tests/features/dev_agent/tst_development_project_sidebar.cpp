@@ -33,20 +33,6 @@ namespace {
 
 using namespace DevelopmentPageFixture;
 
-std::shared_ptr<ProjectWorkspace> recordedChat(const QString &task)
-{
-    auto chat = std::make_shared<ProjectWorkspace>();
-    auto turn = std::make_shared<DevelopmentTurn>(task,
-                                                  QList<DevelopmentAttachment>(),
-                                                  DevelopmentAccess::workspaceWrite,
-                                                  std::nullopt,
-                                                  std::nullopt,
-                                                  AppClock::system());
-    turn->done = true;
-    chat->turns.append(turn);
-    return chat;
-}
-
 QStringList chatRows(const QWidget *sidebar)
 {
     QStringList rows;

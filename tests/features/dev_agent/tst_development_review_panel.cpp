@@ -6,9 +6,11 @@
 #include "features/dev_agent/engine/development_review.h"
 #include "features/dev_agent/page/ai_development_page_state.h"
 #include "features/dev_agent/page/project_workspace.h"
+#include "features/dev_agent/view/ai_development_page.h"
 #include "features/dev_agent/view/development_apply_dialog.h"
 #include "features/dev_agent/view/development_diff_view.h"
 #include "features/dev_agent/view/development_disclosure_button.h"
+#include "features/dev_agent/view/development_project_sidebar.h"
 #include "features/dev_agent/view/development_review_panel.h"
 #include "support/await_task.h"
 #include "support/button_drive.h"
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void applyThroughTheDialog();
     void screenshots_data();
     void screenshots();
+    void pageHoldsThePanelAndTheSidebar_data();
+    void pageHoldsThePanelAndTheSidebar();
 
 private:
     std::shared_ptr<DevelopmentReview> review(QList<DevelopmentFileChange> changes,
@@ -330,6 +334,45 @@ void TestDevelopmentReviewPanel::screenshots()
     QVERIFY(window.scope.grab().save(u"/tmp/shots/dev_agent/apply-dialog-%1.png"_s.arg(suffix)));
     window.navigator->pop();
     QTRY_VERIFY(!window.scope.findChild<DevelopmentApplyDialog *>());
+}
+
+void TestDevelopmentReviewPanel::pageHoldsThePanelAndTheSidebar_data()
+{
+    screenshots_data();
+}
+
+void TestDevelopmentReviewPanel::pageHoldsThePanelAndTheSidebar()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, chinese);
+    ThemeScope window(
+        VantleAppTheme::standard(dark ? VantleBrightness::Dark : VantleBrightness::Light));
+    auto *strings = new AppStringsScope(chinese ? AppStrings::chinese() : AppStrings::english());
+    window.setChild(strings);
+    auto *page = new AiDevelopmentPage(makeState(), AppClock::system());
+    strings->setChild(page);
+    window.resize(1100, 760);
+    window.show();
+    AiDevelopmentPageState &state = page->state();
+    QVERIFY(page->sidebar()->findChild<DevelopmentProjectSidebar *>());
+    QVERIFY(!page->reviewSlot()->isVisible());
+    const std::shared_ptr<ProjectWorkspace> chat = state.workspace();
+    chat->review = review(
+        {{.path = u"src/app.cpp"_s, .added = 1, .removed = 0}, {.path = u"assets/logo.png"_s}});
+    chat->diffExpanded = true;
+    Q_EMIT state.changed();
+    QTRY_VERIFY(page->reviewSlot()->isVisible());
+    auto *panel = page->reviewSlot()->findChild<DevelopmentReviewPanel *>();
+    QVERIFY(panel && panel->isVisible());
+    QVERIFY(panel->height() <= page->reviewSlot()->maximumHeight());
+    QTest::qWait(200);
+    QDir().mkpath(u"/tmp/shots/dev_agent"_s);
+    QVERIFY(window.grab().save(u"/tmp/shots/dev_agent/page-review-%1-%2.png"_s.arg(
+        dark ? u"dark"_s : u"light"_s, chinese ? u"zh"_s : u"en"_s)));
+    chat->review.reset();
+    Q_EMIT state.changed();
+    QTRY_VERIFY(!page->reviewSlot()->isVisible());
+    delete page;
 }
 
 QTEST_MAIN(TestDevelopmentReviewPanel)

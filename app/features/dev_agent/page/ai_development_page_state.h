@@ -317,6 +317,9 @@ private:
     // Every chat's run loop ends; its turns end interrupted.
     void cancelRuns();
     QCoro::Task<> removeProjectRecordNow(QString path);
+    // Runs a chat operation through perform() with the chat busy meanwhile.
+    QCoro::Task<>
+    whileChatBusy(TaskOwner::Guard guard, std::shared_ptr<ProjectWorkspace> chat, Action action);
     QCoro::Task<> pickCodexNow();
     QCoro::Task<> applyReview(TaskOwner::Guard guard,
                               std::shared_ptr<ProjectChats> chats,

@@ -57,20 +57,29 @@ QCoro::Task<> AiDevelopmentPageState::confirmApplyNow()
         !m_projects.contains(chats))
         co_return;
 
-    chat->busy = true;
     const Action applying = [this, guard, chats, chat, review]() {
         const std::function<QCoro::Task<>()> exclusive = [this, guard, chats, chat, review]() {
             return applyReview(guard, chats, chat, review);
         };
         return ProjectChats::coordinate(chats, exclusive, true);
     };
+    QCoro::Task<> running = whileChatBusy(guard, chat, applying);
+    co_await std::move(running);
+}
+
+QCoro::Task<> AiDevelopmentPageState::whileChatBusy(TaskOwner::Guard guard,
+                                                    std::shared_ptr<ProjectWorkspace> chat,
+                                                    Action action)
+{
+    chat->busy = true;
     std::exception_ptr failure;
     try {
-        QCoro::Task<> performing = perform(applying, chat);
+        QCoro::Task<> performing = perform(std::move(action), chat);
         co_await std::move(performing);
     } catch (...) {
         failure = std::current_exception();
     }
+    // Also after a failure: the review stays and both its buttons come back.
     chat->busy = false;
     if (guard && !m_disposed && m_shown)
         rebuild();
@@ -110,25 +119,14 @@ QCoro::Task<> AiDevelopmentPageState::discardReviewNow(std::shared_ptr<Developme
     const std::shared_ptr<ProjectWorkspace> chat = workspace();
     if (!review || m_disposed || chat->cancellation || chat->busy || chat->review != review)
         co_return;
-    chat->busy = true;
     const Action discarding = [chat, review]() -> QCoro::Task<> {
         chat->review.reset();
         chat->diffExpanded = false;
         QCoro::Task<> removing = review->discard();
         co_await std::move(removing);
     };
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> performing = perform(discarding, chat);
-        co_await std::move(performing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    chat->busy = false;
-    if (guard && !m_disposed && m_shown)
-        rebuild();
-    if (failure)
-        std::rethrow_exception(failure);
+    QCoro::Task<> running = whileChatBusy(guard, chat, discarding);
+    co_await std::move(running);
 }
 
 void AiDevelopmentPageState::pickProject(bool createFolder, bool newChat)

@@ -239,6 +239,10 @@ void AiDevelopmentPage::setupContent()
     m_reviewSlot = slotWidget(u"ai-development-review"_s);
     m_reviewPanel = new DevelopmentReviewPanel(m_state.get(), m_reviewSlot);
     m_reviewSlot->layout()->addWidget(m_reviewPanel);
+    m_reviewSlot->setVisible(m_reviewPanel->isVisibleTo(m_reviewSlot));
+    connect(m_reviewPanel, &DevelopmentReviewPanel::shownChanged, m_reviewSlot, [this](bool shown) {
+        m_reviewSlot->setVisible(shown);
+    });
     m_mentionSlot = slotWidget(u"ai-development-mention-menu"_s);
     m_skillSlot = slotWidget(u"ai-development-skill-menu"_s);
     m_composerSlot = slotWidget(u"ai-development-composer"_s);

@@ -124,8 +124,10 @@ void DevelopmentReviewPanel::refresh()
     const std::shared_ptr<ProjectWorkspace> chat = m_state->workspace();
     const std::shared_ptr<DevelopmentReview> review = chat ? chat->review : nullptr;
     setVisible(review != nullptr);
-    if (parentWidget())
-        parentWidget()->setVisible(review != nullptr);
+    if (m_shown != (review != nullptr)) {
+        m_shown = review != nullptr;
+        Q_EMIT shownChanged(m_shown);
+    }
     m_chat = chat;
     m_review = review;
     if (!review) {

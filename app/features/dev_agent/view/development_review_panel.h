@@ -31,6 +31,10 @@ public:
     // "3 changed files  +42  −7" in the table of context.
     static QString title(const DevelopmentReview &review, const QWidget *context);
 
+Q_SIGNALS:
+    // The current chat got a review or lost it: the page shows or hides the panel's slot.
+    void shownChanged(bool shown);
+
 private:
     void applyTheme();
     void toggleDiff();
@@ -41,6 +45,7 @@ private:
     std::shared_ptr<DevelopmentReview> m_review;
     // The diff's scroll position per chat, while the page lives.
     QHash<const ProjectWorkspace *, int> m_scroll;
+    bool m_shown = false;
     int m_maximumHeight = 0;
     QScrollArea *m_scrollArea = nullptr;
     DevelopmentDisclosureButton *m_tile = nullptr;
