@@ -65,3 +65,17 @@ printf -- '---\nname: explain\n---\n' > "$plugin/skills/explain/SKILL.md"
 "$node" -e 'process.stdout.write(JSON.stringify([{ id: "demo-tools@kestrin-demo",
     enabled: true, scope: "user", installPath: process.argv[1] }]) + "\n")' "$plugin" \
     > "$launcher/plugins.json"
+
+# A scratch project to open with "Open project": a few source files and no repository. Made
+# once, so proposals applied to it stay between runs.
+scratch="$build_dir/scratch-project"
+if [ ! -d "$scratch" ]; then
+    mkdir -p "$scratch/src"
+    printf '# Scratch project\n\nA small program for trying the AI development page.\n' \
+        > "$scratch/README.md"
+    printf '#include "greeting.h"\n\n#include <cstdio>\n\nint main()\n{\n    std::puts(greeting());\n    return 0;\n}\n' \
+        > "$scratch/src/main.cpp"
+    printf '#pragma once\n\nconst char *greeting();\n' > "$scratch/src/greeting.h"
+    printf '#include "greeting.h"\n\nconst char *greeting()\n{\n    return "Hello from the scratch project";\n}\n' \
+        > "$scratch/src/greeting.cpp"
+fi

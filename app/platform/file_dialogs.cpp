@@ -23,7 +23,9 @@ void configure(QFileDialog *dialog,
                QFileDialog::AcceptMode acceptMode)
 {
     // First: whether Qt builds its own widgets depends on it.
-    dialog->setOption(QFileDialog::DontUseNativeDialog, !options.nativeDialog);
+    const bool ownDialog =
+        !options.nativeDialog || (fileMode == QFileDialog::Directory && !options.createFolders);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, ownDialog);
     dialog->setObjectName(options.objectName);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setFileMode(fileMode);
@@ -41,6 +43,10 @@ void configure(QFileDialog *dialog,
         if (!options.selectedNameFilter.isEmpty())
             dialog->selectNameFilter(options.selectedNameFilter);
     }
+    if (!options.acceptLabel.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, options.acceptLabel);
+    dialog->setOption(QFileDialog::ReadOnly,
+                      fileMode == QFileDialog::Directory && !options.createFolders);
     if (!options.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(options.defaultSuffix);
     if (!options.suggestedName.isEmpty())

@@ -24,6 +24,11 @@ struct FileDialogOptions
     QString defaultSuffix;
     // The dialog's objectName, so tests and UI automation find it.
     QString objectName;
+    // The accept button's text; Qt's own when empty.
+    QString acceptLabel;
+    // Folder choice only: offer to create a new folder. Off, Qt's own dialog is used, the
+    // only one that can leave the option out.
+    bool createFolders = true;
     // The desktop's own dialog (the portal, or the desktop's file chooser) where there is
     // one. Off, Qt's widget dialog is used everywhere, which tests drive with findChild.
     bool nativeDialog = true;

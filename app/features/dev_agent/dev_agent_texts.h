@@ -124,4 +124,8 @@ public:
     QString pastedImagesSizeLimit() const;
     // number counts the images pasted while the page exists.
     QString pastedImageName(int number) const;
+    // The project pickers and applying a proposal.
+    QString openProjectAccept() const;
+    QString useThisFolder() const;
+    QString changesApplied() const;
 };

@@ -2,6 +2,8 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_app_theme.h"
+#include "features/dev_agent/page/development_turn.h"
+#include "features/dev_agent/page/project_workspace.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_route.h"
 #include "support/await_task.h"
@@ -47,5 +49,20 @@ struct PageWindow
         scope.show();
     }
 };
+
+// A recorded chat with one finished turn of task.
+inline std::shared_ptr<ProjectWorkspace> recordedChat(const QString &task)
+{
+    auto chat = std::make_shared<ProjectWorkspace>();
+    auto turn = std::make_shared<DevelopmentTurn>(task,
+                                                  QList<DevelopmentAttachment>(),
+                                                  DevelopmentAccess::workspaceWrite,
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  AppClock::system());
+    turn->done = true;
+    chat->turns.append(turn);
+    return chat;
+}
 
 } // namespace DevelopmentPageFixture

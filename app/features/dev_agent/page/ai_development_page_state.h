@@ -33,6 +33,7 @@ class DevelopmentTurn;
 class QWidget;
 class DevAgentTexts;
 class DevelopmentRunCancellation;
+class DevelopmentPluginsDialogState;
 class Preferences;
 class ProjectChats;
 class ProjectWorkspace;
@@ -204,6 +205,68 @@ public:
     // Starts a terminal in the current project's folder; the error line when none starts.
     void openTerminal();
 
+    // Review panel and project sidebar.
+    // Chooses a folder: its accept label, and whether a new folder may be made in it.
+    struct FolderPick
+    {
+        QString acceptLabel;
+        bool createFolders = false;
+    };
+    using PickFolder = std::function<QCoro::Task<std::optional<QString>>(FolderPick)>;
+    // Chooses any one file.
+    using PickFile = std::function<QCoro::Task<std::optional<QString>>()>;
+    // Asks before applying a proposal to the named project; false when closed otherwise.
+    using ConfirmApply = std::function<QCoro::Task<bool>(QString projectName)>;
+    // Shows plugin management over the page until it closes.
+    using ShowPlugins = std::function<QCoro::Task<>(DevelopmentPluginsDialogState *)>;
+    // The file dialogs over the view context unless a test gives others.
+    void setPickFolder(PickFolder pick) { m_pickFolder = std::move(pick); }
+    void setPickFile(PickFile pick) { m_pickFile = std::move(pick); }
+    // Given by the view; until then nothing is applied and plugins are not shown.
+    void setConfirmApply(ConfirmApply confirm) { m_confirmApply = std::move(confirm); }
+    void setShowPlugins(ShowPlugins show) { m_showPlugins = std::move(show); }
+    // The last non-empty component of a folder path; the path itself without one ("/").
+    static QString projectName(const QString &path);
+    // Asks, then applies the current chat's review as the project's exclusive operation.
+    void confirmApply();
+    QCoro::Task<> confirmApplyNow();
+    // Drops the review without asking.
+    void discardReview(const std::shared_ptr<DevelopmentReview> &review);
+    QCoro::Task<> discardReviewNow(std::shared_ptr<DevelopmentReview> review);
+    // The review of the current chat can be applied or discarded now.
+    bool canActOnReview(const std::shared_ptr<ProjectWorkspace> &chat) const;
+    // Picks a folder and opens it; with newChat its draft chat becomes the active one.
+    void pickProject(bool createFolder, bool newChat = false);
+    QCoro::Task<> pickProjectNow(bool createFolder, bool newChat);
+    void selectProject(const QString &path);
+    // Forgets the project; its folder and history file stay on disk.
+    void removeProjectRecord(const QString &path);
+    void pickCodex();
+    void managePlugins();
+    QCoro::Task<> managePluginsNow();
+    // Where "New chat" goes: the current project, else the first recent one.
+    std::optional<QString> newChatTarget() const;
+    // "New chat": a new chat of the target, or a picked folder's when there is none.
+    void newChatShortcut();
+    // The recent projects, then the open ones not among them.
+    QStringList sidebarPaths() const;
+    bool hasChats(const QString &path) const;
+    bool isExpanded(const QString &path) const;
+    // Collapses or expands the project's chat rows.
+    void toggleProject(const QString &path);
+    // A tap on the project's row.
+    void tapProject(const QString &path);
+    // Lists every chat of the project, or five again.
+    void toggleShowAllChats(const QString &path);
+    // The chat rows of the project: newest first, five unless all are shown, the active chat
+    // taking the fifth place when it is further down.
+    QList<std::shared_ptr<ProjectWorkspace>> listedChats(const QString &path) const;
+    static constexpr qsizetype kListedChats = 5;
+    // The project's row is highlighted (not one of its chat rows).
+    bool highlightsProject(const QString &path) const;
+    bool canRemoveProjectRecord(const QString &path) const;
+    bool canManagePlugins() const;
+
 Q_SIGNALS:
     void changed();
     // The view jumps the chat's message list to its end after the next frame, when the chat
@@ -254,6 +317,18 @@ private:
                             std::shared_ptr<ProjectWorkspace> chat);
     // Every chat's run loop ends; its turns end interrupted.
     void cancelRuns();
+    QCoro::Task<> removeProjectRecordNow(QString path);
+    // Runs a chat operation through perform() with the chat busy meanwhile.
+    QCoro::Task<>
+    whileChatBusy(TaskOwner::Guard guard, std::shared_ptr<ProjectWorkspace> chat, Action action);
+    QCoro::Task<> pickCodexNow();
+    QCoro::Task<> applyReview(TaskOwner::Guard guard,
+                              std::shared_ptr<ProjectChats> chats,
+                              std::shared_ptr<ProjectWorkspace> chat,
+                              std::shared_ptr<DevelopmentReview> review);
+    QCoro::Task<DevelopmentAgent> preparePlugins(QString orgId,
+                                                 DevelopmentPluginRuntime runtime,
+                                                 DevelopmentRunCancellation *cancellation);
     // The text perform() shows for a failure; none for one that passes on.
     std::optional<QString> failureText(const std::exception_ptr &failure) const;
 
@@ -295,6 +370,10 @@ private:
     bool m_shown = true;
     bool m_disposed = false;
     AppClock::Timer m_modelsTimer;
+    PickFolder m_pickFolder;
+    PickFile m_pickFile;
+    ConfirmApply m_confirmApply;
+    ShowPlugins m_showPlugins;
     TaskOwner m_tasks;
 
     // The composer: its attachments and its paste.

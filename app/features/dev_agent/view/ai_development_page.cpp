@@ -6,9 +6,13 @@
 #include "features/dev_agent/page/development_turn.h"
 #include "features/dev_agent/page/project_chats.h"
 #include "features/dev_agent/page/project_workspace.h"
+#include "features/dev_agent/view/development_apply_dialog.h"
 #include "features/dev_agent/view/development_command_approval_dialog.h"
 #include "features/dev_agent/view/development_composer.h"
 #include "features/dev_agent/view/development_disclosure_button.h"
+#include "features/dev_agent/view/development_plugins_dialog.h"
+#include "features/dev_agent/view/development_project_sidebar.h"
+#include "features/dev_agent/view/development_review_panel.h"
 #include "features/dev_agent/view/development_turn_row.h"
 #include "features/dev_agent/view/development_workspace_footer.h"
 #include "features/dev_agent/view/development_workspace_model.h"
@@ -24,6 +28,7 @@
 #include "platform/speech/speech_engine.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -140,6 +145,11 @@ AiDevelopmentPage::AiDevelopmentPage(std::unique_ptr<AiDevelopmentPageState> sta
     // Approval dialogs and the terminal hint open over the page.
     m_state->setViewContext(this);
     m_state->setAskApproval(DevelopmentCommandApprovalDialog::askerFor(this));
+    m_state->setConfirmApply(DevelopmentApplyDialog::confirmerFor(this));
+    m_state->setShowPlugins(
+        [page = QPointer<QWidget>(this)](DevelopmentPluginsDialogState *plugins) {
+            return DevelopmentPluginsDialog::show(page.data(), plugins);
+        });
     setupContent();
     connect(m_state.get(), &AiDevelopmentPageState::changed, this, [this] { scheduleRefresh(); });
     connect(m_state.get(),
@@ -227,7 +237,7 @@ void AiDevelopmentPage::setupContent()
     m_sidebar->setObjectName(u"ai-development-projects"_s);
     auto *sidebarColumn = new QVBoxLayout(m_sidebar);
     sidebarColumn->setContentsMargins(0, 0, 0, 0);
-    sidebarColumn->addStretch();
+    sidebarColumn->addWidget(new DevelopmentProjectSidebar(m_state.get(), false, m_sidebar), 1);
     m_divider = new DesktopDivider(Qt::Vertical, m_workspace);
     row->addWidget(m_sidebar);
     row->addWidget(m_divider);
@@ -250,6 +260,12 @@ void AiDevelopmentPage::setupContent()
         return slot;
     };
     m_reviewSlot = slotWidget(u"ai-development-review"_s);
+    m_reviewPanel = new DevelopmentReviewPanel(m_state.get(), m_reviewSlot);
+    m_reviewSlot->layout()->addWidget(m_reviewPanel);
+    m_reviewSlot->setVisible(m_reviewPanel->isVisibleTo(m_reviewSlot));
+    connect(m_reviewPanel, &DevelopmentReviewPanel::shownChanged, m_reviewSlot, [this](bool shown) {
+        m_reviewSlot->setVisible(shown);
+    });
     m_mentionSlot = slotWidget(u"ai-development-mention-menu"_s);
     m_skillSlot = slotWidget(u"ai-development-skill-menu"_s);
     m_composerSlot = slotWidget(u"ai-development-composer"_s);
@@ -372,6 +388,7 @@ void AiDevelopmentPage::applyLayout()
     if (m_layout.wide)
         m_sidebar->setFixedWidth(m_layout.sidebarWidth);
     m_reviewSlot->setMaximumHeight(m_layout.reviewMaxHeight);
+    m_reviewPanel->setMaximumPanelHeight(m_layout.reviewMaxHeight);
     m_mentionSlot->setMaximumHeight(m_layout.menuMaxHeight);
     m_skillSlot->setMaximumHeight(m_layout.menuMaxHeight);
     m_composerSlot->setMaximumHeight(m_layout.composerMaxHeight);
@@ -509,6 +526,7 @@ QWidget *AiDevelopmentPage::projectsSection(QWidget *parent)
     content->setObjectName(u"ai-development-projects-content"_s);
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->addWidget(new DevelopmentProjectSidebar(m_state.get(), true, content));
     column->addWidget(content);
     connect(header, &QAbstractButton::clicked, this, [this] {
         m_projectsExpanded = !m_projectsExpanded;

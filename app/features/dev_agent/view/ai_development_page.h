@@ -12,6 +12,7 @@
 class AiDevelopmentPageState;
 class AppClock;
 class CircularProgressIndicator;
+class DevelopmentReviewPanel;
 class DevelopmentWorkspaceModel;
 class PageAppBar;
 class PageScaffold;
@@ -81,6 +82,7 @@ private:
     QWidget *m_divider = nullptr;
     QStackedWidget *m_lists = nullptr;
     QWidget *m_reviewSlot = nullptr;
+    DevelopmentReviewPanel *m_reviewPanel = nullptr;
     QWidget *m_mentionSlot = nullptr;
     QWidget *m_skillSlot = nullptr;
     QWidget *m_composerSlot = nullptr;

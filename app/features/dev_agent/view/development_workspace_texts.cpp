@@ -24,3 +24,18 @@ QString DevelopmentWorkspaceTexts::defaultModelNamed(const QString &name) const
 {
     return fill(AreaTextRow::defaultModelNamed, name);
 }
+
+QString DevelopmentWorkspaceTexts::changedFile(const QString &count) const
+{
+    return fill(AreaTextRow::changedFile, count);
+}
+
+QString DevelopmentWorkspaceTexts::changedFiles(const QString &count) const
+{
+    return fill(AreaTextRow::changedFiles, count);
+}
+
+QString DevelopmentWorkspaceTexts::applyBody(const QString &projectName) const
+{
+    return fill(AreaTextRow::applyBody, projectName);
+}

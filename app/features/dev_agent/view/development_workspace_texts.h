@@ -62,4 +62,31 @@ public:
     QString retryLoadingModels() const;
     QString send() const;
     QString paste() const;
+    // The review panel and the confirmation before applying.
+    QString changedFile(const QString &count) const;
+    QString changedFiles(const QString &count) const;
+    QString binaryFile() const;
+    QString reviewGitDiff() const;
+    QString applyChanges() const;
+    QString discardProposal() const;
+    QString applyTitle() const;
+    QString applyBody(const QString &projectName) const;
+    QString applyCancel() const;
+
+    // The project sidebar.
+    QString sidebarNewChat() const;
+    QString recentProjects() const;
+    QString openProject() const;
+    QString newProject() const;
+    QString chooseCodex() const;
+    QString managePlugins() const;
+    QString noRecentProjects() const;
+    QString collapseProject() const;
+    QString expandProject() const;
+    QString projectActions() const;
+    QString removeProjectRecord() const;
+    QString chatWorking() const;
+    QString changesToReview() const;
+    QString showMoreChats() const;
+    QString showLessChats() const;
 };
