@@ -52,19 +52,19 @@ VideoCreativeFieldsCard::VideoCreativeFieldsCard(VideoCreationPageState &state, 
         const char16_t *name;
         VideoTextModel &model;
         int lines;
-    } specs[] = {
+    } fields[] = {
         {u"video-creation-product-name", state.productName(), 1},
         {u"video-creation-selling-points", state.sellingPoints(), 3},
         {u"video-creation-brand-style", state.brandStyle(), 1},
         {u"video-creation-direction", state.direction(), 3},
         {u"video-creation-motion", state.motion(), 2},
     };
-    for (const auto &spec : specs) {
+    for (const auto &row : fields) {
         Field field;
         field.field =
-            new VideoBoundTextField(QString::fromUtf16(spec.name), spec.model, spec.lines, this);
+            new VideoBoundTextField(QString::fromUtf16(row.name), row.model, row.lines, this);
         column()->addWidget(field.field);
-        if (&spec.model != &state.motion()) {
+        if (&row.model != &state.motion()) {
             field.chips = new QWidget(this);
             field.chipLayout = new ImageWrapLayout(6, field.chips);
             field.chipLayout->setContentsMargins(0, 0, 0, 0);
