@@ -6,27 +6,8 @@ namespace VideoStudio {
 
 QString escapeVideoAttribute(const QString &text)
 {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            escaped += u"&amp;"_s;
-            break;
-        case u'<':
-            escaped += u"&lt;"_s;
-            break;
-        case u'>':
-            escaped += u"&gt;"_s;
-            break;
-        case u'"':
-            escaped += u"&quot;"_s;
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+    // Qt's escape is exactly the page's: "&", "<", ">" and the double quote, nothing else.
+    return text.toHtmlEscaped();
 }
 
 QString videoPlaybackHtml(const QString &url)
