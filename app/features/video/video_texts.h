@@ -170,4 +170,7 @@ public:
     QString muteLabel() const;
     QString seekLabel() const;
     QString preparingVideoLabel() const;
+
+    // The library image page.
+    QString useAsProductImageLabel() const;
 };
