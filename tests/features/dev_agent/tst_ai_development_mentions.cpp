@@ -103,7 +103,7 @@ void makeTree(const QString &root, const QStringList &entries)
     }
 }
 
-QStringList relativePaths(const QList<MentionEntry> &entries)
+template <typename Entries> QStringList relativePaths(const Entries &entries)
 {
     QStringList result;
     for (const MentionEntry &entry : entries)
@@ -430,7 +430,7 @@ void TestAiDevelopmentMentions::twentyMatchesShowSix()
     auto state = makeState();
     auto chat = openProject(*state, entries);
     const auto mention = typeIndexed(*state, u"@note-"_s);
-    QCOMPARE(mention->paths->size(), 21);
+    QCOMPARE(mention->paths->size(), std::size_t(21));
     QCOMPARE(relativePaths(mention->matches),
              (QStringList{u"notes/note-00.md"_s,
                           u"notes/note-01.md"_s,
@@ -486,7 +486,7 @@ void TestAiDevelopmentMentions::onlyGitGivesNoMatches()
     auto state = makeState();
     auto chat = openProject(*state, {u".git/config"_s, u".git/objects/ab/cdef"_s});
     const auto mention = typeIndexed(*state, u"@config"_s);
-    QVERIFY(mention->paths->isEmpty());
+    QVERIFY(mention->paths->empty());
     QVERIFY(mention->matches.isEmpty());
     // Built and empty: Enter sends.
     QVERIFY(!state->handleSuggestionKey(chat, SuggestionKey::enter, KeyPhase::press));
@@ -992,7 +992,7 @@ void TestAiDevelopmentMentions::replacedMentionStoresNothing()
     const auto second = type(*state, u"@t @t"_s);
     QVERIFY(second != first);
     QTRY_VERIFY(second->paths.has_value());
-    QCOMPARE(second->paths->size(), 5);
+    QCOMPARE(second->paths->size(), std::size_t(5));
     ManualClock::settle();
     QVERIFY(!first->paths);
     QVERIFY(first->matches.isEmpty());
@@ -1010,7 +1010,7 @@ void TestAiDevelopmentMentions::closedMentionStopsItsWalk()
     QCOMPARE(index.step(2), MentionPathIndex::Progress::more);
     QCOMPARE(index.step(100), MentionPathIndex::Progress::abandoned);
     QCOMPARE(asked, 5);
-    QVERIFY(index.takeEntries().isEmpty());
+    QVERIFY(index.takeEntries().empty());
     QCOMPARE(index.step(1), MentionPathIndex::Progress::abandoned);
 
     auto state = makeState();
