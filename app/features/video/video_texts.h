@@ -186,4 +186,6 @@ public:
     QString jobFailedLabel() const;
     QString jobRunningLabel() const;
     QString jobActionsLabel() const;
+    // The library image page.
+    QString useAsProductImageLabel() const;
 };

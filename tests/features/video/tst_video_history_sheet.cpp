@@ -5,6 +5,7 @@
 #include "features/video/page/video_history_job_model.h"
 #include "features/video/page/video_history_list_view.h"
 #include "features/video/page/video_history_sheet.h"
+#include "features/video/page/video_image_artifact_page.h"
 
 #include "core/reporting/content_report_service.h"
 #include "platform/controls/collapsible_history_header.h"
@@ -419,14 +420,17 @@ void TestVideoHistorySheet::tapsOpenJobsAndArtifacts()
     QTRY_VERIFY(!h.page->historySheet());
     QTRY_COMPARE(h.page->state().error().value_or(QString()), u"Provider refused"_s);
 
-    QSignalSpy images(h.page, &VideoCreationPage::imageArtifactOpened);
     VideoHistorySheet *pane = h.pane();
     VideoHistoryListView *library = pane->artifactList();
     const int image = 3;
     QCOMPARE(pane->artifactModel()->artifact(image).storageKey, u"i/d.png"_s);
+    const int depth = h.navigator->depth();
     QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, library->tileAt(image).center());
-    QCOMPARE(images.size(), 1);
-    QCOMPARE(images.first().first().value<VideoArtifact>().storageKey, u"i/d.png"_s);
+    // The image opens on its page.
+    QTRY_COMPARE(h.navigator->depth(), depth + 1);
+    auto *page = qobject_cast<VideoImageArtifactPage *>(h.navigator->currentRoute()->widget);
+    QVERIFY(page);
+    h.navigator->pop();
 }
 
 void TestVideoHistorySheet::runningJobSpins()

@@ -5,6 +5,7 @@
 #include "features/video/page/video_effect_templates_panel.h"
 #include "features/video/page/video_glyphs.h"
 #include "features/video/page/video_history_sheet.h"
+#include "features/video/page/video_image_artifact_page.h"
 #include "features/video/page/video_image_gallery_sheet.h"
 #include "features/video/page/video_keyframe_card.h"
 #include "features/video/page/video_message_card.h"
@@ -418,8 +419,7 @@ VideoHistorySheet *VideoCreationPage::buildHistory(QWidget *leading)
             &VideoHistorySheet::imageArtifactOpened,
             this,
             [this](const VideoArtifact &artifact) {
-                if (!isContentReported(this, videoReportTarget(artifact.result())))
-                    Q_EMIT imageArtifactOpened(artifact);
+                openVideoImageArtifact(this, *m_state, artifact);
             });
     return sheet;
 }

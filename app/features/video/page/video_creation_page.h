@@ -69,10 +69,6 @@ public:
     // The modal history while it is open.
     VideoHistorySheet *historySheet() const;
 
-Q_SIGNALS:
-    // A library image was opened from the history.
-    void imageArtifactOpened(const VideoStudio::VideoArtifact &artifact);
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
