@@ -143,6 +143,9 @@ private Q_SLOTS:
     void tapsOpenJobsAndArtifacts();
     void runningJobSpins();
     void headerPressesToggle();
+    void accessibleItemsPressLikeClicks();
+    void rowTexts_data();
+    void rowTexts();
     void screenshots();
 };
 
@@ -473,6 +476,71 @@ void TestVideoHistorySheet::headerPressesToggle()
     press(pane->refreshButton());
     QTRY_COMPARE(h.historyLoads(), loads + 1);
     QTRY_VERIFY(!pane->state().refreshing());
+}
+
+void TestVideoHistorySheet::accessibleItemsPressLikeClicks()
+{
+    HistoryHarness h;
+    h.session.service.route(
+        "GET",
+        "/api/media/video-generations/j2",
+        FakeResponse::json({{"status", "failed"}, {"error", "Provider refused"}}));
+    VideoHistorySheet *sheet = h.openModal();
+    QVERIFY(sheet);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(sheet->jobList());
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), 3);
+    QAccessibleInterface *first = list->child(0);
+    QCOMPARE(first->role(), QAccessible::ListItem);
+    QCOMPARE(first->text(QAccessible::Name), u"Prompt j1"_s);
+    QCOMPARE(first->childCount(), 2);
+    QCOMPARE(first->child(0)->text(QAccessible::Name), u"Report AI content"_s);
+    QCOMPARE(first->child(1)->text(QAccessible::Name), u"More actions"_s);
+    // The menu button opens the row's menu, as a click does.
+    first->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QPushButton *preview = nullptr;
+    QTRY_VERIFY((preview = h.window.findChild<QPushButton *>(u"storage-menu-preview"_s)));
+    QCOMPARE(preview->accessibleName(), u"Preview"_s);
+    h.navigator->pop();
+    QTRY_VERIFY(!h.window.findChild<QPushButton *>(u"storage-menu-preview"_s));
+    // The row itself opens the job.
+    list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!h.page->historySheet());
+    QTRY_COMPARE(h.page->state().error().value_or(QString()), u"Provider refused"_s);
+
+    // The library's cards carry their own buttons.
+    QAccessibleInterface *cards = QAccessible::queryAccessibleInterface(h.pane()->artifactList());
+    QCOMPARE(cards->childCount(), 4);
+    QCOMPARE(cards->child(2)->text(QAccessible::Name), u"v/c.mp4"_s);
+    QCOMPARE(cards->child(2)->childCount(), 1);
+    QCOMPARE(cards->child(2)->child(0)->text(QAccessible::Name), u"Download"_s);
+}
+
+void TestVideoHistorySheet::rowTexts_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("subtitle");
+    QTest::newRow("prompt, duration and date")
+        << uR"({"id": "a", "prompt": "Lamp", "model": "motion", "durationSeconds": 5,
+               "createdAt": "2024-03-05T09:07:00"})"_s
+        << u"Lamp"_s << u"motion · 5 sec · 2024-03-05 09:07"_s;
+    QTest::newRow("empty prompt: the model as title")
+        << uR"({"id": "a", "prompt": "", "model": "motion", "durationSeconds": 10})"_s
+        << u"motion"_s << u"motion · 10 sec"_s;
+    QTest::newRow("no duration and no date: the model alone")
+        << uR"({"id": "a", "prompt": "Lamp", "model": "motion"})"_s << u"Lamp"_s << u"motion"_s;
+}
+
+void TestVideoHistorySheet::rowTexts()
+{
+    QFETCH(QString, json);
+    QFETCH(QString, title);
+    QFETCH(QString, subtitle);
+    const VideoGenerationJob job = VideoGenerationJob::fromJson(Json::parse(json.toStdString()));
+    QCOMPARE(VideoHistoryJobModel::titleOf(job), title);
+    QCOMPARE(VideoHistoryDelegate::jobSubtitle(job, AppStrings::english()), subtitle);
 }
 
 void TestVideoHistorySheet::screenshots()

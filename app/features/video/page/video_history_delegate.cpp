@@ -100,6 +100,15 @@ VideoHistoryDelegate::VideoHistoryDelegate(Kind kind, QObject *parent)
     : QStyledItemDelegate(parent), m_kind(kind)
 {}
 
+QString VideoHistoryDelegate::jobSubtitle(const VideoGenerationJob &job, const AppStrings &strings)
+{
+    QStringList parts{job.model};
+    if (job.durationSeconds)
+        parts.append(strings.secondsLabel(*job.durationSeconds));
+    parts.append(VideoHistorySheetState::formatDate(job.createdAt));
+    return joined(parts);
+}
+
 void VideoHistoryDelegate::setImageLoader(DelegateImageLoader *loader)
 {
     m_loader = loader;
@@ -244,16 +253,12 @@ void VideoHistoryDelegate::paintJob(QPainter &p,
     p.drawText(QRect(statusRight - statusWidth, row.top(), statusWidth, row.height()),
                Qt::AlignRight | Qt::AlignVCenter,
                status);
-    QStringList parts{job.model};
-    if (job.durationSeconds)
-        parts.append(table.secondsLabel(*job.durationSeconds));
-    parts.append(VideoHistorySheetState::formatDate(job.createdAt));
     const int left = lead.right() + 1 + kPadding;
     drawTwoLines(p,
                  theme,
                  QRect(left, row.top(), statusRight - statusWidth - 12 - left, row.height()),
                  VideoHistoryJobModel::titleOf(job),
-                 joined(parts));
+                 jobSubtitle(job, table));
     paintButtons(p, option, index, shown);
 }
 

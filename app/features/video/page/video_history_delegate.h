@@ -1,10 +1,13 @@
 #pragma once
 
+#include "features/video/video_generation_job.h"
+
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+class AppStrings;
 class DelegateImageLoader;
 
 // The rows and cards of the video history, painted. Jobs are rows; library items are rows in
@@ -51,6 +54,10 @@ public:
     static constexpr qreal kRadius = 12;
 
     VideoHistoryDelegate(Kind kind, QObject *parent = nullptr);
+
+    // A job row's second line: model, duration and date, the empty ones left out.
+    static QString jobSubtitle(const VideoStudio::VideoGenerationJob &job,
+                               const AppStrings &strings);
 
     Kind kind() const { return m_kind; }
     Layout layout() const { return m_layout; }

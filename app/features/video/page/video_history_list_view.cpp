@@ -1,5 +1,6 @@
 #include "features/video/page/video_history_list_view.h"
 
+#include "features/video/page/video_history_accessible.h"
 #include "features/video/page/video_history_job_model.h"
 
 #include <QHelpEvent>
@@ -48,6 +49,7 @@ VideoHistoryListView::VideoHistoryListView(VideoHistoryDelegate::Kind kind, QWid
         viewport()->update();
     });
     setHistoryLayout(VideoHistoryDelegate::Layout::list);
+    VideoHistoryAccessible::attach(this);
 }
 
 void VideoHistoryListView::setModel(QAbstractItemModel *model)
