@@ -11,6 +11,7 @@
 #include "platform/controls/collapsible_history_header.h"
 #include "platform/controls/history_pagination_bar.h"
 #include "platform/controls/pull_to_refresh.h"
+#include "platform/external_link.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void reportFromACardHidesIt();
     void deleteOnPageTwoKeepsThePage();
     void tapsOpenJobsAndArtifacts();
+    void downloadOpensTheDownloadLink();
     void runningJobSpins();
     void headerPressesToggle();
     void accessibleItemsPressLikeClicks();
@@ -434,6 +436,28 @@ void TestVideoHistorySheet::tapsOpenJobsAndArtifacts()
     auto *page = qobject_cast<VideoImageArtifactPage *>(h.navigator->currentRoute()->widget);
     QVERIFY(page);
     h.navigator->pop();
+}
+
+void TestVideoHistorySheet::downloadOpensTheDownloadLink()
+{
+    HistoryHarness h;
+    QList<QUrl> opened;
+    setExternalLinkOpenerForTesting([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    VideoHistorySheet *pane = h.pane();
+    VideoHistoryListView *cards = pane->artifactList();
+    const QList<VideoHistoryDelegate::Button> buttons = cards->buttonsAt(0);
+    QCOMPARE(buttons.last().action, u"download"_s);
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, buttons.last().rect.center());
+    QCOMPARE(opened, QList<QUrl>{QUrl(u"https://cdn.test/d/v/a.mp4"_s)});
+    // The compact cards have no download button; a download leaves the pane where it is.
+    pane->state().setArtifactViewMode(u"compact"_s);
+    for (const VideoHistoryDelegate::Button &button : cards->buttonsAt(0))
+        QVERIFY(button.action != u"download");
+    QCOMPARE(h.navigator->depth(), 1);
+    setExternalLinkOpenerForTesting({});
 }
 
 void TestVideoHistorySheet::runningJobSpins()
