@@ -140,6 +140,7 @@ private Q_SLOTS:
     void layouts_data();
     void layouts();
     void reportFromACardHidesIt();
+    void refreshHidesEverythingWhileTheHiddenListReloads();
     void deleteOnPageTwoKeepsThePage();
     void tapsOpenJobsAndArtifacts();
     void downloadOpensTheDownloadLink();
@@ -379,6 +380,37 @@ void TestVideoHistorySheet::reportFromACardHidesIt()
     QCOMPARE(list->buttonsAt(1).first().action, u"download"_s);
     scope->setController(nullptr);
     scope->setService(nullptr);
+}
+
+void TestVideoHistorySheet::refreshHidesEverythingWhileTheHiddenListReloads()
+{
+    HistoryHarness h;
+    FakeService &service = h.session.service;
+    ContentReportService reports(*h.session.client);
+    ReportedContentController controller(*h.session.controller,
+                                         service.baseUrl(),
+                                         *h.session.preferences,
+                                         [&reports] { return reports.loadHiddenKeys(); });
+    auto *scope = h.window.findChild<ContentReportScope *>();
+    scope->setController(&controller);
+    awaitTask(controller.refresh());
+    QTRY_VERIFY(controller.isLoaded());
+    VideoHistorySheet *pane = h.pane();
+    QTRY_COMPARE(rows(pane, false), 4);
+    FakeResponse slow = FakeResponse::json({{"keys", Json::array()}});
+    slow.delayMs = 400;
+    service.route("GET", "/api/content-reports", slow);
+    QTest::mouseClick(pane->refreshButton(), Qt::LeftButton);
+    // The hidden list reloads first: meanwhile everything reportable counts as hidden.
+    QTRY_VERIFY(pane->state().refreshing());
+    QTRY_COMPARE(rows(pane, false), 0);
+    QCOMPARE(rows(pane, true), 0);
+    QVERIFY(pane->findChild<QLabel *>(u"video-creation-history-empty"_s)->isVisible());
+    QVERIFY(!pane->refreshButton()->isEnabled());
+    QTRY_VERIFY(!pane->state().refreshing());
+    QTRY_COMPARE(rows(pane, false), 4);
+    QCOMPARE(rows(pane, true), 3);
+    scope->setController(nullptr);
 }
 
 void TestVideoHistorySheet::deleteOnPageTwoKeepsThePage()
