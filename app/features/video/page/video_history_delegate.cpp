@@ -94,6 +94,21 @@ void drawTwoLines(QPainter &p,
                subtitleMetrics.elidedText(subtitle, Qt::ElideRight, box.width()));
 }
 
+// A row's hover and focus background; the place of its leading icon.
+QRect paintRowFrame(QPainter &p, const QStyleOptionViewItem &option, const VantleAppTheme &theme)
+{
+    const QRect row = option.rect;
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.colors.strokeSubtle);
+        p.drawRoundedRect(QRectF(row).adjusted(0.5, 2.5, -0.5, -2.5), 10, 10);
+    }
+    return {row.left() + VideoHistoryDelegate::kPadding,
+            row.center().y() - kLeadingIcon / 2,
+            kLeadingIcon,
+            kLeadingIcon};
+}
+
 } // namespace
 
 VideoHistoryDelegate::VideoHistoryDelegate(Kind kind, QObject *parent)
@@ -228,13 +243,7 @@ void VideoHistoryDelegate::paintJob(QPainter &p,
     const VideoGenerationJob job =
         index.data(VideoHistoryJobModel::JobRole).value<VideoGenerationJob>();
     const QRect row = option.rect;
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(theme.colors.strokeSubtle);
-        p.drawRoundedRect(QRectF(row).adjusted(0.5, 2.5, -0.5, -2.5), 10, 10);
-    }
-    const QRect lead(
-        row.left() + kPadding, row.center().y() - kLeadingIcon / 2, kLeadingIcon, kLeadingIcon);
+    const QRect lead = paintRowFrame(p, option, theme);
     if (index.data(VideoHistoryJobModel::ActiveRole).toBool()) {
         QPen pen(theme.scheme.primary, 2.5, Qt::SolidLine, Qt::RoundCap);
         p.setPen(pen);
@@ -271,13 +280,7 @@ void VideoHistoryDelegate::paintArtifactRow(QPainter &p,
     const VideoArtifact artifact =
         index.data(VideoHistoryArtifactModel::ArtifactRole).value<VideoArtifact>();
     const QRect row = option.rect;
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(theme.colors.strokeSubtle);
-        p.drawRoundedRect(QRectF(row).adjusted(0.5, 2.5, -0.5, -2.5), 10, 10);
-    }
-    const QRect lead(
-        row.left() + kPadding, row.center().y() - kLeadingIcon / 2, kLeadingIcon, kLeadingIcon);
+    const QRect lead = paintRowFrame(p, option, theme);
     drawGlyph(p,
               artifact.isImage() ? VideoGlyphs::kImage : VideoGlyphs::kVideo,
               lead,

@@ -1,11 +1,13 @@
 #include "features/video/page/video_history_list_view.h"
 
-#include "features/video/page/video_history_accessible.h"
 #include "features/video/page/video_history_job_model.h"
+
+#include "platform/controls/painted_list_accessible.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QToolTip>
 #include <QVariantAnimation>
 
@@ -16,6 +18,47 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kWideGrid = 640;
+
+// The rows and cards, and their painted buttons, as the screen reader's list asks for them.
+class HistoryItems : public PaintedListAccessible::Items
+{
+public:
+    explicit HistoryItems(VideoHistoryListView *view) : m_view(view) {}
+
+    int count() const override
+    {
+        return m_view && m_view->model() ? m_view->model()->rowCount() : 0;
+    }
+    QString name(int row) const override
+    {
+        return m_view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+    }
+    QRect rect(int row) const override { return m_view->tileAt(row); }
+    QStringList buttonNames(int row) const override
+    {
+        QStringList names;
+        for (const VideoHistoryDelegate::Button &button : m_view->buttonsAt(row))
+            names.append(button.label);
+        return names;
+    }
+    QList<QRect> buttonRects(int row) const override
+    {
+        QList<QRect> rects;
+        for (const VideoHistoryDelegate::Button &button : m_view->buttonsAt(row))
+            rects.append(button.rect);
+        return rects;
+    }
+    void open(int row) override { m_view->openRow(row); }
+    void pressButton(int row, int button) override
+    {
+        const QList<VideoHistoryDelegate::Button> buttons = m_view->buttonsAt(row);
+        if (button >= 0 && button < buttons.size())
+            m_view->pressButton(row, buttons.at(button).action);
+    }
+
+private:
+    QPointer<VideoHistoryListView> m_view;
+};
 
 } // namespace
 
@@ -49,7 +92,7 @@ VideoHistoryListView::VideoHistoryListView(VideoHistoryDelegate::Kind kind, QWid
         viewport()->update();
     });
     setHistoryLayout(VideoHistoryDelegate::Layout::list);
-    VideoHistoryAccessible::attach(this);
+    PaintedListAccessible::attach(this, std::make_unique<HistoryItems>(this));
 }
 
 void VideoHistoryListView::setModel(QAbstractItemModel *model)

@@ -1,38 +1,40 @@
-#include "features/video/page/video_history_accessible.h"
+#include "platform/controls/painted_list_accessible.h"
 
-#include "features/video/page/video_history_list_view.h"
-
+#include <QAbstractItemView>
 #include <QAccessibleActionInterface>
 #include <QPointer>
-#include <QSet>
+
+#include <unordered_map>
 
 namespace {
 
-QSet<const QObject *> &attachedViews()
+std::unordered_map<const QObject *, std::unique_ptr<PaintedListAccessible::Items>> &attached()
 {
-    static QSet<const QObject *> views;
+    static std::unordered_map<const QObject *, std::unique_ptr<PaintedListAccessible::Items>> views;
     return views;
 }
 
 QAccessibleInterface *accessibleFor(const QString &, QObject *object)
 {
-    auto *view = qobject_cast<VideoHistoryListView *>(object);
-    return view && attachedViews().contains(object) ? new VideoHistoryAccessible(view) : nullptr;
+    const auto found = attached().find(object);
+    auto *view = qobject_cast<QAbstractItemView *>(object);
+    return view && found != attached().end() ? new PaintedListAccessible(view, found->second.get())
+                                             : nullptr;
 }
 
-QRect onScreen(const VideoHistoryListView *view, const QRect &local)
+QRect onScreen(const QAbstractItemView *view, const QRect &local)
 {
     if (!view || local.isEmpty())
         return {};
     return {view->viewport()->mapToGlobal(local.topLeft()), local.size()};
 }
 
-// Parts keep no state: each asks the view about its row, so a row or button that went away
+// Parts keep no state: each asks the list about its row, so a row or button that went away
 // is no longer valid. Both offer the one press action.
-class HistoryPart : public QAccessibleInterface, public QAccessibleActionInterface
+class Part : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    HistoryPart(VideoHistoryListView *view, int row) : m_view(view), m_row(row) {}
+    Part(QAbstractItemView *view, int row) : m_view(view), m_row(row) {}
 
     QObject *object() const override { return nullptr; }
     QWindow *window() const override
@@ -59,49 +61,49 @@ public:
 
 protected:
     virtual void press() = 0;
-    bool rowExists() const
+    PaintedListAccessible *list() const
     {
-        return m_view && m_view->model() && m_row < m_view->model()->rowCount();
-    }
-    VideoHistoryAccessible *owner() const
-    {
-        return m_view ? static_cast<VideoHistoryAccessible *>(
+        return m_view ? static_cast<PaintedListAccessible *>(
                             QAccessible::queryAccessibleInterface(m_view.data()))
                       : nullptr;
     }
+    PaintedListAccessible::Items *items() const
+    {
+        PaintedListAccessible *owner = list();
+        return owner ? owner->items() : nullptr;
+    }
+    bool rowExists() const { return items() && m_row < items()->count(); }
 
-    QPointer<VideoHistoryListView> m_view;
+    QPointer<QAbstractItemView> m_view;
     int m_row = 0;
 };
 
-class ButtonPart : public HistoryPart
+class ButtonPart : public Part
 {
 public:
-    ButtonPart(VideoHistoryListView *view, int row, int button)
-        : HistoryPart(view, row), m_button(button)
-    {}
+    ButtonPart(QAbstractItemView *view, int row, int button) : Part(view, row), m_button(button) {}
 
     bool isValid() const override
     {
-        return rowExists() && m_button < m_view->buttonsAt(m_row).size();
+        return rowExists() && m_button < items()->buttonRects(m_row).size();
     }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override
     {
-        VideoHistoryAccessible *list = owner();
-        return list ? list->itemInterface(m_row) : nullptr;
+        PaintedListAccessible *owner = list();
+        return owner ? owner->rowInterface(m_row) : nullptr;
     }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name && isValid() ? m_view->buttonsAt(m_row).at(m_button).label
+        return kind == QAccessible::Name && isValid() ? items()->buttonNames(m_row).value(m_button)
                                                       : QString();
     }
     QRect rect() const override
     {
-        return isValid() ? onScreen(m_view, m_view->buttonsAt(m_row).at(m_button).rect) : QRect();
+        return isValid() ? onScreen(m_view, items()->buttonRects(m_row).at(m_button)) : QRect();
     }
     QAccessible::Role role() const override { return QAccessible::PushButton; }
     QAccessible::State state() const override
@@ -110,19 +112,16 @@ public:
         state.invalid = !isValid();
         return state;
     }
-    void press() override
-    {
-        m_view->pressButton(m_row, m_view->buttonsAt(m_row).at(m_button).action);
-    }
+    void press() override { items()->pressButton(m_row, m_button); }
 
 private:
     int m_button = 0;
 };
 
-class ItemPart : public HistoryPart
+class RowPart : public Part
 {
 public:
-    using HistoryPart::HistoryPart;
+    using Part::Part;
 
     bool isValid() const override { return rowExists(); }
     QAccessibleInterface *childAt(int x, int y) const override
@@ -134,15 +133,15 @@ public:
         }
         return nullptr;
     }
-    QAccessibleInterface *parent() const override { return owner(); }
+    QAccessibleInterface *parent() const override { return list(); }
     QAccessibleInterface *child(int at) const override
     {
-        VideoHistoryAccessible *list = owner();
-        return list && at >= 0 && at < childCount() ? list->buttonInterface(m_row, at) : nullptr;
+        PaintedListAccessible *owner = list();
+        return owner && at >= 0 && at < childCount() ? owner->buttonInterface(m_row, at) : nullptr;
     }
     int childCount() const override
     {
-        return rowExists() ? int(m_view->buttonsAt(m_row).size()) : 0;
+        return rowExists() ? int(items()->buttonRects(m_row).size()) : 0;
     }
     int indexOfChild(const QAccessibleInterface *other) const override
     {
@@ -154,13 +153,11 @@ public:
     }
     QString text(QAccessible::Text kind) const override
     {
-        if (kind != QAccessible::Name || !rowExists())
-            return {};
-        return m_view->model()->index(m_row, 0).data(Qt::AccessibleTextRole).toString();
+        return kind == QAccessible::Name && rowExists() ? items()->name(m_row) : QString();
     }
     QRect rect() const override
     {
-        return rowExists() ? onScreen(m_view, m_view->tileAt(m_row)) : QRect();
+        return rowExists() ? onScreen(m_view, items()->rect(m_row)) : QRect();
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
@@ -174,70 +171,70 @@ public:
         state.focused = m_view->hasFocus() && m_view->currentIndex().row() == m_row;
         return state;
     }
-    void press() override { m_view->openRow(m_row); }
+    void press() override { items()->open(m_row); }
 };
 
 } // namespace
 
-VideoHistoryAccessible::VideoHistoryAccessible(VideoHistoryListView *view)
-    : QAccessibleWidget(view, QAccessible::List)
+PaintedListAccessible::PaintedListAccessible(QAbstractItemView *view, Items *items)
+    : QAccessibleWidget(view, QAccessible::List), m_items(items)
 {}
 
-VideoHistoryAccessible::~VideoHistoryAccessible()
+PaintedListAccessible::~PaintedListAccessible()
 {
-    for (const QAccessible::Id id : std::as_const(m_items))
+    for (const QAccessible::Id id : std::as_const(m_rows))
         QAccessible::deleteAccessibleInterface(id);
     for (const QAccessible::Id id : std::as_const(m_buttons))
         QAccessible::deleteAccessibleInterface(id);
 }
 
-void VideoHistoryAccessible::attach(VideoHistoryListView *view)
+void PaintedListAccessible::attach(QAbstractItemView *view, std::unique_ptr<Items> items)
 {
     static const bool installed = [] {
         QAccessible::installFactory(accessibleFor);
         return true;
     }();
     Q_UNUSED(installed);
-    attachedViews().insert(view);
-    QObject::connect(view, &QObject::destroyed, view, [view] { attachedViews().remove(view); });
+    attached()[view] = std::move(items);
+    QObject::connect(view, &QObject::destroyed, view, [view] { attached().erase(view); });
 }
 
-VideoHistoryListView *VideoHistoryAccessible::view() const
+QAbstractItemView *PaintedListAccessible::view() const
 {
-    return static_cast<VideoHistoryListView *>(widget());
+    return static_cast<QAbstractItemView *>(widget());
 }
 
-int VideoHistoryAccessible::childCount() const
+int PaintedListAccessible::childCount() const
 {
-    return view()->model() ? view()->model()->rowCount() : 0;
+    return m_items->count();
 }
 
-QAccessibleInterface *VideoHistoryAccessible::child(int index) const
+QAccessibleInterface *PaintedListAccessible::child(int index) const
 {
-    return index >= 0 && index < childCount() ? itemInterface(index) : nullptr;
+    return index >= 0 && index < childCount() ? rowInterface(index) : nullptr;
 }
 
-int VideoHistoryAccessible::indexOfChild(const QAccessibleInterface *child) const
+int PaintedListAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
     const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child));
-    const int row = m_items.key(id, -1);
+    const int row = m_rows.key(id, -1);
     return row < childCount() ? row : -1;
 }
 
-QAccessibleInterface *VideoHistoryAccessible::childAt(int x, int y) const
+QAccessibleInterface *PaintedListAccessible::childAt(int x, int y) const
 {
     const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-    return index.isValid() ? itemInterface(index.row()) : nullptr;
+    return index.isValid() ? rowInterface(index.row()) : nullptr;
 }
 
-QAccessibleInterface *VideoHistoryAccessible::itemInterface(int row) const
+QAccessibleInterface *PaintedListAccessible::rowInterface(int row) const
 {
-    if (!m_items.contains(row))
-        m_items.insert(row, QAccessible::registerAccessibleInterface(new ItemPart(view(), row)));
-    return QAccessible::accessibleInterface(m_items.value(row));
+    if (!m_rows.contains(row))
+        m_rows.insert(row, QAccessible::registerAccessibleInterface(new RowPart(view(), row)));
+    return QAccessible::accessibleInterface(m_rows.value(row));
 }
 
-QAccessibleInterface *VideoHistoryAccessible::buttonInterface(int row, int button) const
+QAccessibleInterface *PaintedListAccessible::buttonInterface(int row, int button) const
 {
     const QPair<int, int> key(row, button);
     if (!m_buttons.contains(key)) {
