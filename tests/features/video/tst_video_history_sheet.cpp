@@ -6,6 +6,7 @@
 #include "features/video/page/video_history_list_view.h"
 #include "features/video/page/video_history_sheet.h"
 #include "features/video/page/video_image_artifact_page.h"
+#include "features/video/page/video_message_card.h"
 
 #include "core/reporting/content_report_service.h"
 #include "platform/controls/collapsible_history_header.h"
@@ -137,6 +138,7 @@ private Q_SLOTS:
     void embeddedShowsThePageListsAndFollowsThem();
     void pagingThroughTheBars();
     void filtersWorkOnTheLoadedPage();
+    void failedPageShowsTheServerMessage();
     void layouts_data();
     void layouts();
     void reportFromACardHidesIt();
@@ -289,6 +291,24 @@ void TestVideoHistorySheet::filtersWorkOnTheLoadedPage()
     // Nothing loaded, paging unchanged.
     QCOMPARE(h.session.service.requestCount(), requests);
     QVERIFY(pane->artifactPager()->isVisible());
+}
+
+void TestVideoHistorySheet::failedPageShowsTheServerMessage()
+{
+    HistoryHarness h;
+    VideoHistorySheet *pane = h.pane();
+    auto *card = pane->findChild<VideoMessageCard *>(u"video-creation-history-error"_s);
+    QVERIFY(card && !card->isVisible());
+    h.session.service.route("GET",
+                            "/api/media/video-generations",
+                            FakeResponse::error(503, u"busy"_s, u"The history is resting"_s));
+    QTest::mouseClick(pane->jobPager()->forwardButton(), Qt::LeftButton);
+    QTRY_VERIFY(card->isVisible());
+    QCOMPARE(card->text(), u"The history is resting"_s);
+    // The lists stay as they were.
+    QCOMPARE(pane->state().jobPageIndex(), 0);
+    QCOMPARE(rows(pane, true), 3);
+    QVERIFY(pane->jobPager()->forwardButton()->isEnabled());
 }
 
 void TestVideoHistorySheet::layouts_data()

@@ -102,8 +102,6 @@ VideoHistorySheet::VideoHistorySheet(Inputs inputs, QWidget *parent)
     column->addSpacing(12);
     column->addWidget(buildJobSection());
     column->addStretch(1);
-    for (QWidget *section : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        section->setAutoFillBackground(false);
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(u"video-creation-history-scroll"_s);
