@@ -6,6 +6,7 @@
 #include "core/json.h"
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -39,3 +40,6 @@ struct VideoArtifact
 };
 
 } // namespace VideoStudio
+
+// Carried in item models and signals.
+Q_DECLARE_METATYPE(VideoStudio::VideoArtifact)

@@ -3,6 +3,7 @@
 #include "core/json.h"
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -25,3 +26,6 @@ struct VideoGenerationJob
 };
 
 } // namespace VideoStudio
+
+// Carried in item models and signals.
+Q_DECLARE_METATYPE(VideoStudio::VideoGenerationJob)

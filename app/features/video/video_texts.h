@@ -171,6 +171,21 @@ public:
     QString seekLabel() const;
     QString preparingVideoLabel() const;
 
+    // The history sheet and the media library.
+    QString generationTasksTitle() const;
+    QString finishedVideosTitle() const;
+    QString noVideoHistoryText() const;
+    QString noMediaAssetsText() const;
+    QString sourceAllLabel() const;
+    QString sourceGeneratedLabel() const;
+    QString sourceUploadedLabel() const;
+    QString layoutListLabel() const;
+    QString layoutCardsLabel() const;
+    QString layoutCompactLabel() const;
+    QString jobCompletedLabel() const;
+    QString jobFailedLabel() const;
+    QString jobRunningLabel() const;
+    QString jobActionsLabel() const;
     // The library image page.
     QString useAsProductImageLabel() const;
 };

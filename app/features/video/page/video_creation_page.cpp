@@ -4,6 +4,8 @@
 #include "features/video/page/video_creative_fields_card.h"
 #include "features/video/page/video_effect_templates_panel.h"
 #include "features/video/page/video_glyphs.h"
+#include "features/video/page/video_history_sheet.h"
+#include "features/video/page/video_image_artifact_page.h"
 #include "features/video/page/video_image_gallery_sheet.h"
 #include "features/video/page/video_keyframe_card.h"
 #include "features/video/page/video_message_card.h"
@@ -66,6 +68,16 @@ QLabel *wrappedLabel(QWidget *parent)
     return label;
 }
 
+// The modal history may outlive the page: a deletion asked after it went does nothing.
+QCoro::Task<bool> deleteThrough(QPointer<VideoCreationPageState> state, VideoGenerationJob job)
+{
+    if (!state || state->isDisposed())
+        co_return false;
+    QCoro::Task<bool> deleting = state->deleteJob(std::move(job));
+    const bool deleted = co_await std::move(deleting);
+    co_return deleted;
+}
+
 } // namespace
 
 VideoCreationPage::VideoCreationPage(VideoCreationPageState::Inputs inputs, QWidget *parent)
@@ -109,6 +121,13 @@ VideoCreationPage::VideoCreationPage(VideoCreationPageState::Inputs inputs, QWid
     });
 
     m_bar = new PageAppBar;
+    m_historyButton = new QToolButton;
+    m_historyButton->setObjectName(u"video-creation-history-button"_s);
+    m_historyButton->setAutoRaise(true);
+    connect(m_historyButton, &QToolButton::clicked, this, [this] {
+        runDetached(openHistory(), u"video history"_s);
+    });
+    m_bar->addAction(m_historyButton);
     m_body = new QStackedWidget;
     m_login = buildLoginRequired();
     m_body->addWidget(m_login);
@@ -301,12 +320,10 @@ QWidget *VideoCreationPage::buildDesktop()
     placeholderColumn->addWidget(m_placeholderText);
     placeholderColumn->addStretch(1);
     m_leadingColumn->addWidget(m_placeholder);
-    auto *leadingBox = new QWidget;
-    auto *leadingOuter = new QVBoxLayout(leadingBox);
-    leadingOuter->setContentsMargins(0, 0, 0, 0);
-    leadingOuter->addWidget(m_currentLeading);
-    leadingOuter->addStretch(1);
-    currentColumn->addWidget(scrollOver(leadingBox, u"desktop-video-history-scroll"_s), 1);
+    // The sheet's own margins frame the leading block.
+    m_leadingColumn->setContentsMargins(0, 0, 0, 0);
+    m_historyPane = buildHistory(m_currentLeading);
+    currentColumn->addWidget(m_historyPane, 1);
     row->addWidget(current, 1);
     return desktop;
 }
@@ -362,6 +379,66 @@ QCoro::Task<> VideoCreationPage::chooseGalleryImage()
     co_await std::move(using_);
 }
 
+VideoHistorySheet *VideoCreationPage::buildHistory(QWidget *leading)
+{
+    VideoCreationPageState &state = *m_state;
+    VideoHistorySheet::Inputs inputs{
+        .videos = state.videoService(),
+        .placement =
+            leading ? VideoHistorySheet::Placement::embedded : VideoHistorySheet::Placement::modal,
+        .jobPage = state.historyPage(),
+        .artifactPage = state.recentArtifactPage(),
+        .currentJobId = state.currentJobId(),
+        .deleteJob = [owner = QPointer<VideoCreationPageState>(&state)](
+                         VideoGenerationJob job) { return deleteThrough(owner, std::move(job)); },
+        .leading = leading,
+    };
+    auto *sheet = new VideoHistorySheet(std::move(inputs));
+    if (leading) {
+        sheet->followPages(
+            state.historyListsGeneration(), state.historyPage(), state.recentArtifactPage());
+    }
+    connect(sheet, &VideoHistorySheet::jobOpened, this, [this](const VideoGenerationJob &job) {
+        runDetached(m_state->openJob(
+                        job,
+                        [this](const VideoGenerationJob &entry) {
+                            return isContentReported(this, videoJobReportTarget(entry));
+                        },
+                        [this](const VideoGenerationResult &result) {
+                            return isContentReported(this, videoReportTarget(result));
+                        }),
+                    u"video history job"_s);
+    });
+    connect(sheet,
+            &VideoHistorySheet::videoArtifactOpened,
+            this,
+            [this](const VideoArtifact &artifact) {
+                openVideoPreview(this, artifact.result(), playbackInputs());
+            });
+    connect(sheet,
+            &VideoHistorySheet::imageArtifactOpened,
+            this,
+            [this](const VideoArtifact &artifact) {
+                openVideoImageArtifact(this, *m_state, artifact);
+            });
+    return sheet;
+}
+
+VideoHistorySheet *VideoCreationPage::historySheet() const
+{
+    return m_historySheet;
+}
+
+QCoro::Task<> VideoCreationPage::openHistory()
+{
+    if (!m_state->session().user() || m_historySheet)
+        co_return;
+    VideoHistorySheet *sheet = buildHistory(nullptr);
+    m_historySheet = sheet;
+    QCoro::Task<> shown = VideoHistorySheet::showModal(this, sheet);
+    co_await std::move(shown);
+}
+
 void VideoCreationPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -386,6 +463,9 @@ void VideoCreationPage::refreshTexts()
     disconnect(m_reportsConnection);
     m_reportsConnection = ContentReportScope::onChanged(this, [this] { refresh(); });
     m_bar->setTitle(texts.videoCreationTitle());
+    m_historyButton->setToolTip(texts.recentVideosTooltip());
+    m_historyButton->setAccessibleName(texts.recentVideosTooltip());
+    m_historyButton->setIcon(VideoGlyphs::icon(VideoGlyphs::kHistory, 20, theme.scheme.onSurface));
     m_loginIcon->setPixmap(
         VideoGlyphs::icon(VideoGlyphs::kLock, 56, theme.scheme.primary).pixmap(56, 56));
     m_loginTitle->setText(table.loginRequiredTitle());
@@ -413,6 +493,9 @@ void VideoCreationPage::refreshTexts()
 void VideoCreationPage::refresh()
 {
     const bool signedIn = m_state->session().user().has_value();
+    m_historyButton->setVisible(signedIn);
+    if (m_historySheet)
+        m_historySheet->setCurrentJobId(m_state->currentJobId());
     if (!m_state->loadingWorkspace() && signedIn)
         m_firstLoadDone = true;
     if (!signedIn)
@@ -567,6 +650,9 @@ void VideoCreationPage::refreshDesktop()
         });
     refreshResults(shown);
     m_placeholder->setVisible(shown.isEmpty());
+    m_historyPane->followPages(
+        m_state->historyListsGeneration(), m_state->historyPage(), m_state->recentArtifactPage());
+    m_historyPane->setCurrentJobId(m_state->currentJobId());
 }
 
 void VideoCreationPage::refreshCompact()

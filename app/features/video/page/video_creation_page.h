@@ -20,6 +20,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class VideoBriefCard;
+class VideoHistorySheet;
 class VideoCreativeFieldsCard;
 class VideoEffectTemplatesPanel;
 class VideoKeyframeCard;
@@ -60,6 +61,13 @@ public:
 
     // Opens the media library sheet and takes the chosen image.
     QCoro::Task<> chooseGalleryImage();
+    // "Recent videos": the history as the application's modal; completes when it closes.
+    QCoro::Task<> openHistory();
+    QToolButton *historyButton() const { return m_historyButton; }
+    // The history under the desktop's current video.
+    VideoHistorySheet *historyPane() const { return m_historyPane; }
+    // The modal history while it is open.
+    VideoHistorySheet *historySheet() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -78,9 +86,14 @@ private:
     // The result cards of the layout shown, kept while the results stay the same.
     void refreshResults(const QList<VideoStudio::VideoGenerationResult> &results);
     double bodyWidth() const;
+    // The history over the page's lists; opening a job, video or image goes through the page.
+    VideoHistorySheet *buildHistory(QWidget *leading);
 
     std::unique_ptr<VideoCreationPageState> m_state;
     PageAppBar *m_bar = nullptr;
+    QToolButton *m_historyButton = nullptr;
+    QPointer<VideoHistorySheet> m_historySheet;
+    VideoHistorySheet *m_historyPane = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_login = nullptr;
     QLabel *m_loginIcon = nullptr;

@@ -305,6 +305,18 @@ void VideoCreationPageState::applyFirstPages(const VideoHistoryPage &history,
     m_recentArtifacts = recent.items;
     m_artifactHasMore = recent.hasMore && recent.nextCursor.has_value();
     m_artifactCursor = recent.nextCursor;
+    ++m_historyListsGeneration;
+}
+
+VideoHistoryPage VideoCreationPageState::historyPage() const
+{
+    return {.jobs = m_historyJobs, .hasMore = m_historyHasMore, .nextCursor = m_historyCursor};
+}
+
+MediaArtifactPage VideoCreationPageState::recentArtifactPage() const
+{
+    return {
+        .items = m_recentArtifacts, .hasMore = m_artifactHasMore, .nextCursor = m_artifactCursor};
 }
 
 QCoro::Task<> VideoCreationPageState::loadEffectTemplates()

@@ -297,6 +297,10 @@ public:
     const QList<VideoStudio::VideoArtifact> &recentArtifacts() const { return m_recentArtifacts; }
     const std::optional<QString> &artifactCursor() const { return m_artifactCursor; }
     bool artifactHasMore() const { return m_artifactHasMore; }
+    // Counts the replacements of the first history and library pages.
+    quint64 historyListsGeneration() const { return m_historyListsGeneration; }
+    VideoStudio::VideoHistoryPage historyPage() const;
+    VideoStudio::MediaArtifactPage recentArtifactPage() const;
     const QList<VideoStudio::VideoArtifact> &galleryImages() const { return m_galleryImages; }
     const std::optional<QString> &galleryCursor() const { return m_galleryCursor; }
     bool galleryHasMore() const { return m_galleryHasMore; }
@@ -563,6 +567,7 @@ private:
     QList<VideoStudio::VideoArtifact> m_recentArtifacts;
     std::optional<QString> m_artifactCursor;
     bool m_artifactHasMore = false;
+    quint64 m_historyListsGeneration = 0;
     QList<VideoStudio::VideoArtifact> m_galleryImages;
     std::optional<QString> m_galleryCursor;
     bool m_galleryHasMore = false;

@@ -6,8 +6,6 @@
 #include <QHash>
 #include <QList>
 
-Q_DECLARE_METATYPE(VideoStudio::VideoArtifact)
-
 // The library images of the gallery sheet, in their order, with an index by storage key so
 // that merging a page costs the page, not the whole list.
 class VideoGalleryModel : public QAbstractListModel

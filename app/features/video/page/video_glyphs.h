@@ -21,6 +21,16 @@ constexpr char32_t kLock = 57611;
 constexpr char32_t kHidePanel = 57454;
 constexpr char32_t kShowPanel = 57455;
 constexpr char32_t kAlert = 57463;
+// The history and the media library.
+constexpr char32_t kPlay = 57660;
+constexpr char32_t kReport = 57553;
+constexpr char32_t kDownload = 57522;
+constexpr char32_t kPreview = 57530;
+constexpr char32_t kMore = 57527;
+constexpr char32_t kDelete = 57742;
+constexpr char32_t kLayoutList = 57606;
+constexpr char32_t kLayoutCards = 57793;
+constexpr char32_t kLayoutCompact = 57599;
 
 // An icon of glyph in color at size logical pixels.
 QIcon icon(char32_t glyph, int size, const QColor &color);
