@@ -379,6 +379,10 @@ void TestDevelopmentProjectSidebar::indicatorsAndLocks()
     QVERIFY(press(actions));
     QTRY_VERIFY(sidebar->openMenu());
     QMenu *menu = sidebar->openMenu();
+    // Under its button, ending where the button ends, so it stays over the sidebar's column.
+    const QRect button = actions->rect();
+    QCOMPARE(menu->geometry().right(), button.right());
+    QCOMPARE(menu->geometry().top(), button.bottom() + 1);
     QCOMPARE(menu->actions().size(), 2);
     QCOMPARE(menu->actions().at(0)->text(), u"New chat"_s);
     QCOMPARE(menu->actions().at(1)->text(), u"Remove project record"_s);

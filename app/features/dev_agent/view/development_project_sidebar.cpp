@@ -250,5 +250,7 @@ void DevelopmentProjectSidebar::showProjectMenu(const QString &path, const QRect
             m_state->removeProjectRecord(path);
     });
     m_menu = menu;
-    menu->popup(m_list->viewport()->mapToGlobal(anchor.bottomLeft()));
+    // The button ends the row: the menu opens leftwards under it, inside the window.
+    const QPoint corner = m_list->viewport()->mapToGlobal(anchor.bottomRight() + QPoint(1, 1));
+    menu->popup(corner - QPoint(menu->sizeHint().width(), 0));
 }

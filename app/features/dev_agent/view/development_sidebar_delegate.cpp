@@ -218,7 +218,9 @@ void DevelopmentSidebarDelegate::paint(QPainter *painter,
     const QRect content = contentOf(style, *row, body);
     const bool hoveredRow = (option.state & QStyle::State_MouseOver) &&
                             m_hoveredRow == index.row() && row->kind != Kind::noProjects;
-    const bool focused = (option.state & QStyle::State_HasFocus) && option.widget &&
+    // The ring marks where the keyboard is, not the row a click or the window's start focused.
+    const bool focused = (option.state & QStyle::State_HasFocus) &&
+                         (option.state & QStyle::State_KeyboardFocusChange) && option.widget &&
                          option.widget->hasFocus() && row->kind != Kind::noProjects;
 
     painter->save();
