@@ -2,46 +2,41 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_app_theme.h"
+#include "core/theme/vantle_text_scale_boundary.h"
+#include "core/theme/vantle_tokens.h"
 #include "features/dev_agent/page/ai_development_page_state.h"
-#include "features/dev_agent/page/development_turn.h"
 #include "features/dev_agent/page/project_chats.h"
 #include "features/dev_agent/page/project_workspace.h"
-#include "features/dev_agent/view/development_disclosure_button.h"
-#include "features/dev_agent/view/development_sidebar_row.h"
+#include "features/dev_agent/view/development_sidebar_list.h"
+#include "features/dev_agent/view/development_sidebar_model.h"
 #include "features/dev_agent/view/development_workspace_glyphs.h"
 #include "features/dev_agent/view/development_workspace_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace VantleToken;
 using Glyph = DevelopmentWorkspaceGlyphs::Glyph;
+using Row = DevelopmentSidebarRow;
+using Part = DevelopmentSidebarRow::Part;
 
 namespace {
 
 constexpr int kCompactButton = 48;
 constexpr int kWideButton = 32;
-constexpr int kChatIndent = 28;
+constexpr int kIconSize = 18;
 
-QToolButton *toolButton(const QString &name,
-                        const QString &tip,
-                        Glyph glyph,
-                        int size,
-                        const QColor &color,
-                        QWidget *parent)
+QToolButton *toolButton(const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
     button->setAutoRaise(true);
-    button->setFixedSize(size, size);
-    button->setIcon(DevelopmentWorkspaceGlyphs::icon(glyph, 18, color, parent));
-    button->setIconSize(QSize(18, 18));
+    button->setIconSize(QSize(kIconSize, kIconSize));
     return button;
 }
 
@@ -50,37 +45,73 @@ QToolButton *toolButton(const QString &name,
 DevelopmentProjectSidebar::DevelopmentProjectSidebar(AiDevelopmentPageState *state,
                                                      bool compact,
                                                      QWidget *parent)
-    : QWidget(parent), m_state(state), m_compact(compact)
+    : QWidget(parent)
+    , m_state(state)
+    , m_compact(compact)
+    , m_shortcutModel(new DevelopmentSidebarModel(this))
+    , m_model(new DevelopmentSidebarModel(this))
 {
     setObjectName(compact ? u"ai-development-projects-compact"_s : u"ai-development-sidebar"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_rows = new QWidget;
-    m_rows->setObjectName(u"ai-development-sidebar-rows"_s);
-    m_column = new QVBoxLayout(m_rows);
-    m_column->setContentsMargins(8, 8, 8, 8);
-    m_column->setSpacing(2);
-    if (compact) {
-        outer->addWidget(m_rows);
-    } else {
-        auto *scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(m_rows);
-        scroll->viewport()->setAutoFillBackground(false);
-        m_rows->setAutoFillBackground(false);
-        scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-        outer->addWidget(scroll);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, kPaddingS, 0, kPaddingS);
+    column->setSpacing(0);
+
+    m_shortcut = new DevelopmentSidebarList(m_shortcutModel, compact, true, this);
+    m_shortcut->setObjectName(u"ai-development-new-chat"_s);
+    column->addWidget(m_shortcut);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(u"ai-development-projects-header"_s);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(2 * kPaddingS, kPaddingS, kPaddingS, kPaddingXs);
+    headerRow->setSpacing(0);
+    m_title = new QLabel(header);
+    m_title->setObjectName(u"ai-development-projects-title"_s);
+    headerRow->addWidget(m_title, 1);
+    m_open = toolButton(u"ai-development-open-project"_s, header);
+    m_create = toolButton(u"ai-development-new-project"_s, header);
+    m_codex = toolButton(u"ai-development-choose-codex"_s, header);
+    m_plugins = toolButton(u"ai-development-manage-plugins"_s, header);
+    for (QToolButton *each : {m_open, m_create, m_codex, m_plugins})
+        headerRow->addWidget(each);
+    column->addWidget(header);
+    connect(m_open, &QToolButton::clicked, this, [this] {
+        if (m_state)
+            m_state->pickProject(false);
+    });
+    connect(m_create, &QToolButton::clicked, this, [this] {
+        if (m_state)
+            m_state->pickProject(true);
+    });
+    connect(m_codex, &QToolButton::clicked, this, [this] {
+        if (m_state)
+            m_state->pickCodex();
+    });
+    connect(m_plugins, &QToolButton::clicked, this, [this] {
+        if (m_state)
+            m_state->managePlugins();
+    });
+
+    m_list = new DevelopmentSidebarList(m_model, compact, compact, this);
+    m_list->setObjectName(u"ai-development-project-list"_s);
+    column->addWidget(m_list, compact ? 0 : 1);
+
+    for (DevelopmentSidebarList *list : {m_shortcut, m_list}) {
+        connect(list,
+                &DevelopmentSidebarList::partActivated,
+                this,
+                [this, list](int row, Part part) { act(list, row, part); });
     }
     if (m_state)
         connect(m_state, &AiDevelopmentPageState::changed, this, [this] { scheduleRebuild(); });
-    rebuild();
+    refreshStyle();
 }
+
+DevelopmentProjectSidebar::~DevelopmentProjectSidebar() = default;
 
 void DevelopmentProjectSidebar::scheduleRebuild()
 {
-    // A burst of changes (a run's activity) rebuilds once.
+    // A burst of changes (a run's activity) rebuilds once, and never inside a row's own click.
     if (m_scheduled)
         return;
     m_scheduled = true;
@@ -93,230 +124,112 @@ void DevelopmentProjectSidebar::scheduleRebuild()
         Qt::QueuedConnection);
 }
 
+void DevelopmentProjectSidebar::refreshStyle()
+{
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    m_title->setFont(theme.textTheme.titleSmall.font(VantleTextScaleBoundary::of(this)));
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+    m_title->setPalette(palette);
+    const int size = m_compact ? kCompactButton : kWideButton;
+    const std::pair<QToolButton *, Glyph> icons[] = {
+        {m_open, Glyph::pencil},
+        {m_create, Glyph::noteAdd},
+        {m_codex, Glyph::terminal},
+        {m_plugins, Glyph::puzzle},
+    };
+    for (const auto &[button, glyph] : icons) {
+        button->setFixedSize(size, size);
+        button->setIcon(DevelopmentWorkspaceGlyphs::icon(
+            glyph, kIconSize, theme.scheme.onSurfaceVariant, this));
+    }
+    m_shortcut->relayoutRows();
+    m_list->relayoutRows();
+    rebuild();
+}
+
+void DevelopmentProjectSidebar::refreshHeader()
+{
+    const DevelopmentWorkspaceTexts texts = DevelopmentWorkspaceTexts::of(this);
+    m_title->setText(m_compact ? texts.recentProjects() : texts.projectsSection());
+    const std::pair<QToolButton *, QString> tips[] = {
+        {m_open, texts.openProject()},
+        {m_create, texts.newProject()},
+        {m_codex, texts.chooseCodex()},
+        {m_plugins, texts.managePlugins()},
+    };
+    for (const auto &[button, tip] : tips) {
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+    }
+    const bool busy = m_state->busy();
+    m_open->setEnabled(!busy);
+    m_create->setEnabled(!busy);
+    m_codex->setEnabled(!busy);
+    m_plugins->setEnabled(m_state->canManagePlugins());
+}
+
 void DevelopmentProjectSidebar::rebuild()
 {
     m_scheduled = false;
     if (!m_state)
         return;
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        // Rebuilds run queued, never inside a row's own signal, so the rows can go at once.
-        if (QWidget *widget = item->widget())
-            delete widget;
-        else if (QLayout *layout = item->layout())
-            delete layout;
-        delete item;
-    }
-    const VantleAppTheme &theme = ThemeScope::of(this);
-    const VantleColorScheme &scheme = theme.scheme;
+    refreshHeader();
     const DevelopmentWorkspaceTexts texts = DevelopmentWorkspaceTexts::of(this);
-    const bool busy = m_state->busy();
-    const int button = m_compact ? kCompactButton : kWideButton;
+    m_shortcutModel->setRows({DevelopmentSidebarModel::newChatRow(*m_state, texts)});
 
-    auto *newChat = new DevelopmentSidebarRow(m_rows);
-    newChat->setObjectName(u"ai-development-new-chat"_s);
-    newChat->setText(texts.sidebarNewChat());
-    newChat->setGlyph(Glyph::noteAdd);
-    newChat->setColors(scheme.onSurface, scheme.secondaryContainer, scheme.onSecondaryContainer);
-    newChat->setTextFont(theme.textTheme.labelLarge.font());
-    newChat->setRowHeight(m_compact ? 48 : 36);
-    newChat->setEnabled(!busy);
-    connect(newChat, &QAbstractButton::clicked, this, [this] {
-        if (m_state)
-            m_state->newChatShortcut();
-    });
-    m_column->addWidget(newChat);
-
-    auto *header = new QWidget(m_rows);
-    header->setObjectName(u"ai-development-projects-header"_s);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(8, 8, 0, 4);
-    headerRow->setSpacing(0);
-    auto *title = new QLabel(m_compact ? texts.recentProjects() : texts.projectsSection(), header);
-    title->setObjectName(u"ai-development-projects-title"_s);
-    title->setFont(theme.textTheme.titleSmall.font());
-    title->setStyleSheet(u"color: %1;"_s.arg(scheme.onSurfaceVariant.name()));
-    headerRow->addWidget(title, 1);
-    const QColor ink = scheme.onSurfaceVariant;
-    QToolButton *open = toolButton(
-        u"ai-development-open-project"_s, texts.openProject(), Glyph::pencil, button, ink, header);
-    QToolButton *create = toolButton(
-        u"ai-development-new-project"_s, texts.newProject(), Glyph::noteAdd, button, ink, header);
-    QToolButton *codex = toolButton(u"ai-development-choose-codex"_s,
-                                    texts.chooseCodex(),
-                                    Glyph::terminal,
-                                    button,
-                                    ink,
-                                    header);
-    QToolButton *plugins = toolButton(u"ai-development-manage-plugins"_s,
-                                      texts.managePlugins(),
-                                      Glyph::puzzle,
-                                      button,
-                                      ink,
-                                      header);
-    open->setEnabled(!busy);
-    create->setEnabled(!busy);
-    codex->setEnabled(!busy);
-    plugins->setEnabled(m_state->canManagePlugins());
-    connect(open, &QToolButton::clicked, this, [this] {
-        if (m_state)
-            m_state->pickProject(false);
-    });
-    connect(create, &QToolButton::clicked, this, [this] {
-        if (m_state)
-            m_state->pickProject(true);
-    });
-    connect(codex, &QToolButton::clicked, this, [this] {
-        if (m_state)
-            m_state->pickCodex();
-    });
-    connect(plugins, &QToolButton::clicked, this, [this] {
-        if (m_state)
-            m_state->managePlugins();
-    });
-    for (QToolButton *each : {open, create, codex, plugins})
-        headerRow->addWidget(each);
-    m_column->addWidget(header);
-
-    const QStringList paths = m_state->sidebarPaths();
-    if (paths.isEmpty()) {
-        auto *empty = new QLabel(texts.noRecentProjects(), m_rows);
-        empty->setObjectName(u"ai-development-no-recent-projects"_s);
-        empty->setFont(theme.textTheme.bodyMedium.font());
-        empty->setContentsMargins(8, 4, 8, 4);
-        empty->setStyleSheet(u"color: %1;"_s.arg(scheme.onSurfaceVariant.name()));
-        m_column->addWidget(empty);
+    // A new shape resets the list: the keyboard stays on the same project or chat, and the
+    // list where it was scrolled to.
+    const Row *current = m_model->rowAt(m_list->currentIndex().row());
+    const std::optional<Row> focused = current ? std::optional<Row>(*current) : std::nullopt;
+    const int scrolled = m_list->verticalScrollBar()->value();
+    m_model->setRows(DevelopmentSidebarModel::sectionRows(*m_state, texts));
+    if (focused && !m_list->currentIndex().isValid()) {
+        if (const std::optional<int> row = m_model->rowOf(*focused))
+            m_list->setCurrentIndex(m_model->index(*row));
     }
-    for (const QString &path : paths)
-        addProject(path, button);
-    m_column->addStretch(1);
+    m_list->verticalScrollBar()->setValue(scrolled);
 }
 
-void DevelopmentProjectSidebar::addProject(const QString &path, int button)
-{
-    const VantleAppTheme &theme = ThemeScope::of(this);
-    const VantleColorScheme &scheme = theme.scheme;
-    const DevelopmentWorkspaceTexts texts = DevelopmentWorkspaceTexts::of(this);
-    const bool busy = m_state->busy();
-    const bool hasChats = m_state->hasChats(path);
-    const bool expanded = m_state->isExpanded(path);
-
-    auto *row = new QWidget(m_rows);
-    row->setObjectName(u"ai-development-project-row"_s);
-    row->setProperty("projectPath", path);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
-    if (hasChats) {
-        auto *toggle = new DevelopmentDisclosureButton(row);
-        toggle->setObjectName(u"ai-development-project-toggle"_s);
-        toggle->setGlyph(expanded ? Glyph::chevronDown : Glyph::chevronRight,
-                         DevelopmentDisclosureButton::GlyphPlace::before);
-        toggle->setExpandedState(expanded);
-        toggle->setToolTip(expanded ? texts.collapseProject() : texts.expandProject());
-        toggle->setAccessibleName(expanded ? texts.collapseProject() : texts.expandProject());
-        toggle->setColor(scheme.onSurfaceVariant);
-        toggle->setFixedSize(button, button);
-        connect(toggle, &QAbstractButton::clicked, this, [this, path] {
-            if (m_state)
-                m_state->toggleProject(path);
-        });
-        line->addWidget(toggle);
-    } else {
-        auto *icon = new QLabel(row);
-        icon->setFixedSize(button, button);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setPixmap(
-            DevelopmentWorkspaceGlyphs::icon(Glyph::chevronRight, 18, scheme.outline, row)
-                .pixmap(18, 18));
-        line->addWidget(icon);
-    }
-    auto *title = new DevelopmentSidebarRow(row);
-    title->setObjectName(u"ai-development-project-title"_s);
-    const QString name = AiDevelopmentPageState::projectName(path);
-    title->setText(name);
-    title->setToolTip(name);
-    title->setColors(scheme.onSurface, scheme.secondaryContainer, scheme.onSecondaryContainer);
-    title->setTextFont(theme.textTheme.labelLarge.font());
-    title->setRowHeight(m_compact ? 48 : 36);
-    title->setSelected(m_state->highlightsProject(path));
-    title->setEnabled(!busy);
-    connect(title, &QAbstractButton::clicked, this, [this, path] {
-        if (m_state)
-            m_state->tapProject(path);
-    });
-    line->addWidget(title, 1);
-    auto *actions = new QToolButton(row);
-    actions->setObjectName(u"ai-development-project-actions"_s);
-    actions->setText(u"\u22ef"_s);
-    actions->setToolTip(texts.projectActions());
-    actions->setAccessibleName(texts.projectActions());
-    actions->setAutoRaise(true);
-    actions->setFixedSize(button, button);
-    actions->setEnabled(!busy);
-    connect(actions, &QToolButton::clicked, this, [this, path, actions] {
-        showProjectMenu(path, actions);
-    });
-    line->addWidget(actions);
-    m_column->addWidget(row);
-
-    if (!expanded)
-        return;
-    const std::shared_ptr<ProjectChats> chats = m_state->projectChats(path);
-    const std::shared_ptr<ProjectWorkspace> active =
-        m_state->projectPath() == path && chats ? chats->active() : nullptr;
-    for (const std::shared_ptr<ProjectWorkspace> &chat : m_state->listedChats(path)) {
-        auto *chatRow = new DevelopmentSidebarRow(m_rows);
-        chatRow->setObjectName(u"ai-development-chat-row"_s);
-        const QString task = chat->turns.isEmpty() ? QString() : chat->turns.first()->task;
-        chatRow->setText(task.simplified());
-        chatRow->setIndent(kChatIndent);
-        chatRow->setColors(
-            scheme.onSurfaceVariant, scheme.secondaryContainer, scheme.onSecondaryContainer);
-        chatRow->setTextFont(theme.textTheme.bodyMedium.font());
-        chatRow->setRowHeight(m_compact ? 48 : 34);
-        chatRow->setSelected(chat == active);
-        chatRow->setEnabled(!busy);
-        QString indicator;
-        if (chat->cancellation || chat->busy) {
-            indicator = texts.chatWorking();
-            chatRow->setTrailing(Glyph::terminal);
-        } else if (chat->review) {
-            indicator = texts.changesToReview();
-            chatRow->setTrailing(Glyph::pencil);
-        }
-        chatRow->setToolTip(indicator.isEmpty() ? task : task + u'\n' + indicator);
-        chatRow->setAccessibleDescription(indicator);
-        const std::weak_ptr<ProjectWorkspace> weak = chat;
-        connect(chatRow, &QAbstractButton::clicked, this, [this, path, weak] {
-            const std::shared_ptr<ProjectWorkspace> chosen = weak.lock();
-            const std::shared_ptr<ProjectChats> owner =
-                m_state ? m_state->projectChats(path) : nullptr;
-            if (chosen && owner && !m_state->busy())
-                m_state->selectChat(owner, chosen);
-        });
-        m_column->addWidget(chatRow);
-    }
-    if (chats && chats->chats.size() > AiDevelopmentPageState::kListedChats) {
-        auto *more = new DevelopmentSidebarRow(m_rows);
-        more->setObjectName(u"ai-development-show-more"_s);
-        more->setText(m_state->showAllChats().contains(path) ? texts.showLessChats()
-                                                             : texts.showMoreChats());
-        more->setIndent(kChatIndent);
-        more->setColors(scheme.primary, scheme.secondaryContainer, scheme.onSecondaryContainer);
-        more->setTextFont(theme.textTheme.labelMedium.font());
-        more->setRowHeight(m_compact ? 48 : 30);
-        connect(more, &QAbstractButton::clicked, this, [this, path] {
-            if (m_state)
-                m_state->toggleShowAllChats(path);
-        });
-        m_column->addWidget(more);
-    }
-    m_column->addSpacing(6);
-}
-
-void DevelopmentProjectSidebar::showProjectMenu(const QString &path, QWidget *anchor)
+void DevelopmentProjectSidebar::act(const DevelopmentSidebarList *list, int row, Part part)
 {
     if (!m_state)
+        return;
+    const Row *shown = list->rowAt(row);
+    if (!shown)
+        return;
+    // A copy: the action may rebuild the rows before it returns.
+    const Row item = *shown;
+    switch (item.kind) {
+    case Row::Kind::newChat:
+        m_state->newChatShortcut();
+        break;
+    case Row::Kind::project:
+        if (part == Part::toggle)
+            m_state->toggleProject(item.path);
+        else if (part == Part::menu)
+            showProjectMenu(item.path, list->partRect(row, Part::menu));
+        else
+            m_state->tapProject(item.path);
+        break;
+    case Row::Kind::chat: {
+        const std::shared_ptr<ProjectWorkspace> chosen = item.chat.lock();
+        const std::shared_ptr<ProjectChats> owner = m_state->projectChats(item.path);
+        if (chosen && owner && !m_state->busy())
+            m_state->selectChat(owner, chosen);
+        break;
+    }
+    case Row::Kind::showMore:
+        m_state->toggleShowAllChats(item.path);
+        break;
+    case Row::Kind::noProjects:
+        break;
+    }
+}
+
+void DevelopmentProjectSidebar::showProjectMenu(const QString &path, const QRect &anchor)
+{
+    if (!m_state || m_state->busy())
         return;
     const DevelopmentWorkspaceTexts texts = DevelopmentWorkspaceTexts::of(this);
     auto *menu = new QMenu(this);
@@ -337,5 +250,7 @@ void DevelopmentProjectSidebar::showProjectMenu(const QString &path, QWidget *an
             m_state->removeProjectRecord(path);
     });
     m_menu = menu;
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    // The button ends the row: the menu opens leftwards under it, inside the window.
+    const QPoint corner = m_list->viewport()->mapToGlobal(anchor.bottomRight() + QPoint(1, 1));
+    menu->popup(corner - QPoint(menu->sizeHint().width(), 0));
 }

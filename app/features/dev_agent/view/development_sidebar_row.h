@@ -1,46 +1,42 @@
 #pragma once
 
-#include "features/dev_agent/view/development_workspace_glyphs.h"
+#include <QString>
 
-#include <QAbstractButton>
-#include <QColor>
-#include <QFont>
+#include <memory>
 
-#include <optional>
+class ProjectWorkspace;
 
-// One line of the project sidebar: an optional glyph, the text cut with an ellipsis, an
-// optional trailing glyph (its tooltip the row's own when set), highlighted when selected.
-class DevelopmentSidebarRow : public QAbstractButton
+// One row of the project sidebar as the page state makes it: what it shows, what it stands
+// for and whether it can be acted on now. Rows are values; the model keeps a list of them.
+struct DevelopmentSidebarRow
 {
-    Q_OBJECT
+    enum class Kind { newChat, noProjects, project, chat, showMore };
+    // What a painted row offers besides itself: a project's expand control and actions
+    // button, a chat's indicator.
+    enum class Part { row, toggle, menu, indicator };
+    enum class Indicator { none, working, review };
 
-public:
-    explicit DevelopmentSidebarRow(QWidget *parent = nullptr);
+    Kind kind = Kind::noProjects;
+    QString text;
+    QString toolTip;
+    // The project's path for project, chat and "Show more" rows.
+    QString path;
+    std::weak_ptr<ProjectWorkspace> chat;
+    bool enabled = true;
+    bool highlighted = false;
+    // A project with recorded chats has an expand control.
+    bool expandable = false;
+    bool expanded = false;
+    Indicator indicator = Indicator::none;
+    QString indicatorText;
+    // The expand control's tooltip, or the actions button's for a project row.
+    QString toggleText;
+    QString menuText;
+    // The last row of an expanded project keeps a small gap below it.
+    bool gapAfter = false;
 
-    void setGlyph(std::optional<DevelopmentWorkspaceGlyphs::Glyph> glyph);
-    void setTrailing(std::optional<DevelopmentWorkspaceGlyphs::Glyph> glyph);
-    void setIndent(int indent);
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
-    void
-    setColors(const QColor &text, const QColor &selectedBackground, const QColor &selectedText);
-    void setTextFont(const QFont &font);
-    void setRowHeight(int height);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::optional<DevelopmentWorkspaceGlyphs::Glyph> m_glyph;
-    std::optional<DevelopmentWorkspaceGlyphs::Glyph> m_trailing;
-    int m_indent = 0;
-    int m_height = 36;
-    bool m_selected = false;
-    QColor m_text;
-    QColor m_selectedBackground;
-    QColor m_selectedText;
-    QFont m_font;
+    // The same project, chat or line, whatever it shows now.
+    bool sameItem(const DevelopmentSidebarRow &other) const;
+    // Whether the part acts here: every row but the "No recent projects" line acts as a whole.
+    bool hasPart(Part part) const;
 };
