@@ -6,12 +6,15 @@
 #include "features/dev_agent/engine/development_access.h"
 #include "features/dev_agent/page/ai_development_page_state.h"
 #include "features/dev_agent/page/project_workspace.h"
+#include "features/dev_agent/view/development_attach_menu.h"
 #include "features/dev_agent/view/development_composer_glyphs.h"
 #include "features/dev_agent/view/development_voice_button.h"
 #include "features/dev_agent/view/development_workspace_texts.h"
 #include "features/image/page/image_wrap_layout.h"
+#include "platform/desktop/desktop_popover_route.h"
 #include "platform/desktop/modal_select_field.h"
 #include "platform/desktop/modal_select_option.h"
+#include "platform/navigation/app_navigator.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -31,7 +34,7 @@ namespace {
 
 constexpr int kGap = 8;
 constexpr int kIcon = 20;
-constexpr int kAttachMenuWidth = 184;
+constexpr int kAttachMenuGap = 6;
 constexpr int kAccessMenuWidth = 284;
 constexpr int kModelMenuWidth = 256;
 constexpr int kAccessCap = 184;
@@ -113,31 +116,7 @@ DevelopmentComposer::DevelopmentComposer(AiDevelopmentPageState &state,
     group->setContentsMargins(0, 0, 0, 0);
 
     m_attach = iconButton(u"ai-development-attach"_s, m_group);
-    m_attachMenu = new QMenu(m_attach);
-    m_attachMenu->setObjectName(u"ai-development-attach-menu"_s);
-    m_attachMenu->setFixedWidth(kAttachMenuWidth);
-    for (DevelopmentAttachmentKind kind : {DevelopmentAttachmentKind::file,
-                                           DevelopmentAttachmentKind::image,
-                                           DevelopmentAttachmentKind::folder}) {
-        QAction *action = m_attachMenu->addAction(QString());
-        action->setData(int(kind));
-        connect(action, &QAction::triggered, this, [this, kind]() {
-            m_attachMenu->hide();
-            runDetached(m_state.addAttachments(kind));
-        });
-    }
-    connect(m_attach, &QToolButton::clicked, this, [this]() {
-        if (m_attachMenu->isVisible()) {
-            m_attachMenu->hide();
-            return;
-        }
-        const QWidget *window = this->window();
-        const int width = std::min(kAttachMenuWidth, window->width());
-        m_attachMenu->setFixedWidth(width);
-        m_attachMenu->setMaximumHeight(std::min(int(window->height() * 0.55), 320));
-        const QPoint below = m_attach->mapToGlobal(QPoint(0, m_attach->height() + 6));
-        m_attachMenu->popup(below);
-    });
+    connect(m_attach, &QToolButton::clicked, this, [this]() { toggleAttachMenu(); });
     group->addWidget(m_attach);
 
     m_voice = new DevelopmentVoiceButton(m_field, speech, m_group);
@@ -185,6 +164,56 @@ DevelopmentComposer::DevelopmentComposer(AiDevelopmentPageState &state,
 }
 
 DevelopmentComposer::~DevelopmentComposer() = default;
+
+DevelopmentAttachMenu *DevelopmentComposer::attachMenu() const
+{
+    // A popped menu lingers until its deferred deletion; it no longer counts as open.
+    if (!m_attachMenu)
+        return nullptr;
+    const AppNavigator *navigator = AppNavigator::of(m_attachMenu);
+    return navigator && navigator->routeOf(m_attachMenu) ? m_attachMenu.data() : nullptr;
+}
+
+void DevelopmentComposer::toggleAttachMenu()
+{
+    if (DevelopmentAttachMenu *open = attachMenu()) {
+        if (AppNavigator *navigator = AppNavigator::of(open); navigator->isCurrent(open))
+            navigator->pop();
+        return;
+    }
+    AppNavigator *navigator = AppNavigator::rootOf(this);
+    if (!navigator)
+        return;
+    const VantleColorScheme &scheme = ThemeScope::of(this).scheme;
+    QList<DevelopmentAttachMenu::Entry> entries;
+    for (DevelopmentAttachmentKind kind : {DevelopmentAttachmentKind::file,
+                                           DevelopmentAttachmentKind::image,
+                                           DevelopmentAttachmentKind::folder})
+        entries.append({kind,
+                        m_state.attachmentLabel(kind),
+                        glyphIcon(kindGlyph(kind), this, scheme.onSurfaceVariant)});
+    auto *menu = new DevelopmentAttachMenu(entries, this);
+    menu->setAccessibleName(DevelopmentWorkspaceTexts::of(this).addAttachments());
+    const QSize limits = DevelopmentAttachMenu::outerLimits(window()->size());
+    const int padding = DesktopPopoverPanelStyle::menu(ThemeScope::of(this)).padding;
+    menu->setFixedWidth(std::max(0, limits.width() - 2 * padding));
+    menu->setMaximumHeight(std::max(0, limits.height() - 2 * padding));
+    connect(menu, &DevelopmentAttachMenu::chosen, this, [this](DevelopmentAttachmentKind kind) {
+        runDetached(m_state.addAttachments(kind));
+    });
+    DesktopPopoverOptions options;
+    options.anchor = m_attach;
+    options.gap = kAttachMenuGap;
+    // The width rule is the window's, so nothing is kept free around the panel.
+    options.insetPadding = 0;
+    options.panelStyle = &DesktopPopoverPanelStyle::menu;
+    options.name = u"ai-development-attach-menu"_s;
+    m_attachMenu = menu;
+    AppRoute route = desktopPopoverRoute(navigator, this, menu, options);
+    // Closing is watched through the menu itself; the result carries nothing.
+    QCoro::Task<AppNavigator::Result> pending = navigator->push(std::move(route));
+    Q_UNUSED(pending);
+}
 
 void DevelopmentComposer::setLocked(bool locked)
 {
@@ -419,8 +448,6 @@ void DevelopmentComposer::refreshTexts()
     m_field->setAccessibleName(texts.composerHint());
     m_attach->setToolTip(texts.addAttachments());
     m_attach->setAccessibleName(texts.addAttachments());
-    for (QAction *action : m_attachMenu->actions())
-        action->setText(m_state.attachmentLabel(DevelopmentAttachmentKind(action->data().toInt())));
     m_voice->setTooltips(texts.voiceInput(), texts.stopVoiceInput());
     m_retry->setToolTip(texts.retryLoadingModels());
     m_retry->setAccessibleName(texts.retryLoadingModels());
@@ -438,21 +465,7 @@ void DevelopmentComposer::refreshStyle()
             .arg(scheme.surfaceContainerLow.name(QColor::HexArgb),
                  scheme.outlineVariant.name(QColor::HexArgb)));
     m_field->setStyleSheet(u"QPlainTextEdit { background: transparent; border: none; }"_s);
-    // The menu is a window of its own: it takes the scheme's colours here, not from the scope.
-    m_attachMenu->setStyleSheet(
-        u"QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px 0; }"
-        "QMenu::item { min-height: 48px; padding: 0 16px 0 12px; }"
-        "QMenu::item:selected { background: %4; }"
-        "QMenu::icon { padding-left: 12px; }"_s.arg(
-            scheme.surfaceContainer.name(QColor::HexArgb),
-            scheme.onSurface.name(QColor::HexArgb),
-            scheme.outlineVariant.name(QColor::HexArgb),
-            scheme.surfaceContainerHighest.name(QColor::HexArgb)));
     m_attach->setIcon(glyphIcon(Glyph::add, this, scheme.onSurfaceVariant));
-    for (QAction *action : m_attachMenu->actions())
-        action->setIcon(glyphIcon(kindGlyph(DevelopmentAttachmentKind(action->data().toInt())),
-                                  this,
-                                  scheme.onSurfaceVariant));
     const bool listening = m_voice->isListening();
     m_voice->setIcon(glyphIcon(listening ? Glyph::stop : Glyph::microphone,
                                this,

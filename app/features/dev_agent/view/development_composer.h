@@ -9,6 +9,7 @@
 #include <memory>
 
 class AiDevelopmentPageState;
+class DevelopmentAttachMenu;
 class ChatComposer;
 class DevelopmentVoiceButton;
 class ModalSelectField;
@@ -44,7 +45,8 @@ public:
 
     ChatComposer *field() const { return m_field; }
     QToolButton *attachButton() const { return m_attach; }
-    QMenu *attachMenu() const { return m_attachMenu; }
+    // The open attachment menu, none while it is closed.
+    DevelopmentAttachMenu *attachMenu() const;
     DevelopmentVoiceButton *voiceButton() const { return m_voice; }
     ModalSelectField *accessSelect() const { return m_accessSelect; }
     ModalSelectField *modelSelect() const { return m_modelSelect; }
@@ -61,6 +63,7 @@ protected:
 
 private:
     void send();
+    void toggleAttachMenu();
     void paste();
     void fieldTextChanged();
     void rebuildChips();
@@ -78,7 +81,7 @@ private:
     QLayout *m_chipsLayout = nullptr;
     ChatComposer *m_field = nullptr;
     QToolButton *m_attach = nullptr;
-    QMenu *m_attachMenu = nullptr;
+    QPointer<DevelopmentAttachMenu> m_attachMenu;
     DevelopmentVoiceButton *m_voice = nullptr;
     ModalSelectField *m_accessSelect = nullptr;
     ModalSelectField *m_modelSelect = nullptr;
