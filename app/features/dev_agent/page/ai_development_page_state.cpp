@@ -10,9 +10,13 @@
 #include "features/dev_agent/engine/development_process_exception.h"
 #include "features/dev_agent/engine/development_run_cancellation.h"
 #include "features/dev_agent/engine/local_development_project.h"
+#include "features/dev_agent/page/attachment_mention.h"
+#include "features/dev_agent/page/claude_skill_menu.h"
 #include "features/dev_agent/page/development_turn.h"
+#include "features/dev_agent/page/mention_path_index.h"
 #include "features/dev_agent/page/project_chats.h"
 #include "features/dev_agent/page/project_workspace.h"
+#include "features/dev_agent/runtime/development_plugin_commands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,6 +99,10 @@ AiDevelopmentPageState::AiDevelopmentPageState(AuthSessionController &session,
     , m_emptyChat(std::make_shared<ProjectWorkspace>())
     , m_preparing(completed())
 {
+    m_loadSkills = [&clock](QUrl apiBaseUrl, QString orgId, QString userId) {
+        return loadClaudePluginSkills(
+            std::move(apiBaseUrl), std::move(orgId), std::move(userId), clock);
+    };
     if (session.user())
         m_workspaceUserId = session.user()->id;
     restoreRunSettings();

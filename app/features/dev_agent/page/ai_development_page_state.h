@@ -8,7 +8,9 @@
 #include "features/dev_agent/engine/development_attachment.h"
 #include "features/dev_agent/engine/local_development_project.h"
 #include "features/dev_agent/page/development_history_store.h"
+#include "features/dev_agent/page/draft_value.h"
 #include "features/dev_agent/runtime/development_plugin_runtime.h"
+#include "features/dev_agent/runtime/development_plugin_skill.h"
 #include "features/dev_agent/runtime/development_preparation.h"
 
 #include <QCoroTask>
@@ -20,13 +22,16 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class AppStrings;
+class AttachmentMention;
 class AuthSessionController;
+class ClaudeSkillMenu;
 class CancelToken;
 class DevelopmentReview;
 class DevelopmentTurn;
@@ -34,6 +39,7 @@ class QWidget;
 class DevAgentTexts;
 class DevelopmentRunCancellation;
 class DevelopmentPluginsDialogState;
+class MentionPathIndex;
 class Preferences;
 class ProjectChats;
 class ProjectWorkspace;
@@ -392,9 +398,18 @@ public:
     QString attachmentLabel(DevelopmentAttachmentKind kind) const;
     // A picked file with one of these extensions, in any case, is an image.
     static bool hasImageExtension(const QString &name);
+    // The "@" text of a mention row: removed from the draft after a successful pick when the
+    // draft still has this value.
+    struct MentionText
+    {
+        qsizetype start = 0;
+        DraftValue value;
+    };
     // Picks files, images or a folder for the current chat; what comes back after the chat
     // stopped being editable is dropped.
     QCoro::Task<> addAttachments(DevelopmentAttachmentKind kind);
+    QCoro::Task<> addAttachments(DevelopmentAttachmentKind kind,
+                                 std::optional<MentionText> mention);
     // Adds by path, a known path replaced in place; false (and the notice) beyond the limit.
     bool attach(const std::shared_ptr<ProjectWorkspace> &chat,
                 const QList<DevelopmentAttachment> &attachments);
@@ -415,4 +430,93 @@ private:
     PickAttachments m_pickAttachments;
     ReadClipboardImage m_readClipboardImage;
     int m_pasteCount = 0;
+
+    // Mentions and skill suggestions: the "@" and "/" menus over the composer.
+public:
+    // The enabled Claude plugin skills of an organisation; loadClaudePluginSkills unless a test
+    // gives another.
+    using LoadSkills = std::function<QCoro::Task<QList<DevelopmentPluginSkill>>(
+        QUrl apiBaseUrl, QString orgId, QString userId)>;
+    void setLoadSkills(LoadSkills load) { m_loadSkills = std::move(load); }
+    // Children listed per turn of the event loop while a mention indexes the project.
+    static constexpr qsizetype kMentionWalkSlice = 256;
+    void setMentionWalkSlice(qsizetype children) { m_mentionWalkSlice = children; }
+
+    // At most one of the two is open; the view shows one only while its value is the draft's.
+    const std::shared_ptr<AttachmentMention> &mention() const { return m_mention; }
+    const std::shared_ptr<ClaudeSkillMenu> &claudeSkillMenu() const { return m_claudeSkillMenu; }
+    // The organisation whose skills are loaded or loading, none when nothing is cached.
+    std::optional<QString> claudeSkillCacheOrg() const;
+
+    // The composer's field changed the chat's draft (text, caret, preedit): stored, then
+    // analysed for a menu.
+    void editDraft(const std::shared_ptr<ProjectWorkspace> &chat, DraftValue value);
+    // The caret moved without an edit: stored; an open menu of the chat hides until the next
+    // edit.
+    void moveDraftCaret(const std::shared_ptr<ProjectWorkspace> &chat, DraftValue value);
+    // Opens, updates or closes the menus for the chat's draft as it is now.
+    void onDraftChanged(const std::shared_ptr<ProjectWorkspace> &chat);
+    // Closes the open menu when it is the chat's (focus lost, Escape, a row taken).
+    void closeMention(const std::shared_ptr<ProjectWorkspace> &chat);
+    // The draft becomes value's text without start..the selection's end, the caret at start.
+    void removeMention(const std::shared_ptr<ProjectWorkspace> &chat,
+                       const DraftValue &value,
+                       qsizetype start);
+    // Takes a row of the mention menu: a match, or the kind (file, image, folder) of an empty
+    // query. Nothing unless the chat is editable and its draft still is the mention's value.
+    void selectMention(const std::shared_ptr<AttachmentMention> &mention, int index);
+    // Puts "/name" in place of the typed command, a space after it at the end of the text.
+    void selectClaudeSkill(const std::shared_ptr<ClaudeSkillMenu> &menu,
+                           const DevelopmentPluginSkill &skill);
+    // The menu still applies: a Claude model, the same account and organisation, its chat
+    // current with the draft it was made for.
+    bool isCurrentSkillMenu(const ClaudeSkillMenu &menu) const;
+    // The mention is the chat's open one and the draft still has its value.
+    bool showsMention(const std::shared_ptr<ProjectWorkspace> &chat) const;
+    bool showsSkillMenu(const std::shared_ptr<ProjectWorkspace> &chat) const;
+    // Moves the highlight of the shown menu, wrapping at both ends.
+    void moveSuggestionHighlight(const std::shared_ptr<ProjectWorkspace> &chat, int delta);
+
+    // The composer's keys that the menus may take, reached with no modifier held, no preedit
+    // and the composer not locked.
+    enum class SuggestionKey { escape, up, down, enter, tab };
+    enum class KeyPhase { press, repeat, release };
+    enum class SuggestionAction { none, close, highlightPrevious, highlightNext, take };
+    struct SuggestionKeyDecision
+    {
+        // Taken: the composer neither sends nor passes the key on.
+        bool handled = false;
+        SuggestionAction action = SuggestionAction::none;
+    };
+    SuggestionKeyDecision suggestionKeyDecision(const std::shared_ptr<ProjectWorkspace> &chat,
+                                                SuggestionKey key,
+                                                KeyPhase phase) const;
+    // Decides and acts; true when handled.
+    bool handleSuggestionKey(const std::shared_ptr<ProjectWorkspace> &chat,
+                             SuggestionKey key,
+                             KeyPhase phase);
+
+Q_SIGNALS:
+    // The state rewrote the chat's draft (text and caret): the field takes chat->draftValue().
+    void draftReplaced(ProjectWorkspace *chat);
+    // The highlighted row changed by key: the view centres it after the next frame.
+    void suggestionHighlightMoved();
+
+private:
+    // Both menus none when either is the chat's; true when one was. No rebuild.
+    bool dropSuggestionMenus(const std::shared_ptr<ProjectWorkspace> &chat);
+    void setMention(std::shared_ptr<AttachmentMention> mention);
+    void setDraft(const std::shared_ptr<ProjectWorkspace> &chat, const DraftValue &value);
+    void indexMentionPaths(const std::shared_ptr<AttachmentMention> &mention, const QString &root);
+    void stepMentionWalk(std::weak_ptr<MentionPathIndex> walk,
+                         std::weak_ptr<AttachmentMention> mention);
+    QCoro::Task<> loadClaudeSkillSuggestions(std::shared_ptr<ClaudeSkillMenu> menu);
+    bool skillMenuStillCurrent(const std::shared_ptr<ClaudeSkillMenu> &menu) const;
+
+    LoadSkills m_loadSkills;
+    qsizetype m_mentionWalkSlice = kMentionWalkSlice;
+    std::shared_ptr<AttachmentMention> m_mention;
+    std::shared_ptr<ClaudeSkillMenu> m_claudeSkillMenu;
+    std::shared_ptr<MentionPathIndex> m_mentionWalk;
+    std::optional<QPair<QString, SharedTask<QList<DevelopmentPluginSkill>>>> m_claudeSkillCache;
 };

@@ -123,6 +123,13 @@ QCoro::Task<QStringList> AiDevelopmentPageState::pick(DevelopmentAttachmentKind 
 
 QCoro::Task<> AiDevelopmentPageState::addAttachments(DevelopmentAttachmentKind kind)
 {
+    const std::optional<MentionText> none;
+    return addAttachments(kind, none);
+}
+
+QCoro::Task<> AiDevelopmentPageState::addAttachments(DevelopmentAttachmentKind kind,
+                                                     std::optional<MentionText> mention)
+{
     const std::shared_ptr<ProjectWorkspace> chat = workspace();
     if (!sameAccount() || m_attaching || m_busy || !chat || chat->busy || !m_projectPath)
         co_return;
@@ -149,7 +156,9 @@ QCoro::Task<> AiDevelopmentPageState::addAttachments(DevelopmentAttachmentKind k
                 }
                 picked.append(attachment);
             }
-            attach(chat, picked);
+            // The "@" text goes only when the draft is still as the mention row left it.
+            if (attach(chat, picked) && mention && chat->draftValue() == mention->value)
+                removeMention(chat, mention->value, mention->start);
         }
     } catch (const PlatformChannelException &) {
         if (guard && !m_disposed && canEditDraft(chat))

@@ -194,6 +194,8 @@ void AiDevelopmentPageState::selectModel(const QString &model)
     if (!orgId || !sameAccount())
         return;
     m_modelByOrg.insert(*orgId, model);
+    // A "/" menu was made for the previous model's tool.
+    m_claudeSkillMenu.reset();
     rebuild();
     if (!m_preferences.setString(modelKey() + *orgId, model) && m_shown) {
         m_notice = texts().modelNotSaved();

@@ -285,8 +285,9 @@ QCoro::Task<> AiDevelopmentPageState::managePluginsNow()
     DevelopmentPluginsDialogState dialog(runtime, prepare, check, m_strings->isChinese(), m_clock);
     QCoro::Task<> showing = m_showPlugins(&dialog);
     co_await std::move(showing);
-    // Skill suggestions are read again with the plugins as they are now: the composer's
-    // cache of Claude plugin skills is dropped here once it exists.
+    // Skill suggestions are read again with the plugins as they are now.
+    if (guard && !m_disposed)
+        m_claudeSkillCache.reset();
 }
 
 QCoro::Task<DevelopmentAgent> AiDevelopmentPageState::preparePlugins(

@@ -144,6 +144,7 @@ QCoro::Task<> AiDevelopmentPageState::send()
     chat->queue.append(turn);
     chat->input.clear();
     chat->attachments.clear();
+    dropSuggestionMenus(chat);
     rebuild();
     saveProjectChats(chats);
     scrollToLatest(chat);

@@ -5,6 +5,8 @@
 #include "features/dev_agent/engine/development_run_cancellation.h"
 #include "features/dev_agent/page/development_turn.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,6 +27,30 @@ QCoro::Task<> discardQuietly(std::shared_ptr<DevelopmentReview> review)
 ProjectWorkspace::ProjectWorkspace() = default;
 
 ProjectWorkspace::~ProjectWorkspace() = default;
+
+DraftValue ProjectWorkspace::draftValue() const
+{
+    const qsizetype size = input.size();
+    const auto inside = [size](qsizetype offset) {
+        return std::clamp<qsizetype>(offset, 0, size);
+    };
+    DraftValue value;
+    value.text = input;
+    value.selectionStart = inside(selectionStart);
+    value.selectionEnd = std::max(value.selectionStart, inside(selectionEnd));
+    value.composingStart = inside(composingStart);
+    value.composingEnd = std::max(value.composingStart, inside(composingEnd));
+    return value;
+}
+
+void ProjectWorkspace::setDraftValue(const DraftValue &value)
+{
+    input = value.text;
+    selectionStart = value.selectionStart;
+    selectionEnd = value.selectionEnd;
+    composingStart = value.composingStart;
+    composingEnd = value.composingEnd;
+}
 
 void ProjectWorkspace::dispose()
 {

@@ -3,6 +3,7 @@
 #include "core/shared_task.h"
 #include "features/dev_agent/engine/development_agent_run.h"
 #include "features/dev_agent/engine/development_attachment.h"
+#include "features/dev_agent/page/draft_value.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,14 @@ public:
 
     // The draft message.
     QString input;
+    // The selection in input and the input method's composing range, as the composer last
+    // reported them; read with draftValue(), which keeps them inside input.
+    qsizetype selectionStart = 0;
+    qsizetype selectionEnd = 0;
+    qsizetype composingStart = 0;
+    qsizetype composingEnd = 0;
+    DraftValue draftValue() const;
+    void setDraftValue(const DraftValue &value);
     QList<std::shared_ptr<DevelopmentTurn>> turns;
     std::shared_ptr<DevelopmentTurn> currentTurn;
     // The last queued turn merged into the running one.
