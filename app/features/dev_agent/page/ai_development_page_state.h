@@ -508,6 +508,8 @@ private:
     void setMention(std::shared_ptr<AttachmentMention> mention);
     void setDraft(const std::shared_ptr<ProjectWorkspace> &chat, const DraftValue &value);
     void indexMentionPaths(const std::shared_ptr<AttachmentMention> &mention, const QString &root);
+    void queueMentionWalkStep(std::weak_ptr<MentionPathIndex> walk,
+                              std::weak_ptr<AttachmentMention> mention);
     void stepMentionWalk(std::weak_ptr<MentionPathIndex> walk,
                          std::weak_ptr<AttachmentMention> mention);
     QCoro::Task<> loadClaudeSkillSuggestions(std::shared_ptr<ClaudeSkillMenu> menu);

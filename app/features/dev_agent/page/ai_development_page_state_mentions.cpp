@@ -365,7 +365,20 @@ void AiDevelopmentPageState::indexMentionPaths(const std::shared_ptr<AttachmentM
         return current && m_shown && !m_disposed && m_mention == current;
     });
     m_mentionWalk = walk;
-    stepMentionWalk(walk, weak);
+    // Never inside the edit that started it.
+    queueMentionWalkStep(walk, weak);
+}
+
+void AiDevelopmentPageState::queueMentionWalkStep(std::weak_ptr<MentionPathIndex> walk,
+                                                  std::weak_ptr<AttachmentMention> mention)
+{
+    // Queued: the events waiting now (keys, paints) run before the next slice.
+    QMetaObject::invokeMethod(
+        this,
+        [this, walk = std::move(walk), mention = std::move(mention)]() {
+            stepMentionWalk(walk, mention);
+        },
+        Qt::QueuedConnection);
 }
 
 void AiDevelopmentPageState::stepMentionWalk(std::weak_ptr<MentionPathIndex> walk,
@@ -382,11 +395,7 @@ void AiDevelopmentPageState::stepMentionWalk(std::weak_ptr<MentionPathIndex> wal
         progress = MentionPathIndex::Progress::abandoned;
     }
     if (progress == MentionPathIndex::Progress::more) {
-        // Queued: the events waiting now (keys, paints) run before the next slice.
-        QMetaObject::invokeMethod(
-            this,
-            [this, walk, mention]() { stepMentionWalk(walk, mention); },
-            Qt::QueuedConnection);
+        queueMentionWalkStep(std::move(walk), std::move(mention));
         return;
     }
     m_mentionWalk.reset();

@@ -91,7 +91,7 @@ void MentionPathIndex::add(const QString &name, bool folder)
     entry.lowerName = name.toLower();
     if (folder)
         m_stack.append(entry.attachment.path);
-    m_entries.append(std::move(entry));
+    m_entries.push_back(std::move(entry));
 }
 
 MentionPathIndex::Progress MentionPathIndex::step(qsizetype children)
@@ -149,7 +149,7 @@ MentionPathIndex::Progress MentionPathIndex::run()
     return progress;
 }
 
-QList<MentionEntry> MentionPathIndex::takeEntries()
+std::deque<MentionEntry> MentionPathIndex::takeEntries()
 {
     return std::exchange(m_entries, {});
 }

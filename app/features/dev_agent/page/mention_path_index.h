@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 
 // The files and folders under a project folder for the "@" menu, walked depth first (the
@@ -28,7 +29,7 @@ public:
     // Steps to the end.
     Progress run();
     // The entries in walk order, once done.
-    QList<MentionEntry> takeEntries();
+    std::deque<MentionEntry> takeEntries();
     // Folders that could not be listed, or not to their end.
     qsizetype unlistedFolders() const { return m_unlisted; }
 
@@ -45,7 +46,7 @@ private:
     // The folder being listed: its path with a trailing "/" and its open stream.
     QString m_folder;
     void *m_stream = nullptr;
-    QList<MentionEntry> m_entries;
+    std::deque<MentionEntry> m_entries;
     qsizetype m_unlisted = 0;
     bool m_rootOpened = false;
     bool m_abandoned = false;
