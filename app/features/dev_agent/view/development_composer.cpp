@@ -18,7 +18,9 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -98,14 +100,19 @@ DevelopmentComposer::DevelopmentComposer(AiDevelopmentPageState &state,
     m_field->setObjectName(u"ai-development-composer-field"_s);
     m_field->setFrameShape(QFrame::NoFrame);
     m_field->setContextMenuPolicy(Qt::DefaultContextMenu);
-    m_field->setPlainText(m_chat->input);
-    m_field->moveCursor(QTextCursor::End);
+    takeDraft();
     m_field->installEventFilter(this);
     m_field->setOnSend([this]() {
         if (!m_locked && canSend())
             send();
     });
     connect(m_field, &QPlainTextEdit::textChanged, this, [this]() { fieldTextChanged(); });
+    connect(m_field, &QPlainTextEdit::cursorPositionChanged, this, [this]() { fieldCaretMoved(); });
+    connect(m_field, &QPlainTextEdit::selectionChanged, this, [this]() { fieldCaretMoved(); });
+    connect(&m_state, &AiDevelopmentPageState::draftReplaced, this, [this](ProjectWorkspace *chat) {
+        if (chat == m_chat.get())
+            takeDraft();
+    });
     column->addWidget(m_field, 1);
 
     auto *row = new QHBoxLayout;
@@ -234,19 +241,98 @@ void DevelopmentComposer::send()
 {
     m_state.run();
     // The state empties the draft it took.
-    if (m_field->toPlainText() != m_chat->input) {
-        m_settingText = true;
-        m_field->replaceText(m_chat->input);
-        m_settingText = false;
-    }
+    if (m_field->toPlainText() != m_chat->input)
+        takeDraft();
     refresh();
+}
+
+DraftValue DevelopmentComposer::fieldValue() const
+{
+    const QTextCursor cursor = m_field->textCursor();
+    // toPlainText gives Shift+Enter's line separator as a plain line break, one for one.
+    DraftValue value;
+    value.text = m_field->toPlainText();
+    value.selectionStart = cursor.selectionStart();
+    value.selectionEnd = cursor.selectionEnd();
+    return value;
+}
+
+void DevelopmentComposer::takeDraft()
+{
+    const DraftValue value = m_chat->draftValue();
+    m_settingText = true;
+    if (m_field->toPlainText() != value.text)
+        m_field->replaceText(value.text);
+    QTextCursor cursor = m_field->textCursor();
+    cursor.setPosition(int(value.selectionStart));
+    cursor.setPosition(int(value.selectionEnd), QTextCursor::KeepAnchor);
+    m_field->setTextCursor(cursor);
+    m_settingText = false;
 }
 
 void DevelopmentComposer::fieldTextChanged()
 {
-    // toPlainText gives Shift+Enter's line separator as a plain line break.
-    m_chat->input = m_field->toPlainText();
+    const DraftValue value = fieldValue();
+    if (m_settingText || m_voice->isWriting()) {
+        // Dictation, a send or the state's own rewrite: stored, not analysed.
+        m_chat->setDraftValue(value);
+    } else if (m_field->isComposing()) {
+        // The input method composes: no menu opens from a draft being composed.
+        m_chat->setDraftValue(value);
+        m_state.closeMention(m_chat);
+    } else {
+        m_state.editDraft(m_chat, value);
+    }
     refreshControls();
+}
+
+void DevelopmentComposer::fieldCaretMoved()
+{
+    if (m_settingText)
+        return;
+    const DraftValue value = fieldValue();
+    // An edit moves the caret too; its textChanged stores the value.
+    if (value.text != m_chat->input || value == m_chat->draftValue())
+        return;
+    m_state.moveDraftCaret(m_chat, value);
+}
+
+bool DevelopmentComposer::suggestionKey(QKeyEvent *key, bool peek)
+{
+    using Key = AiDevelopmentPageState::SuggestionKey;
+    using Phase = AiDevelopmentPageState::KeyPhase;
+    constexpr Qt::KeyboardModifiers held =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (m_locked || (key->modifiers() & held) || m_field->isComposing())
+        return false;
+    Key which = Key::escape;
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        which = Key::escape;
+        break;
+    case Qt::Key_Up:
+        which = Key::up;
+        break;
+    case Qt::Key_Down:
+        which = Key::down;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        which = Key::enter;
+        break;
+    case Qt::Key_Tab:
+        which = Key::tab;
+        break;
+    default:
+        return false;
+    }
+    // A held key sends repeated presses (each after a release marked as repeated).
+    const Phase phase = key->type() == QEvent::KeyRelease ? Phase::release
+                        : key->isAutoRepeat()             ? Phase::repeat
+                                                          : Phase::press;
+    if (peek)
+        return m_state.suggestionKeyDecision(m_chat, which, Phase::press).handled;
+    return m_state.handleSuggestionKey(m_chat, which, phase);
 }
 
 void DevelopmentComposer::paste()
@@ -296,6 +382,25 @@ bool DevelopmentComposer::eventFilter(QObject *watched, QEvent *event)
                     paste();
                 return true;
             }
+            // After the modifier and preedit checks, before Enter sends.
+            if (suggestionKey(key, event->type() == QEvent::ShortcutOverride)) {
+                key->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            if (suggestionKey(static_cast<QKeyEvent *>(event), false)) {
+                event->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::InputMethod) {
+            if (!static_cast<QInputMethodEvent *>(event)->preeditString().isEmpty())
+                m_state.closeMention(m_chat);
+        } else if (event->type() == QEvent::FocusOut) {
+            // A window switch or the field's own context menu is no move away from the field;
+            // suggestion rows take no focus, so pressing one never lands here.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_state.closeMention(m_chat);
         } else if (event->type() == QEvent::ContextMenu) {
             auto *request = static_cast<QContextMenuEvent *>(event);
             QMenu *menu = fieldMenu(request->pos());
@@ -309,11 +414,8 @@ bool DevelopmentComposer::eventFilter(QObject *watched, QEvent *event)
 
 void DevelopmentComposer::refresh()
 {
-    if (!m_settingText && m_field->toPlainText() != m_chat->input) {
-        m_settingText = true;
-        m_field->replaceText(m_chat->input);
-        m_settingText = false;
-    }
+    if (!m_settingText && m_field->toPlainText() != m_chat->input)
+        takeDraft();
     rebuildChips();
     refreshSelects();
     refreshControls();

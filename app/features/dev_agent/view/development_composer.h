@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/dev_agent/page/draft_value.h"
 #include "platform/scope_follower.h"
 
 #include <QFrame>
@@ -15,6 +16,7 @@ class DevelopmentVoiceButton;
 class ModalSelectField;
 class ProjectWorkspace;
 class QAction;
+class QKeyEvent;
 class QLayout;
 class QMenu;
 class QToolButton;
@@ -66,6 +68,14 @@ private:
     void toggleAttachMenu();
     void paste();
     void fieldTextChanged();
+    void fieldCaretMoved();
+    // The field's text, selection and (while the input method composes) composing caret.
+    DraftValue fieldValue() const;
+    // Shows the chat's draft as the state last wrote it, caret included.
+    void takeDraft();
+    // The suggestion menus' part of the key handling: true when they take the key. peek only
+    // asks (a shortcut override), it never acts.
+    bool suggestionKey(QKeyEvent *key, bool peek);
     void rebuildChips();
     void refreshSelects();
     void refreshControls();
