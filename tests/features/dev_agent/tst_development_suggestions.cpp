@@ -328,6 +328,9 @@ void TestDevelopmentSuggestions::queryShowsMatches()
     QCOMPARE(m_mentions->status(), QString());
     const DevelopmentSuggestionRow *first = m_mentions->rows().first();
     QCOMPARE(first->toolTip(), u"src/greeting.cpp"_s);
+    // The panel takes the height of its two rows, not that of the three kinds before them.
+    QTRY_COMPARE(m_mentions->scrollArea()->height(),
+                 m_mentions->rows().at(0)->height() + m_mentions->rows().at(1)->height());
 
     // Twenty matching entries give six rows; nothing of ".git" is ever offered.
     for (int i = 0; i < 5; ++i)

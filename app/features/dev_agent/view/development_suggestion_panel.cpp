@@ -124,7 +124,26 @@ void DevelopmentSuggestionPanel::setContent(const QString &heading,
         row->show();
     }
     m_scroll->setVisible(!m_rows.isEmpty());
+    fitRows();
+}
+
+void DevelopmentSuggestionPanel::fitRows()
+{
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    const int width = std::max(0, this->width() - margins.left() - margins.right());
+    int total = 0;
+    for (const DevelopmentSuggestionRow *row : std::as_const(m_rows))
+        total += row->heightForWidth(width);
+    // QScrollArea keeps the size hint of its first layout; the rows' own height wins here.
+    m_scroll->setMaximumHeight(total);
+    m_scroll->setMinimumHeight(std::min(total, DevelopmentSuggestionRow::kMinHeight));
     updateGeometry();
+}
+
+void DevelopmentSuggestionPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    fitRows();
 }
 
 QString DevelopmentSuggestionPanel::heading() const

@@ -39,7 +39,12 @@ public:
     // After the next frame, scrolls so the highlighted row stands in the middle of the panel.
     void scrollToHighlighted();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The scroll area takes the rows' height, no more; the panel's limit makes them scroll.
+    void fitRows();
     void centreHighlighted();
     void refreshStyle();
 
