@@ -2,7 +2,7 @@
 // in slices of AiDevelopmentPageState::kMentionWalkSlice children with the event loop running
 // between them, and prints the longest slice (the longest stall of the event loop; goal: about
 // the same for both sizes) and the time to rank the index after a keystroke (goal: at 200,000
-// within 12 times that at 20,000). Medians of five passes.
+// within 12 times that at 20,000). Medians of five walks and of 55 rankings per query.
 
 #include "features/dev_agent/page/ai_development_page_state.h"
 #include "features/dev_agent/page/attachment_mention.h"
@@ -26,6 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kFilesPerFolder = 99;
 constexpr int kPasses = 5;
+constexpr int kKeystrokes = 11;
 
 double milliseconds(Clock::duration duration)
 {
@@ -92,15 +93,18 @@ Figures measure(const QString &root)
         AttachmentMention mention(nullptr, 0);
         mention.paths = index.takeEntries();
         figures.entries = static_cast<qsizetype>(mention.paths->size());
-        // Every file matches "file": the partial sort sees the whole index.
+        // Every file matches "file": the partial sort sees the whole index. Each keystroke
+        // ranks the index the one before it ranked.
         for (const auto &[query, into] :
              {std::pair{u"file"_s, &broad}, std::pair{u"dir-17/file-4"_s, &narrow}}) {
-            mention.query = query;
-            const Clock::time_point begin = Clock::now();
-            mention.updateMatches();
-            into->push_back(milliseconds(Clock::now() - begin));
-            if (mention.matches.isEmpty())
-                qFatal("the query found nothing");
+            for (int keystroke = 0; keystroke < kKeystrokes; ++keystroke) {
+                mention.query = query;
+                const Clock::time_point begin = Clock::now();
+                mention.updateMatches();
+                into->push_back(milliseconds(Clock::now() - begin));
+                if (mention.matches.isEmpty())
+                    qFatal("the query found nothing");
+            }
         }
     }
     figures.longestSlice = median(slices);

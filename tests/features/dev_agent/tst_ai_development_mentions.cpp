@@ -406,6 +406,9 @@ void TestAiDevelopmentMentions::ranking_data()
     QTest::newRow("prefix of the path below a folder")
         << QStringList{u"src/app/x.cpp"_s, u"tests/src.cpp"_s} << u"@src"_s
         << QStringList{u"src"_s, u"src/app"_s, u"src/app/x.cpp"_s, u"tests/src.cpp"_s};
+    QTest::newRow("letters beyond ASCII")
+        << QStringList{u"docs/\u00dcn\u00efcode.TXT"_s, u"unicode.txt"_s} << u"@\u00dcN\u00cf"_s
+        << QStringList{u"docs/\u00dcn\u00efcode.TXT"_s};
     QTest::newRow("nothing matches") << QStringList{u"a.txt"_s} << u"@zzz"_s << QStringList{};
 }
 

@@ -4,6 +4,8 @@
 #include "features/dev_agent/engine/development_agent_runner.h"
 #include "features/dev_agent/engine/development_run_cancellation.h"
 #include "features/dev_agent/engine/development_search_path.h"
+#include "features/dev_agent/page/attachment_mention.h"
+#include "features/dev_agent/page/mention_path_index.h"
 #include "features/dev_agent/runtime/development_claude_plugins.h"
 #include "features/dev_agent/runtime/development_plugin_commands.h"
 #include "features/dev_agent/runtime/development_preparation.h"
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void codexTurnAsksTheGatewayWithTheSignInToken();
     void claudeTurnAsksTheGatewayThroughItsKeyHelper();
     void makeRunSkillsAreDiscovered();
+    void makeRunMentionsListTheScratchProject();
 
 private:
     // Lays out the tools of `make run` in the test's folder and puts them on the search path,
@@ -342,6 +345,27 @@ void TestDevAgentDevService::makeRunSkillsAreDiscovered()
         skills,
         (QList<DevelopmentPluginSkill>{{u"demo-tools:review"_s, u"Review the current change"_s},
                                        {u"demo-tools:explain"_s, QString()}}));
+}
+
+void TestDevAgentDevService::makeRunMentionsListTheScratchProject()
+{
+    useMakeRunTools();
+    const QString scratch = QStringLiteral(KESTRIN_TEST_BUILD_DIR) + u"/scratch-project"_s;
+    MentionPathIndex index(scratch, []() { return true; });
+    QCOMPARE(index.run(), MentionPathIndex::Progress::done);
+    AttachmentMention mention(nullptr, 0);
+    mention.paths = index.takeEntries();
+    QStringList found;
+    for (const MentionEntry &entry : std::as_const(*mention.paths))
+        found.append(entry.relativePath);
+    // Proposals applied during `make run` may have added more.
+    for (const QString &expected :
+         {u"README.md"_s, u"src"_s, u"src/main.cpp"_s, u"src/greeting.h"_s, u"src/greeting.cpp"_s})
+        QVERIFY2(found.contains(expected), qPrintable(expected));
+    mention.query = u"main"_s;
+    mention.updateMatches();
+    QVERIFY(!mention.matches.isEmpty());
+    QCOMPARE(mention.matches.first().attachment.path, scratch + u"/src/main.cpp"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDevAgentDevService)

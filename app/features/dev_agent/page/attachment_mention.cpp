@@ -11,22 +11,9 @@ namespace {
 struct Ranked
 {
     int rank;
-    const MentionEntry *entry;
+    std::size_t index;
+    QStringView path;
 };
-
-// -1 when the entry does not match.
-int rankOf(const MentionEntry &entry, const QString &query)
-{
-    if (entry.lowerPath == query)
-        return 0;
-    if (entry.lowerName == query)
-        return 1;
-    if (entry.lowerName.startsWith(query) || entry.lowerPath.startsWith(query))
-        return 2;
-    if (entry.lowerPath.contains(query))
-        return 3;
-    return -1;
-}
 
 } // namespace
 
@@ -41,11 +28,11 @@ void AttachmentMention::updateMatches()
     if (query.isEmpty() || !paths)
         return;
     std::vector<Ranked> ranked;
-    for (const MentionEntry &entry : std::as_const(*paths)) {
-        const int rank = rankOf(entry, query);
-        if (rank >= 0)
-            ranked.push_back({rank, &entry});
-    }
+    const MentionIndex &index = *paths;
+    ranked.reserve(index.size());
+    index.rank(query, [&ranked](MentionIndex::Rank rank, std::size_t at, QStringView path) {
+        ranked.push_back({rank, at, path});
+    });
     // Only the best few are shown: a partial sort keeps a keystroke linear in the index.
     const auto shown = std::min<std::size_t>(ranked.size(), kMatchLimit);
     std::partial_sort(ranked.begin(),
@@ -55,10 +42,10 @@ void AttachmentMention::updateMatches()
                           if (a.rank != b.rank)
                               return a.rank < b.rank;
                           // Code units, as stored.
-                          return a.entry->relativePath < b.entry->relativePath;
+                          return a.path < b.path;
                       });
     for (std::size_t i = 0; i < shown; ++i)
-        matches.append(*ranked[i].entry);
+        matches.append(index.at(ranked[i].index));
 }
 
 int AttachmentMention::rowCount() const

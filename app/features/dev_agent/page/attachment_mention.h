@@ -2,11 +2,11 @@
 
 #include "features/dev_agent/page/draft_value.h"
 #include "features/dev_agent/page/mention_entry.h"
+#include "features/dev_agent/page/mention_index.h"
 
 #include <QList>
 #include <QString>
 
-#include <deque>
 #include <memory>
 #include <optional>
 
@@ -32,9 +32,8 @@ public:
     QString query;
     // The walk of the project folder has been started.
     bool indexing = false;
-    // The project's files and folders in walk order; none until the walk has finished. A deque:
-    // growing it never moves what it holds, so no slice of the walk copies the whole index.
-    std::optional<std::deque<MentionEntry>> paths;
+    // The project's files and folders; none until the walk has finished.
+    std::optional<MentionIndex> paths;
     // The best entries for query, best first; at most kMatchLimit.
     QList<MentionEntry> matches;
     int highlighted = 0;

@@ -11,7 +11,4 @@ struct MentionEntry
     DevelopmentAttachment attachment;
     // Below the project folder, "/" between components.
     QString relativePath;
-    // relativePath and the name lower-cased once, when indexed, so a keystroke only compares.
-    QString lowerPath;
-    QString lowerName;
 };

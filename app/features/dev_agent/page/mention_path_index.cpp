@@ -87,11 +87,9 @@ void MentionPathIndex::add(const QString &name, bool folder)
                                 ? DevelopmentAttachmentKind::image
                                 : DevelopmentAttachmentKind::file;
     entry.relativePath = entry.attachment.path.mid(m_cut);
-    entry.lowerPath = entry.relativePath.toLower();
-    entry.lowerName = name.toLower();
     if (folder)
         m_stack.append(entry.attachment.path);
-    m_entries.push_back(std::move(entry));
+    m_entries.append(std::move(entry));
 }
 
 MentionPathIndex::Progress MentionPathIndex::step(qsizetype children)
@@ -115,7 +113,7 @@ MentionPathIndex::Progress MentionPathIndex::step(qsizetype children)
             m_abandoned = true;
             closeFolder();
             m_stack.clear();
-            m_entries.clear();
+            m_entries = MentionIndex();
             return Progress::abandoned;
         }
         ++handled;
@@ -149,7 +147,7 @@ MentionPathIndex::Progress MentionPathIndex::run()
     return progress;
 }
 
-std::deque<MentionEntry> MentionPathIndex::takeEntries()
+MentionIndex MentionPathIndex::takeEntries()
 {
     return std::exchange(m_entries, {});
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "features/dev_agent/page/mention_entry.h"
+#include "features/dev_agent/page/mention_index.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <deque>
 #include <functional>
 
 // The files and folders under a project folder for the "@" menu, walked depth first (the
@@ -29,7 +28,7 @@ public:
     // Steps to the end.
     Progress run();
     // The entries in walk order, once done.
-    std::deque<MentionEntry> takeEntries();
+    MentionIndex takeEntries();
     // Folders that could not be listed, or not to their end.
     qsizetype unlistedFolders() const { return m_unlisted; }
 
@@ -46,7 +45,7 @@ private:
     // The folder being listed: its path with a trailing "/" and its open stream.
     QString m_folder;
     void *m_stream = nullptr;
-    std::deque<MentionEntry> m_entries;
+    MentionIndex m_entries;
     qsizetype m_unlisted = 0;
     bool m_rootOpened = false;
     bool m_abandoned = false;
