@@ -55,16 +55,6 @@ QCoro::Task<DevelopmentAgent> catalogue(DevelopmentPreparation preparation)
     co_return agent;
 }
 
-// Free, so the frame outlives the lambda that started it.
-QCoro::Task<std::shared_ptr<DevelopmentReview>>
-holdTurn(ManualClock *clock, std::shared_ptr<DevelopmentRunCancellation> cancellation)
-{
-    QCoro::Task<> held = clock->wait(24h, cancellation->token());
-    co_await std::move(held);
-    cancellation->check();
-    co_return std::shared_ptr<DevelopmentReview>();
-}
-
 bool pressAction(QAbstractButton *button)
 {
     return ButtonDrive::drive(button, QStringLiteral("press action"));
@@ -164,13 +154,7 @@ void TestDevelopmentComposer::makeComposer(bool chinese, VantleBrightness bright
     m_state = std::make_unique<AiDevelopmentPageState>(
         *m_session->controller, *m_session->preferences, *m_clock);
     m_state->setPrepare(catalogue);
-    // Every turn holds until the page goes.
-    ManualClock *clock = m_clock.get();
-    m_state->setRunProject([clock](LocalDevelopmentProject,
-                                   LocalDevelopmentProject::Turn,
-                                   std::shared_ptr<DevelopmentRunCancellation> cancellation) {
-        return holdTurn(clock, std::move(cancellation));
-    });
+    holdEveryTurn(*m_state, *m_clock);
     m_state->setReadClipboardImage(
         [this]() -> QCoro::Task<std::optional<QByteArray>> { co_return m_clipboardImage; });
     m_state->setStrings(chinese ? AppStrings::chinese() : AppStrings::english());

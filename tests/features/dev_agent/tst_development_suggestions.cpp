@@ -55,16 +55,6 @@ QCoro::Task<DevelopmentAgent> catalogue(DevelopmentPreparation preparation)
     co_return agent;
 }
 
-// Free, so the frame outlives the lambda that started it.
-QCoro::Task<std::shared_ptr<DevelopmentReview>>
-holdTurn(ManualClock *clock, std::shared_ptr<DevelopmentRunCancellation> cancellation)
-{
-    QCoro::Task<> held = clock->wait(24h, cancellation->token());
-    co_await std::move(held);
-    cancellation->check();
-    co_return std::shared_ptr<DevelopmentReview>();
-}
-
 // Skills after the clock moves past an hour, or a failure when fails is set.
 QCoro::Task<QList<DevelopmentPluginSkill>> heldSkills(ManualClock *clock, int *loads, bool fails)
 {
@@ -201,17 +191,13 @@ void TestDevelopmentSuggestions::makeWindow(bool chinese, VantleBrightness brigh
     m_state = std::make_unique<AiDevelopmentPageState>(
         *m_session->controller, *m_session->preferences, *m_clock);
     m_state->setPrepare(catalogue);
-    ManualClock *clock = m_clock.get();
-    m_state->setRunProject([clock](LocalDevelopmentProject,
-                                   LocalDevelopmentProject::Turn,
-                                   std::shared_ptr<DevelopmentRunCancellation> cancellation) {
-        return holdTurn(clock, std::move(cancellation));
-    });
+    holdEveryTurn(*m_state, *m_clock);
     m_state->setPickAttachments(
         [this](DevelopmentAttachmentKind kind, QString) -> QCoro::Task<QStringList> {
             m_picked.append(kind);
             co_return QStringList{m_project + u"/README.md"_s};
         });
+    ManualClock *clock = m_clock.get();
     int *loads = &m_skillLoads;
     bool *fails = &m_skillsFail;
     m_state->setLoadSkills(
