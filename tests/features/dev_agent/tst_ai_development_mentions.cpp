@@ -63,15 +63,17 @@ struct ScriptedSkills
 {
     ManualClock *clock = nullptr;
     QStringList calls;
+    QList<QUrl> apiBaseUrls;
+    QStringList userIds;
     bool fail = false;
     std::shared_ptr<CancelToken> release = CancelToken::create();
 
     static QCoro::Task<QList<DevelopmentPluginSkill>>
     load(ScriptedSkills *script, QUrl apiBaseUrl, QString orgId, QString userId)
     {
-        Q_UNUSED(apiBaseUrl);
-        Q_UNUSED(userId);
         script->calls.append(orgId);
+        script->apiBaseUrls.append(apiBaseUrl);
+        script->userIds.append(userId);
         const bool fail = script->fail;
         QCoro::Task<> held = script->clock->wait(1h, script->release);
         co_await std::move(held);
@@ -880,6 +882,10 @@ void TestAiDevelopmentMentions::skillMenusShareOneLoad()
     const auto second = state->claudeSkillMenu();
     QVERIFY(first != second);
     QCOMPARE(m_skills.calls, QStringList{kOrgA});
+    // For the configuration's service and the user the page was opened for.
+    QCOMPARE(m_skills.apiBaseUrls, QList<QUrl>{m_session->controller->config().apiBaseUrl});
+    QCOMPARE(m_skills.userIds, QStringList{m_session->controller->user()->id});
+    QVERIFY(!m_skills.userIds.first().isEmpty());
     m_skills.finish();
     // Only the current menu is filled.
     QVERIFY(!first->skills);

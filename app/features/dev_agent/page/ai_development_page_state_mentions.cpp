@@ -423,7 +423,7 @@ AiDevelopmentPageState::loadClaudeSkillSuggestions(std::shared_ptr<ClaudeSkillMe
     if (m_claudeSkillCache && m_claudeSkillCache->first == menu->orgId) {
         loading = m_claudeSkillCache->second;
     } else {
-        const QUrl apiBaseUrl = QUrl(m_session.config().apiBaseUrl);
+        const QUrl apiBaseUrl = m_session.config().apiBaseUrl;
         const QString orgId = menu->orgId;
         const QString userId = m_workspaceUserId.value_or(QString());
         QCoro::Task<QList<DevelopmentPluginSkill>> task = m_loadSkills(apiBaseUrl, orgId, userId);
