@@ -25,10 +25,12 @@ if [ ! -x "$node" ]; then
     exit 1
 fi
 # The host names the private prefix; the scope names the demo account's folders, each part
-# URI-component encoded as the application writes it.
+# URI-component encoded as the application writes it. The demo account's id and its personal
+# organisation are the development service's (tests/support/dev_service/auth.h).
+demo_user=7d2c1f4e-9a3b-4c5d-8e6f-0a1b2c3d4e5f
 api_host=$("$node" -e 'process.stdout.write(new URL(process.argv[1]).hostname)' "$api_base_url")
 scope=$("$node" -e 'process.stdout.write(process.argv.slice(1).map(encodeURIComponent).join("/"))' \
-    "$api_base_url" user-demo personal-user-demo)
+    "$api_base_url" "$demo_user" "personal-$demo_user")
 case "$api_host" in
     "" | . | .. | */*)
         echo "prepare-dev-tools: not a host name: $api_host" >&2

@@ -2,15 +2,19 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_app_theme.h"
+#include "features/dev_agent/engine/development_run_cancellation.h"
+#include "features/dev_agent/page/ai_development_page_state.h"
 #include "features/dev_agent/page/development_turn.h"
 #include "features/dev_agent/page/project_workspace.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_route.h"
 #include "support/await_task.h"
+#include "support/manual_clock.h"
 #include "support/session_fixture.h"
 
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 // What the AI development page's tests share: a session in two team organisations, the first
@@ -49,6 +53,28 @@ struct PageWindow
         scope.show();
     }
 };
+
+// Free, so the frame outlives the lambda that started it.
+inline QCoro::Task<std::shared_ptr<DevelopmentReview>>
+holdTurn(ManualClock *clock, std::shared_ptr<DevelopmentRunCancellation> cancellation)
+{
+    using namespace std::chrono_literals;
+    QCoro::Task<> held = clock->wait(24h, cancellation->token());
+    co_await std::move(held);
+    cancellation->check();
+    co_return std::shared_ptr<DevelopmentReview>();
+}
+
+// Every turn of state holds until the page goes (or a day passes on clock).
+inline void holdEveryTurn(AiDevelopmentPageState &state, ManualClock &clock)
+{
+    ManualClock *held = &clock;
+    state.setRunProject([held](LocalDevelopmentProject,
+                               LocalDevelopmentProject::Turn,
+                               std::shared_ptr<DevelopmentRunCancellation> cancellation) {
+        return holdTurn(held, std::move(cancellation));
+    });
+}
 
 // A recorded chat with one finished turn of task.
 inline std::shared_ptr<ProjectWorkspace> recordedChat(const QString &task)

@@ -12,6 +12,7 @@
 #include "preparation_scripts_fixture.h"
 #include "support/await_task.h"
 #include "support/debug_print_capture.h"
+#include "support/dev_service/auth.h"
 #include "support/dev_service_fixtures.h"
 #include "support/fake_service.h"
 
@@ -200,10 +201,11 @@ DevelopmentAgent TestDevAgentDevService::prepareFor(const std::optional<QString>
     preparation.onProgress = [this](const QString &english, const QString &) {
         m_progress << english;
     };
-    preparation.orgId = u"personal-user-demo"_s;
+    // The demo account, whose folders `make run` fills.
+    preparation.orgId = u"personal-"_s + DevServiceDemo::kUserId;
     preparation.orgName = u"Personal"_s;
     preparation.requestedModel = model;
-    preparation.userId = u"user-demo"_s;
+    preparation.userId = DevServiceDemo::kUserId;
     preparation.workDirectory = m_dir->filePath(u"work"_s);
     QDir().mkpath(preparation.workDirectory);
     return awaitTask(prepareKestrinDevelopmentAgent(preparation, AppClock::system()), 60000);
@@ -333,10 +335,12 @@ void TestDevAgentDevService::claudeTurnAsksTheGatewayThroughItsKeyHelper()
 void TestDevAgentDevService::makeRunSkillsAreDiscovered()
 {
     useMakeRunTools();
-    const QList<DevelopmentPluginSkill> skills = awaitTask(
-        loadClaudePluginSkills(
-            m_service->baseUrl(), u"personal-user-demo"_s, u"user-demo"_s, AppClock::system()),
-        30000);
+    const QList<DevelopmentPluginSkill> skills =
+        awaitTask(loadClaudePluginSkills(m_service->baseUrl(),
+                                         u"personal-"_s + DevServiceDemo::kUserId,
+                                         DevServiceDemo::kUserId,
+                                         AppClock::system()),
+                  30000);
     QCOMPARE(
         skills,
         (QList<DevelopmentPluginSkill>{{u"demo-tools:review"_s, u"Review the current change"_s},

@@ -9,24 +9,32 @@
 #include "features/dev_agent/engine/development_run_cancellation.h"
 #include "features/dev_agent/page/ai_development_page_state.h"
 #include "features/dev_agent/page/project_workspace.h"
+#include "features/dev_agent/view/development_attach_menu.h"
 #include "features/dev_agent/view/development_composer.h"
 #include "features/dev_agent/view/development_voice_button.h"
 #include "platform/desktop/app_toast.h"
+#include "platform/desktop/desktop_popover_barrier.h"
 #include "platform/desktop/modal_select_field.h"
+#include "platform/navigation/app_navigator.h"
 #include "platform/speech/fake_speech_engine.h"
 #include "support/await_task.h"
 #include "support/button_drive.h"
 #include "support/manual_clock.h"
 #include "support/session_fixture.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -45,16 +53,6 @@ QCoro::Task<DevelopmentAgent> catalogue(DevelopmentPreparation preparation)
     agent.claudeModels = {u"sonnet"_s};
     agent.defaultModel = u"gpt"_s;
     co_return agent;
-}
-
-// Free, so the frame outlives the lambda that started it.
-QCoro::Task<std::shared_ptr<DevelopmentReview>>
-holdTurn(ManualClock *clock, std::shared_ptr<DevelopmentRunCancellation> cancellation)
-{
-    QCoro::Task<> held = clock->wait(24h, cancellation->token());
-    co_await std::move(held);
-    cancellation->check();
-    co_return std::shared_ptr<DevelopmentReview>();
 }
 
 bool pressAction(QAbstractButton *button)
@@ -87,13 +85,22 @@ private Q_SLOTS:
     void dictationFailures();
     void lockingStopsDictation();
     void attachMenu();
+    void attachMenuGeometry_data();
+    void attachMenuGeometry();
+    void attachMenuKeys_data();
+    void attachMenuKeys();
     void modelOptions();
     void accessibleActions();
     void screenshots_data();
     void screenshots();
 
 private:
-    void makeComposer(bool chinese = false, VantleBrightness brightness = VantleBrightness::Light);
+    // The composer at the top of a page in a navigator, which shows the popovers.
+    void makeComposer(bool chinese = false,
+                      VantleBrightness brightness = VantleBrightness::Light,
+                      QSize window = QSize(560, 420));
+    QPushButton *attachRow(int index) const;
+    QWidget *attachPanel() const;
     bool sent() const { return !m_chat->turns.isEmpty() || !m_chat->queue.isEmpty(); }
 
     std::unique_ptr<QTemporaryDir> m_data;
@@ -104,6 +111,7 @@ private:
     std::unique_ptr<AiDevelopmentPageState> m_state;
     std::unique_ptr<ThemeScope> m_theme;
     AppStringsScope *m_strings = nullptr;
+    AppNavigator *m_navigator = nullptr;
     DevelopmentComposer *m_composer = nullptr;
     std::shared_ptr<ProjectWorkspace> m_chat;
     std::optional<QByteArray> m_clipboardImage;
@@ -129,6 +137,7 @@ void TestDevelopmentComposer::cleanup()
     AppToast::hide();
     m_theme.reset();
     m_composer = nullptr;
+    m_navigator = nullptr;
     m_chat.reset();
     m_state.reset();
     // The held turns end with the page; let them finish before the clock goes.
@@ -140,18 +149,12 @@ void TestDevelopmentComposer::cleanup()
     m_folders.reset();
 }
 
-void TestDevelopmentComposer::makeComposer(bool chinese, VantleBrightness brightness)
+void TestDevelopmentComposer::makeComposer(bool chinese, VantleBrightness brightness, QSize window)
 {
     m_state = std::make_unique<AiDevelopmentPageState>(
         *m_session->controller, *m_session->preferences, *m_clock);
     m_state->setPrepare(catalogue);
-    // Every turn holds until the page goes.
-    ManualClock *clock = m_clock.get();
-    m_state->setRunProject([clock](LocalDevelopmentProject,
-                                   LocalDevelopmentProject::Turn,
-                                   std::shared_ptr<DevelopmentRunCancellation> cancellation) {
-        return holdTurn(clock, std::move(cancellation));
-    });
+    holdEveryTurn(*m_state, *m_clock);
     m_state->setReadClipboardImage(
         [this]() -> QCoro::Task<std::optional<QByteArray>> { co_return m_clipboardImage; });
     m_state->setStrings(chinese ? AppStrings::chinese() : AppStrings::english());
@@ -166,10 +169,17 @@ void TestDevelopmentComposer::makeComposer(bool chinese, VantleBrightness bright
     m_theme = std::make_unique<ThemeScope>(VantleAppTheme::standard(brightness));
     m_strings = new AppStringsScope(chinese ? AppStrings::chinese() : AppStrings::english());
     m_theme->setChild(m_strings);
+    m_navigator = new AppNavigator;
+    m_strings->setChild(m_navigator);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
     m_composer = new DevelopmentComposer(*m_state, m_chat, *m_speech);
-    m_strings->setChild(m_composer);
+    column->addWidget(m_composer);
+    column->addStretch(1);
+    m_navigator->push(AppRoute::page(page, u"page"_s));
     m_state->setViewContext(m_composer);
-    m_theme->resize(560, 180);
+    m_theme->resize(window);
     m_theme->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_theme.get()));
     m_composer->field()->setFocus();
@@ -423,6 +433,21 @@ void TestDevelopmentComposer::lockingStopsDictation()
     QCOMPARE(m_composer->field()->toPlainText(), QString());
 }
 
+QPushButton *TestDevelopmentComposer::attachRow(int index) const
+{
+    DevelopmentAttachMenu *menu = m_composer->attachMenu();
+    return menu && index < menu->rows().size() ? menu->rows().at(index) : nullptr;
+}
+
+QWidget *TestDevelopmentComposer::attachPanel() const
+{
+    DevelopmentAttachMenu *menu = m_composer->attachMenu();
+    auto *barrier = m_navigator->currentRoute()
+                        ? qobject_cast<DesktopPopoverBarrier *>(m_navigator->currentRoute()->widget)
+                        : nullptr;
+    return menu && barrier && barrier->isAncestorOf(menu) ? barrier->panel() : nullptr;
+}
+
 void TestDevelopmentComposer::attachMenu()
 {
     makeComposer();
@@ -432,23 +457,123 @@ void TestDevelopmentComposer::attachMenu()
             asked.append(kind);
             co_return QStringList{u"/work/Shot.GIF"_s};
         });
-    QMenu *menu = m_composer->attachMenu();
-    QStringList labels;
-    for (QAction *action : menu->actions())
-        labels.append(action->text());
-    QCOMPARE(labels, (QStringList{u"Files"_s, u"Images"_s, u"Folder"_s}));
+    QVERIFY(!m_composer->attachMenu());
     QTest::mouseClick(m_composer->attachButton(), Qt::LeftButton);
-    QTRY_VERIFY(menu->isVisible());
-    QCOMPARE(menu->width(), 184);
-    const QPoint below = m_composer->attachButton()->mapToGlobal(
-        QPoint(0, m_composer->attachButton()->height() + 6));
-    QCOMPARE(menu->pos(), below);
-    menu->actions().at(0)->trigger();
-    QVERIFY(!menu->isVisible());
+    QTRY_VERIFY(m_composer->attachMenu());
+    QVERIFY(m_composer->attachMenu()->isVisible());
+    QStringList labels;
+    for (QPushButton *row : m_composer->attachMenu()->rows())
+        labels.append(row->text());
+    QCOMPARE(labels, (QStringList{u"Files"_s, u"Images"_s, u"Folder"_s}));
+    for (QPushButton *row : m_composer->attachMenu()->rows()) {
+        QVERIFY(row->height() >= 48);
+        QVERIFY(!row->icon().isNull());
+        QCOMPARE(row->iconSize(), QSize(20, 20));
+    }
+    QTest::mouseClick(attachRow(0), Qt::LeftButton);
+    QVERIFY(!m_composer->attachMenu());
     QTRY_COMPARE(m_chat->attachments.size(), 1);
     QVERIFY(m_chat->attachments.first().kind == DevelopmentAttachmentKind::image);
     QCOMPARE(asked.size(), 1);
     QVERIFY(asked.first() == DevelopmentAttachmentKind::file);
+
+    // A press beside the menu closes it; so does a press on its button (the barrier takes it).
+    QTest::mouseClick(m_composer->attachButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_composer->attachMenu());
+    const QPoint button = m_composer->attachButton()->mapTo(m_navigator, QPoint(4, 4));
+    QTest::mouseClick(m_navigator->currentRoute()->widget, Qt::LeftButton, {}, button);
+    QVERIFY(!m_composer->attachMenu());
+    QCOMPARE(asked.size(), 1);
+}
+
+void TestDevelopmentComposer::attachMenuGeometry_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("maxHeight");
+    QTest::addColumn<bool>("below");
+
+    QTest::newRow("roomy window") << QSize(560, 420) << 184 << 231 << true;
+    QTest::newRow("tall window caps at 320") << QSize(560, 900) << 184 << 320 << true;
+    QTest::newRow("narrow window") << QSize(150, 420) << 150 << 231 << true;
+    // 0.55 x 180 leaves less than the three rows: they scroll, and the menu goes above.
+    QTest::newRow("short window") << QSize(560, 180) << 184 << 99 << false;
+}
+
+void TestDevelopmentComposer::attachMenuGeometry()
+{
+    QFETCH(QSize, window);
+    QFETCH(int, width);
+    QFETCH(int, maxHeight);
+    QFETCH(bool, below);
+
+    makeComposer(false, VantleBrightness::Light, window);
+    QTest::mouseClick(m_composer->attachButton(), Qt::LeftButton);
+    QTRY_VERIFY(attachPanel());
+    QWidget *panel = attachPanel();
+    QTRY_VERIFY(panel->isVisible());
+    QCOMPARE(panel->width(), width);
+    QVERIFY2(panel->height() <= maxHeight, qPrintable(QString::number(panel->height())));
+    const QRect button(m_composer->attachButton()->mapTo(m_navigator, QPoint(0, 0)),
+                       m_composer->attachButton()->size());
+    if (below) {
+        // Under the button's leading edge, pushed inside the window when it does not fit.
+        const QPoint under(std::min(button.left(), window.width() - width),
+                           button.bottom() + 1 + 6);
+        QCOMPARE(panel->geometry().topLeft(), under);
+        QVERIFY(panel->height() >= 3 * 48);
+    } else {
+        QCOMPARE(panel->height(), maxHeight);
+        QVERIFY(!panel->geometry().intersects(button));
+        auto *scroll = m_composer->attachMenu()->findChild<QScrollArea *>();
+        QVERIFY(scroll && scroll->verticalScrollBar()->maximum() > 0);
+    }
+}
+
+void TestDevelopmentComposer::attachMenuKeys_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("chosen");
+
+    QTest::newRow("enter on the first") << QList<int>{Qt::Key_Return} << 0;
+    QTest::newRow("down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter} << 2;
+    QTest::newRow("down wraps to the first")
+        << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 0;
+    QTest::newRow("up wraps to the last") << QList<int>{Qt::Key_Up, Qt::Key_Return} << 2;
+    QTest::newRow("escape closes") << QList<int>{Qt::Key_Escape} << -1;
+}
+
+void TestDevelopmentComposer::attachMenuKeys()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, chosen);
+
+    makeComposer();
+    QList<DevelopmentAttachmentKind> asked;
+    m_state->setPickAttachments(
+        [&asked](DevelopmentAttachmentKind kind, QString) -> QCoro::Task<QStringList> {
+            asked.append(kind);
+            co_return QStringList{};
+        });
+    m_composer->attachButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_composer->attachButton(), Qt::Key_Space);
+    QTRY_VERIFY(m_composer->attachMenu());
+    QCOMPARE(QApplication::focusWidget(), attachRow(0));
+    for (int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(!m_composer->attachMenu());
+    const QList<DevelopmentAttachmentKind> kinds{DevelopmentAttachmentKind::file,
+                                                 DevelopmentAttachmentKind::image,
+                                                 DevelopmentAttachmentKind::folder};
+    if (chosen < 0) {
+        QTest::qWait(10);
+        QVERIFY(asked.isEmpty());
+        // The focus goes back to the button that opened the menu.
+        QCOMPARE(QApplication::focusWidget(), m_composer->attachButton());
+    } else {
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY(asked.first() == kinds.at(chosen));
+    }
 }
 
 void TestDevelopmentComposer::modelOptions()
@@ -475,9 +600,22 @@ void TestDevelopmentComposer::accessibleActions()
     QVERIFY(pressAction(voice));
     QVERIFY(!voice->isListening());
     QVERIFY(pressAction(m_composer->attachButton()));
-    QTRY_VERIFY(m_composer->attachMenu()->isVisible());
+    QTRY_VERIFY(m_composer->attachMenu());
     QVERIFY(pressAction(m_composer->attachButton()));
-    QVERIFY(!m_composer->attachMenu()->isVisible());
+    QVERIFY(!m_composer->attachMenu());
+    QList<DevelopmentAttachmentKind> asked;
+    m_state->setPickAttachments(
+        [&asked](DevelopmentAttachmentKind kind, QString) -> QCoro::Task<QStringList> {
+            asked.append(kind);
+            co_return QStringList{};
+        });
+    QVERIFY(pressAction(m_composer->attachButton()));
+    QTRY_VERIFY(attachRow(1));
+    QVERIFY(pressAction(attachRow(1)));
+    // A push button's press action animates the click first.
+    QTRY_VERIFY(!m_composer->attachMenu());
+    QTRY_COMPARE(asked.size(), 1);
+    QVERIFY(asked.first() == DevelopmentAttachmentKind::image);
     QVERIFY(pressAction(m_composer->sendButton()));
     QTRY_VERIFY(sent());
 }
@@ -515,13 +653,15 @@ void TestDevelopmentComposer::screenshots()
     const QString folder = u"/tmp/shots/dev_agent"_s;
     QDir().mkpath(folder);
     const QString tag = u"%1_%2"_s.arg(chinese ? u"zh"_s : u"en"_s, dark ? u"dark"_s : u"light"_s);
-    QVERIFY(m_theme->grab().save(folder + u"/composer_"_s + tag + u".png"_s));
+    QVERIFY(m_composer->grab().save(folder + u"/composer_"_s + tag + u".png"_s));
     QTest::mouseClick(m_composer->attachButton(), Qt::LeftButton);
-    QTRY_VERIFY(m_composer->attachMenu()->isVisible());
-    QVERIFY(m_composer->attachMenu()->grab().save(folder + u"/composer_menu_"_s + tag + u".png"_s));
-    m_composer->attachMenu()->hide();
+    QTRY_VERIFY(attachPanel());
+    QCoreApplication::processEvents();
+    // The window, so the menu shows where it opens.
+    QVERIFY(m_theme->grab().save(folder + u"/composer_menu_"_s + tag + u".png"_s));
+    m_navigator->pop();
     m_composer->setLocked(true);
-    QVERIFY(m_theme->grab().save(folder + u"/composer_locked_"_s + tag + u".png"_s));
+    QVERIFY(m_composer->grab().save(folder + u"/composer_locked_"_s + tag + u".png"_s));
 }
 
 QTEST_MAIN(TestDevelopmentComposer)

@@ -10,9 +10,11 @@
 #include "features/dev_agent/view/development_command_approval_dialog.h"
 #include "features/dev_agent/view/development_composer.h"
 #include "features/dev_agent/view/development_disclosure_button.h"
+#include "features/dev_agent/view/development_mention_menu.h"
 #include "features/dev_agent/view/development_plugins_dialog.h"
 #include "features/dev_agent/view/development_project_sidebar.h"
 #include "features/dev_agent/view/development_review_panel.h"
+#include "features/dev_agent/view/development_skill_menu.h"
 #include "features/dev_agent/view/development_turn_row.h"
 #include "features/dev_agent/view/development_workspace_footer.h"
 #include "features/dev_agent/view/development_workspace_model.h"
@@ -266,8 +268,13 @@ void AiDevelopmentPage::setupContent()
     connect(m_reviewPanel, &DevelopmentReviewPanel::shownChanged, m_reviewSlot, [this](bool shown) {
         m_reviewSlot->setVisible(shown);
     });
-    m_mentionSlot = slotWidget(u"ai-development-mention-menu"_s);
-    m_skillSlot = slotWidget(u"ai-development-skill-menu"_s);
+    // The open suggestion menu stands between the list and the composer.
+    m_mentionSlot = slotWidget(u"ai-development-mention-slot"_s);
+    m_mentionMenu = new DevelopmentMentionMenu(*m_state, m_mentionSlot);
+    m_mentionSlot->layout()->addWidget(m_mentionMenu);
+    m_skillSlot = slotWidget(u"ai-development-skill-slot"_s);
+    m_skillMenu = new DevelopmentSkillMenu(*m_state, m_skillSlot);
+    m_skillSlot->layout()->addWidget(m_skillMenu);
     m_composerSlot = slotWidget(u"ai-development-composer"_s);
     row->addWidget(main, 1);
     m_body->addWidget(m_workspace);
@@ -325,6 +332,9 @@ void AiDevelopmentPage::refresh()
     m_modelsRing->setAccessibleName(texts.loadingModels());
     m_body->setCurrentWidget(m_workspace);
     fillBackground(m_sidebar, theme.scheme.surfaceContainerLow);
+    // Before the layout, whose menu budget follows whether a menu shows.
+    m_mentionSlot->setVisible(m_mentionMenu->refresh());
+    m_skillSlot->setVisible(m_skillMenu->refresh());
     applyLayout();
 
     const std::shared_ptr<ProjectWorkspace> chat = m_state->workspace();

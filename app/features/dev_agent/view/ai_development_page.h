@@ -12,7 +12,9 @@
 class AiDevelopmentPageState;
 class AppClock;
 class CircularProgressIndicator;
+class DevelopmentMentionMenu;
 class DevelopmentReviewPanel;
+class DevelopmentSkillMenu;
 class DevelopmentWorkspaceModel;
 class PageAppBar;
 class PageScaffold;
@@ -48,6 +50,8 @@ public:
     QWidget *sidebar() const { return m_sidebar; }
     QWidget *reviewSlot() const { return m_reviewSlot; }
     QWidget *composerSlot() const { return m_composerSlot; }
+    DevelopmentMentionMenu *mentionMenu() const { return m_mentionMenu; }
+    DevelopmentSkillMenu *skillMenu() const { return m_skillMenu; }
     bool isProjectsSectionExpanded() const { return m_projectsExpanded; }
     // Lays out now what a state change scheduled.
     void flush();
@@ -84,7 +88,9 @@ private:
     QWidget *m_reviewSlot = nullptr;
     DevelopmentReviewPanel *m_reviewPanel = nullptr;
     QWidget *m_mentionSlot = nullptr;
+    DevelopmentMentionMenu *m_mentionMenu = nullptr;
     QWidget *m_skillSlot = nullptr;
+    DevelopmentSkillMenu *m_skillMenu = nullptr;
     QWidget *m_composerSlot = nullptr;
     // One list per chat shown so far, dropped with its chat.
     QHash<const ProjectWorkspace *, std::shared_ptr<ChatList>> m_chatLists;

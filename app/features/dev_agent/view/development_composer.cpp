@@ -6,16 +6,21 @@
 #include "features/dev_agent/engine/development_access.h"
 #include "features/dev_agent/page/ai_development_page_state.h"
 #include "features/dev_agent/page/project_workspace.h"
+#include "features/dev_agent/view/development_attach_menu.h"
 #include "features/dev_agent/view/development_composer_glyphs.h"
 #include "features/dev_agent/view/development_voice_button.h"
 #include "features/dev_agent/view/development_workspace_texts.h"
 #include "features/image/page/image_wrap_layout.h"
+#include "platform/desktop/desktop_popover_route.h"
 #include "platform/desktop/modal_select_field.h"
 #include "platform/desktop/modal_select_option.h"
+#include "platform/navigation/app_navigator.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -31,7 +36,7 @@ namespace {
 
 constexpr int kGap = 8;
 constexpr int kIcon = 20;
-constexpr int kAttachMenuWidth = 184;
+constexpr int kAttachMenuGap = 6;
 constexpr int kAccessMenuWidth = 284;
 constexpr int kModelMenuWidth = 256;
 constexpr int kAccessCap = 184;
@@ -95,14 +100,19 @@ DevelopmentComposer::DevelopmentComposer(AiDevelopmentPageState &state,
     m_field->setObjectName(u"ai-development-composer-field"_s);
     m_field->setFrameShape(QFrame::NoFrame);
     m_field->setContextMenuPolicy(Qt::DefaultContextMenu);
-    m_field->setPlainText(m_chat->input);
-    m_field->moveCursor(QTextCursor::End);
+    takeDraft();
     m_field->installEventFilter(this);
     m_field->setOnSend([this]() {
         if (!m_locked && canSend())
             send();
     });
     connect(m_field, &QPlainTextEdit::textChanged, this, [this]() { fieldTextChanged(); });
+    connect(m_field, &QPlainTextEdit::cursorPositionChanged, this, [this]() { fieldCaretMoved(); });
+    connect(m_field, &QPlainTextEdit::selectionChanged, this, [this]() { fieldCaretMoved(); });
+    connect(&m_state, &AiDevelopmentPageState::draftReplaced, this, [this](ProjectWorkspace *chat) {
+        if (chat == m_chat.get())
+            takeDraft();
+    });
     column->addWidget(m_field, 1);
 
     auto *row = new QHBoxLayout;
@@ -113,31 +123,7 @@ DevelopmentComposer::DevelopmentComposer(AiDevelopmentPageState &state,
     group->setContentsMargins(0, 0, 0, 0);
 
     m_attach = iconButton(u"ai-development-attach"_s, m_group);
-    m_attachMenu = new QMenu(m_attach);
-    m_attachMenu->setObjectName(u"ai-development-attach-menu"_s);
-    m_attachMenu->setFixedWidth(kAttachMenuWidth);
-    for (DevelopmentAttachmentKind kind : {DevelopmentAttachmentKind::file,
-                                           DevelopmentAttachmentKind::image,
-                                           DevelopmentAttachmentKind::folder}) {
-        QAction *action = m_attachMenu->addAction(QString());
-        action->setData(int(kind));
-        connect(action, &QAction::triggered, this, [this, kind]() {
-            m_attachMenu->hide();
-            runDetached(m_state.addAttachments(kind));
-        });
-    }
-    connect(m_attach, &QToolButton::clicked, this, [this]() {
-        if (m_attachMenu->isVisible()) {
-            m_attachMenu->hide();
-            return;
-        }
-        const QWidget *window = this->window();
-        const int width = std::min(kAttachMenuWidth, window->width());
-        m_attachMenu->setFixedWidth(width);
-        m_attachMenu->setMaximumHeight(std::min(int(window->height() * 0.55), 320));
-        const QPoint below = m_attach->mapToGlobal(QPoint(0, m_attach->height() + 6));
-        m_attachMenu->popup(below);
-    });
+    connect(m_attach, &QToolButton::clicked, this, [this]() { toggleAttachMenu(); });
     group->addWidget(m_attach);
 
     m_voice = new DevelopmentVoiceButton(m_field, speech, m_group);
@@ -186,6 +172,56 @@ DevelopmentComposer::DevelopmentComposer(AiDevelopmentPageState &state,
 
 DevelopmentComposer::~DevelopmentComposer() = default;
 
+DevelopmentAttachMenu *DevelopmentComposer::attachMenu() const
+{
+    // A popped menu lingers until its deferred deletion; it no longer counts as open.
+    if (!m_attachMenu)
+        return nullptr;
+    const AppNavigator *navigator = AppNavigator::of(m_attachMenu);
+    return navigator && navigator->routeOf(m_attachMenu) ? m_attachMenu.data() : nullptr;
+}
+
+void DevelopmentComposer::toggleAttachMenu()
+{
+    if (DevelopmentAttachMenu *open = attachMenu()) {
+        if (AppNavigator *navigator = AppNavigator::of(open); navigator->isCurrent(open))
+            navigator->pop();
+        return;
+    }
+    AppNavigator *navigator = AppNavigator::rootOf(this);
+    if (!navigator)
+        return;
+    const VantleColorScheme &scheme = ThemeScope::of(this).scheme;
+    QList<DevelopmentAttachMenu::Entry> entries;
+    for (DevelopmentAttachmentKind kind : {DevelopmentAttachmentKind::file,
+                                           DevelopmentAttachmentKind::image,
+                                           DevelopmentAttachmentKind::folder})
+        entries.append({kind,
+                        m_state.attachmentLabel(kind),
+                        glyphIcon(kindGlyph(kind), this, scheme.onSurfaceVariant)});
+    auto *menu = new DevelopmentAttachMenu(entries, this);
+    menu->setAccessibleName(DevelopmentWorkspaceTexts::of(this).addAttachments());
+    const QSize limits = DevelopmentAttachMenu::outerLimits(window()->size());
+    const int padding = DesktopPopoverPanelStyle::menu(ThemeScope::of(this)).padding;
+    menu->setFixedWidth(std::max(0, limits.width() - 2 * padding));
+    menu->setMaximumHeight(std::max(0, limits.height() - 2 * padding));
+    connect(menu, &DevelopmentAttachMenu::chosen, this, [this](DevelopmentAttachmentKind kind) {
+        runDetached(m_state.addAttachments(kind));
+    });
+    DesktopPopoverOptions options;
+    options.anchor = m_attach;
+    options.gap = kAttachMenuGap;
+    // The width rule is the window's, so nothing is kept free around the panel.
+    options.insetPadding = 0;
+    options.panelStyle = &DesktopPopoverPanelStyle::menu;
+    options.name = u"ai-development-attach-menu"_s;
+    m_attachMenu = menu;
+    AppRoute route = desktopPopoverRoute(navigator, this, menu, options);
+    // Closing is watched through the menu itself; the result carries nothing.
+    QCoro::Task<AppNavigator::Result> pending = navigator->push(std::move(route));
+    Q_UNUSED(pending);
+}
+
 void DevelopmentComposer::setLocked(bool locked)
 {
     if (m_locked == locked)
@@ -205,19 +241,98 @@ void DevelopmentComposer::send()
 {
     m_state.run();
     // The state empties the draft it took.
-    if (m_field->toPlainText() != m_chat->input) {
-        m_settingText = true;
-        m_field->replaceText(m_chat->input);
-        m_settingText = false;
-    }
+    if (m_field->toPlainText() != m_chat->input)
+        takeDraft();
     refresh();
+}
+
+DraftValue DevelopmentComposer::fieldValue() const
+{
+    const QTextCursor cursor = m_field->textCursor();
+    // toPlainText gives Shift+Enter's line separator as a plain line break, one for one.
+    DraftValue value;
+    value.text = m_field->toPlainText();
+    value.selectionStart = cursor.selectionStart();
+    value.selectionEnd = cursor.selectionEnd();
+    return value;
+}
+
+void DevelopmentComposer::takeDraft()
+{
+    const DraftValue value = m_chat->draftValue();
+    m_settingText = true;
+    if (m_field->toPlainText() != value.text)
+        m_field->replaceText(value.text);
+    QTextCursor cursor = m_field->textCursor();
+    cursor.setPosition(int(value.selectionStart));
+    cursor.setPosition(int(value.selectionEnd), QTextCursor::KeepAnchor);
+    m_field->setTextCursor(cursor);
+    m_settingText = false;
 }
 
 void DevelopmentComposer::fieldTextChanged()
 {
-    // toPlainText gives Shift+Enter's line separator as a plain line break.
-    m_chat->input = m_field->toPlainText();
+    const DraftValue value = fieldValue();
+    if (m_settingText || m_voice->isWriting()) {
+        // Dictation, a send or the state's own rewrite: stored, not analysed.
+        m_chat->setDraftValue(value);
+    } else if (m_field->isComposing()) {
+        // The input method composes: no menu opens from a draft being composed.
+        m_chat->setDraftValue(value);
+        m_state.closeMention(m_chat);
+    } else {
+        m_state.editDraft(m_chat, value);
+    }
     refreshControls();
+}
+
+void DevelopmentComposer::fieldCaretMoved()
+{
+    if (m_settingText)
+        return;
+    const DraftValue value = fieldValue();
+    // An edit moves the caret too; its textChanged stores the value.
+    if (value.text != m_chat->input || value == m_chat->draftValue())
+        return;
+    m_state.moveDraftCaret(m_chat, value);
+}
+
+bool DevelopmentComposer::suggestionKey(QKeyEvent *key, bool peek)
+{
+    using Key = AiDevelopmentPageState::SuggestionKey;
+    using Phase = AiDevelopmentPageState::KeyPhase;
+    constexpr Qt::KeyboardModifiers held =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (m_locked || (key->modifiers() & held) || m_field->isComposing())
+        return false;
+    Key which = Key::escape;
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        which = Key::escape;
+        break;
+    case Qt::Key_Up:
+        which = Key::up;
+        break;
+    case Qt::Key_Down:
+        which = Key::down;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        which = Key::enter;
+        break;
+    case Qt::Key_Tab:
+        which = Key::tab;
+        break;
+    default:
+        return false;
+    }
+    // A held key sends repeated presses (each after a release marked as repeated).
+    const Phase phase = key->type() == QEvent::KeyRelease ? Phase::release
+                        : key->isAutoRepeat()             ? Phase::repeat
+                                                          : Phase::press;
+    if (peek)
+        return m_state.suggestionKeyDecision(m_chat, which, Phase::press).handled;
+    return m_state.handleSuggestionKey(m_chat, which, phase);
 }
 
 void DevelopmentComposer::paste()
@@ -267,6 +382,25 @@ bool DevelopmentComposer::eventFilter(QObject *watched, QEvent *event)
                     paste();
                 return true;
             }
+            // After the modifier and preedit checks, before Enter sends.
+            if (suggestionKey(key, event->type() == QEvent::ShortcutOverride)) {
+                key->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            if (suggestionKey(static_cast<QKeyEvent *>(event), false)) {
+                event->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::InputMethod) {
+            if (!static_cast<QInputMethodEvent *>(event)->preeditString().isEmpty())
+                m_state.closeMention(m_chat);
+        } else if (event->type() == QEvent::FocusOut) {
+            // A window switch or the field's own context menu is no move away from the field;
+            // suggestion rows take no focus, so pressing one never lands here.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_state.closeMention(m_chat);
         } else if (event->type() == QEvent::ContextMenu) {
             auto *request = static_cast<QContextMenuEvent *>(event);
             QMenu *menu = fieldMenu(request->pos());
@@ -280,11 +414,8 @@ bool DevelopmentComposer::eventFilter(QObject *watched, QEvent *event)
 
 void DevelopmentComposer::refresh()
 {
-    if (!m_settingText && m_field->toPlainText() != m_chat->input) {
-        m_settingText = true;
-        m_field->replaceText(m_chat->input);
-        m_settingText = false;
-    }
+    if (!m_settingText && m_field->toPlainText() != m_chat->input)
+        takeDraft();
     rebuildChips();
     refreshSelects();
     refreshControls();
@@ -419,8 +550,6 @@ void DevelopmentComposer::refreshTexts()
     m_field->setAccessibleName(texts.composerHint());
     m_attach->setToolTip(texts.addAttachments());
     m_attach->setAccessibleName(texts.addAttachments());
-    for (QAction *action : m_attachMenu->actions())
-        action->setText(m_state.attachmentLabel(DevelopmentAttachmentKind(action->data().toInt())));
     m_voice->setTooltips(texts.voiceInput(), texts.stopVoiceInput());
     m_retry->setToolTip(texts.retryLoadingModels());
     m_retry->setAccessibleName(texts.retryLoadingModels());
@@ -438,21 +567,7 @@ void DevelopmentComposer::refreshStyle()
             .arg(scheme.surfaceContainerLow.name(QColor::HexArgb),
                  scheme.outlineVariant.name(QColor::HexArgb)));
     m_field->setStyleSheet(u"QPlainTextEdit { background: transparent; border: none; }"_s);
-    // The menu is a window of its own: it takes the scheme's colours here, not from the scope.
-    m_attachMenu->setStyleSheet(
-        u"QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px 0; }"
-        "QMenu::item { min-height: 48px; padding: 0 16px 0 12px; }"
-        "QMenu::item:selected { background: %4; }"
-        "QMenu::icon { padding-left: 12px; }"_s.arg(
-            scheme.surfaceContainer.name(QColor::HexArgb),
-            scheme.onSurface.name(QColor::HexArgb),
-            scheme.outlineVariant.name(QColor::HexArgb),
-            scheme.surfaceContainerHighest.name(QColor::HexArgb)));
     m_attach->setIcon(glyphIcon(Glyph::add, this, scheme.onSurfaceVariant));
-    for (QAction *action : m_attachMenu->actions())
-        action->setIcon(glyphIcon(kindGlyph(DevelopmentAttachmentKind(action->data().toInt())),
-                                  this,
-                                  scheme.onSurfaceVariant));
     const bool listening = m_voice->isListening();
     m_voice->setIcon(glyphIcon(listening ? Glyph::stop : Glyph::microphone,
                                this,

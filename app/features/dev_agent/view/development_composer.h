@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/dev_agent/page/draft_value.h"
 #include "platform/scope_follower.h"
 
 #include <QFrame>
@@ -9,11 +10,13 @@
 #include <memory>
 
 class AiDevelopmentPageState;
+class DevelopmentAttachMenu;
 class ChatComposer;
 class DevelopmentVoiceButton;
 class ModalSelectField;
 class ProjectWorkspace;
 class QAction;
+class QKeyEvent;
 class QLayout;
 class QMenu;
 class QToolButton;
@@ -44,7 +47,8 @@ public:
 
     ChatComposer *field() const { return m_field; }
     QToolButton *attachButton() const { return m_attach; }
-    QMenu *attachMenu() const { return m_attachMenu; }
+    // The open attachment menu, none while it is closed.
+    DevelopmentAttachMenu *attachMenu() const;
     DevelopmentVoiceButton *voiceButton() const { return m_voice; }
     ModalSelectField *accessSelect() const { return m_accessSelect; }
     ModalSelectField *modelSelect() const { return m_modelSelect; }
@@ -61,8 +65,17 @@ protected:
 
 private:
     void send();
+    void toggleAttachMenu();
     void paste();
     void fieldTextChanged();
+    void fieldCaretMoved();
+    // The field's text, selection and (while the input method composes) composing caret.
+    DraftValue fieldValue() const;
+    // Shows the chat's draft as the state last wrote it, caret included.
+    void takeDraft();
+    // The suggestion menus' part of the key handling: true when they take the key. peek only
+    // asks (a shortcut override), it never acts.
+    bool suggestionKey(QKeyEvent *key, bool peek);
     void rebuildChips();
     void refreshSelects();
     void refreshControls();
@@ -78,7 +91,7 @@ private:
     QLayout *m_chipsLayout = nullptr;
     ChatComposer *m_field = nullptr;
     QToolButton *m_attach = nullptr;
-    QMenu *m_attachMenu = nullptr;
+    QPointer<DevelopmentAttachMenu> m_attachMenu;
     DevelopmentVoiceButton *m_voice = nullptr;
     ModalSelectField *m_accessSelect = nullptr;
     ModalSelectField *m_modelSelect = nullptr;

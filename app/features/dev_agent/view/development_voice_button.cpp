@@ -77,7 +77,9 @@ void DevelopmentVoiceButton::start()
     auto onText = [self, current, base](const QString &words) {
         if (!current() || !self->m_field)
             return;
+        self->m_writing = true;
         self->m_field->replaceText(base.isEmpty() ? words : base + u' ' + words);
+        self->m_writing = false;
     };
     auto onDone = [self, current, weak]() {
         if (current())

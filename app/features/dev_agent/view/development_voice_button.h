@@ -25,6 +25,8 @@ public:
     void setTooltips(const QString &idle, const QString &listening);
     void setOnFailed(std::function<void()> onFailed) { m_onFailed = std::move(onFailed); }
     bool isListening() const { return bool(m_listening); }
+    // While a result is being written into the field: not an edit of the user's.
+    bool isWriting() const { return m_writing; }
     // Starts or stops dictation.
     void toggle();
     void stop();
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<SystemChatSpeechInput> m_speech;
     // The current run, none when idle; callbacks of any other run change nothing.
     std::shared_ptr<Run> m_listening;
+    bool m_writing = false;
     std::function<void()> m_onFailed;
     QString m_idleTooltip;
     QString m_listeningTooltip;

@@ -89,4 +89,14 @@ public:
     QString changesToReview() const;
     QString showMoreChats() const;
     QString showLessChats() const;
+
+    // Mention and skill suggestions.
+    QString mentionAdd() const;
+    QString mentionProjectFiles() const;
+    QString mentionSearching() const;
+    QString mentionNoMatches() const;
+    QString skillsHeading() const;
+    QString skillsLoadFailed() const;
+    QString skillsLoading() const;
+    QString skillsNoMatches() const;
 };
