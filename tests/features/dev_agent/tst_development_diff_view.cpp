@@ -6,6 +6,7 @@
 #include "features/dev_agent/view/development_diff_view.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleTableInterface>
 #include <QApplication>
 #include <QClipboard>
@@ -172,6 +173,7 @@ void TestDevelopmentDiffView::emptyLineIsOneSpace()
     QCOMPARE(window.view->visualRect(empty).height(), window.view->visualRect(first).height());
     QVERIFY(window.view->font().fixedPitch() || QFontInfo(window.view->font()).fixedPitch());
     QCOMPARE(window.view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!window.view->tabKeyNavigation());
 }
 
 void TestDevelopmentDiffView::rangeCopiedAsText_data()
@@ -285,6 +287,15 @@ void TestDevelopmentDiffView::accessibleRows()
         }
     }
     QCOMPARE(headers, 1 + window.view->entryCount());
+
+    // A screen reader's toggle on an entry selects it as a click does, and it copies.
+    QAccessibleActionInterface *actions = table->cellAt(2, 0)->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(window.view->selectedText(), u"-old"_s);
+    window.view->copy();
+    QCOMPARE(QApplication::clipboard()->text(), u"-old"_s);
 }
 
 void TestDevelopmentDiffView::longLinesScrollSideways()

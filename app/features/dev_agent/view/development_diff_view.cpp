@@ -54,6 +54,8 @@ DevelopmentDiffView::DevelopmentDiffView(QWidget *parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setShowGrid(false);
+    // Tab leaves the view instead of stepping from line to line.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
     horizontalHeader()->hide();
