@@ -64,6 +64,8 @@ private Q_SLOTS:
     void binaryFile();
     void followsTheLanguage();
     void emptyLineIsOneSpace();
+    void newReviewStartsAtTheTop_data();
+    void newReviewStartsAtTheTop();
     void rangeCopiedAsText_data();
     void rangeCopiedAsText();
     void nothingSelectedCopiesNothing();
@@ -174,6 +176,44 @@ void TestDevelopmentDiffView::emptyLineIsOneSpace()
     QVERIFY(window.view->font().fixedPitch() || QFontInfo(window.view->font()).fixedPitch());
     QCOMPARE(window.view->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!window.view->tabKeyNavigation());
+}
+
+void TestDevelopmentDiffView::newReviewStartsAtTheTop_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("shorter than the view") << 3;
+    QTest::newRow("long") << 400;
+}
+
+void TestDevelopmentDiffView::newReviewStartsAtTheTop()
+{
+    QFETCH(int, lines);
+    DiffWindow window;
+    DevelopmentDiffView *view = window.view;
+    const auto patchOf = [](int count, const QByteArray &word) {
+        QByteArray patch;
+        for (int line = 0; line < count; ++line)
+            patch += "+" + word + " " + QByteArray::number(line) + "\n";
+        return patch;
+    };
+    view->setReview(
+        review({{.path = u"a.cpp"_s, .added = 400, .removed = 0}}, patchOf(400, "first")));
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 1000);
+    view->verticalScrollBar()->setValue(900);
+    QVERIFY(view->indexAt(QPoint(4, 4)).row() > 10);
+    int reported = 0;
+    connect(
+        view->verticalScrollBar(), &QScrollBar::valueChanged, view, [&reported] { ++reported; });
+    view->setReview(
+        review({{.path = u"b.cpp"_s, .added = lines, .removed = 0}}, patchOf(lines, "second")));
+    // The jump is not reported as the reader's scrolling, and the rows are at the top too.
+    QCOMPARE(reported, 0);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    QCOMPARE(view->indexAt(QPoint(4, 4)).row(), 0);
+    QTest::qWait(20);
+    QCOMPARE(view->indexAt(QPoint(4, 4)).row(), 0);
+    QCOMPARE(view->indexAt(view->visualRect(view->model()->index(2, 0)).center()).row(), 2);
+    QCOMPARE(view->entryText(2), u"+second 0"_s);
 }
 
 void TestDevelopmentDiffView::rangeCopiedAsText_data()

@@ -95,6 +95,9 @@ void DevelopmentDiffView::setReview(std::shared_ptr<DevelopmentReview> review)
         fitContentWidth();
         // The scroll range now, so a position kept for this review can be set at once.
         updateGeometries();
+        // A new review starts at the top; the rows follow the bar, which moved unheard.
+        verticalScrollBar()->setValue(0);
+        verticalHeader()->setOffset(0);
     }
     viewport()->update();
 }
