@@ -4,6 +4,7 @@
 #include "core/theme/vantle_app_theme.h"
 #include "features/dev_agent/engine/development_review.h"
 #include "features/dev_agent/view/development_diff_view.h"
+#include "review_patch_fixture.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -23,13 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray kPatch = "diff --git a/app.cpp b/app.cpp\n"
-                          "--- a/app.cpp\n"
-                          "+++ b/app.cpp\n"
-                          "@@ -1,2 +1,3 @@\n"
-                          " int main()\n"
-                          "\n"
-                          "+{ return 0; }\n";
+using ReviewPatchFixture::kPatch;
 
 // A themed window with a strings scope holding one diff view.
 struct DiffWindow

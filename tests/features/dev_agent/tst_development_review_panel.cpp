@@ -13,6 +13,7 @@
 #include "features/dev_agent/view/development_disclosure_button.h"
 #include "features/dev_agent/view/development_project_sidebar.h"
 #include "features/dev_agent/view/development_review_panel.h"
+#include "review_patch_fixture.h"
 #include "support/await_task.h"
 #include "support/button_drive.h"
 #include "support/session_fixture.h"
@@ -36,13 +37,7 @@ namespace {
 
 using namespace DevelopmentPageFixture;
 
-const QByteArray kPatch = "diff --git a/app.cpp b/app.cpp\n"
-                          "--- a/app.cpp\n"
-                          "+++ b/app.cpp\n"
-                          "@@ -1,2 +1,3 @@\n"
-                          " int main()\n"
-                          "\n"
-                          "+{ return 0; }\n";
+using ReviewPatchFixture::kPatch;
 
 } // namespace
 
