@@ -55,6 +55,8 @@ class TestDevelopmentDiffView : public QObject
 private Q_SLOTS:
     void entryCount_data();
     void entryCount();
+    void linesOfTheDecodedText_data();
+    void linesOfTheDecodedText();
     void binaryFile_data();
     void binaryFile();
     void followsTheLanguage();
@@ -120,6 +122,43 @@ void TestDevelopmentDiffView::entryCount()
 
     window.view->setReview(nullptr);
     QCOMPARE(window.view->entryCount(), 0);
+}
+
+void TestDevelopmentDiffView::linesOfTheDecodedText_data()
+{
+    QTest::addColumn<QByteArray>("patch");
+    QByteArray many;
+    // Lengths 0 to 199, so line feeds fall at every place in a word of bytes.
+    for (int line = 0; line < 200; ++line)
+        many += QByteArray(line, char('a' + line % 26)) + "\n";
+    QTest::newRow("many lengths") << many;
+    QTest::newRow("many lengths, no last line feed") << many + "tail";
+    QTest::newRow("multibyte text") << QByteArray("+\xe4\xb8\xad\xe6\x96\x87 line\n"
+                                                  "-\xf0\x9f\x99\x82\n\xc3\xa9\n");
+    QTest::newRow("carriage returns") << QByteArray("-old\r\n+new\r\n");
+    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf+first\n+second\n");
+    QTest::newRow("malformed bytes") << QByteArray("+ok\n+\xff\xfe bad\n+\xe4\xb8 cut\n");
+    QTest::newRow("line feeds only") << QByteArray(300, '\n');
+}
+
+void TestDevelopmentDiffView::linesOfTheDecodedText()
+{
+    QFETCH(QByteArray, patch);
+    DiffWindow window;
+    const std::shared_ptr<DevelopmentReview> made = review({}, patch);
+    window.view->setReview(made);
+    const QStringList lines = made->diff().split(u'\n');
+    QCOMPARE(window.view->entryCount(), 1 + int(lines.size()));
+    // Out of order too: from the end back, then every third line.
+    for (int line = int(lines.size()) - 1; line >= 0; --line) {
+        const QString expected = lines.at(line).isEmpty() ? u" "_s : lines.at(line);
+        QCOMPARE(window.view->entryText(1 + line), expected);
+    }
+    for (int line = 0; line < lines.size(); line += 3)
+        QCOMPARE(window.view->entryText(1 + line),
+                 lines.at(line).isEmpty() ? u" "_s : lines.at(line));
+    window.view->selectAll();
+    QCOMPARE(window.view->selectedText(), u"Review Git diff\n"_s + lines.join(u'\n'));
 }
 
 void TestDevelopmentDiffView::binaryFile_data()
