@@ -3,6 +3,9 @@
 #include "core/utf8_text.h"
 #include "features/dev_agent/engine/development_review.h"
 
+#include <QtAlgorithms>
+#include <QtEndian>
+
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -10,6 +13,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype kStride = 64;
+
+// 0x80 in each byte of word that is a line feed, and nothing in the others.
+quint64 lineFeedsIn(quint64 word)
+{
+    constexpr quint64 kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+    const quint64 other = word ^ 0x0a0a0a0a0a0a0a0aULL;
+    return ~(((other & kLow7) + kLow7) | other | kLow7);
+}
 
 } // namespace
 
@@ -37,27 +48,35 @@ void DevelopmentDiffModel::setReview(std::shared_ptr<DevelopmentReview> review)
                 m_longestFile = index;
             }
         }
-        // The one pass; a trailing line feed gives a last, empty line.
+        // The one pass, eight bytes at a time; a trailing line feed gives a last, empty line.
         m_patch = m_review->patchBytes();
-        const char *begin = m_patch.constData();
-        const char *end = begin + m_patch.size();
-        const char *at = begin;
+        const char *bytes = m_patch.constData();
+        const qsizetype size = m_patch.size();
         qsizetype line = 0;
+        qsizetype lineStart = 0;
         longest = -1;
         m_checkpoints.append(0);
-        for (;;) {
-            const auto *feed = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
-            const char *lineEnd = feed ? feed : end;
-            if (lineEnd - at > longest) {
-                longest = lineEnd - at;
+        const auto feedAt = [&](qsizetype at) {
+            if (at - lineStart > longest) {
+                longest = at - lineStart;
                 m_longestLine = int(line);
             }
-            if (!feed)
-                break;
-            at = feed + 1;
+            lineStart = at + 1;
             if (++line % kStride == 0)
-                m_checkpoints.append(at - begin);
+                m_checkpoints.append(lineStart);
+        };
+        qsizetype at = 0;
+        for (; at + 8 <= size; at += 8) {
+            quint64 feeds = lineFeedsIn(qFromLittleEndian(qFromUnaligned<quint64>(bytes + at)));
+            for (; feeds != 0; feeds &= feeds - 1)
+                feedAt(at + qsizetype(qCountTrailingZeroBits(feeds) / 8));
         }
+        for (; at < size; ++at) {
+            if (bytes[at] == '\n')
+                feedAt(at);
+        }
+        if (size - lineStart > longest)
+            m_longestLine = int(line);
         m_lines = line + 1;
     }
     endResetModel();
