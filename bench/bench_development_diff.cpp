@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +68,12 @@ Figures measure(int files, const QString &root)
     return figures;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,36 +83,36 @@ int main(int argc, char **argv)
     QTemporaryDir root;
     // Once to warm fonts and caches.
     measure(50, root.path());
+    constexpr int kRounds = 9;
+    std::vector<double> smallPaint, smallStep, largePaint, largeStep;
     Figures small;
     Figures large;
-    small.firstPaintMs = large.firstPaintMs = 1e9;
-    small.pageStepMs = large.pageStepMs = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        const Figures a = measure(500, root.path());
-        const Figures b = measure(5000, root.path());
-        small = {std::min(small.firstPaintMs, a.firstPaintMs),
-                 std::min(small.pageStepMs, a.pageStepMs),
-                 a.bytes,
-                 a.entries};
-        large = {std::min(large.firstPaintMs, b.firstPaintMs),
-                 std::min(large.pageStepMs, b.pageStepMs),
-                 b.bytes,
-                 b.entries};
+    for (int round = 0; round < kRounds; ++round) {
+        small = measure(500, root.path());
+        large = measure(5000, root.path());
+        smallPaint.push_back(small.firstPaintMs);
+        smallStep.push_back(small.pageStepMs);
+        largePaint.push_back(large.firstPaintMs);
+        largeStep.push_back(large.pageStepMs);
     }
+    const double paint500 = median(smallPaint);
+    const double step500 = median(smallStep);
+    const double paint5000 = median(largePaint);
+    const double step5000 = median(largeStep);
+    std::printf("medians of %d rounds\n", kRounds);
     std::printf(
         "diff of 500 files: %d entries, %lld bytes, first paint %.2f ms, page step %.3f ms\n",
         small.entries,
         static_cast<long long>(small.bytes),
-        small.firstPaintMs,
-        small.pageStepMs);
+        paint500,
+        step500);
     std::printf("diff of 5000 files: %d entries, %lld bytes, first paint %.2f ms, page step %.3f "
                 "ms\n",
                 large.entries,
                 static_cast<long long>(large.bytes),
-                large.firstPaintMs,
-                large.pageStepMs);
-    std::printf("ratios: first paint %.2fx, page step %.2fx\n",
-                large.firstPaintMs / small.firstPaintMs,
-                large.pageStepMs / small.pageStepMs);
+                paint5000,
+                step5000);
+    std::printf(
+        "ratios: first paint %.2fx, page step %.2fx\n", paint5000 / paint500, step5000 / step500);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "development_page_fixture.h"
 #include "features/dev_agent/engine/development_review.h"
 #include "features/dev_agent/page/ai_development_page_state.h"
+#include "features/dev_agent/page/project_chats.h"
 #include "features/dev_agent/page/project_workspace.h"
 #include "features/dev_agent/view/ai_development_page.h"
 #include "features/dev_agent/view/development_apply_dialog.h"
@@ -12,6 +13,7 @@
 #include "features/dev_agent/view/development_disclosure_button.h"
 #include "features/dev_agent/view/development_project_sidebar.h"
 #include "features/dev_agent/view/development_review_panel.h"
+#include "review_patch_fixture.h"
 #include "support/await_task.h"
 #include "support/button_drive.h"
 #include "support/session_fixture.h"
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -34,13 +37,7 @@ namespace {
 
 using namespace DevelopmentPageFixture;
 
-const QByteArray kPatch = "diff --git a/app.cpp b/app.cpp\n"
-                          "--- a/app.cpp\n"
-                          "+++ b/app.cpp\n"
-                          "@@ -1,2 +1,3 @@\n"
-                          " int main()\n"
-                          "\n"
-                          "+{ return 0; }\n";
+using ReviewPatchFixture::kPatch;
 
 } // namespace
 
@@ -58,6 +55,7 @@ private Q_SLOTS:
     void binaryFileAlone();
     void diffEntries();
     void diffToggleFollowsTheChat();
+    void diffScrollKeptPerChat();
     void buttonsFollowTheChat();
     void applyThroughTheDialog_data();
     void applyThroughTheDialog();
@@ -181,7 +179,7 @@ void TestDevelopmentReviewPanel::diffEntries()
     QCOMPARE(diff->entryText(2), u"diff --git a/app.cpp b/app.cpp"_s);
     QCOMPARE(diff->entryText(7), u" "_s);
     QCOMPARE(diff->entryText(9), u" "_s);
-    QVERIFY(diff->isReadOnly());
+    QCOMPARE(diff->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(diff->font().fixedPitch() || QFontInfo(diff->font()).fixedPitch());
     // One selection across the file entry, the heading and the patch.
     diff->selectAll();
@@ -211,6 +209,43 @@ void TestDevelopmentReviewPanel::diffToggleFollowsTheChat()
     chat->review.reset();
     panel->refresh();
     QVERIFY(panel->isHidden());
+}
+
+void TestDevelopmentReviewPanel::diffScrollKeptPerChat()
+{
+    PageWindow window;
+    const std::unique_ptr<AiDevelopmentPageState> state = makeState();
+    const std::shared_ptr<ProjectChats> chats = state->project();
+    const std::shared_ptr<ProjectWorkspace> first = chats->active();
+    chats->recordDraft();
+    const std::shared_ptr<ProjectWorkspace> second = chats->draft();
+    QByteArray patch;
+    for (int line = 0; line < 400; ++line)
+        patch += "+line " + QByteArray::number(line) + "\n";
+    first->review = review({{.path = u"a.cpp"_s, .added = 400, .removed = 0}}, patch);
+    first->diffExpanded = true;
+    second->review = review({{.path = u"b.cpp"_s, .added = 400, .removed = 0}}, patch);
+    second->diffExpanded = true;
+    auto *layout = new QVBoxLayout(window.page);
+    auto *panel = new DevelopmentReviewPanel(state.get(), window.page);
+    panel->setMaximumPanelHeight(400);
+    layout->addWidget(panel);
+    auto *diff = panel->findChild<DevelopmentDiffView *>();
+    QCOMPARE(diff->review(), first->review);
+    QTRY_VERIFY(diff->isVisible() && diff->verticalScrollBar()->maximum() > 1000);
+    diff->verticalScrollBar()->setValue(900);
+
+    // Each chat comes back where it was left; a chat not scrolled yet starts at the top.
+    state->selectChat(chats, second);
+    QTRY_COMPARE(diff->review(), second->review);
+    QCOMPARE(diff->verticalScrollBar()->value(), 0);
+    diff->verticalScrollBar()->setValue(300);
+    state->selectChat(chats, first);
+    QTRY_COMPARE(diff->review(), first->review);
+    QCOMPARE(diff->verticalScrollBar()->value(), 900);
+    state->selectChat(chats, second);
+    QTRY_COMPARE(diff->review(), second->review);
+    QCOMPARE(diff->verticalScrollBar()->value(), 300);
 }
 
 void TestDevelopmentReviewPanel::buttonsFollowTheChat()

@@ -67,6 +67,8 @@ public:
     QString changedFiles(const QString &count) const;
     QString binaryFile() const;
     QString reviewGitDiff() const;
+    // The diff view's context menu.
+    QString copyDiff() const;
     QString applyChanges() const;
     QString discardProposal() const;
     QString applyTitle() const;
