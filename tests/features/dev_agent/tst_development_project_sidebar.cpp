@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -111,11 +110,24 @@ QPoint centreOf(DevelopmentSidebarList *list, int row, Part part)
     return list->partRect(row, part).center();
 }
 
-// Holds the page busy until the gate fires: the folder pick runs through the page's perform.
-QCoro::Task<std::optional<QString>> waitForGate(QPointer<QTimer> gate)
+// Opened by the test: a pick waiting on it resumes once open() is called.
+class Gate : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    void open() { Q_EMIT opened(); }
+
+Q_SIGNALS:
+    void opened();
+};
+
+// Holds the page busy until the gate opens: the folder pick runs through the page's perform.
+QCoro::Task<std::optional<QString>> waitForGate(QPointer<Gate> gate)
 {
     if (gate)
-        co_await qCoro(gate.data(), &QTimer::timeout);
+        co_await qCoro(gate.data(), &Gate::opened);
     co_return std::nullopt;
 }
 
@@ -287,8 +299,7 @@ void TestDevelopmentProjectSidebar::showMoreWhileBusy()
     const std::shared_ptr<ProjectChats> chats = state->project();
     for (int index = 0; index < 6; ++index)
         chats->chats.append(recordedChat(u"task %1"_s.arg(index)));
-    auto *gate = new QTimer(window.page);
-    gate->setSingleShot(true);
+    auto *gate = new Gate(window.page);
     state->setPickFolder(
         [gate](AiDevelopmentPageState::FolderPick) { return waitForGate(QPointer(gate)); });
     auto *sidebar = new DevelopmentProjectSidebar(state.get(), false, window.page);
@@ -318,7 +329,7 @@ void TestDevelopmentProjectSidebar::showMoreWhileBusy()
     QVERIFY(press(more));
     QTRY_COMPARE(chatRows(sidebar).size(), 6);
 
-    gate->start(0);
+    gate->open();
     QTRY_VERIFY(!state->busy());
     QTRY_VERIFY(!itemsOf(sidebar->newChatList()).first()->state().disabled);
 }
