@@ -47,6 +47,21 @@ struct CheckItems : FakeItems
     }
 };
 
+template <typename T> T *attachItems(QListView *view)
+{
+    auto owned = std::make_unique<T>(view);
+    T *items = owned.get();
+    PaintedListAccessible::attach(view, std::move(owned));
+    return items;
+}
+
+bool shown(QListView *view)
+{
+    view->resize(200, 120);
+    view->show();
+    return QTest::qWaitForWindowExposed(view);
+}
+
 void press(QAccessibleInterface *face)
 {
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -110,12 +125,8 @@ void TestPaintedListAccessible::checkButtonsToggleAndQuietRowsDoNotAct()
     QStringListModel model({u"First"_s, u"Second"_s});
     QListView view;
     view.setModel(&model);
-    auto owned = std::make_unique<CheckItems>(&view);
-    CheckItems *items = owned.get();
-    PaintedListAccessible::attach(&view, std::move(owned));
-    view.resize(200, 120);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    CheckItems *items = attachItems<CheckItems>(&view);
+    QVERIFY(shown(&view));
 
     QAccessibleInterface *row = QAccessible::queryAccessibleInterface(&view)->child(0);
     QCOMPARE(row->text(QAccessible::Description), u"Row 0"_s);
