@@ -1,35 +1,41 @@
 #pragma once
 
-#include <QAccessibleWidget>
-#include <QHash>
+#include "platform/controls/painted_list_accessible.h"
 
-class QAbstractItemView;
+#include <QModelIndex>
+#include <QPointer>
+
 class StorageRowControls;
 
 // A list view whose rows carry painted controls, as a screen reader sees it: one list item per
 // row (its accessible text) holding the row's control, when it has one, as a push button or a
-// check box whose press or toggle action does what a click does.
-class StorageRowControlsAccessible : public QAccessibleWidget
+// check box whose press or toggle action does what a click does. The rows themselves do not
+// act.
+class StorageRowControlsAccessible final : public PaintedListAccessible::Items
 {
 public:
     StorageRowControlsAccessible(QAbstractItemView *view, StorageRowControls *controls);
-    ~StorageRowControlsAccessible() override;
 
-    // Makes the view's accessible interface this one; call before anything asks for it.
+    // Makes the view's accessible interface a list over its rows; call before anything asks
+    // for it.
     static void attach(QAbstractItemView *view, StorageRowControls *controls);
 
-    int childCount() const override;
-    QAccessibleInterface *child(int index) const override;
-    int indexOfChild(const QAccessibleInterface *child) const override;
-    QAccessibleInterface *childAt(int x, int y) const override;
-
-    QAbstractItemView *view() const;
-    StorageRowControls *controls() const { return m_controls; }
-    QAccessibleInterface *rowInterface(int row) const;
-    QAccessibleInterface *controlInterface(int row) const;
+    int count() const override;
+    QString name(int row) const override;
+    QString description(int row) const override;
+    QRect rect(int row) const override;
+    QStringList buttonNames(int row) const override;
+    QList<QRect> buttonRects(int row) const override;
+    bool rowsOpen() const override { return false; }
+    bool buttonCheckable(int row, int button) const override;
+    bool buttonChecked(int row, int button) const override;
+    void open(int row) override;
+    void pressButton(int row, int button) override;
 
 private:
+    QModelIndex index(int row) const;
+    bool hasControl(int row) const;
+
+    QPointer<QAbstractItemView> m_view;
     StorageRowControls *m_controls = nullptr;
-    mutable QHash<int, QAccessible::Id> m_rows;
-    mutable QHash<int, QAccessible::Id> m_controlIds;
 };

@@ -44,22 +44,24 @@ public:
     void setText(QAccessible::Text, const QString &) override {}
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface
+        return type == QAccessible::ActionInterface && acts()
                    ? static_cast<QAccessibleActionInterface *>(this)
                    : nullptr;
     }
     QStringList actionNames() const override
     {
-        return isValid() ? QStringList{pressAction()} : QStringList{};
+        return isValid() ? QStringList{action()} : QStringList{};
     }
     void doAction(const QString &actionName) override
     {
-        if (isValid() && actionName == pressAction())
+        if (isValid() && actionName == action())
             press();
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 protected:
+    virtual bool acts() const { return true; }
+    virtual QString action() const { return pressAction(); }
     virtual void press() = 0;
     PaintedListAccessible *list() const
     {
@@ -105,16 +107,27 @@ public:
     {
         return isValid() ? onScreen(m_view, items()->buttonRects(m_row).at(m_button)) : QRect();
     }
-    QAccessible::Role role() const override { return QAccessible::PushButton; }
+    QAccessible::Role role() const override
+    {
+        return checkable() ? QAccessible::CheckBox : QAccessible::PushButton;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        state.invalid = !isValid();
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.checkable = checkable();
+        state.checked = state.checkable && items()->buttonChecked(m_row, m_button);
         return state;
     }
+    QString action() const override { return checkable() ? toggleAction() : pressAction(); }
     void press() override { items()->pressButton(m_row, m_button); }
 
 private:
+    bool checkable() const { return items() && items()->buttonCheckable(m_row, m_button); }
+
     int m_button = 0;
 };
 
@@ -153,7 +166,11 @@ public:
     }
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name && rowExists() ? items()->name(m_row) : QString();
+        if (!rowExists())
+            return {};
+        if (kind == QAccessible::Name)
+            return items()->name(m_row);
+        return kind == QAccessible::Description ? items()->description(m_row) : QString();
     }
     QRect rect() const override
     {
@@ -171,10 +188,31 @@ public:
         state.focused = m_view->hasFocus() && m_view->currentIndex().row() == m_row;
         return state;
     }
+    bool acts() const override { return items() == nullptr || items()->rowsOpen(); }
     void press() override { items()->open(m_row); }
 };
 
 } // namespace
+
+QString PaintedListAccessible::Items::description(int) const
+{
+    return {};
+}
+
+bool PaintedListAccessible::Items::rowsOpen() const
+{
+    return true;
+}
+
+bool PaintedListAccessible::Items::buttonCheckable(int, int) const
+{
+    return false;
+}
+
+bool PaintedListAccessible::Items::buttonChecked(int, int) const
+{
+    return false;
+}
 
 PaintedListAccessible::PaintedListAccessible(QAbstractItemView *view, Items *items)
     : QAccessibleWidget(view, QAccessible::List), m_items(items)

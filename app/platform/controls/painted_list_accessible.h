@@ -13,7 +13,8 @@ class QAbstractItemView;
 
 // A list whose items and their buttons are painted, as a screen reader sees it: one list item
 // per row (its name; pressing it opens the row) holding the row's painted buttons, each a push
-// button whose press does what a click does. The view describes its items through Items.
+// button (or check box) whose press (or toggle) does what a click does. The view describes its
+// items through Items.
 //
 //     PaintedListAccessible::attach(view, std::make_unique<MyItems>(view));
 class PaintedListAccessible : public QAccessibleWidget
@@ -31,6 +32,13 @@ public:
         virtual QList<QRect> buttonRects(int row) const = 0;
         virtual void open(int row) = 0;
         virtual void pressButton(int row, int button) = 0;
+
+        // Optional: a row's description, rows that offer no press of their own, and buttons
+        // that are check boxes (toggled rather than pressed).
+        virtual QString description(int row) const;
+        virtual bool rowsOpen() const;
+        virtual bool buttonCheckable(int row, int button) const;
+        virtual bool buttonChecked(int row, int button) const;
     };
 
     PaintedListAccessible(QAbstractItemView *view, Items *items);

@@ -32,6 +32,36 @@ struct FakeItems : PaintedListAccessible::Items
     QList<QPair<int, int>> pressed;
 };
 
+// Rows that carry a described check box each and do not act themselves.
+struct CheckItems : FakeItems
+{
+    using FakeItems::FakeItems;
+
+    QString description(int row) const override { return u"Row %1"_s.arg(row); }
+    QStringList buttonNames(int) const override { return {u"Select"_s}; }
+    bool rowsOpen() const override { return false; }
+    bool buttonCheckable(int, int) const override { return true; }
+    bool buttonChecked(int row, int button) const override
+    {
+        return pressed.count({row, button}) % 2 == 1;
+    }
+};
+
+template <typename T> T *attachItems(QListView *view)
+{
+    auto owned = std::make_unique<T>(view);
+    T *items = owned.get();
+    PaintedListAccessible::attach(view, std::move(owned));
+    return items;
+}
+
+bool shown(QListView *view)
+{
+    view->resize(200, 120);
+    view->show();
+    return QTest::qWaitForWindowExposed(view);
+}
+
 void press(QAccessibleInterface *face)
 {
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -45,6 +75,7 @@ class TestPaintedListAccessible : public QObject
 
 private Q_SLOTS:
     void rowsAndButtonsPressLikeClicks();
+    void checkButtonsToggleAndQuietRowsDoNotAct();
 };
 
 void TestPaintedListAccessible::rowsAndButtonsPressLikeClicks()
@@ -87,6 +118,31 @@ void TestPaintedListAccessible::rowsAndButtonsPressLikeClicks()
     press(second);
     QCOMPARE(items->opened, QList<int>{1});
     QCOMPARE(list->childCount(), 1);
+}
+
+void TestPaintedListAccessible::checkButtonsToggleAndQuietRowsDoNotAct()
+{
+    QStringListModel model({u"First"_s, u"Second"_s});
+    QListView view;
+    view.setModel(&model);
+    CheckItems *items = attachItems<CheckItems>(&view);
+    QVERIFY(shown(&view));
+
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(&view)->child(0);
+    QCOMPARE(row->text(QAccessible::Description), u"Row 0"_s);
+    QVERIFY(!row->actionInterface());
+    QAccessibleInterface *box = row->child(0);
+    QCOMPARE(box->role(), QAccessible::CheckBox);
+    QVERIFY(box->state().checkable);
+    QVERIFY(!box->state().checked);
+    QCOMPARE(box->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::toggleAction()});
+    // A press is not what a check box offers.
+    press(box);
+    QVERIFY(items->pressed.isEmpty());
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(items->pressed, (QList<QPair<int, int>>{{0, 0}}));
+    QVERIFY(box->state().checked);
 }
 
 QTEST_MAIN(TestPaintedListAccessible)
