@@ -4,14 +4,11 @@
 #include "features/image/page/image_artifact_list_model.h"
 #include "features/image/page/image_gallery_accessible.h"
 
-#include <QHelpEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QToolTip>
+#include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
 
-ImageGalleryView::ImageGalleryView(QWidget *parent) : QListView(parent)
+ImageGalleryView::ImageGalleryView(QWidget *parent) : PaintedTileListView(parent)
 {
     m_delegate = new ImageGalleryTileDelegate(this);
     setItemDelegate(m_delegate);
@@ -20,39 +17,8 @@ ImageGalleryView::ImageGalleryView(QWidget *parent) : QListView(parent)
     setResizeMode(QListView::Adjust);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
-    setUniformItemSizes(true);
-    setSpacing(0);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMouseTracking(true);
-    // The card's surface shows between the tiles.
-    viewport()->setAutoFillBackground(false);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    setPalette(colours);
     ImageGalleryAccessible::attach(this);
-}
-
-void ImageGalleryView::setModel(QAbstractItemModel *model)
-{
-    for (const QMetaObject::Connection &connection : std::as_const(m_modelConnections))
-        disconnect(connection);
-    m_modelConnections.clear();
-    QListView::setModel(model);
-    if (model) {
-        const auto again = [this] {
-            relayout();
-        };
-        m_modelConnections = {
-            connect(model, &QAbstractItemModel::modelReset, this, again),
-            connect(model, &QAbstractItemModel::rowsInserted, this, again),
-            connect(model, &QAbstractItemModel::rowsRemoved, this, again),
-        };
-    }
-    relayout();
 }
 
 void ImageGalleryView::setGalleryLayout(ImageGalleryTileDelegate::Layout layout)
@@ -78,7 +44,7 @@ void ImageGalleryView::relayout()
 
 void ImageGalleryView::resizeEvent(QResizeEvent *event)
 {
-    QListView::resizeEvent(event);
+    PaintedTileListView::resizeEvent(event);
     if (m_delegate->viewWidth() != viewport()->width())
         relayout();
 }
@@ -90,7 +56,7 @@ ImageGalleryTileDelegate::Tile ImageGalleryView::tileAt(int row) const
 
 ImageGalleryTileDelegate::Parts ImageGalleryView::partsAt(int row) const
 {
-    if (!model() || row < 0 || row >= model()->rowCount())
+    if (!hasRow(row))
         return {};
     const QRect cell = visualRect(model()->index(row, 0));
     const ImageGalleryTileDelegate::Layout layout = m_delegate->layout();
@@ -140,7 +106,7 @@ QStringList ImageGalleryView::buttonNames(int row) const
 
 QStringList ImageGalleryView::buttonKeys(int row) const
 {
-    if (!model() || row < 0 || row >= model()->rowCount())
+    if (!hasRow(row))
         return {};
     const QString key =
         model()->index(row, 0).data(ImageArtifactListModel::StorageKeyRole).toString();
@@ -156,7 +122,7 @@ QStringList ImageGalleryView::buttonKeys(int row) const
 
 QString ImageGalleryView::rowName(int row) const
 {
-    if (!model() || row < 0 || row >= model()->rowCount())
+    if (!hasRow(row))
         return {};
     return model()->index(row, 0).data(ImageArtifactListModel::CaptionRole).toString();
 }
@@ -174,12 +140,6 @@ void ImageGalleryView::pressButton(int row, int button)
         Q_EMIT actionRequested(row, actions.at(button));
 }
 
-void ImageGalleryView::openRow(int row)
-{
-    if (model() && row >= 0 && row < model()->rowCount())
-        Q_EMIT openRequested(row);
-}
-
 int ImageGalleryView::buttonAt(int row, const QPoint &point) const
 {
     const ImageGalleryTileDelegate::Parts parts = partsAt(row);
@@ -192,79 +152,35 @@ int ImageGalleryView::buttonAt(int row, const QPoint &point) const
     return -2;
 }
 
-void ImageGalleryView::mousePressEvent(QMouseEvent *event)
+bool ImageGalleryView::hoverAt(const QModelIndex &index, const QPoint &point)
 {
-    m_pressed = indexAt(event->position().toPoint());
-    QListView::mousePressEvent(event);
-}
-
-void ImageGalleryView::mouseMoveEvent(QMouseEvent *event)
-{
-    QListView::mouseMoveEvent(event);
-    const QPoint at = event->position().toPoint();
-    const QModelIndex index = indexAt(at);
-    const int button = index.isValid() ? buttonAt(index.row(), at) : -2;
+    const int button = index.isValid() ? buttonAt(index.row(), point) : -2;
     m_delegate->setHovered(index, button);
-    const bool active =
-        index.isValid() && (button != -2 || partsAt(index.row()).image.contains(at));
-    viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    viewport()->update();
+    return index.isValid() && (button != -2 || partsAt(index.row()).image.contains(point));
 }
 
-void ImageGalleryView::leaveEvent(QEvent *event)
+void ImageGalleryView::clearHover()
 {
-    QListView::leaveEvent(event);
     m_delegate->setHovered({}, -2);
-    viewport()->update();
 }
 
-void ImageGalleryView::mouseReleaseEvent(QMouseEvent *event)
+void ImageGalleryView::clickItem(int row, const QPoint &point)
 {
-    const QPoint at = event->position().toPoint();
-    const QModelIndex index = indexAt(at);
-    const bool click = event->button() == Qt::LeftButton && index.isValid() && index == m_pressed;
-    m_pressed = QPersistentModelIndex();
-    QListView::mouseReleaseEvent(event);
-    if (!click)
-        return;
-    const int row = index.row();
-    const int button = buttonAt(row, at);
+    const int button = buttonAt(row, point);
     if (button == -1)
         Q_EMIT moreRequested(row);
     else if (button >= 0)
         pressButton(row, button);
-    else if (partsAt(row).tile.contains(at))
+    else if (partsAt(row).tile.contains(point))
         Q_EMIT openRequested(row);
 }
 
-void ImageGalleryView::keyPressEvent(QKeyEvent *event)
+QString ImageGalleryView::buttonToolTip(int row, const QPoint &point) const
 {
-    const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
-        currentIndex().isValid()) {
-        Q_EMIT openRequested(currentIndex().row());
-        event->accept();
-        return;
-    }
-    QListView::keyPressEvent(event);
-}
-
-bool ImageGalleryView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QModelIndex index = indexAt(help->pos());
-        const int button = index.isValid() ? buttonAt(index.row(), help->pos()) : -2;
-        if (button == -2) {
-            QToolTip::hideText();
-            event->ignore();
-            return true;
-        }
-        const QStringList names = buttonNames(index.row());
-        const int at = button == -1 ? 0 : button;
-        if (at < names.size())
-            QToolTip::showText(help->globalPos(), names.at(at), viewport());
-        return true;
-    }
-    return QListView::viewportEvent(event);
+    const int button = buttonAt(row, point);
+    if (button == -2)
+        return {};
+    const QStringList names = buttonNames(row);
+    const int at = button == -1 ? 0 : button;
+    return at < names.size() ? names.at(at) : QString();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "features/image/page/image_gallery_tile_delegate.h"
-
-#include <QListView>
+#include "platform/controls/painted_tile_list_view.h"
 
 class ImageTexts;
 
@@ -10,7 +9,7 @@ class ImageTexts;
 // layout. It never scrolls: its height follows its rows, and the page around it scrolls. A
 // click on a tile's image (or Return) asks for the preview, one on a painted button for its
 // action or the action sheet; a screen reader reaches the same buttons (ImageGalleryAccessible).
-class ImageGalleryView : public QListView
+class ImageGalleryView : public PaintedTileListView
 {
     Q_OBJECT
 
@@ -20,7 +19,6 @@ public:
     ImageGalleryTileDelegate *tileDelegate() const { return m_delegate; }
     void setGalleryLayout(ImageGalleryTileDelegate::Layout layout);
     ImageGalleryTileDelegate::Layout galleryLayout() const { return m_delegate->layout(); }
-    void setModel(QAbstractItemModel *model) override;
 
     // The tile at row, in viewport coordinates.
     ImageGalleryTileDelegate::Parts partsAt(int row) const;
@@ -33,30 +31,23 @@ public:
     QString rowName(int row) const;
     // Does what a click on the button does.
     void pressButton(int row, int button);
-    void openRow(int row);
 
     static QString actionLabel(const ImageTexts &texts, const QString &action, bool selected);
 
 Q_SIGNALS:
-    void openRequested(int row);
-    void actionRequested(int row, const QString &action);
     void moreRequested(int row);
 
 protected:
+    void relayout() override;
+    void clickItem(int row, const QPoint &point) override;
+    bool hoverAt(const QModelIndex &index, const QPoint &point) override;
+    void clearHover() override;
+    QString buttonToolTip(int row, const QPoint &point) const override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
 
 private:
     // The button under point: its index, -1 for "More actions", -2 for none.
     int buttonAt(int row, const QPoint &point) const;
-    void relayout();
 
     ImageGalleryTileDelegate *m_delegate = nullptr;
-    QPersistentModelIndex m_pressed;
-    QList<QMetaObject::Connection> m_modelConnections;
 };

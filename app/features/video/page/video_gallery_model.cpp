@@ -2,32 +2,12 @@
 
 using namespace VideoStudio;
 
-VideoGalleryModel::VideoGalleryModel(QObject *parent) : QAbstractListModel(parent)
+VideoGalleryModel::VideoGalleryModel(QObject *parent) : VideoArtifactListModel(parent)
 {}
 
-int VideoGalleryModel::rowCount(const QModelIndex &parent) const
+QVariant VideoGalleryModel::ownData(const VideoArtifact &artifact, int role) const
 {
-    return parent.isValid() ? 0 : int(m_artifacts.size());
-}
-
-QVariant VideoGalleryModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_artifacts.size())
-        return {};
-    const VideoArtifact &artifact = m_artifacts.at(index.row());
-    switch (role) {
-    case ArtifactRole:
-        return QVariant::fromValue(artifact);
-    case StorageKeyRole:
-        return artifact.storageKey;
-    case UrlRole:
-        return artifact.url;
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return artifact.name.isEmpty() ? artifact.storageKey : artifact.name;
-    default:
-        return {};
-    }
+    return role == UrlRole ? QVariant(artifact.url) : QVariant();
 }
 
 void VideoGalleryModel::setArtifacts(const QList<VideoArtifact> &artifacts)

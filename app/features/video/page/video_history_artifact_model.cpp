@@ -2,13 +2,9 @@
 
 using namespace VideoStudio;
 
-VideoHistoryArtifactModel::VideoHistoryArtifactModel(QObject *parent) : QAbstractListModel(parent)
+VideoHistoryArtifactModel::VideoHistoryArtifactModel(QObject *parent)
+    : VideoArtifactListModel(parent)
 {}
-
-int VideoHistoryArtifactModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_artifacts.size());
-}
 
 QString VideoHistoryArtifactModel::thumbnailOf(const VideoArtifact &artifact)
 {
@@ -26,24 +22,9 @@ QString VideoHistoryArtifactModel::titleOf(const VideoArtifact &artifact,
     return artifact.isImage() ? imageFallback : videoFallback;
 }
 
-QVariant VideoHistoryArtifactModel::data(const QModelIndex &index, int role) const
+QVariant VideoHistoryArtifactModel::ownData(const VideoArtifact &artifact, int role) const
 {
-    if (!index.isValid() || index.row() >= m_artifacts.size())
-        return {};
-    const VideoArtifact &artifact = m_artifacts.at(index.row());
-    switch (role) {
-    case ArtifactRole:
-        return QVariant::fromValue(artifact);
-    case StorageKeyRole:
-        return artifact.storageKey;
-    case ThumbnailRole:
-        return thumbnailOf(artifact);
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return artifact.name.isEmpty() ? artifact.storageKey : artifact.name;
-    default:
-        return {};
-    }
+    return role == ThumbnailRole ? QVariant(thumbnailOf(artifact)) : QVariant();
 }
 
 void VideoHistoryArtifactModel::setArtifacts(const QList<VideoArtifact> &artifacts)

@@ -1,33 +1,25 @@
 #pragma once
 
-#include "features/video/page/video_gallery_model.h"
-#include "features/video/video_artifact.h"
+#include "features/video/page/video_artifact_list_model.h"
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 // The visible items of the library page shown, in server order.
-class VideoHistoryArtifactModel : public QAbstractListModel
+class VideoHistoryArtifactModel : public VideoArtifactListModel
 {
     Q_OBJECT
 
 public:
     enum Role {
-        ArtifactRole = VideoGalleryModel::ArtifactRole,
-        StorageKeyRole,
+        ArtifactRole = VideoArtifactListModel::ArtifactRole,
+        StorageKeyRole = VideoArtifactListModel::StorageKeyRole,
         // The picture a card shows: the thumbnail, for an image without one its URL.
-        ThumbnailRole,
+        ThumbnailRole = VideoArtifactListModel::FirstOwnRole,
     };
     Q_ENUM(Role)
 
     explicit VideoHistoryArtifactModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
-    const QList<VideoStudio::VideoArtifact> &artifacts() const { return m_artifacts; }
-    const VideoStudio::VideoArtifact &artifact(int row) const { return m_artifacts.at(row); }
     // Resets only when the list differs, so a redraw keeps hover and focus.
     void setArtifacts(const QList<VideoStudio::VideoArtifact> &artifacts);
 
@@ -37,6 +29,6 @@ public:
                            const QString &imageFallback,
                            const QString &videoFallback);
 
-private:
-    QList<VideoStudio::VideoArtifact> m_artifacts;
+protected:
+    QVariant ownData(const VideoStudio::VideoArtifact &artifact, int role) const override;
 };

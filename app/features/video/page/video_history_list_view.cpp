@@ -4,11 +4,8 @@
 
 #include "platform/controls/painted_list_accessible.h"
 
-#include <QHelpEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
-#include <QToolTip>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -63,25 +60,13 @@ private:
 } // namespace
 
 VideoHistoryListView::VideoHistoryListView(VideoHistoryDelegate::Kind kind, QWidget *parent)
-    : QListView(parent)
+    : PaintedTileListView(parent)
 {
     m_delegate = new VideoHistoryDelegate(kind, this);
     setItemDelegate(m_delegate);
-    setMovement(QListView::Static);
-    setResizeMode(QListView::Adjust);
-    setUniformItemSizes(true);
-    setSpacing(0);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMouseTracking(true);
-    // The sheet's surface shows between the rows.
-    viewport()->setAutoFillBackground(false);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    setPalette(colours);
+    // A job's progress changes its row's data only.
+    setFollowDataChanges(true);
     m_spinner = new QVariantAnimation(this);
     m_spinner->setStartValue(0);
     m_spinner->setEndValue(360);
@@ -95,25 +80,10 @@ VideoHistoryListView::VideoHistoryListView(VideoHistoryDelegate::Kind kind, QWid
     PaintedListAccessible::attach(this, std::make_unique<HistoryItems>(this));
 }
 
-void VideoHistoryListView::setModel(QAbstractItemModel *model)
+void VideoHistoryListView::rowsChanged()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(m_modelConnections))
-        disconnect(connection);
-    m_modelConnections.clear();
-    QListView::setModel(model);
-    if (model) {
-        const auto again = [this] {
-            relayout();
-            updateSpinner();
-        };
-        m_modelConnections = {
-            connect(model, &QAbstractItemModel::modelReset, this, again),
-            connect(model, &QAbstractItemModel::rowsInserted, this, again),
-            connect(model, &QAbstractItemModel::rowsRemoved, this, again),
-            connect(model, &QAbstractItemModel::dataChanged, this, again),
-        };
-    }
     relayout();
+    updateSpinner();
 }
 
 void VideoHistoryListView::setHistoryLayout(VideoHistoryDelegate::Layout layout)
@@ -190,7 +160,7 @@ void VideoHistoryListView::relayout()
 
 void VideoHistoryListView::resizeEvent(QResizeEvent *event)
 {
-    QListView::resizeEvent(event);
+    PaintedTileListView::resizeEvent(event);
     if (m_delegate->kind() == VideoHistoryDelegate::Kind::artifacts ||
         event->oldSize().width() != event->size().width())
         relayout();
@@ -198,14 +168,14 @@ void VideoHistoryListView::resizeEvent(QResizeEvent *event)
 
 QRect VideoHistoryListView::tileAt(int row) const
 {
-    if (!model() || row < 0 || row >= model()->rowCount())
+    if (!hasRow(row))
         return {};
     return m_delegate->tileRect(visualRect(model()->index(row, 0)));
 }
 
 QList<VideoHistoryDelegate::Button> VideoHistoryListView::buttonsAt(int row) const
 {
-    if (!model() || row < 0 || row >= model()->rowCount())
+    if (!hasRow(row))
         return {};
     const QModelIndex index = model()->index(row, 0);
     return m_delegate->buttons(visualRect(index), index, this);
@@ -222,7 +192,7 @@ QString VideoHistoryListView::buttonAt(int row, const QPoint &point) const
 
 void VideoHistoryListView::pressButton(int row, const QString &action)
 {
-    if (!model() || row < 0 || row >= model()->rowCount())
+    if (!hasRow(row))
         return;
     for (const VideoHistoryDelegate::Button &button : buttonsAt(row)) {
         if (button.action == action) {
@@ -232,83 +202,33 @@ void VideoHistoryListView::pressButton(int row, const QString &action)
     }
 }
 
-void VideoHistoryListView::openRow(int row)
+bool VideoHistoryListView::hoverAt(const QModelIndex &index, const QPoint &point)
 {
-    if (model() && row >= 0 && row < model()->rowCount())
-        Q_EMIT openRequested(row);
-}
-
-void VideoHistoryListView::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = indexAt(event->position().toPoint());
-    QListView::mousePressEvent(event);
-}
-
-void VideoHistoryListView::mouseMoveEvent(QMouseEvent *event)
-{
-    QListView::mouseMoveEvent(event);
-    const QPoint at = event->position().toPoint();
-    const QModelIndex index = indexAt(at);
-    const QString action = index.isValid() ? buttonAt(index.row(), at) : QString();
+    const QString action = index.isValid() ? buttonAt(index.row(), point) : QString();
     m_delegate->setHovered(index, action);
-    const bool active = index.isValid() && tileAt(index.row()).contains(at);
-    viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    viewport()->update();
+    return index.isValid() && tileAt(index.row()).contains(point);
 }
 
-void VideoHistoryListView::leaveEvent(QEvent *event)
+void VideoHistoryListView::clearHover()
 {
-    QListView::leaveEvent(event);
     m_delegate->setHovered({}, {});
-    viewport()->update();
 }
 
-void VideoHistoryListView::mouseReleaseEvent(QMouseEvent *event)
+void VideoHistoryListView::clickItem(int row, const QPoint &point)
 {
-    const QPoint at = event->position().toPoint();
-    const QModelIndex index = indexAt(at);
-    const bool click = event->button() == Qt::LeftButton && index.isValid() && index == m_pressed;
-    m_pressed = QPersistentModelIndex();
-    QListView::mouseReleaseEvent(event);
-    if (!click)
-        return;
-    const int row = index.row();
-    if (const QString action = buttonAt(row, at); !action.isEmpty())
+    if (const QString action = buttonAt(row, point); !action.isEmpty())
         Q_EMIT actionRequested(row, action);
-    else if (tileAt(row).contains(at))
+    else if (tileAt(row).contains(point))
         Q_EMIT openRequested(row);
 }
 
-void VideoHistoryListView::keyPressEvent(QKeyEvent *event)
+QString VideoHistoryListView::buttonToolTip(int row, const QPoint &point) const
 {
-    const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
-        currentIndex().isValid()) {
-        Q_EMIT openRequested(currentIndex().row());
-        event->accept();
-        return;
+    for (const VideoHistoryDelegate::Button &button : buttonsAt(row)) {
+        if (button.rect.contains(point))
+            return button.label;
     }
-    QListView::keyPressEvent(event);
-}
-
-bool VideoHistoryListView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QModelIndex index = indexAt(help->pos());
-        if (index.isValid()) {
-            for (const VideoHistoryDelegate::Button &button : buttonsAt(index.row())) {
-                if (button.rect.contains(help->pos())) {
-                    QToolTip::showText(help->globalPos(), button.label, viewport());
-                    return true;
-                }
-            }
-        }
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    return QListView::viewportEvent(event);
+    return {};
 }
 
 bool VideoHistoryListView::isSpinning() const
@@ -328,13 +248,13 @@ void VideoHistoryListView::updateSpinner()
 
 void VideoHistoryListView::showEvent(QShowEvent *event)
 {
-    QListView::showEvent(event);
+    PaintedTileListView::showEvent(event);
     relayout();
     updateSpinner();
 }
 
 void VideoHistoryListView::hideEvent(QHideEvent *event)
 {
-    QListView::hideEvent(event);
+    PaintedTileListView::hideEvent(event);
     updateSpinner();
 }

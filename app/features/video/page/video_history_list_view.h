@@ -1,8 +1,7 @@
 #pragma once
 
 #include "features/video/page/video_history_delegate.h"
-
-#include <QListView>
+#include "platform/controls/painted_tile_list_view.h"
 
 class QVariantAnimation;
 
@@ -10,7 +9,7 @@ class QVariantAnimation;
 // scrolls: its height follows its rows, and the sheet's one list around it scrolls. A click
 // on a painted button (or its accessible press) asks for that button's action, anywhere else
 // on the item (or Return) for the item to open. A running job's spinner turns while shown.
-class VideoHistoryListView : public QListView
+class VideoHistoryListView : public PaintedTileListView
 {
     Q_OBJECT
 
@@ -18,7 +17,6 @@ public:
     explicit VideoHistoryListView(VideoHistoryDelegate::Kind kind, QWidget *parent = nullptr);
 
     VideoHistoryDelegate *historyDelegate() const { return m_delegate; }
-    void setModel(QAbstractItemModel *model) override;
     // The library's layout; grids take their columns from the width and their cell height
     // from the aspect ratio, or the fixed height when set.
     void setHistoryLayout(VideoHistoryDelegate::Layout layout);
@@ -36,32 +34,24 @@ public:
     QRect tileAt(int row) const;
     // Does what a click on the button with that action does.
     void pressButton(int row, const QString &action);
-    void openRow(int row);
     bool isSpinning() const;
 
-Q_SIGNALS:
-    void openRequested(int row);
-    void actionRequested(int row, const QString &action);
-
 protected:
+    void relayout() override;
+    void rowsChanged() override;
+    void clickItem(int row, const QPoint &point) override;
+    bool hoverAt(const QModelIndex &index, const QPoint &point) override;
+    void clearHover() override;
+    QString buttonToolTip(int row, const QPoint &point) const override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     QString buttonAt(int row, const QPoint &point) const;
-    void relayout();
     void updateSpinner();
 
     VideoHistoryDelegate *m_delegate = nullptr;
     bool m_fixedCells = false;
-    QPersistentModelIndex m_pressed;
     QVariantAnimation *m_spinner = nullptr;
-    QList<QMetaObject::Connection> m_modelConnections;
 };

@@ -81,14 +81,8 @@ void VideoImageArtifactPage::refresh()
     m_use->setText(texts.useAsProductImageLabel());
     m_use->setEnabled(m_state && m_state->imageChoiceEnabled());
     m_image->setAccessibleName(m_appBar->title());
-    m_download->setToolTip(texts.downloadLabel());
-    m_download->setAccessibleName(texts.downloadLabel());
-    const VantleAppTheme &theme = ThemeScope::of(this);
-    m_download->setIcon(VideoCardGlyphs::icon(VideoCardGlyphs::Glyph::download,
-                                              kIconSize,
-                                              theme.colors.textPrimary,
-                                              theme.colors.textDisabled,
-                                              this));
+    VideoCardGlyphs::dressIconButton(
+        m_download, VideoCardGlyphs::Glyph::download, kIconSize, texts.downloadLabel());
 }
 
 void VideoImageArtifactPage::useAsProductImage()
@@ -107,14 +101,7 @@ void openVideoImageArtifact(QWidget *context,
                             VideoCreationPageState &state,
                             const VideoArtifact &artifact)
 {
-    if (!context || isContentReported(context, videoReportTarget(artifact.result())))
-        return;
-    AppNavigator *navigator = AppNavigator::of(context);
-    if (!navigator)
-        return;
-    auto *page = new VideoImageArtifactPage(state, artifact);
-    // The route stays on the stack; its result is not awaited.
-    QCoro::Task<AppNavigator::Result> shown =
-        navigator->push(AppRoute::page(page, u"video-image-artifact"_s));
-    Q_UNUSED(shown);
+    pushUnlessReported(context, artifact.result(), u"video-image-artifact"_s, [&state, &artifact] {
+        return new VideoImageArtifactPage(state, artifact);
+    });
 }

@@ -1,6 +1,9 @@
 #include "features/video/playback/video_card_glyphs.h"
 
+#include "core/theme/theme_scope.h"
 #include "platform/controls/glyph_icon.h"
+
+#include <QAbstractButton>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -144,6 +147,14 @@ QIcon icon(
         size, color, disabled, widget, [glyph, size](QPainter &painter, const QColor &tint) {
             paint(painter, glyph, QRectF(0, 0, size, size), tint);
         });
+}
+
+void dressIconButton(QAbstractButton *button, Glyph glyph, int size, const QString &label)
+{
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    const VantleAppTheme &theme = ThemeScope::of(button);
+    button->setIcon(icon(glyph, size, theme.colors.textPrimary, theme.colors.textDisabled, button));
 }
 
 } // namespace VideoCardGlyphs

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QRectF>
 
+class QAbstractButton;
 class QPainter;
 class QWidget;
 
@@ -34,5 +35,7 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
 // The glyph at size in color, muted when disabled, at widget's pixel ratio.
 QIcon icon(
     Glyph glyph, int size, const QColor &color, const QColor &disabled, const QWidget *widget);
+// An icon-only button: the glyph in the theme's text colours, label as tooltip and name.
+void dressIconButton(QAbstractButton *button, Glyph glyph, int size, const QString &label);
 
 } // namespace VideoCardGlyphs

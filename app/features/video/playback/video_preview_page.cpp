@@ -8,7 +8,6 @@
 
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
-#include "core/theme/theme_scope.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/app_navigator.h"
@@ -91,14 +90,8 @@ void VideoPreviewPage::refresh()
     m_report->setVisible(!m_hidden);
     if (m_download) {
         m_download->setVisible(!m_hidden);
-        m_download->setToolTip(texts.downloadLabel());
-        m_download->setAccessibleName(texts.downloadLabel());
-        const VantleAppTheme &theme = ThemeScope::of(this);
-        m_download->setIcon(VideoCardGlyphs::icon(VideoCardGlyphs::Glyph::download,
-                                                  kIconSize,
-                                                  theme.colors.textPrimary,
-                                                  theme.colors.textDisabled,
-                                                  this));
+        VideoCardGlyphs::dressIconButton(
+            m_download, VideoCardGlyphs::Glyph::download, kIconSize, texts.downloadLabel());
     }
     m_hiddenText->setText(texts.hiddenVideoMessage());
     m_body->setCurrentWidget(m_hidden ? static_cast<QWidget *>(m_hiddenText) : m_playback.data());
@@ -108,14 +101,7 @@ void openVideoPreview(QWidget *context,
                       const VideoGenerationResult &result,
                       const VideoPlaybackInputs &inputs)
 {
-    if (!context || isContentReported(context, videoReportTarget(result)))
-        return;
-    AppNavigator *navigator = AppNavigator::of(context);
-    if (!navigator)
-        return;
-    auto *page = new VideoPreviewPage(result, inputs);
-    // The route stays on the stack; its result is not awaited.
-    QCoro::Task<AppNavigator::Result> shown =
-        navigator->push(AppRoute::page(page, u"video-preview"_s));
-    Q_UNUSED(shown);
+    pushUnlessReported(context, result, u"video-preview"_s, [&result, &inputs] {
+        return new VideoPreviewPage(result, inputs);
+    });
 }

@@ -2,7 +2,10 @@
 
 #include "features/video/video_json.h"
 
+#include "core/reporting/content_report_scope.h"
+#include "core/reporting/reported_content_controller.h"
 #include "platform/external_link.h"
+#include "platform/navigation/app_navigator.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +55,22 @@ ContentReportTarget briefReportTarget(const ProductVideoBriefResult &brief)
                                .content = brief.toJson(),
                                .storageKeys = {},
                                .extraVisibilityKeys = {}};
+}
+
+void pushUnlessReported(QWidget *context,
+                        const VideoGenerationResult &result,
+                        const QString &routeName,
+                        const std::function<QWidget *()> &makePage)
+{
+    if (!context || isContentReported(context, videoReportTarget(result)))
+        return;
+    AppNavigator *navigator = AppNavigator::of(context);
+    if (!navigator)
+        return;
+    // The route stays on the stack; its result is not awaited.
+    QCoro::Task<AppNavigator::Result> shown =
+        navigator->push(AppRoute::page(makePage(), routeName));
+    Q_UNUSED(shown);
 }
 
 void openExternalUrl(const QString &url)

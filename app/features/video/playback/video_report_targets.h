@@ -10,6 +10,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 // What the video page reports and hides: produced videos, history jobs, keyframes and the
 // product brief. None carries extra visibility keys.
 namespace VideoStudio {
@@ -23,6 +27,13 @@ ContentReportTarget videoJobReportTarget(const VideoGenerationJob &job);
 ContentReportTarget keyframesReportTarget(const QList<ProductKeyframe> &keyframes);
 // "video_brief" "product-analysis", the brief's JSON form.
 ContentReportTarget briefReportTarget(const ProductVideoBriefResult &brief);
+
+// Pushes the page makePage builds as the route name on context's navigator, unless the result
+// is hidden as reported; the page is built only then. The route's result is not awaited.
+void pushUnlessReported(QWidget *context,
+                        const VideoGenerationResult &result,
+                        const QString &routeName,
+                        const std::function<QWidget *()> &makePage);
 
 // Hands a server link to the system's browser: only absolute http and https addresses with a
 // host leave the application; any other text (file, smb, an application's own scheme, one
