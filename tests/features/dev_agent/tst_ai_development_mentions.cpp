@@ -137,6 +137,8 @@ private Q_SLOTS:
     void ranking_data();
     void ranking();
     void twentyMatchesShowSix();
+    void matchesInEveryBlockOfALargeIndex_data();
+    void matchesInEveryBlockOfALargeIndex();
     void gitFoldersAndLinksNeverOffered();
     void onlyGitGivesNoMatches();
     void keyDecisions_data();
@@ -412,6 +414,16 @@ void TestAiDevelopmentMentions::ranking_data()
         << QStringList{u"docs/\u00dcn\u00efcode.TXT"_s, u"unicode.txt"_s} << u"@\u00dcN\u00cf"_s
         << QStringList{u"docs/\u00dcn\u00efcode.TXT"_s};
     QTest::newRow("nothing matches") << QStringList{u"a.txt"_s} << u"@zzz"_s << QStringList{};
+    // Listed in either order, one of the pairs runs on from one path into the next.
+    QTest::newRow("across the end of a path, one way")
+        << QStringList{u"ab"_s, u"ba"_s} << u"@bb"_s << QStringList{};
+    QTest::newRow("across the end of a path, the other way")
+        << QStringList{u"ab"_s, u"ba"_s} << u"@aa"_s << QStringList{};
+    QTest::newRow("twice in one path, listed once")
+        << QStringList{u"ab/ab"_s, u"ab/xab"_s} << u"@ab"_s
+        << QStringList{u"ab"_s, u"ab/ab"_s, u"ab/xab"_s};
+    QTest::newRow("at the very end of a path")
+        << QStringList{u"one.md"_s, u"two.txt"_s} << u"@.txt"_s << QStringList{u"two.txt"_s};
 }
 
 void TestAiDevelopmentMentions::ranking()
@@ -450,6 +462,38 @@ void TestAiDevelopmentMentions::twentyMatchesShowSix()
     QCOMPARE(mention->matches.size(), 6);
     QCOMPARE(mention->matches.first().relativePath, u"notes/note-10.md"_s);
     Q_UNUSED(chat);
+}
+
+void TestAiDevelopmentMentions::matchesInEveryBlockOfALargeIndex_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("prefix") << u"@entry-14"_s << QList<int>{1400, 1401, 1402, 1403, 1404, 1405};
+    QTest::newRow("contained") << u"@9-padding"_s << QList<int>{9, 19, 29, 39, 49, 59};
+    QTest::newRow("one name") << u"@entry-1499-padding-padding-padding.txt"_s << QList<int>{1499};
+}
+
+void TestAiDevelopmentMentions::matchesInEveryBlockOfALargeIndex()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, expected);
+
+    // Far more text than one packed block holds, listed in whatever order the folder gives.
+    const QString folder = u"a-folder-with-a-long-name-to-fill-the-blocks/"_s;
+    const auto pathOf = [&folder](int i) {
+        return folder + u"entry-%1-padding-padding-padding.txt"_s.arg(i, 4, 10, QChar(u'0'));
+    };
+    QStringList entries;
+    for (int i = 0; i < 1500; ++i)
+        entries.append(pathOf(i));
+    auto state = makeState();
+    openProject(*state, entries);
+    const auto mention = typeIndexed(*state, typed);
+    QStringList paths;
+    for (const int i : expected)
+        paths.append(pathOf(i));
+    QCOMPARE(relativePaths(mention->matches), paths);
 }
 
 void TestAiDevelopmentMentions::gitFoldersAndLinksNeverOffered()

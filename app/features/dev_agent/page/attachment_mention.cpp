@@ -2,9 +2,8 @@
 
 #include "features/dev_agent/page/project_workspace.h"
 
-#include <algorithm>
+#include <array>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -14,6 +13,14 @@ struct Ranked
     std::size_t index;
     QStringView path;
 };
+
+bool before(const Ranked &a, const Ranked &b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    // Code units, as stored.
+    return a.path < b.path;
+}
 
 } // namespace
 
@@ -27,25 +34,22 @@ void AttachmentMention::updateMatches()
     matches.clear();
     if (query.isEmpty() || !paths)
         return;
-    std::vector<Ranked> ranked;
+    // Only the best few are shown: a bounded insertion keeps a keystroke linear in the index
+    // and stores nothing per match.
+    std::array<Ranked, kMatchLimit> best{};
+    std::size_t kept = 0;
     const MentionIndex &index = *paths;
-    ranked.reserve(index.size());
-    index.rank(query, [&ranked](MentionIndex::Rank rank, std::size_t at, QStringView path) {
-        ranked.push_back({rank, at, path});
+    index.rank(query, [&best, &kept](MentionIndex::Rank rank, std::size_t at, QStringView path) {
+        const Ranked candidate{rank, at, path};
+        if (kept == best.size() && !before(candidate, best[kept - 1]))
+            return;
+        std::size_t slot = kept < best.size() ? kept++ : kept - 1;
+        for (; slot > 0 && before(candidate, best[slot - 1]); --slot)
+            best[slot] = best[slot - 1];
+        best[slot] = candidate;
     });
-    // Only the best few are shown: a partial sort keeps a keystroke linear in the index.
-    const auto shown = std::min<std::size_t>(ranked.size(), kMatchLimit);
-    std::partial_sort(ranked.begin(),
-                      ranked.begin() + static_cast<std::ptrdiff_t>(shown),
-                      ranked.end(),
-                      [](const Ranked &a, const Ranked &b) {
-                          if (a.rank != b.rank)
-                              return a.rank < b.rank;
-                          // Code units, as stored.
-                          return a.path < b.path;
-                      });
-    for (std::size_t i = 0; i < shown; ++i)
-        matches.append(index.at(ranked[i].index));
+    for (std::size_t i = 0; i < kept; ++i)
+        matches.append(index.at(best[i].index));
 }
 
 int AttachmentMention::rowCount() const

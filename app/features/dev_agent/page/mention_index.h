@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <deque>
+#include <vector>
 
 // The files and folders of one mention in walk order. For ranking, the lower-cased paths and
 // names are packed into large blocks of text (and the paths as stored into blocks of their own),
@@ -29,28 +30,39 @@ public:
     // else the path containing it. The view of relativePath lives as long as the index.
     template <typename Found> void rank(QStringView query, Found found) const
     {
-        const qsizetype length = query.size();
-        std::size_t index = 0;
-        for (const Key &key : m_keys) {
-            const QStringView path(m_lower.text(key.lower), key.lowerLength);
-            // The name is the end of the path unless lower-casing changed its length.
-            const QStringView name =
-                key.nameAfter ? QStringView(path.end(), key.nameLength) : path.last(key.nameLength);
-            Rank rank;
-            if (path.size() == length && path == query)
-                rank = pathEqual;
-            else if (name.size() == length && name == query)
-                rank = nameEqual;
-            else if (name.startsWith(query) || path.startsWith(query))
-                rank = startsWith;
-            else if (path.contains(query))
-                rank = contains;
-            else {
-                ++index;
-                continue;
+        if (query.isEmpty()) {
+            for (std::size_t index = 0; index < m_keys.size(); ++index)
+                test(query, index, found);
+            return;
+        }
+        // Every match holds the query somewhere in its packed text, so one search over each
+        // block finds the few entries worth testing instead of testing every entry.
+        for (std::size_t block = 0; block < m_blockKeys.size(); ++block) {
+            const QStringView text = m_lower.block(block);
+            const std::size_t last =
+                block + 1 < m_blockKeys.size() ? m_blockKeys[block + 1] : m_keys.size();
+            std::size_t index = m_blockKeys[block];
+            qsizetype from = 0;
+            while (index < last) {
+                const qsizetype hit = text.indexOf(query, from);
+                if (hit < 0)
+                    break;
+                index = entryEndingAfter(index, last, hit);
+                const qsizetype end = textEnd(m_keys[index]);
+                if (hit + query.size() <= end) {
+                    // Matches come in runs (a folder's files): the entries after one are
+                    // tested as they come until one fails, then the search goes on after it.
+                    while (index < last && test(query, index, found))
+                        ++index;
+                    if (index == last)
+                        break;
+                    from = textEnd(m_keys[index]);
+                    ++index;
+                } else {
+                    // Runs on into the next entry's text: no match of either.
+                    from = hit + 1;
+                }
             }
-            found(rank, index, QStringView(m_stored.text(key.stored), key.storedLength));
-            ++index;
         }
     }
 
@@ -69,6 +81,7 @@ private:
         {
             return m_blocks[place.block].constData() + place.offset;
         }
+        QStringView block(std::size_t block) const { return m_blocks[block]; }
 
     private:
         std::deque<QString> m_blocks;
@@ -84,8 +97,42 @@ private:
         bool nameAfter;
     };
 
+    // Calls found when the entry matches; false when it does not.
+    template <typename Found> bool test(QStringView query, std::size_t index, Found &found) const
+    {
+        const Key &key = m_keys[index];
+        const qsizetype length = query.size();
+        const QStringView path(m_lower.text(key.lower), key.lowerLength);
+        // The name is the end of the path unless lower-casing changed its length.
+        const QStringView name =
+            key.nameAfter ? QStringView(path.end(), key.nameLength) : path.last(key.nameLength);
+        Rank rank;
+        if (path.size() == length && path == query)
+            rank = pathEqual;
+        else if (name.size() == length && name == query)
+            rank = nameEqual;
+        else if (name.startsWith(query) || path.startsWith(query))
+            rank = startsWith;
+        else if (path.contains(query))
+            rank = contains;
+        else
+            return false;
+        found(rank, index, QStringView(m_stored.text(key.stored), key.storedLength));
+        return true;
+    }
+
+    // Where the entry's lower-cased text ends in its block.
+    static qsizetype textEnd(const Key &key)
+    {
+        return qsizetype(key.lower.offset) + key.lowerLength + (key.nameAfter ? key.nameLength : 0);
+    }
+    // The first entry from index (before last) whose text ends after offset.
+    std::size_t entryEndingAfter(std::size_t index, std::size_t last, qsizetype offset) const;
+
     std::deque<MentionEntry> m_entries;
     std::deque<Key> m_keys;
+    // Per block of m_lower, the index of the first entry whose text is in it.
+    std::vector<std::size_t> m_blockKeys;
     Blocks m_lower;
     Blocks m_stored;
 };
