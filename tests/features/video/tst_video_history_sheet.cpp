@@ -7,6 +7,7 @@
 #include "features/video/page/video_history_sheet.h"
 #include "features/video/page/video_image_artifact_page.h"
 #include "features/video/page/video_message_card.h"
+#include "support/button_drive.h"
 
 #include "core/reporting/content_report_service.h"
 #include "platform/controls/collapsible_history_header.h"
@@ -138,6 +139,8 @@ private Q_SLOTS:
     void embeddedShowsThePageListsAndFollowsThem();
     void pagingThroughTheBars();
     void filtersWorkOnTheLoadedPage();
+    void filterChipActsEveryWay_data();
+    void filterChipActsEveryWay();
     void failedPageShowsTheServerMessage();
     void layouts_data();
     void layouts();
@@ -270,6 +273,25 @@ void TestVideoHistorySheet::pagingThroughTheBars()
     QVERIFY(library->backButton()->isEnabled());
     QCOMPARE(rows(sheet, false), 0);
     QVERIFY(sheet->findChild<QLabel *>(u"video-creation-artifact-history-empty"_s)->isVisible());
+}
+
+void TestVideoHistorySheet::filterChipActsEveryWay_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const QString &way : ButtonDrive::ways())
+        QTest::newRow(qPrintable(way)) << way;
+}
+
+void TestVideoHistorySheet::filterChipActsEveryWay()
+{
+    QFETCH(QString, way);
+    HistoryHarness h;
+    VideoHistorySheet *pane = h.pane();
+    auto *chip = pane->findChild<QAbstractButton *>(u"video-creation-artifact-source-uploaded"_s);
+    QVERIFY(chip);
+    QVERIFY(ButtonDrive::drive(chip, way));
+    QCOMPARE(pane->state().sourceFilter(), u"uploaded"_s);
+    QCOMPARE(rows(pane, false), 1);
 }
 
 void TestVideoHistorySheet::filtersWorkOnTheLoadedPage()
