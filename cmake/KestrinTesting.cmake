@@ -9,7 +9,7 @@ set(KESTRIN_TEST_ENVIRONMENT
 function(kestrin_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE kestrin_app Qt6::Test ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE kestrin_app Qt6::Test kestrin_test_paths ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     add_dependencies(${name} kestrin_app_lazy)
     add_test(NAME ${name} COMMAND ${name})

@@ -16,6 +16,7 @@
 #include "platform/controls/outlined_card.h"
 #include "platform/desktop/desktop_section_tab.h"
 #include "support/session_fixture.h"
+#include "support/test_paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,7 +41,7 @@ struct Backend
     Backend()
     {
         DevServiceFixtures fixtures;
-        fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES));
+        fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES));
         // The catalogue is the chat area's, as on the service.
         fixtures.area(u"chat").serve(session.service);
         registerDeveloperDevService(session.service, fixtures.area(u"developer"));

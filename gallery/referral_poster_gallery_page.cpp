@@ -12,6 +12,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/app_viewport.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -28,7 +29,7 @@ constexpr int kShownWidth = 270;
 // The design the development service publishes, read from its fixture.
 ReferralPosterDesign devServiceDesign()
 {
-    QFile file(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES) + u"/referral/poster_design.json"_s);
+    QFile file(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES) + u"/referral/poster_design.json"_s);
     if (!file.open(QIODevice::ReadOnly))
         return defaultReferralPosterDesign();
     const std::optional<Json> routes = parseJson(file.readAll());

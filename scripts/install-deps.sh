@@ -75,5 +75,18 @@ if [ ${#missing[@]} -ne 0 ]; then
     install_missing
 fi
 
+# The plain and the sanitized debug builds take about 3 GB of compiler cache, and every branch
+# built beside main adds what it changes. Under ccache's default 5 GB the second build would
+# start evicting the first, and the next clone (CI builds one in a new folder) would start
+# cold. A larger limit, or the cache itself, is left as it is.
+if command -v ccache >/dev/null 2>&1; then
+    wanted=20G
+    current=$(numfmt --from=auto "$(ccache --get-config max_size)" 2>/dev/null || echo 1)
+    # 0 is no limit at all.
+    if [ "$current" -ne 0 ] && [ "$current" -lt "$(numfmt --from=auto "$wanted")" ]; then
+        ccache --max-size="$wanted" >/dev/null
+    fi
+fi
+
 # The icon font of the storage page, from npm, into the build folder (never committed).
 "$(dirname "$0")/fetch-lucide-font.sh" "${KESTRIN_BUILD_DIR:-build}/third_party/lucide-static"

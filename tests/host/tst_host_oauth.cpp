@@ -10,6 +10,7 @@
 #include "oauth_channel.h"
 #include "scheme_handler_entry.h"
 #include "support/await_task.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,7 +182,7 @@ void TstHostOAuth::useRealSessions()
     m_channel = std::make_unique<OAuthChannel>(
         *m_host, m_window.get(), [this](const QUrl &, const QString &text, const QString &scheme) {
             BrowserAuthenticationSession::Options options;
-            options.programPath = QStringLiteral(KESTRIN_PROGRAM);
+            options.programPath = TestPaths::build(KESTRIN_PROGRAM);
             options.urlText = text;
             options.scheme = scheme;
             options.window = m_window->centralWidget();
@@ -388,7 +389,7 @@ void TstHostOAuth::roundTripThroughTheBrowser()
                     .filePath(u"data/applications/"_s + SchemeHandlerEntry::fileName(m_scheme)));
     QVERIFY(entry.open(QIODevice::ReadOnly));
     QCOMPARE(entry.readAll(),
-             SchemeHandlerEntry::contents(QStringLiteral(KESTRIN_PROGRAM), m_scheme));
+             SchemeHandlerEntry::contents(TestPaths::build(KESTRIN_PROGRAM), m_scheme));
     QProcess query;
     query.start(u"xdg-mime"_s, {u"query"_s, u"default"_s, u"x-scheme-handler/"_s + m_scheme});
     QVERIFY(query.waitForFinished());

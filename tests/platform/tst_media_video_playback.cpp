@@ -1,4 +1,5 @@
 #include "platform/video_playback.h"
+#include "support/test_paths.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -36,7 +37,7 @@ private:
 void TestMediaVideoPlayback::initTestCase()
 {
     QCOMPARE(qgetenv("QT_MEDIA_BACKEND"), "ffmpeg");
-    QVERIFY(QFileInfo::exists(QStringLiteral(KESTRIN_SOUND_CLIP)));
+    QVERIFY(QFileInfo::exists(TestPaths::build(KESTRIN_SOUND_CLIP)));
     // The fault shows only without a sound device; with one, these still check playback.
     qInfo() << "audio outputs:" << QMediaDevices::audioOutputs().size();
 }
@@ -44,7 +45,7 @@ void TestMediaVideoPlayback::initTestCase()
 std::unique_ptr<VideoPlayback> TestMediaVideoPlayback::loadedPlayback()
 {
     std::unique_ptr<VideoPlayback> playback(VideoPlayback::create(nullptr));
-    playback->setFile(QStringLiteral(KESTRIN_SOUND_CLIP));
+    playback->setFile(TestPaths::build(KESTRIN_SOUND_CLIP));
     return playback;
 }
 

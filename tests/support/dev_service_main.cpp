@@ -6,6 +6,7 @@
 #include "dev_service_fixtures.h"
 #include "fake_auth_service.h"
 #include "fake_service.h"
+#include "test_paths.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -64,7 +65,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption fixturesOption(u"fixtures"_s,
                                             u"Folder of route fixtures, one subfolder per area."_s,
                                             u"DIR"_s,
-                                            QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES));
+                                            TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES));
     parser.addOption(portOption);
     parser.addOption(fixturesOption);
     parser.process(application);

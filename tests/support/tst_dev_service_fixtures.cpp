@@ -1,6 +1,7 @@
 #include "client_exchange.h"
 #include "dev_service_fixtures.h"
 #include "fake_service.h"
+#include "test_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -186,7 +187,7 @@ void TestDevServiceFixtures::malformedFixtureIsReported()
 void TestDevServiceFixtures::shippedFixturesAreValid()
 {
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     QVERIFY(fixtures.files().contains(u"version/health.json"_s));
     // Every file is in an area's folder.
@@ -209,7 +210,7 @@ void TestDevServiceFixtures::devServiceProcessServesFixtures()
          "events": [{"data": "1"}, {"data": "2"}, {"data": "3"}, {"data": "4"}, {"data": "5"}]}
     ])");
     QProcess process;
-    process.start(QStringLiteral(KESTRIN_DEV_SERVICE_BINARY),
+    process.start(TestPaths::build(KESTRIN_DEV_SERVICE_BINARY),
                   {u"--port"_s, u"0"_s, u"--fixtures"_s, dir.path()});
     QVERIFY(process.waitForStarted(kTimeoutMs));
 
@@ -256,7 +257,7 @@ void TestDevServiceFixtures::devServiceProcessRejectsTakenPort()
 {
     FakeService taken;
     QProcess process;
-    process.start(QStringLiteral(KESTRIN_DEV_SERVICE_BINARY),
+    process.start(TestPaths::build(KESTRIN_DEV_SERVICE_BINARY),
                   {u"--port"_s, QString::number(taken.port())});
     QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, kTimeoutMs);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -502,12 +503,12 @@ void TestDevServiceFixtures::bodyFileAnswersByteRanges()
     QFETCH(int, status);
     QFETCH(int, first);
     QFETCH(int, length);
-    const QByteArray png =
-        fileContent(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES "/media/files/kestrin-sample.png"));
+    const QByteArray png = fileContent(
+        TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES "/media/files/kestrin-sample.png"));
     QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
     QVERIFY(png.endsWith(QByteArray::fromHex("0000000049454e44ae426082")));
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     FakeService service;
     fixtures.applyTo(service);

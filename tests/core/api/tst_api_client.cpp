@@ -11,6 +11,7 @@
 #include "support/debug_print_capture.h"
 #include "support/fake_service.h"
 #include "support/json_compare.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kTlsFolder = QStringLiteral(KESTRIN_TEST_TLS_DIR);
+const QString kTlsFolder = TestPaths::source(KESTRIN_TEST_TLS_DIR);
 
 // A client on a fresh transport against one fake service.
 struct Fixture

@@ -8,6 +8,7 @@
 #include "support/fake_service.h"
 #include "support/json_compare.h"
 #include "support/silent_listener.h"
+#include "support/test_paths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kTlsFolder = QStringLiteral(KESTRIN_TEST_TLS_DIR);
+const QString kTlsFolder = TestPaths::source(KESTRIN_TEST_TLS_DIR);
 
 HttpFailureKind failureKind(HttpClient &client, HttpRequestOptions options)
 {

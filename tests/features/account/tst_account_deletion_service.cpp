@@ -14,6 +14,7 @@
 #include "support/await_task.h"
 #include "support/fake_service.h"
 #include "support/json_snapshot.h"
+#include "support/test_paths.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -24,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kSnapshots = QStringLiteral(KESTRIN_ACCOUNT_SNAPSHOTS);
+const QString kSnapshots = TestPaths::source(KESTRIN_ACCOUNT_SNAPSHOTS);
 
 struct DeletionFixture
 {

@@ -11,6 +11,7 @@
 #include "support/api_failure_of.h"
 #include "support/await_task.h"
 #include "support/dev_service_fixtures.h"
+#include "support/test_paths.h"
 
 #include <QSet>
 #include <QTest>
@@ -42,7 +43,7 @@ void TestAccountDevService::init()
     m_fixture = std::make_unique<OrgServiceFixture>();
     m_fixture->session.currentOrg = u"org-kestrel-team"_s;
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(m_fixture->service);
 }
@@ -141,7 +142,7 @@ devSession(const QString &email, const QString &password, const QString &id)
 {
     auto session = std::make_unique<SessionFixture>();
     DevServiceFixtures fixtures;
-    if (!fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)))
+    if (!fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)))
         return nullptr;
     fixtures.applyTo(session->service);
     session->auth.addAccount(email, password, id);

@@ -4,6 +4,7 @@
 
 #include "support/api_failure_of.h"
 #include "support/await_task.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QTest>
@@ -193,7 +194,7 @@ void TestOrgManagementService::updateSerialisesEightKeysInOrder()
     update.status = MemberQuotaStatus::frozen;
     update.tags = {u"ops"_s, u"eu-west"_s};
 
-    QFile snapshot(QStringLiteral(KESTRIN_ACCOUNT_SNAPSHOTS "/member_quota_update.json"));
+    QFile snapshot(TestPaths::source(KESTRIN_ACCOUNT_SNAPSHOTS "/member_quota_update.json"));
     QVERIFY2(snapshot.open(QIODevice::ReadOnly), qPrintable(snapshot.fileName()));
     const Json expected = Json::parse(snapshot.readAll().toStdString());
     QCOMPARE(QString::fromStdString(update.toJson().dump(2)),

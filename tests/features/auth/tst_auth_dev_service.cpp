@@ -5,6 +5,7 @@
 #include "features/auth/register_page.h"
 
 #include "support/dev_service_fixtures.h"
+#include "support/test_paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +25,7 @@ void TestAuthDevService::demoAccountSignsInAndNewAccountsRegister()
 {
     AuthPageHarness setup;
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(setup.session.service);
     const QString demoId = setup.session.auth.addAccount(u"demo@kestrin.dev"_s, u"kestrin-demo"_s);
@@ -81,7 +82,7 @@ void TestAuthDevService::accountsSeeTheirOrganisations()
     QFETCH(QStringList, organisations);
     SessionFixture session;
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(session.service);
     if (!session.auth.hasAccount(email))

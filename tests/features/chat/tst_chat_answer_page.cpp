@@ -31,6 +31,7 @@
 #include "support/dev_service/chat.h"
 #include "support/dev_service_fixtures.h"
 #include "support/session_fixture.h"
+#include "support/test_paths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -58,7 +59,8 @@ struct Harness
             *fixture.controller, fixture.config, fixture.apiTransport, &mediaCache);
         chat = std::make_unique<ChatService>(*mediaClient);
         DevServiceFixtures all;
-        QVERIFY2(all.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)), qPrintable(all.error()));
+        QVERIFY2(all.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
+                 qPrintable(all.error()));
         registerChatDevService(fixture.service, all.area(u"chat"));
         reports = std::make_unique<ReportedContentController>(
             *fixture.controller, fixture.config.apiBaseUrl, *fixture.preferences);

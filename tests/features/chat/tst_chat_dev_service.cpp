@@ -4,6 +4,7 @@
 
 #include "support/dev_service_fixtures.h"
 #include "support/json_compare.h"
+#include "support/test_paths.h"
 
 #include <QImage>
 #include <QTest>
@@ -36,7 +37,7 @@ void TestChatDevService::init()
 {
     m_fixture = std::make_unique<ChatServiceFixture>();
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(m_fixture->service);
 }

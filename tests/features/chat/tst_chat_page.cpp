@@ -18,6 +18,7 @@
 #include "support/dev_service/chat.h"
 #include "support/dev_service_fixtures.h"
 #include "support/session_fixture.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QLabel>
@@ -53,7 +54,7 @@ struct PageHarness
         if (devService) {
             // The chat area of the development service, as `make run` serves it.
             DevServiceFixtures all;
-            QVERIFY2(all.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+            QVERIFY2(all.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
                      qPrintable(all.error()));
             registerChatDevService(fixture.service, all.area(u"chat"));
             return;

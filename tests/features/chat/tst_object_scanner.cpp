@@ -20,6 +20,7 @@
 
 #include "support/dev_service/chat.h"
 #include "support/dev_service_fixtures.h"
+#include "support/test_paths.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -555,7 +556,7 @@ void TestObjectScanner::developmentServiceVariesTheTitles()
 {
     ChatServiceFixture fixture;
     DevServiceFixtures all;
-    QVERIFY2(all.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)), qPrintable(all.error()));
+    QVERIFY2(all.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)), qPrintable(all.error()));
     registerChatDevService(fixture.service, all.area(u"chat"));
     QStringList titles;
     for (int capture = 0; capture < 3; ++capture)

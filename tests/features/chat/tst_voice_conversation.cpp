@@ -19,6 +19,7 @@
 #include "support/debug_print_capture.h"
 #include "support/dev_service/chat.h"
 #include "support/dev_service_fixtures.h"
+#include "support/test_paths.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -518,7 +519,7 @@ void TestVoiceConversation::developmentServiceAnswersTheCall()
 {
     ChatServiceFixture fixture;
     DevServiceFixtures all;
-    QVERIFY2(all.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)), qPrintable(all.error()));
+    QVERIFY2(all.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)), qPrintable(all.error()));
     registerChatDevService(fixture.service, all.area(u"chat"));
     LiveKitSessionService service(*fixture.client);
     ManualClock still;

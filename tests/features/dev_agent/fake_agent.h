@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "features/dev_agent/engine/development_agent.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ public:
     explicit FakeAgent(const QString &folder) : m_folder(folder)
     {
         QDir().mkpath(folder);
-        QFile::copy(QStringLiteral(KESTRIN_AI_DEVELOPMENT_FIXTURES) +
+        QFile::copy(TestPaths::source(KESTRIN_AI_DEVELOPMENT_FIXTURES) +
                         u"/fake_agent/fake_agent.mjs"_s,
                     script());
     }

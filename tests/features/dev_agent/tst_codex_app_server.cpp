@@ -8,6 +8,7 @@
 #include "features/dev_agent/engine/development_run_cancellation.h"
 #include "support/await_task.h"
 #include "support/manual_clock.h"
+#include "support/test_paths.h"
 #include "test_processes.h"
 
 #include <QFile>
@@ -23,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSnapshots = QStringLiteral(KESTRIN_AI_DEVELOPMENT_SNAPSHOTS);
+const QString kSnapshots = TestPaths::source(KESTRIN_AI_DEVELOPMENT_SNAPSHOTS);
 
 QString describe(const DevelopmentActivity &activity)
 {

@@ -15,6 +15,7 @@
 #include "support/dev_service/auth.h"
 #include "support/dev_service_fixtures.h"
 #include "support/fake_service.h"
+#include "support/test_paths.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -84,7 +85,7 @@ void TestDevAgentDevService::init()
 {
     m_service = std::make_unique<FakeService>();
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(*m_service);
     m_dir = std::make_unique<QTemporaryDir>();
@@ -179,8 +180,8 @@ void TestDevAgentDevService::useMakeRunTools()
     m_tools = m_dir->filePath(u"dev-tools"_s);
     QProcess script;
     script.start(u"/bin/bash"_s,
-                 {QStringLiteral(KESTRIN_SOURCE_DIR) + u"/scripts/prepare-dev-tools.sh"_s,
-                  QStringLiteral(KESTRIN_TEST_BUILD_DIR),
+                 {TestPaths::source() + u"/scripts/prepare-dev-tools.sh"_s,
+                  TestPaths::build(),
                   m_tools,
                   m_service->baseUrl().toString()});
     QVERIFY(script.waitForFinished(30000));
@@ -350,7 +351,7 @@ void TestDevAgentDevService::makeRunSkillsAreDiscovered()
 void TestDevAgentDevService::makeRunMentionsListTheScratchProject()
 {
     useMakeRunTools();
-    const QString scratch = QStringLiteral(KESTRIN_TEST_BUILD_DIR) + u"/scratch-project"_s;
+    const QString scratch = TestPaths::build() + u"/scratch-project"_s;
     MentionPathIndex index(scratch, []() { return true; });
     QCOMPARE(index.run(), MentionPathIndex::Progress::done);
     AttachmentMention mention(nullptr, 0);

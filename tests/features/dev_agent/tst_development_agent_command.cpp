@@ -3,6 +3,7 @@
 #include "features/dev_agent/engine/development_file_system_exception.h"
 #include "features/dev_agent/engine/development_prompt.h"
 #include "support/json_snapshot.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kSnapshots = QStringLiteral(KESTRIN_AI_DEVELOPMENT_SNAPSHOTS);
+const QString kSnapshots = TestPaths::source(KESTRIN_AI_DEVELOPMENT_SNAPSHOTS);
 
 QString snapshotText(const QString &name)
 {

@@ -5,6 +5,7 @@
 #include "features/dev_agent/runtime/development_claude_plugins.h"
 #include "support/await_task.h"
 #include "support/manual_clock.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ void TestDevelopmentClaudePlugins::init()
     const QString nodeModules = m_dir->filePath(u"prefix/node_modules"_s);
     m_launcher = DevelopmentClaudePlugins::launcher(nodeModules);
     QDir().mkpath(QFileInfo(m_launcher).path());
-    QVERIFY(QFile::copy(QStringLiteral(KESTRIN_AI_DEVELOPMENT_FIXTURES) +
+    QVERIFY(QFile::copy(TestPaths::source(KESTRIN_AI_DEVELOPMENT_FIXTURES) +
                             u"/fake_claude/cli-wrapper.cjs"_s,
                         m_launcher));
     for (const QString &folder : {u"a"_s, u"b"_s, u"nested/c"_s})

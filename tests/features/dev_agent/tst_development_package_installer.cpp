@@ -8,6 +8,7 @@
 #include "features/dev_agent/runtime/development_package_installer.h"
 #include "support/await_task.h"
 #include "support/manual_clock.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,8 +51,8 @@ void TestDevelopmentPackageInstaller::init()
     m_node = QStandardPaths::findExecutable(u"node"_s);
     const QString npm = m_dir->filePath(u"npm/npm-cli.js"_s);
     QDir().mkpath(m_dir->filePath(u"npm"_s));
-    QVERIFY(QFile::copy(QStringLiteral(KESTRIN_AI_DEVELOPMENT_FIXTURES) + u"/fake_npm/npm-cli.js"_s,
-                        npm));
+    QVERIFY(QFile::copy(
+        TestPaths::source(KESTRIN_AI_DEVELOPMENT_FIXTURES) + u"/fake_npm/npm-cli.js"_s, npm));
     QDir().mkpath(m_dir->filePath(u"bin"_s));
     QVERIFY(QFile::link(npm, m_dir->filePath(u"bin/npm"_s)));
     qputenv("PATH", m_dir->filePath(u"bin"_s).toUtf8());

@@ -5,6 +5,7 @@
 #include "features/dev_agent/engine/development_process_wait.h"
 #include "support/await_task.h"
 #include "support/manual_clock.h"
+#include "support/test_paths.h"
 #include "test_processes.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kFixtures = QStringLiteral(KESTRIN_AI_DEVELOPMENT_FIXTURES);
+const QString kFixtures = TestPaths::source(KESTRIN_AI_DEVELOPMENT_FIXTURES);
 
 QList<qint64> recordedPids(const QString &path, bool *ready)
 {

@@ -2,6 +2,7 @@
 #include "features/dev_agent/runtime/development_scripts.h"
 #include "preparation_scripts_fixture.h"
 #include "support/fake_service.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -36,7 +37,7 @@ QByteArray readFile(const QString &path)
     return PreparationScriptsFixture::readFile(path);
 }
 
-const QString kFixtures = QStringLiteral(KESTRIN_AI_DEVELOPMENT_FIXTURES);
+const QString kFixtures = TestPaths::source(KESTRIN_AI_DEVELOPMENT_FIXTURES);
 
 } // namespace
 
@@ -163,9 +164,9 @@ ScriptRun TestDevelopmentScripts::runPreparation(const QString &nodeVersion, con
 void TestDevelopmentScripts::scriptsComeFromTheResources()
 {
     const QByteArray preparation = DevelopmentScripts::preparation();
-    QCOMPARE(preparation, readFile(QStringLiteral(KESTRIN_ASSETS) + u"/prepare-kestrin.mjs"_s));
+    QCOMPARE(preparation, readFile(TestPaths::source(KESTRIN_ASSETS) + u"/prepare-kestrin.mjs"_s));
     QCOMPARE(readFile(m_profile + u"/configure-codex.mjs"_s),
-             readFile(QStringLiteral(KESTRIN_ASSETS) + u"/configure-codex.mjs"_s));
+             readFile(TestPaths::source(KESTRIN_ASSETS) + u"/configure-codex.mjs"_s));
     QCOMPARE(QFile::permissions(m_profile + u"/prepare-kestrin.mjs"_s) & 0x0077, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "features/dev_agent/engine/development_search_path.h"
 #include "features/dev_agent/engine/local_development_project.h"
 #include "support/await_task.h"
+#include "support/test_paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -445,7 +446,7 @@ void TestLocalDevelopmentProject::hostileProjectRunsNothing()
     const QString wrappers = m_dir->filePath(u"wrappers"_s);
     QProcess maker;
     maker.start(u"/bin/sh"_s,
-                {QStringLiteral(KESTRIN_AI_DEVELOPMENT_FIXTURES) + u"/hostile_project.sh"_s,
+                {TestPaths::source(KESTRIN_AI_DEVELOPMENT_FIXTURES) + u"/hostile_project.sh"_s,
                  project(),
                  markers,
                  home,

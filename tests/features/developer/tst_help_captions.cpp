@@ -1,4 +1,5 @@
 #include "features/developer/support/help_captions.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QTest>
@@ -137,8 +138,8 @@ void TestHelpCaptions::refusesFilesWithoutSignature()
 
 void TestHelpCaptions::readsEnglishFixture()
 {
-    QFile file(
-        QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES "/support/captions/sign-up-personal.en.vtt"));
+    QFile file(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES
+                                 "/support/captions/sign-up-personal.en.vtt"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const std::optional<HelpCaptions> captions =
         HelpCaptions::parse(QString::fromUtf8(file.readAll()));

@@ -1,6 +1,7 @@
 #include "features/developer/support/help_captions.h"
 
 #include "core/utf8_text.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ QStringList captionFiles()
 {
     QStringList files;
     for (const QString &folder :
-         {QStringLiteral(KESTRIN_WEBVTT_FIXTURES), QStringLiteral(KESTRIN_HELP_CAPTIONS)}) {
+         {TestPaths::source(KESTRIN_WEBVTT_FIXTURES), TestPaths::source(KESTRIN_HELP_CAPTIONS)}) {
         const QDir dir(folder);
         for (const QString &name : dir.entryList({u"*.vtt"_s}, QDir::Files, QDir::Name))
             files.append(dir.filePath(name));
@@ -60,8 +61,8 @@ void TestHelpCaptionsCrossCheck::initTestCase()
     QVERIFY(files.size() >= 8);
     QProcess node;
     node.start(u"node"_s,
-               QStringList{QStringLiteral(KESTRIN_WEBVTT_CUES_SCRIPT),
-                           QStringLiteral(KESTRIN_WEBVTT_PARSER)} +
+               QStringList{TestPaths::source(KESTRIN_WEBVTT_CUES_SCRIPT),
+                           TestPaths::build(KESTRIN_WEBVTT_PARSER)} +
                    files);
     QVERIFY2(node.waitForFinished(60'000), "node did not finish");
     QVERIFY2(node.exitStatus() == QProcess::NormalExit && node.exitCode() == 0,

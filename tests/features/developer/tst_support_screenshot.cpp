@@ -9,6 +9,7 @@
 #include "core/strings/app_strings.h"
 
 #include "support/await_task.h"
+#include "support/test_paths.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -198,7 +199,7 @@ void TestSupportScreenshot::refusedInputs_data()
     QTest::newRow("one pixel over 12 million")
         << u"a.png"_s << pngHeaderOnly(4000, 3001) << u"Image too large"_s;
     QTest::newRow("animated png") << u"a.png"_s << animatedPng() << u"Animated screenshot"_s;
-    QFile webp(QFINDTESTDATA("fixtures/animated.webp"));
+    QFile webp(TestPaths::source("tests/features/developer/fixtures/animated.webp"));
     QVERIFY(webp.open(QIODevice::ReadOnly));
     QTest::newRow("animated webp") << u"a.webp"_s << webp.readAll() << u"Animated screenshot"_s;
 }

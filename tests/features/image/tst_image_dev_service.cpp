@@ -5,6 +5,7 @@
 #include "support/dev_service_fixtures.h"
 
 #include "support/json_compare.h"
+#include "support/test_paths.h"
 #include <QBuffer>
 #include <QImage>
 
@@ -42,7 +43,7 @@ void TestImageDevService::init()
 {
     m_fixture = std::make_unique<ImageServiceFixture>();
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(m_fixture->service);
 }

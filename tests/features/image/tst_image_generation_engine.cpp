@@ -5,6 +5,7 @@
 
 #include "support/json_compare.h"
 #include "support/json_snapshot.h"
+#include "support/test_paths.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSnapshots = QStringLiteral(KESTRIN_IMAGE_SNAPSHOTS);
+const QString kSnapshots = TestPaths::source(KESTRIN_IMAGE_SNAPSHOTS);
 
 UploadedReferenceImage reference(const QString &key)
 {

@@ -12,6 +12,7 @@
 #include "support/button_drive.h"
 #include "support/dev_service/image.h"
 #include "support/dev_service_fixtures.h"
+#include "support/test_paths.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -452,7 +453,7 @@ void TestImageHistory::seededGalleryOfTheDevelopmentService()
 {
     PageHarness h;
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     registerImageDevService(h.session.service, fixtures.area(u"image"));
     h.waitLoaded();

@@ -4,6 +4,7 @@
 #include "support/dev_service_fixtures.h"
 
 #include "core/detached_task.h"
+#include "support/test_paths.h"
 
 #include <QTest>
 
@@ -32,7 +33,7 @@ void TestImageStateDevService::init()
 {
     m_fixture = std::make_unique<ImageStateFixture>();
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     registerImageDevService(m_fixture->session.service, fixtures.area(u"image"));
 }

@@ -13,6 +13,7 @@
 #include "support/json_compare.h"
 #include "support/manual_clock.h"
 #include "support/session_fixture.h"
+#include "support/test_paths.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -658,7 +659,7 @@ void TestLegalConsentGate::developmentServiceShowsTheGateOnce()
 {
     Harness h;
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(h.session.service);
     h.build();

@@ -5,6 +5,7 @@
 
 #include "support/await_task.h"
 #include "support/fake_service.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -20,7 +21,7 @@ Q_DECLARE_METATYPE(ScriptedDownloadTransport::Reply)
 
 namespace {
 
-const QString kTlsFolder = QStringLiteral(KESTRIN_TEST_TLS_DIR);
+const QString kTlsFolder = TestPaths::source(KESTRIN_TEST_TLS_DIR);
 const QString kRelease = u"https://github.com/owner/app/releases/download/v1.2.0/App.dmg"_s;
 const QByteArray kBytes = QByteArray("installer ").repeated(1000);
 

@@ -7,6 +7,7 @@
 
 #include "core/http/http_client.h"
 #include "core/http/http_exception.h"
+#include "support/test_paths.h"
 
 #include <QImage>
 #include <QSet>
@@ -36,7 +37,7 @@ void TestMarketplaceDevService::init()
 {
     m_fixture = std::make_unique<MarketplaceServiceFixture>();
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(m_fixture->service);
 }

@@ -28,6 +28,7 @@
 #include "support/dev_service/marketplace.h"
 #include "support/dev_service_fixtures.h"
 #include "support/manual_clock.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QLabel>
@@ -574,7 +575,7 @@ void TstMarketplaceDialogs::flowsFromTheCards()
         return true;
     });
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     registerMarketplaceDevService(harness.fixture.session.service, fixtures.area(u"marketplace"_s));
     harness.fixture.session.signIn();

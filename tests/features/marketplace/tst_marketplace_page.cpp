@@ -29,6 +29,7 @@
 #include "support/dev_service/marketplace.h"
 #include "support/dev_service_fixtures.h"
 #include "support/session_fixture.h"
+#include "support/test_paths.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -708,7 +709,7 @@ void TstMarketplacePage::screenshots()
     PageHarness harness(chinese ? AppStrings::chinese() : AppStrings::english(),
                         dark ? VantleBrightness::Dark : VantleBrightness::Light);
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     registerMarketplaceDevService(harness.fixture.session.service, fixtures.area(u"marketplace"_s));
     harness.fixture.session.signIn();

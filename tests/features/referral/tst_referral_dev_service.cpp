@@ -9,6 +9,7 @@
 
 #include "support/api_failure_of.h"
 #include "support/dev_service_fixtures.h"
+#include "support/test_paths.h"
 
 #include <QSet>
 
@@ -45,7 +46,7 @@ void TestReferralDevService::init()
 {
     m_fixture = std::make_unique<ReferralPosterServiceFixture>();
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(m_fixture->service);
     m_design = awaitTask(m_fixture->posters->loadPublishedDesign());

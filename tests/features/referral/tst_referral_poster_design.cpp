@@ -6,6 +6,7 @@
 #include "features/referral/poster/referral_poster_design.h"
 
 #include "support/json_compare.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QTest>
@@ -661,7 +662,8 @@ void TestReferralPosterDesign::defaultElementsSnapshot()
     Json elements = Json::array();
     for (const ReferralPosterElement &element : defaultReferralPosterDesign().elements)
         elements.push_back(element.toJson());
-    const QString path = QStringLiteral(KESTRIN_REFERRAL_SNAPSHOTS) + u"/default_elements.json"_s;
+    const QString path =
+        TestPaths::source(KESTRIN_REFERRAL_SNAPSHOTS) + u"/default_elements.json"_s;
     if (qEnvironmentVariableIsSet("KESTRIN_UPDATE_SNAPSHOTS")) {
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -24,6 +24,7 @@
 #include "support/dev_service_fixtures.h"
 #include "support/manual_clock.h"
 #include "support/session_fixture.h"
+#include "support/test_paths.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -799,7 +800,7 @@ void TestReferralRewardsPage::screenshots()
     PageFixture f(!org.isEmpty(), chinese ? AppStrings::chinese() : AppStrings::english());
     // The development service's workspaces, as make run shows them.
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     registerReferralDevService(f.session.service, fixtures.area(u"referral"_s));
     if (!org.isEmpty())

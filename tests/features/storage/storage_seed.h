@@ -3,6 +3,7 @@
 #include "support/dev_service/auth.h"
 #include "support/dev_service/storage.h"
 #include "support/dev_service_fixtures.h"
+#include "support/test_paths.h"
 
 #include <QTest>
 
@@ -10,7 +11,7 @@
 inline nlohmann::ordered_json storageSeed()
 {
     DevServiceFixtures fixtures;
-    if (!fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)))
+    if (!fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)))
         qFatal("%s", qPrintable(fixtures.error()));
     return StorageDevStore::seedOf(fixtures.area(u"storage"));
 }

@@ -2,6 +2,7 @@
 #include "storage_service_fixture.h"
 
 #include "features/storage/storage_sharing_sheet_state.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QImage>
@@ -36,7 +37,7 @@ void TestStorageDevService::init()
     m_fixture->session.user = DevServiceDemo::kUserId;
     m_fixture->session.currentOrg = demoPersonalOrg();
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(m_fixture->service);
 }

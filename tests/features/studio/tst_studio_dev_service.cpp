@@ -1,6 +1,7 @@
 #include "studio_service_fixture.h"
 
 #include "support/dev_service_fixtures.h"
+#include "support/test_paths.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -56,7 +57,7 @@ void TestStudioDevService::init()
 {
     m_fixture = std::make_unique<StudioServiceFixture>();
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(m_fixture->service);
 }

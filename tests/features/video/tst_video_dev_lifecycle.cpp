@@ -12,6 +12,7 @@
 #include "support/dev_service_fixtures.h"
 #include "support/manual_clock.h"
 #include "support/session_fixture.h"
+#include "support/test_paths.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,7 +47,7 @@ void TestVideoDevLifecycle::init()
 {
     m_session = std::make_unique<SessionFixture>();
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(m_session->service);
     m_session->auth.addAccount(

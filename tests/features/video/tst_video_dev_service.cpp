@@ -6,6 +6,7 @@
 #include "support/client_exchange.h"
 #include "support/dev_service_fixtures.h"
 #include "support/json_compare.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ using namespace VideoStudio;
 
 namespace {
 
-const QString kFixtures = QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES);
+const QString kFixtures = TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES);
 
 QString videoFile(const QString &name)
 {

@@ -22,6 +22,7 @@
 #include "support/dev_service_fixtures.h"
 #include "support/manual_clock.h"
 #include "support/session_fixture.h"
+#include "support/test_paths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -58,7 +59,7 @@ struct DevelopmentPage
                              VantleBrightness brightness = VantleBrightness::Light)
         : window(texts)
     {
-        if (!fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)))
+        if (!fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)))
             qWarning("%s", qPrintable(fixtures.error()));
         fixtures.applyTo(session.service);
         session.auth.addAccount(

@@ -5,6 +5,7 @@
 #include "support/json_snapshot.h"
 
 #include "support/json_compare.h"
+#include "support/test_paths.h"
 
 #include <QTest>
 
@@ -16,7 +17,7 @@ using namespace VideoStudio;
 
 namespace {
 
-const QString kSnapshots = QStringLiteral(KESTRIN_VIDEO_SNAPSHOTS);
+const QString kSnapshots = TestPaths::source(KESTRIN_VIDEO_SNAPSHOTS);
 
 Json parsed(const QByteArray &text)
 {

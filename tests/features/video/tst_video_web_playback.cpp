@@ -11,6 +11,7 @@
 
 #include "support/fake_service.h"
 #include "support/session_fixture.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -30,7 +31,7 @@ namespace {
 
 QByteArray clipBytes(const QString &name)
 {
-    QFile file(QStringLiteral(KESTRIN_VIDEO_CLIPS) + u'/' + name);
+    QFile file(TestPaths::build(KESTRIN_VIDEO_CLIPS) + u'/' + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -45,7 +46,7 @@ qint64 probedDuration(const QString &name)
                  u"format=duration"_s,
                  u"-of"_s,
                  u"default=noprint_wrappers=1:nokey=1"_s,
-                 QStringLiteral(KESTRIN_VIDEO_CLIPS) + u'/' + name});
+                 TestPaths::build(KESTRIN_VIDEO_CLIPS) + u'/' + name});
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
         return -1;
     bool ok = false;
@@ -194,7 +195,7 @@ void TestVideoWebPlayback::hevcSwitchesToTheLocalPlayer()
 void TestVideoWebPlayback::fileUrlStaysInTheWebView()
 {
     const int fetches = m_fetches;
-    const QString url = u"file://"_s + QStringLiteral(KESTRIN_VIDEO_CLIPS) + u"/hevc.mp4"_s;
+    const QString url = u"file://"_s + TestPaths::build(KESTRIN_VIDEO_CLIPS) + u"/hevc.mp4"_s;
     VideoResultPlayback *playback = show(url);
     QSignalSpy failures(playback->webView(), &VideoWebView::playbackFailed);
     QTRY_VERIFY_WITH_TIMEOUT(!failures.isEmpty(), kEngineTimeout);

@@ -1,5 +1,6 @@
 #include "platform/controls/select_gallery_image.h"
 #include "support/await_task.h"
+#include "support/test_paths.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -91,7 +92,7 @@ void TestSelectGalleryImage::dialogPicksOverTheWindow()
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
     QVERIFY(dialog->nameFilters().constFirst().contains(u"*.png"_s));
 
-    const QString file = QFINDTESTDATA("tst_select_gallery_image.cpp");
+    const QString file = TestPaths::source("tests/platform/controls/tst_select_gallery_image.cpp");
     if (accept) {
         dialog->selectFile(file);
         static_cast<QDialog *>(dialog.data())->accept();

@@ -1,6 +1,7 @@
 #include "dev_service/support.h"
 
 #include "fake_service.h"
+#include "test_paths.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -366,13 +367,13 @@ void registerSupportDevService(FakeService &service, const DevServiceFixtures &)
         const QString name = helpName(request.path, u"/help/videos/"_s);
         if (name != u"sign-up-personal.mp4"_s && name != u"sign-up-organization.mp4"_s)
             return FakeResponse::error(404, u"not_found"_s, u"Help asset not found"_s);
-        return helpFile(QStringLiteral(KESTRIN_HELP_CLIP), "video/mp4");
+        return helpFile(TestPaths::build(KESTRIN_HELP_CLIP), "video/mp4");
     });
     service.route("GET", "/help/captions/*", [](const RecordedRequest &request) {
         const QString name = helpName(request.path, u"/help/captions/"_s);
         if (!name.endsWith(u".vtt"_s))
             return FakeResponse::error(404, u"not_found"_s, u"Help asset not found"_s);
-        return helpFile(QDir(QStringLiteral(KESTRIN_HELP_CAPTIONS)).filePath(name),
+        return helpFile(QDir(TestPaths::source(KESTRIN_HELP_CAPTIONS)).filePath(name),
                         "text/vtt; charset=utf-8");
     });
 }

@@ -7,6 +7,7 @@
 #include "features/studio/shared/tavvi/tavvi_versions.h"
 
 #include "support/dev_service_fixtures.h"
+#include "support/test_paths.h"
 
 #include <QImage>
 #include <QTest>
@@ -46,7 +47,7 @@ void TestTavviDevService::init()
 {
     m_fixture = std::make_unique<TavviServiceFixture>();
     DevServiceFixtures fixtures;
-    QVERIFY2(fixtures.load(QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES)),
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     fixtures.applyTo(m_fixture->service);
 }

@@ -5,6 +5,7 @@
 #include "features/studio/shared/tavvi/tavvi_remember_script.h"
 #include "features/studio/shared/tavvi/tavvi_shot_resets.h"
 #include "features/studio/shared/tavvi/tavvi_versions.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QTest>
@@ -14,7 +15,8 @@ using namespace TavviTestSupport;
 
 namespace {
 
-const QString kFixture = QStringLiteral(KESTRIN_DEV_SERVICE_FIXTURES) + u"/tavvi/projects.json"_s;
+const QString kFixture =
+    TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES) + u"/tavvi/projects.json"_s;
 const QString kProjectId = u"dev-tavvi-lantern"_s;
 constexpr qint64 kProjectVersion = 3;
 
