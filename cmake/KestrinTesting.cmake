@@ -17,3 +17,18 @@ function(kestrin_add_test name)
         ENVIRONMENT "${KESTRIN_TEST_ENVIRONMENT}"
         TIMEOUT 120)
 endfunction()
+
+# kestrin_web_engine_test(tst_name), in the folder that added the test: what a test needs to
+# start Qt WebEngine. Chromium's sandbox refuses to start as root, as CI runs (a normal user
+# keeps it); Debian's Qt WebEngine frees one of its own objects with a mismatched size, which
+# is not ours to fix.
+execute_process(COMMAND id -u OUTPUT_VARIABLE KESTRIN_TEST_UID OUTPUT_STRIP_TRAILING_WHITESPACE)
+function(kestrin_web_engine_test name)
+    if(KESTRIN_TEST_UID STREQUAL "0")
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1")
+    endif()
+    if(KESTRIN_SANITIZE)
+        set_property(TEST ${name} APPEND PROPERTY
+            ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
+    endif()
+endfunction()

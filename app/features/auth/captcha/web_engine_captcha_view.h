@@ -2,28 +2,20 @@
 
 #include "features/auth/captcha/captcha_web_view.h"
 
-class QWebEnginePage;
-class QWebEngineProfile;
-class QWebEngineUrlSchemeHandler;
-class QWebEngineView;
+#include "platform/web/web_engine_surface.h"
 
-// The captcha web view on Qt WebEngine. It browses off the record, so nothing of the
-// challenge stays on disk. The first view prepares the process for the engine
-// (WebEngineRuntime): Chromium hands navigations to unregistered schemes to nobody, so the
-// return scheme is registered before any engine object exists.
+// The captcha web view on Qt WebEngine, off the record so that nothing of the challenge stays
+// on disk. Chromium hands navigations to unregistered schemes to nobody, so the surface
+// registers the return scheme before any engine object exists, and refuses to load it.
 class WebEngineCaptchaView : public CaptchaWebView
 {
     Q_OBJECT
 
 public:
     explicit WebEngineCaptchaView(const QString &returnScheme, QWidget *parent = nullptr);
-    ~WebEngineCaptchaView() override;
 
     void load(const QUrl &url) override;
 
 private:
-    QWebEngineProfile *m_profile = nullptr;
-    QWebEngineUrlSchemeHandler *m_schemeHandler = nullptr;
-    QWebEnginePage *m_page = nullptr;
-    QWebEngineView *m_view = nullptr;
+    WebEngineSurface m_surface;
 };

@@ -1,13 +1,8 @@
 #include "features/video/playback/web_engine_video_view.h"
 
-#include "features/auth/captcha/web_engine_runtime.h"
-
 #include <QPointer>
-#include <QVBoxLayout>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <QWebEngineScript>
-#include <QWebEngineView>
 
 #include <cmath>
 
@@ -33,21 +28,13 @@ constexpr int kHaveMetadata = 1;
 } // namespace
 
 WebEngineVideoView::WebEngineVideoView(const QString &returnScheme, QWidget *parent)
-    : VideoWebView(parent)
+    : VideoWebView(parent), m_surface(this, {.returnScheme = returnScheme})
 {
-    WebEngineRuntime::prepare(returnScheme);
-    // No storage name: an off-the-record profile.
-    m_profile = new QWebEngineProfile(this);
-    m_page = new QWebEnginePage(m_profile, this);
-    m_page->setBackgroundColor(Qt::black);
-    m_view = new QWebEngineView(this);
-    m_view->setPage(m_page);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    QWebEnginePage *page = m_surface.page();
+    page->setBackgroundColor(Qt::black);
 
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this] { scheduleProbe(); });
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+    connect(page, &QWebEnginePage::loadFinished, this, [this] { scheduleProbe(); });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
         m_probe = {};
         Q_EMIT playbackFailed(u"the render process ended"_s);
     });
@@ -56,14 +43,11 @@ WebEngineVideoView::WebEngineVideoView(const QString &returnScheme, QWidget *par
 WebEngineVideoView::~WebEngineVideoView()
 {
     m_probe = {};
-    // A page must go before its profile.
-    delete m_view;
-    delete m_page;
 }
 
 void WebEngineVideoView::setHtml(const QString &html)
 {
-    m_page->setHtml(html, QUrl());
+    m_surface.page()->setHtml(html, QUrl());
 }
 
 void WebEngineVideoView::scheduleProbe()
@@ -74,7 +58,7 @@ void WebEngineVideoView::scheduleProbe()
 void WebEngineVideoView::pollElement()
 {
     const QPointer<WebEngineVideoView> self(this);
-    m_page->runJavaScript(
+    m_surface.page()->runJavaScript(
         kProbe, QWebEngineScript::ApplicationWorld, [self](const QVariant &answer) {
             if (!self)
                 return;

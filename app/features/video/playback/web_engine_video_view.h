@@ -3,10 +3,7 @@
 #include "features/video/playback/video_web_view.h"
 
 #include "core/app_clock.h"
-
-class QWebEnginePage;
-class QWebEngineProfile;
-class QWebEngineView;
+#include "platform/web/web_engine_surface.h"
 
 // The video web view on Qt WebEngine, off the record and with the engine's default settings,
 // so audio and video wait for the user's action. The state of the page's video element is
@@ -16,8 +13,7 @@ class WebEngineVideoView : public VideoWebView
     Q_OBJECT
 
 public:
-    // returnScheme: the application's own scheme, registered with the engine before its first
-    // object (WebEngineRuntime), whichever web view comes first.
+    // returnScheme: the application's own scheme (WebEngineSurfaceOptions).
     explicit WebEngineVideoView(const QString &returnScheme, QWidget *parent = nullptr);
     ~WebEngineVideoView() override;
 
@@ -27,9 +23,7 @@ private:
     void pollElement();
     void scheduleProbe();
 
-    QWebEngineProfile *m_profile = nullptr;
-    QWebEnginePage *m_page = nullptr;
-    QWebEngineView *m_view = nullptr;
+    WebEngineSurface m_surface;
     bool m_metadataSent = false;
     bool m_failureSent = false;
     AppClock::Timer m_probe;

@@ -6,7 +6,7 @@
 // is made rather than before the application object: a global OpenGL context for its
 // compositor to share (which Qt makes at start only when asked before the application
 // exists, loading the GL driver in every run), and the return scheme registered as a web
-// scheme, so that navigations to it reach the captcha page's decision.
+// scheme, so that navigations to it reach the page's decision.
 namespace WebEngineRuntime {
 
 // Idempotent; the first call decides. Call before the first web engine object.

@@ -1,4 +1,4 @@
-#include "features/auth/captcha/web_engine_runtime.h"
+#include "platform/web/web_engine_runtime.h"
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
