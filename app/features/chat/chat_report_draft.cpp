@@ -1,6 +1,6 @@
 #include "features/chat/chat_report_draft.h"
 
-#include "features/reporting/content_report_dialog.h"
+#include "features/reporting/content_report_flow.h"
 
 #include <array>
 

@@ -4,7 +4,6 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/reporting/content_report_flow.h"
-#include "features/reporting/reporting_texts.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -62,7 +61,7 @@ void ContentReportButton::changeEvent(QEvent *event)
 
 void ContentReportButton::refresh()
 {
-    const QString tip = ReportingTexts::of(this).reportContentTitle();
+    const QString tip = contentReportActionLabel(this);
     setToolTip(tip);
     setAccessibleName(tip);
     const VantleAppTheme &theme = ThemeScope::of(this);

@@ -70,3 +70,20 @@ reportAppContent(QWidget *context, ContentReportTarget target, std::optional<QSt
     QCoro::Task<bool> running = runContentReportFlow(context, std::move(flow));
     co_return co_await std::move(running);
 }
+
+QCoro::Task<bool> askContentReport(QWidget *context, ContentReportQuestion question)
+{
+    QCoro::Task<bool> dialog = showContentReportDialog(
+        context, std::move(question.description), std::move(question.submit), question.title);
+    co_return co_await std::move(dialog);
+}
+
+QString contentReportActionLabel(const QWidget *context)
+{
+    return ReportingTexts::of(context).reportContentTitle();
+}
+
+QString contentReportSubmittedMessage(const AppStrings &strings)
+{
+    return ReportingTexts(strings).reportSubmitted();
+}

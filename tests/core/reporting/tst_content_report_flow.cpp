@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -113,6 +115,9 @@ private Q_SLOTS:
     void withoutServiceShowsTheErrorToast();
     void anAccountSwitchBeforeSubmitSendsNothing();
     void isContentReportedFollowsTheController();
+    void anAreaSendsItsOwnReport();
+    void labelsFollowTheLanguage_data();
+    void labelsFollowTheLanguage();
 };
 
 void TestContentReportFlow::reportAsAUserWould()
@@ -290,6 +295,65 @@ void TestContentReportFlow::isContentReportedFollowsTheController()
     QVERIFY(!isContentReported(&outside, imageTarget()));
     QCOMPARE(ContentReportScope::maybeOf(w.button), w.reports.get());
     QCOMPARE(ContentReportScope::readController(w.button), w.controller.get());
+}
+
+void TestContentReportFlow::anAreaSendsItsOwnReport()
+{
+    Window w;
+    QStringList sent;
+    std::optional<bool> result;
+    ContentReportSubmit submit = [&sent](QString reason, QString details) -> QCoro::Task<> {
+        sent = {reason, details};
+        co_return;
+    };
+    QCoro::connect(askContentReport(w.button,
+                                    {.title = u"Report this image"_s,
+                                     .description = u"Tell us why."_s,
+                                     .submit = std::move(submit)}),
+                   &w.strings,
+                   [&result](bool submitted) { result = submitted; });
+    QTRY_VERIFY(w.dialog());
+    QCOMPARE(w.find<QLabel>(u"content-report-title"_s)->text(), u"Report this image"_s);
+    QCOMPARE(w.find<QLabel>(u"content-report-description"_s)->text(), u"Tell us why."_s);
+
+    choose(w.find<QRadioButton>(u"content-report-reason-self_harm"_s));
+    auto *details = w.find<QPlainTextEdit>(u"content-report-details"_s);
+    details->setFocus();
+    QTest::keyClicks(details, u" dark "_s);
+    QTest::mouseClick(w.find<QPushButton>(u"content-report-submit"_s), Qt::LeftButton);
+    QTRY_COMPARE(result, std::optional<bool>(true));
+    QCOMPARE(sent, QStringList({u"self_harm"_s, u" dark "_s}));
+    // The area sent it: nothing went to the report service, and no toast was shown.
+    QVERIFY(w.session.service.requests("POST", "/api/content-reports").isEmpty());
+    QCOMPARE(toastText(), QString());
+}
+
+void TestContentReportFlow::labelsFollowTheLanguage_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("submitted");
+    QTest::addColumn<QString>("other");
+    QTest::newRow("English") << false << u"Report AI content"_s
+                             << u"Report submitted for safety review."_s << u"Other"_s;
+    QTest::newRow("Chinese") << true << u"举报 AI 内容"_s << u"举报已提交，我们会进行安全审核。"_s
+                             << u"其他"_s;
+}
+
+void TestContentReportFlow::labelsFollowTheLanguage()
+{
+    QFETCH(bool, chinese);
+    QFETCH(QString, action);
+    QFETCH(QString, submitted);
+    QFETCH(QString, other);
+    const AppStrings &strings = chinese ? AppStrings::chinese() : AppStrings::english();
+    AppStringsScope scope(strings);
+    auto *context = new QWidget;
+    scope.setChild(context);
+    QCOMPARE(contentReportActionLabel(context), action);
+    QCOMPARE(contentReportSubmittedMessage(strings), submitted);
+    QCOMPARE(contentReportReasonLabel(context, u"other"_s), other);
+    QCOMPARE(contentReportReasonLabel(context, u"unknown_reason"_s), u"unknown_reason"_s);
 }
 
 QTEST_MAIN(TestContentReportFlow)

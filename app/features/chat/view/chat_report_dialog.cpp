@@ -1,7 +1,7 @@
 #include "features/chat/view/chat_report_dialog.h"
 
 #include "features/chat/chat_texts.h"
-#include "features/reporting/content_report_dialog.h"
+#include "features/reporting/content_report_flow.h"
 
 #include <QPointer>
 
@@ -19,8 +19,10 @@ QCoro::Task<std::optional<ChatReportDraft>> showChatReportDialog(QWidget *contex
             *draft = ChatReportDraft::of(*reason, details);
         co_return;
     };
-    QCoro::Task<bool> shown = showContentReportDialog(
-        context, texts.reportResponseDescription(), std::move(keep), texts.reportResponseTitle());
+    QCoro::Task<bool> shown = askContentReport(context,
+                                               {.title = texts.reportResponseTitle(),
+                                                .description = texts.reportResponseDescription(),
+                                                .submit = std::move(keep)});
     const bool closedWithChoice = co_await std::move(shown);
     std::optional<ChatReportDraft> result =
         closedWithChoice ? *draft : std::optional<ChatReportDraft>();

@@ -10,7 +10,6 @@
 #include "core/detached_task.h"
 #include "core/strings/app_strings.h"
 #include "features/reporting/content_report_flow.h"
-#include "features/reporting/reporting_texts.h"
 
 using namespace Qt::StringLiterals;
 using namespace ImageStudio;
@@ -147,7 +146,7 @@ QCoro::Task<bool> ImageCreationPageState::reportImage(QString value, bool isStor
     m_historyPage = 0;
     refreshGenerateState();
     if (isStorageKey)
-        Q_EMIT noticeRequested(ReportingTexts(*m_strings).reportSubmitted(), AppToastTone::info);
+        Q_EMIT noticeRequested(contentReportSubmittedMessage(*m_strings), AppToastTone::info);
     co_return true;
 }
 

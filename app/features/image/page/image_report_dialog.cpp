@@ -4,7 +4,7 @@
 #include "features/image/image_texts.h"
 
 #include "core/reporting/content_report_id.h"
-#include "features/reporting/content_report_dialog.h"
+#include "features/reporting/content_report_flow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,9 +36,10 @@ showImageReportDialog(QWidget *context, ImageService &images, QString storageKey
         QCoro::Task<> sending = service->reportImage(reportId, reason, details, storageKey);
         co_await std::move(sending);
     };
-    const QString description = texts.reportImageDescription();
-    const QString title = texts.reportImageLabel();
-    QCoro::Task<bool> dialog = showContentReportDialog(context, description, submit, title);
+    QCoro::Task<bool> dialog = askContentReport(context,
+                                                {.title = texts.reportImageLabel(),
+                                                 .description = texts.reportImageDescription(),
+                                                 .submit = submit});
     const bool submitted = co_await std::move(dialog);
     if (!submitted)
         co_return std::nullopt;

@@ -6,7 +6,7 @@
 #include "features/video/page/video_history_sheet_state.h"
 #include "features/video/video_texts.h"
 
-#include "features/reporting/reporting_texts.h"
+#include "features/reporting/content_report_flow.h"
 
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
@@ -158,7 +158,7 @@ QList<VideoHistoryDelegate::Button> VideoHistoryDelegate::buttons(const QRect &c
                                                                   const QWidget *context) const
 {
     const VideoTexts texts = VideoTexts::of(context);
-    const QString reportLabel = ReportingTexts::of(context).reportContentTitle();
+    const QString reportLabel = contentReportActionLabel(context);
     QList<Button> shown;
     const QRect tile = tileRect(cell);
     if (m_kind == Kind::jobs) {
