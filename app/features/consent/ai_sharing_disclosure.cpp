@@ -2,7 +2,7 @@
 
 #include "core/theme/vantle_tokens.h"
 #include "features/consent/consent_texts.h"
-#include "features/legal/sharing_recipient_entry.h"
+#include "features/consent/sharing_recipient_entry.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -36,4 +36,14 @@ public:
     QString aiSharingWithdrawFailed() const;
     QString aiSharingSavingLabel() const;
     QString aiSharingWithdrawLabel() const;
+
+    // The data-sharing disclosures
+    QString ssoSharingTitle() const;
+    QString ssoSharingLoadFailed() const;
+    QString pushSharingTitle() const;
+    QString pushSharingLoadFailed() const;
+    QString recipientDataLabel() const;
+    QString recipientPurposeLabel() const;
+    QString recipientProtectionLabel() const;
+    QString recipientWebsiteLabel() const;
 };

@@ -20,15 +20,4 @@ public:
     QString legalConsentAgreeButton() const;
     QString legalConsentSavingLabel() const;
     QString legalDocumentLoadFailed() const;
-
-    // Data-sharing disclosures
-    QString ssoSharingTitle() const;
-    QString ssoSharingLoadFailed() const;
-    QString pushSharingTitle() const;
-    QString pushSharingLoadFailed() const;
-    QString recipientDataLabel() const;
-    QString recipientPurposeLabel() const;
-    QString recipientProtectionLabel() const;
-    QString recipientWebsiteLabel() const;
-    QString labelSeparator() const;
 };

@@ -5,7 +5,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "features/consent/ai_sharing_page.h"
-#include "features/legal/privacy_policy_link.h"
+#include "features/consent/privacy_policy_link.h"
 #include "platform/external_link.h"
 #include "platform/navigation/app_navigator.h"
 

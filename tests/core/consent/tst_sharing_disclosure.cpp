@@ -1,13 +1,13 @@
 #include "core/format_exception.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
-#include "features/legal/legal_texts.h"
-#include "features/legal/privacy_policy_link.h"
-#include "features/legal/push_sharing_section.h"
-#include "features/legal/sharing_disclosure_assets.h"
-#include "features/legal/sharing_recipient_disclosure.h"
-#include "features/legal/sharing_recipient_entry.h"
-#include "features/legal/sso_sharing_section.h"
+#include "features/consent/consent_texts.h"
+#include "features/consent/privacy_policy_link.h"
+#include "features/consent/push_sharing_section.h"
+#include "features/consent/sharing_disclosure_assets.h"
+#include "features/consent/sharing_recipient_disclosure.h"
+#include "features/consent/sharing_recipient_entry.h"
+#include "features/consent/sso_sharing_section.h"
 #include "platform/external_link.h"
 
 #include <QLabel>
@@ -209,7 +209,7 @@ void TestSharingDisclosure::sectionsShowTheirDocumentOrTheFailure()
     auto *push = new PushSharingSection;
     auto *missing = new SharingDisclosureSection(
         [] { return loadSharingDisclosureAsset(u":/assets/legal/missing.json"_s); },
-        {&LegalTexts::pushSharingTitle, &LegalTexts::pushSharingLoadFailed},
+        {&ConsentTexts::pushSharingTitle, &ConsentTexts::pushSharingLoadFailed},
         true);
     column->addWidget(sso);
     column->addWidget(push);

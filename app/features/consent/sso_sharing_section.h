@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/legal/sharing_disclosure_section.h"
+#include "features/consent/sharing_disclosure_section.h"
 
 // "Third-party sign-in and authentication": the recipients involved in signing in, from the
 // sign-in disclosure asset.

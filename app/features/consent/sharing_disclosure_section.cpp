@@ -1,11 +1,11 @@
-#include "features/legal/sharing_disclosure_section.h"
+#include "features/consent/sharing_disclosure_section.h"
 
 #include "core/debug_printer.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
-#include "features/legal/legal_texts.h"
-#include "features/legal/sharing_recipient_disclosure.h"
+#include "features/consent/consent_texts.h"
+#include "features/consent/sharing_recipient_disclosure.h"
 #include "platform/desktop/desktop_divider.h"
 
 #include <QLabel>
@@ -53,7 +53,7 @@ SharingDisclosureSection::SharingDisclosureSection(std::function<Json()> load,
 
 void SharingDisclosureSection::refresh()
 {
-    const LegalTexts texts = LegalTexts::of(this);
+    const ConsentTexts texts = ConsentTexts::of(this);
     m_title->setText((texts.*m_texts.title)());
     m_title->setFont(
         ThemeScope::of(this).textTheme.titleLarge.font(VantleTextScaleBoundary::of(this)));

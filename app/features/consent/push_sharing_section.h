@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/legal/sharing_disclosure_section.h"
+#include "features/consent/sharing_disclosure_section.h"
 
 // "Push notification data sharing": with whom push-notification data is shared, from the
 // push-notification disclosure asset, under a divider.

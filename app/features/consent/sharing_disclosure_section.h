@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class LegalTexts;
+class ConsentTexts;
 class QLabel;
 
 // A titled section showing a recipient disclosure from the application's assets, read once
@@ -19,11 +19,11 @@ class SharingDisclosureSection : public QWidget
     Q_OBJECT
 
 public:
-    // The section's title and its failure notice, as members of LegalTexts.
+    // The section's title and its failure notice, as members of ConsentTexts.
     struct Texts
     {
-        QString (LegalTexts::*title)() const;
-        QString (LegalTexts::*failure)() const;
+        QString (ConsentTexts::*title)() const;
+        QString (ConsentTexts::*failure)() const;
     };
 
     SharingDisclosureSection(std::function<Json()> load,

@@ -1,7 +1,7 @@
-#include "features/legal/sharing_recipient_disclosure.h"
+#include "features/consent/sharing_recipient_disclosure.h"
 
 #include "core/strings/app_strings_scope.h"
-#include "features/legal/sharing_recipient_entry.h"
+#include "features/consent/sharing_recipient_entry.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "features/legal/sharing_disclosure_assets.h"
+#include "features/consent/sharing_disclosure_assets.h"
 
 #include "core/format_exception.h"
 

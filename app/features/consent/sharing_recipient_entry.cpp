@@ -1,11 +1,11 @@
-#include "features/legal/sharing_recipient_entry.h"
+#include "features/consent/sharing_recipient_entry.h"
 
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
-#include "features/legal/legal_texts.h"
-#include "features/legal/privacy_policy_link.h"
+#include "features/consent/consent_texts.h"
+#include "features/consent/privacy_policy_link.h"
 #include "platform/desktop/desktop_divider.h"
 
 #include <QLabel>
@@ -72,7 +72,7 @@ void SharingRecipientEntry::refresh()
     m_title->setFont(ThemeScope::of(this)
                          .textTheme.titleSmall.withWeight(QFont::Bold)
                          .font(VantleTextScaleBoundary::of(this)));
-    const LegalTexts texts = LegalTexts::of(this);
+    const ConsentTexts texts = ConsentTexts::of(this);
     m_data->setText(line(texts.recipientDataLabel(), text("dataEn", "dataZh")));
     m_purpose->setText(line(texts.recipientPurposeLabel(), text("purposeEn", "purposeZh")));
     m_protection->setText(

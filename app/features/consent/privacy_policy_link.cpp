@@ -1,8 +1,8 @@
-#include "features/legal/privacy_policy_link.h"
+#include "features/consent/privacy_policy_link.h"
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
-#include "features/legal/legal_texts.h"
+#include "features/consent/consent_texts.h"
 #include "platform/external_link.h"
 #include "platform/platform_texts.h"
 
@@ -46,7 +46,7 @@ QString PrivacyPolicyLink::displayText() const
 void PrivacyPolicyLink::refresh()
 {
     const QString label = m_label.value_or(PlatformTexts::of(this).privacyPolicyLabel());
-    const QString colon = LegalTexts::of(this).labelSeparator();
+    const QString colon = ConsentTexts::of(this).labelSeparator();
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_text->setText(u"<span style=\"color:%1\"><b><span style=\"color:%2\">%3%4</span></b>"
                     u"<u>%5</u></span>"_s.arg(theme.scheme.primary.name(),
