@@ -3,7 +3,6 @@
 #include "features/storage/storage_glyphs.h"
 
 #include "core/theme/theme_scope.h"
-#include "platform/desktop/desktop_popover_route.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QFontMetrics>
@@ -87,22 +86,4 @@ StorageArtifactActionsMenu::StorageArtifactActionsMenu(const QList<StorageArtifa
         });
         column->addWidget(button);
     }
-}
-
-QCoro::Task<std::optional<StorageArtifactAction>>
-StorageArtifactActionsMenu::choose(QWidget *context, QList<StorageArtifactMenuItem> items)
-{
-    AppNavigator *navigator = AppNavigator::rootOf(context);
-    if (!navigator || items.isEmpty())
-        co_return std::nullopt;
-    auto *menu = new StorageArtifactActionsMenu(items, context);
-    DesktopPopoverOptions options;
-    options.panelStyle = &DesktopPopoverPanelStyle::menu;
-    options.name = u"storage-artifact-menu"_s;
-    AppRoute route = desktopPopoverRoute(navigator, context, menu, options);
-    QCoro::Task<AppNavigator::Result> pending = navigator->push(std::move(route));
-    const AppNavigator::Result result = co_await std::move(pending);
-    if (!result || !result->isValid())
-        co_return std::nullopt;
-    co_return StorageArtifactAction(result->toInt());
 }

@@ -1,6 +1,6 @@
 #include "features/storage/storage_page.h"
 
-#include "features/storage/storage_artifact_actions_menu.h"
+#include "features/storage/storage_artifact_actions.h"
 #include "features/storage/storage_artifact_delegate.h"
 #include "features/storage/storage_artifact_labels.h"
 #include "features/storage/storage_artifact_model.h"
@@ -229,7 +229,7 @@ QCoro::Task<> StoragePage::openMenu(QString artifactId)
                                    m_state->canReplaceContent(),
                                    m_state->canManageCollections());
     QCoro::Task<std::optional<StorageArtifactAction>> choose =
-        StorageArtifactActionsMenu::choose(this, items);
+        chooseStorageArtifactAction(this, items);
     const std::optional<StorageArtifactAction> action = co_await std::move(choose);
     if (!self || !action)
         co_return;

@@ -3,7 +3,7 @@
 #include "features/image/page/image_choice_chip.h"
 #include "features/image/page/image_wrap_layout.h"
 #include "features/reporting/content_report_flow.h"
-#include "features/storage/storage_artifact_actions_menu.h"
+#include "features/storage/storage_artifact_actions.h"
 #include "features/video/page/video_glyphs.h"
 #include "features/video/page/video_history_artifact_model.h"
 #include "features/video/page/video_history_job_model.h"
@@ -448,7 +448,7 @@ QCoro::Task<> VideoHistorySheet::chooseJobAction(VideoGenerationJob job)
         {StorageArtifactAction::preview, texts.previewLabel(), VideoGlyphs::kPreview},
         {StorageArtifactAction::deleteArtifact, texts.deleteRecordTitle(), VideoGlyphs::kDelete}};
     QCoro::Task<std::optional<StorageArtifactAction>> choosing =
-        StorageArtifactActionsMenu::choose(this, std::move(items));
+        chooseStorageArtifactAction(this, std::move(items));
     const std::optional<StorageArtifactAction> action = co_await std::move(choosing);
     if (!self || !action)
         co_return;
