@@ -2,8 +2,13 @@
 """Include rules of app/ and host/.
 
 Layers from the bottom: core, platform, features, shell (with app/main.*), host. A file includes
-only its own layer or those below; a feature never includes another feature's page (a header
-named *_page.h); and no folders include each other, directly or around a loop.
+only its own layer or those below, and no folders include each other, directly or around a loop.
+
+Areas use each other only through what they export: a file of app/features/A includes a header
+of app/features/B (A != B) only when B's exports.txt lists it. That file names one header a line,
+relative to the area's folder, with blank lines and `#` comments allowed; an area without one
+exports nothing. Every line must name a header of the area, and a page (a header named *_page.h)
+is never exported: including another area's page fails even when it is listed.
 Prints every violation as `path:line: message` and exits 1 if there is any.
 """
 import re
@@ -14,6 +19,7 @@ from pathlib import Path
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 LAYERS = ["core", "platform", "features", "shell", "host"]
 LAYOUT = "app/core, app/platform, app/features/<area>, app/shell, app/main.*"
+EXPORTS = "exports.txt"
 
 
 def layer_of(path):
@@ -66,6 +72,52 @@ def read_includes(root):
     return includes
 
 
+def read_exports(root):
+    """Each area's exported headers as root-relative paths, and the violations of the lists."""
+    exports, violations = {}, []
+    features = root / "app" / "features"
+    for folder in sorted(features.glob("*/")):
+        listed = set()
+        exports[folder.name] = listed
+        listing = folder / EXPORTS
+        if not listing.is_file():
+            continue
+        where = listing.relative_to(root).as_posix()
+        text = listing.read_text(encoding="utf-8", errors="replace")
+        for number, line in enumerate(text.splitlines(), 1):
+            name = line.strip()
+            if not name or name.startswith("#"):
+                continue
+            header = (folder / name).resolve()
+            if not header.is_relative_to(folder.resolve()):
+                violations.append(f'{where}:{number}: exports a file outside features/{folder.name}'
+                                  f' ("{name}")')
+            elif not header.is_file():
+                violations.append(f'{where}:{number}: exports a missing file ("{name}")')
+            elif header.suffix != ".h":
+                violations.append(f'{where}:{number}: exports a file that is no header ("{name}")')
+            elif header.name.endswith("_page.h"):
+                violations.append(f'{where}:{number}: a page is never exported ("{name}")')
+            else:
+                listed.add(header.relative_to(root).as_posix())
+    return exports, violations
+
+
+def area_violations(includes, exports):
+    violations = []
+    for path, line, written, target in includes:
+        source_area, target_area = area_of(path), area_of(target)
+        if not source_area or not target_area or source_area == target_area:
+            continue
+        if target.endswith("_page.h"):
+            violations.append(f"{path}:{line}: features/{source_area} may not include a page of "
+                              f'features/{target_area} ("{written}")')
+        elif target not in exports.get(target_area, ()):
+            violations.append(f"{path}:{line}: features/{source_area} may not include "
+                              f'"{written}": not exported by features/{target_area}')
+    return violations
+
+
 def layer_violations(root, includes):
     violations = [f"{path}:1: file outside the layers ({LAYOUT})"
                   for path in sources(root) if layer_of(path) is None]
@@ -75,11 +127,6 @@ def layer_violations(root, includes):
                 and LAYERS.index(target_layer) > LAYERS.index(source_layer)):
             violations.append(
                 f'{path}:{line}: {source_layer} may not include {target_layer} ("{written}")')
-        source_area, target_area = area_of(path), area_of(target)
-        if (source_area and target_area and source_area != target_area
-                and target.endswith("_page.h")):
-            violations.append(f"{path}:{line}: features/{source_area} may not include a page of "
-                              f'features/{target_area} ("{written}")')
     return violations
 
 
@@ -134,7 +181,9 @@ def main():
     default = Path(__file__).resolve().parents[2]
     root = Path(sys.argv[1] if len(sys.argv) > 1 else default).resolve()
     includes = read_includes(root)
-    violations = layer_violations(root, includes) + cycle_violations(includes)
+    exports, export_violations = read_exports(root)
+    violations = (layer_violations(root, includes) + export_violations
+                  + area_violations(includes, exports) + cycle_violations(includes))
     for violation in violations:
         print(violation)
     return 1 if violations else 0
