@@ -10,7 +10,6 @@
 #include "features/chat/room/room_controls_page.h"
 #include "features/chat/room/room_controls_state.h"
 #include "features/chat/share/conversation_share_card.h"
-#include "features/chat/view/chat_composer.h"
 #include "features/chat/view/chat_conversation_view.h"
 #include "features/chat/view/chat_message_image.h"
 #include "features/chat/view/chat_message_list_model.h"
@@ -24,6 +23,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "features/chat/chat_send_shortcut.h"
+#include "platform/controls/composer_text_edit.h"
 #include "platform/navigation/app_navigator.h"
 
 #include "support/await_task.h"
@@ -170,7 +170,7 @@ void TestChatAnswerPage::accessibilityActions()
         {u"like"_s, ChatPageKeys::likeMessage(answer)},
     };
     if (control == u"send") {
-        QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), u"Hello"_s);
+        QTest::keyClicks(h.find<ComposerTextEdit>(u"chat-page-composer"_s), u"Hello"_s);
         QTRY_VERIFY(h.find<QAbstractButton>(u"chat-page-send"_s)->isVisible());
     }
     auto *button = h.find<QAbstractButton>(names.value(control));

@@ -2,7 +2,6 @@
 #include "features/chat/chat_service.h"
 #include "features/chat/page/chat_page.h"
 #include "features/chat/page/chat_page_state.h"
-#include "features/chat/view/chat_composer.h"
 #include "features/chat/view/chat_conversation_view.h"
 #include "features/chat/view/chat_message_list_model.h"
 
@@ -10,6 +9,7 @@
 #include "core/preferences.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/controls/composer_text_edit.h"
 #include "platform/desktop/modal_select_field.h"
 #include "platform/desktop/modal_select_menu.h"
 #include "platform/navigation/app_navigator.h"
@@ -135,7 +135,7 @@ void TestChatPage::typesSendsAndShowsTheAnswer()
     QCOMPARE(page->property("key").toString(), u"s-1:0"_s);
     auto *list = h.find<ChatConversationView>(u"chat-page-messages"_s);
     QTRY_COMPARE(list->model()->rowCount(), 2);
-    auto *field = h.find<ChatComposer>(u"chat-page-composer"_s);
+    auto *field = h.find<ComposerTextEdit>(u"chat-page-composer"_s);
     auto *send = h.find<QToolButton>(u"chat-page-send"_s);
     QVERIFY(!send->isVisible());
     QTest::keyClicks(field, u"Write a haiku"_s);
@@ -156,14 +156,14 @@ void TestChatPage::billingDialogOpensBilling()
         "POST", "/api/assistant/chat", FakeResponse::error(402, u"billing_required"_s, u"Pay"_s));
     ChatPage *page = h.show(u"s-1"_s);
     QTRY_VERIFY(page->state().configuration().has_value());
-    QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), u"Hello"_s);
+    QTest::keyClicks(h.find<ComposerTextEdit>(u"chat-page-composer"_s), u"Hello"_s);
     QTest::mouseClick(h.find<QToolButton>(u"chat-page-send"_s), Qt::LeftButton);
     QTRY_VERIFY(h.find<QWidget>(u"chat-page-billing-dialog"_s));
     QCOMPARE(h.find<QLabel>(u"chat-page-billing-dialog-title"_s)->text(), u"Billing required"_s);
     QTest::mouseClick(h.find<QPushButton>(u"chat-page-billing-dialog-second"_s), Qt::LeftButton);
     QTRY_COMPARE(h.openedBilling, 1);
     QTRY_VERIFY(!page->state().isSending());
-    QCOMPARE(h.find<ChatComposer>(u"chat-page-composer"_s)->toPlainText(), u"Hello"_s);
+    QCOMPARE(h.find<ComposerTextEdit>(u"chat-page-composer"_s)->toPlainText(), u"Hello"_s);
 }
 
 void TestChatPage::enterSendsAndNothingWhileTheReplyRuns()
@@ -178,7 +178,7 @@ void TestChatPage::enterSendsAndNothingWhileTheReplyRuns()
             200));
     ChatPage *page = h.show(u"s-1"_s);
     QTRY_VERIFY(page->state().configuration().has_value());
-    auto *field = h.find<ChatComposer>(u"chat-page-composer"_s);
+    auto *field = h.find<ComposerTextEdit>(u"chat-page-composer"_s);
     field->setFocus();
     QTest::keyClicks(field, u"first"_s);
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
@@ -218,7 +218,7 @@ void TestChatPage::sendShortcutChoiceSwapsTheKeys()
     QCOMPARE(h.preferences->boolean(u"chat.sendWithShiftEnter"_s), std::optional<bool>(true));
     QCOMPARE(choice->valueAs<bool>(), std::optional<bool>(true));
 
-    auto *field = h.find<ChatComposer>(u"chat-page-composer"_s);
+    auto *field = h.find<ComposerTextEdit>(u"chat-page-composer"_s);
     field->setFocus();
     QTest::keyClicks(field, u"one"_s);
     QTest::keyClick(field, Qt::Key_Return);
@@ -239,7 +239,7 @@ QString lastContent(ChatPage *page)
 
 void typeAndSend(PageHarness &h, const QString &text)
 {
-    QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), text);
+    QTest::keyClicks(h.find<ComposerTextEdit>(u"chat-page-composer"_s), text);
     QTest::mouseClick(h.find<QToolButton>(u"chat-page-send"_s), Qt::LeftButton);
 }
 
@@ -325,7 +325,7 @@ void TestChatPage::screenshots()
                                 "error", R"({"error":"The model is busy"})")}));
     ChatPage *page = h.show(u"s-1"_s);
     QTRY_COMPARE(h.find<ChatConversationView>(u"chat-page-messages"_s)->model()->rowCount(), 2);
-    QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), u"Draw a lighthouse"_s);
+    QTest::keyClicks(h.find<ComposerTextEdit>(u"chat-page-composer"_s), u"Draw a lighthouse"_s);
     page->state().setInlineError(u"Connection lost"_s);
     QTest::qWait(50);
     const QString folder = QDir::temp().filePath(u"chat2-shots"_s);
@@ -385,13 +385,13 @@ void TestChatPage::promptSampleFillsTheComposer()
     PageHarness h;
     ChatPage *page = h.show(std::nullopt);
     QTRY_VERIFY(page->state().isFreshConversation());
-    QTest::keyClicks(h.find<ChatComposer>(u"chat-page-composer"_s), u"old text"_s);
+    QTest::keyClicks(h.find<ComposerTextEdit>(u"chat-page-composer"_s), u"old text"_s);
     QTest::mouseClick(h.find<QToolButton>(u"chat-page-attach"_s), Qt::LeftButton);
     QTRY_VERIFY(h.find<QWidget>(u"chat-page-draft-content"_s));
     QTest::mouseClick(h.find<QPushButton>(u"chat-page-draft-content"_s), Qt::LeftButton);
     QTRY_VERIFY(h.find<QWidget>(u"chat-page-prompt-draft-2"_s));
     QTest::mouseClick(h.find<QPushButton>(u"chat-page-prompt-draft-2"_s), Qt::LeftButton);
-    auto *field = h.find<ChatComposer>(u"chat-page-composer"_s);
+    auto *field = h.find<ComposerTextEdit>(u"chat-page-composer"_s);
     QTRY_COMPARE(field->toPlainText(), u"Write an FAQ based on the attached document"_s);
     QCOMPARE(field->textCursor().position(), field->toPlainText().size());
     QTRY_VERIFY(h.find<QToolButton>(u"chat-page-send"_s)->isVisible());

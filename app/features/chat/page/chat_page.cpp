@@ -16,7 +16,6 @@
 #include "features/chat/view/chat_attachment_chip.h"
 #include "features/chat/view/chat_attachment_sheet.h"
 #include "features/chat/view/chat_bottom_follower.h"
-#include "features/chat/view/chat_composer.h"
 #include "features/chat/view/chat_conversation_row.h"
 #include "features/chat/view/chat_conversation_view.h"
 #include "features/chat/view/chat_glyphs.h"
@@ -30,6 +29,7 @@
 #include "features/chat/view/chat_report_dialog.h"
 #include "features/chat/view/chat_routing_notice_banner.h"
 #include "features/chat/view/chat_send_preference_field.h"
+#include "features/chat/view/follow_send_shortcut.h"
 
 #include "core/app_exception.h"
 #include "core/detached_task.h"
@@ -39,6 +39,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/composer_text_edit.h"
 #include "platform/controls/control_icons.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_toast.h"
@@ -332,7 +333,8 @@ QWidget *ChatPage::setupComposer()
     bar->setContentsMargins(kPaddingS, kPaddingXs, kPaddingS, kPaddingXs);
     bar->setSpacing(kPaddingXs);
     m_attach = barButton(u"chat-page-attach"_s);
-    m_field = new ChatComposer(m_sendShortcut);
+    m_field = new ComposerTextEdit;
+    followSendShortcut(m_field, m_sendShortcut);
     m_field->setObjectName(u"chat-page-composer"_s);
     m_field->setFrameShape(QFrame::NoFrame);
     m_field->setStyleSheet(

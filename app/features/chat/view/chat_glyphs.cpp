@@ -1,6 +1,8 @@
 #include "features/chat/view/chat_glyphs.h"
 
 #include "core/theme/theme_scope.h"
+#include "platform/controls/common_glyphs.h"
+#include "platform/controls/control_icons.h"
 #include "platform/controls/glyph_icon.h"
 
 #include <QPainter>
@@ -69,8 +71,7 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
         polyline(painter, box, {{12, 17}, {12, 21}});
         break;
     case Glyph::plus:
-        polyline(painter, box, {{12, 5}, {12, 19}});
-        polyline(painter, box, {{5, 12}, {19, 12}});
+        CommonGlyphs::paint(painter, CommonGlyphs::Glyph::plus, box, color);
         break;
     case Glyph::copy:
         roundedRect(painter, box, 8, 8, 12, 12, 2);
@@ -135,9 +136,7 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
         }
         break;
     case Glyph::info:
-        painter.drawEllipse(circle(box, 12, 12, 9));
-        polyline(painter, box, {{12, 11}, {12, 16}});
-        polyline(painter, box, {{12, 8}, {12, 8.2}});
+        CommonGlyphs::paint(painter, CommonGlyphs::Glyph::info, box, color);
         break;
     case Glyph::close:
         polyline(painter, box, {{6, 6}, {18, 18}});
@@ -154,10 +153,10 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
         painter.drawEllipse(circle(box, 12, 13, 3.5));
         break;
     case Glyph::chevronRight:
-        polyline(painter, box, {{9, 6}, {15, 12}, {9, 18}});
+        ControlIcons::paint(painter, ControlIcons::Glyph::chevronRight, box, color);
         break;
     case Glyph::chevronDown:
-        polyline(painter, box, {{6, 9}, {12, 15}, {18, 9}});
+        ControlIcons::paint(painter, ControlIcons::Glyph::chevronDown, box, color);
         break;
     case Glyph::check:
         polyline(painter, box, {{5, 12}, {10, 17}, {19, 7}});

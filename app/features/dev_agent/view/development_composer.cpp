@@ -2,7 +2,6 @@
 
 #include "core/detached_task.h"
 #include "core/theme/theme_scope.h"
-#include "features/chat/view/chat_composer.h"
 #include "features/dev_agent/engine/development_access.h"
 #include "features/dev_agent/page/ai_development_page_state.h"
 #include "features/dev_agent/page/project_workspace.h"
@@ -11,6 +10,7 @@
 #include "features/dev_agent/view/development_voice_button.h"
 #include "features/dev_agent/view/development_workspace_texts.h"
 #include "features/image/page/image_wrap_layout.h"
+#include "platform/controls/composer_text_edit.h"
 #include "platform/desktop/desktop_popover_route.h"
 #include "platform/desktop/modal_select_field.h"
 #include "platform/desktop/modal_select_option.h"
@@ -96,7 +96,7 @@ DevelopmentComposer::DevelopmentComposer(AiDevelopmentPageState &state,
     column->addWidget(m_chips);
 
     // No send key preference here: Enter sends, Shift+Enter breaks the line.
-    m_field = new ChatComposer(nullptr, this);
+    m_field = new ComposerTextEdit(this);
     m_field->setObjectName(u"ai-development-composer-field"_s);
     m_field->setFrameShape(QFrame::NoFrame);
     m_field->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -337,7 +337,7 @@ bool DevelopmentComposer::suggestionKey(QKeyEvent *key, bool peek)
 
 void DevelopmentComposer::paste()
 {
-    QPointer<ChatComposer> field = m_field;
+    QPointer<ComposerTextEdit> field = m_field;
     std::function<void()> fallback = [field]() {
         if (field)
             field->paste();

@@ -11,7 +11,7 @@
 
 class AiDevelopmentPageState;
 class DevelopmentAttachMenu;
-class ChatComposer;
+class ComposerTextEdit;
 class DevelopmentVoiceButton;
 class ModalSelectField;
 class ProjectWorkspace;
@@ -45,7 +45,7 @@ public:
     void refresh();
     bool canSend() const;
 
-    ChatComposer *field() const { return m_field; }
+    ComposerTextEdit *field() const { return m_field; }
     QToolButton *attachButton() const { return m_attach; }
     // The open attachment menu, none while it is closed.
     DevelopmentAttachMenu *attachMenu() const;
@@ -89,7 +89,7 @@ private:
     bool m_settingText = false;
     QWidget *m_chips = nullptr;
     QLayout *m_chipsLayout = nullptr;
-    ChatComposer *m_field = nullptr;
+    ComposerTextEdit *m_field = nullptr;
     QToolButton *m_attach = nullptr;
     QPointer<DevelopmentAttachMenu> m_attachMenu;
     DevelopmentVoiceButton *m_voice = nullptr;

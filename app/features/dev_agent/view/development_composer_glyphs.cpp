@@ -1,5 +1,7 @@
 #include "features/dev_agent/view/development_composer_glyphs.h"
 
+#include "platform/controls/common_glyphs.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -13,8 +15,8 @@ void draw(QPainter &p, Glyph glyph)
 {
     switch (glyph) {
     case Glyph::add:
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        // The painter is scaled to the 24 unit grid already.
+        CommonGlyphs::paint(p, CommonGlyphs::Glyph::plus, QRectF(0, 0, 24, 24), p.pen().color());
         break;
     case Glyph::document: {
         QPainterPath path;

@@ -1,7 +1,7 @@
 #include "features/dev_agent/view/development_voice_button.h"
 
 #include "core/detached_task.h"
-#include "features/chat/view/chat_composer.h"
+#include "platform/controls/composer_text_edit.h"
 #include "platform/speech/system_chat_speech_input.h"
 
 #include <QEvent>
@@ -29,7 +29,7 @@ QString withoutTrailingSpace(const QString &text)
 
 } // namespace
 
-DevelopmentVoiceButton::DevelopmentVoiceButton(ChatComposer *field,
+DevelopmentVoiceButton::DevelopmentVoiceButton(ComposerTextEdit *field,
                                                SpeechEngine &engine,
                                                QWidget *parent)
     : QToolButton(parent), m_field(field), m_speech(std::make_unique<SystemChatSpeechInput>(engine))

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class ChatComposer;
+class ComposerTextEdit;
 class SpeechEngine;
 class SystemChatSpeechInput;
 
@@ -19,7 +19,9 @@ class DevelopmentVoiceButton : public QToolButton
     Q_OBJECT
 
 public:
-    DevelopmentVoiceButton(ChatComposer *field, SpeechEngine &engine, QWidget *parent = nullptr);
+    DevelopmentVoiceButton(ComposerTextEdit *field,
+                           SpeechEngine &engine,
+                           QWidget *parent = nullptr);
     ~DevelopmentVoiceButton() override;
 
     void setTooltips(const QString &idle, const QString &listening);
@@ -44,7 +46,7 @@ private:
     void end(const std::shared_ptr<Run> &run, bool failed);
     void refresh();
 
-    QPointer<ChatComposer> m_field;
+    QPointer<ComposerTextEdit> m_field;
     std::unique_ptr<SystemChatSpeechInput> m_speech;
     // The current run, none when idle; callbacks of any other run change nothing.
     std::shared_ptr<Run> m_listening;

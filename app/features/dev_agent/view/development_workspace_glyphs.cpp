@@ -1,5 +1,7 @@
 #include "features/dev_agent/view/development_workspace_glyphs.h"
 
+#include "platform/controls/common_glyphs.h"
+#include "platform/controls/control_icons.h"
 #include "platform/controls/glyph_icon.h"
 
 #include <QPainter>
@@ -53,15 +55,13 @@ void paint(QPainter &painter, const QRectF &box, const QColor &color, Glyph glyp
             painter, box, {{4, 5}, {20, 5}, {20, 16}, {10, 16}, {6, 20}, {6, 16}, {4, 16}, {4, 5}});
         break;
     case Glyph::info:
-        painter.drawEllipse(GlyphIcon::circle(box, 12, 12, 9));
-        polyline(painter, box, {{12, 11}, {12, 16}});
-        polyline(painter, box, {{12, 8}, {12, 8.01}});
+        CommonGlyphs::paint(painter, CommonGlyphs::Glyph::info, box, color);
         break;
     case Glyph::chevronRight:
-        polyline(painter, box, {{9, 6}, {15, 12}, {9, 18}});
+        ControlIcons::paint(painter, ControlIcons::Glyph::chevronRight, box, color);
         break;
     case Glyph::chevronDown:
-        polyline(painter, box, {{6, 9}, {12, 15}, {18, 9}});
+        ControlIcons::paint(painter, ControlIcons::Glyph::chevronDown, box, color);
         break;
     }
     painter.restore();

@@ -1,23 +1,17 @@
-#include "features/chat/view/chat_composer.h"
-
-#include "features/chat/chat_send_shortcut.h"
+#include "platform/controls/composer_text_edit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
-#include <QTextBlock>
 
 #include <algorithm>
 
-ChatComposer::ChatComposer(ChatSendShortcut *shortcut, QWidget *parent)
-    : QPlainTextEdit(parent), m_shortcut(shortcut)
+ComposerTextEdit::ComposerTextEdit(QWidget *parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (m_shortcut)
-        m_shortcut->load();
     connect(document()->documentLayout(),
             &QAbstractTextDocumentLayout::documentSizeChanged,
             this,
@@ -25,12 +19,17 @@ ChatComposer::ChatComposer(ChatSendShortcut *shortcut, QWidget *parent)
     fitHeight();
 }
 
-void ChatComposer::setOnSend(std::function<void()> onSend)
+void ComposerTextEdit::setSendWithShiftEnter(bool sendWithShiftEnter)
+{
+    m_sendWithShiftEnter = sendWithShiftEnter;
+}
+
+void ComposerTextEdit::setOnSend(std::function<void()> onSend)
 {
     m_onSend = std::move(onSend);
 }
 
-void ChatComposer::replaceText(const QString &text)
+void ComposerTextEdit::replaceText(const QString &text)
 {
     if (m_composing) {
         m_composing = false;
@@ -41,7 +40,7 @@ void ChatComposer::replaceText(const QString &text)
     moveCursor(QTextCursor::End);
 }
 
-bool ChatComposer::isSendKey(const QKeyEvent *event) const
+bool ComposerTextEdit::isSendKey(const QKeyEvent *event) const
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
@@ -52,11 +51,10 @@ bool ChatComposer::isSendKey(const QKeyEvent *event) const
     if (m_composing)
         return false;
     const bool shift = held & Qt::ShiftModifier;
-    const bool sendWithShift = m_shortcut && m_shortcut->sendWithShiftEnter();
-    return shift == sendWithShift;
+    return shift == m_sendWithShiftEnter;
 }
 
-void ChatComposer::keyPressEvent(QKeyEvent *event)
+void ComposerTextEdit::keyPressEvent(QKeyEvent *event)
 {
     if (!isSendKey(event)) {
         QPlainTextEdit::keyPressEvent(event);
@@ -70,7 +68,7 @@ void ChatComposer::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void ChatComposer::keyReleaseEvent(QKeyEvent *event)
+void ComposerTextEdit::keyReleaseEvent(QKeyEvent *event)
 {
     if (isSendKey(event)) {
         event->accept();
@@ -79,13 +77,13 @@ void ChatComposer::keyReleaseEvent(QKeyEvent *event)
     QPlainTextEdit::keyReleaseEvent(event);
 }
 
-void ChatComposer::inputMethodEvent(QInputMethodEvent *event)
+void ComposerTextEdit::inputMethodEvent(QInputMethodEvent *event)
 {
     m_composing = !event->preeditString().isEmpty();
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-void ChatComposer::changeEvent(QEvent *event)
+void ComposerTextEdit::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
     // A font or frame set after construction changes the height of a line.
@@ -93,14 +91,14 @@ void ChatComposer::changeEvent(QEvent *event)
         fitHeight();
 }
 
-int ChatComposer::heightForLines(int lines) const
+int ComposerTextEdit::heightForLines(int lines) const
 {
     const QMargins margins = contentsMargins() + viewportMargins();
     const int frame = 2 * int(document()->documentMargin());
     return lines * fontMetrics().lineSpacing() + frame + margins.top() + margins.bottom();
 }
 
-void ChatComposer::fitHeight()
+void ComposerTextEdit::fitHeight()
 {
     // The plain layout measures its document in lines, wrapped lines included.
     const int measured = int(document()->documentLayout()->documentSize().height());
@@ -113,12 +111,12 @@ void ChatComposer::fitHeight()
         setFixedHeight(height);
 }
 
-QSize ChatComposer::sizeHint() const
+QSize ComposerTextEdit::sizeHint() const
 {
     return {QPlainTextEdit::sizeHint().width(), heightForLines(1)};
 }
 
-QSize ChatComposer::minimumSizeHint() const
+QSize ComposerTextEdit::minimumSizeHint() const
 {
     return {QPlainTextEdit::minimumSizeHint().width(), heightForLines(1)};
 }

@@ -1,25 +1,26 @@
 #pragma once
 
 #include <QPlainTextEdit>
-#include <QPointer>
 
 #include <functional>
 
-class ChatSendShortcut;
-
-// The composer's text field: one to four lines, with the send key of the process-wide
-// shortcut. A send key held with Control, Alt or Meta, or pressed while an input method
-// composes, is the field's own; its repeats and releases are swallowed.
-class ChatComposer : public QPlainTextEdit
+// A message field of one to four lines, then a scroll bar. Enter sends and Shift+Enter breaks
+// the line, or the other way round (setSendWithShiftEnter). A send key held with Control, Alt
+// or Meta, or pressed while an input method composes, is the field's own; its repeats and
+// releases are swallowed. Shift+Enter's line break is U+2028 in the document, which
+// toPlainText gives as "\n", one for one, so caret positions match the plain text.
+class ComposerTextEdit : public QPlainTextEdit
 {
     Q_OBJECT
 
 public:
     static constexpr int kMaxLines = 4;
 
-    // shortcut may be null: Enter then sends.
-    explicit ChatComposer(ChatSendShortcut *shortcut, QWidget *parent = nullptr);
+    explicit ComposerTextEdit(QWidget *parent = nullptr);
 
+    // False (the default): Enter sends; true: Shift+Enter sends and Enter breaks the line.
+    void setSendWithShiftEnter(bool sendWithShiftEnter);
+    bool sendWithShiftEnter() const { return m_sendWithShiftEnter; }
     // What a send key does; none while a reply runs, when a send key does nothing at all.
     void setOnSend(std::function<void()> onSend);
     bool canSend() const { return bool(m_onSend); }
@@ -43,7 +44,7 @@ private:
     int heightForLines(int lines) const;
     void fitHeight();
 
-    QPointer<ChatSendShortcut> m_shortcut;
     std::function<void()> m_onSend;
+    bool m_sendWithShiftEnter = false;
     bool m_composing = false;
 };
