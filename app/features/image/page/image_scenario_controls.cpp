@@ -3,7 +3,6 @@
 #include "features/image/image_output_preset.h"
 #include "features/image/image_texts.h"
 #include "features/image/page/image_aspect_ratio_tile.h"
-#include "features/image/page/image_choice_chip.h"
 #include "features/image/page/image_color_choice.h"
 #include "features/image/page/image_color_selection_row.h"
 #include "features/image/page/image_creation_page_state.h"
@@ -19,6 +18,7 @@
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/controls/choice_chip.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/modal_select_field.h"
 
@@ -217,12 +217,12 @@ QWidget *ImageScenarioControls::chipWrap(const QString &title,
     const AppStrings &table = strings(this);
     auto *wrap = new QWidget;
     auto *flow = new ImageWrapLayout(8, wrap);
-    QList<ImageChoiceChip *> chips;
+    QList<ChoiceChip *> chips;
     for (const QString &item : items) {
-        auto *chip = new ImageChoiceChip(rawLabels ? item : table.imageOptionLabel(item), wrap);
+        auto *chip = new ChoiceChip(rawLabels ? item : table.imageOptionLabel(item), wrap);
         chip->setObjectName(u"image-creation-"_s + title + u'-' + item);
         chip->setProperty("key", item);
-        connect(chip, &ImageChoiceChip::toggled, this, [this, onSelect, item] {
+        connect(chip, &ChoiceChip::toggled, this, [this, onSelect, item] {
             onSelect(item);
             refresh();
         });
@@ -231,7 +231,7 @@ QWidget *ImageScenarioControls::chipWrap(const QString &title,
     }
     m_refreshers.append([this, chips, selected] {
         const QStringList chosen = selected();
-        for (ImageChoiceChip *chip : chips) {
+        for (ChoiceChip *chip : chips) {
             chip->showChecked(chosen.contains(chip->property("key").toString()));
             chip->setEnabled(enabledNow());
         }
@@ -351,9 +351,9 @@ void ImageScenarioControls::addProductColorControl(const QString &product)
             s.merchProductColors = colors;
         });
     };
-    auto *automatic = new ImageChoiceChip(table.imageOptionLabel(u"auto"_s), wrap);
+    auto *automatic = new ChoiceChip(table.imageOptionLabel(u"auto"_s), wrap);
     automatic->setObjectName(u"image-creation-product-color-"_s + product + u"-auto"_s);
-    connect(automatic, &ImageChoiceChip::toggled, this, [this, store] {
+    connect(automatic, &ChoiceChip::toggled, this, [this, store] {
         store(std::nullopt);
         refresh();
     });
@@ -369,11 +369,11 @@ void ImageScenarioControls::addProductColorControl(const QString &product)
         flow->addWidget(swatch);
         swatches.append(swatch);
     }
-    auto *custom = new ImageChoiceChip(texts.customColorLabel(), wrap);
+    auto *custom = new ChoiceChip(texts.customColorLabel(), wrap);
     custom->setObjectName(u"image-creation-product-color-"_s + product + u"-custom"_s);
     custom->setGlyph(ImageGlyphs::kAdd);
     QPointer<ImageScenarioControls> self(this);
-    connect(custom, &ImageChoiceChip::clicked, this, [self, colorOf, store] {
+    connect(custom, &ChoiceChip::clicked, this, [self, colorOf, store] {
         runDetached(
             [](QPointer<ImageScenarioControls> self,
                std::optional<QString> initial,
