@@ -2,9 +2,9 @@
 
 #include "features/image/page/image_color_choice.h"
 #include "features/image/page/image_glyphs.h"
-#include "features/image/page/image_wrap_layout.h"
 
 #include "platform/controls/choice_chip.h"
+#include "platform/controls/wrap_layout.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +19,7 @@ ImageColorSelectionRow::ImageColorSelectionRow(QStringList presets,
     , m_onChanged(std::move(onChanged))
     , m_onAddCustom(std::move(onAddCustom))
 {
-    new ImageWrapLayout(8, this);
+    new WrapLayout(8, this);
     rebuild();
 }
 

@@ -12,13 +12,13 @@
 #include "features/image/page/image_option_keys.h"
 #include "features/image/page/image_surface.h"
 #include "features/image/page/image_visual_option_card.h"
-#include "features/image/page/image_wrap_layout.h"
 
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "platform/controls/choice_chip.h"
+#include "platform/controls/wrap_layout.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/modal_select_field.h"
 
@@ -216,7 +216,7 @@ QWidget *ImageScenarioControls::chipWrap(const QString &title,
 {
     const AppStrings &table = strings(this);
     auto *wrap = new QWidget;
-    auto *flow = new ImageWrapLayout(8, wrap);
+    auto *flow = new WrapLayout(8, wrap);
     QList<ChoiceChip *> chips;
     for (const QString &item : items) {
         auto *chip = new ChoiceChip(rawLabels ? item : table.imageOptionLabel(item), wrap);
@@ -334,7 +334,7 @@ void ImageScenarioControls::addProductColorControl(const QString &product)
     const ImageTexts texts = ImageTexts::of(this);
     auto *wrap = new QWidget;
     wrap->setObjectName(u"image-creation-product-color-"_s + product);
-    auto *flow = new ImageWrapLayout(8, wrap);
+    auto *flow = new WrapLayout(8, wrap);
     const auto colorOf = [this, product]() -> std::optional<QString> {
         const QMap<QString, QString> &colors = m_state->settings().merchProductColors;
         if (!colors.contains(product))
@@ -409,7 +409,7 @@ void ImageScenarioControls::addAspectRatioPicker()
         return;
     const AppStrings &table = strings(this);
     auto *wrap = new QWidget;
-    auto *flow = new ImageWrapLayout(8, wrap);
+    auto *flow = new WrapLayout(8, wrap);
     QList<ImageAspectRatioTile *> tiles;
     for (const ImageOutputPreset &preset : presets) {
         auto *tile =
@@ -696,7 +696,7 @@ void ImageScenarioControls::addStylingModelReference()
         column->addWidget(preview);
     }
     auto *buttons = new QWidget(box);
-    auto *row = new ImageWrapLayout(8, buttons);
+    auto *row = new WrapLayout(8, buttons);
     auto *upload = new QPushButton(texts.uploadReferenceLabel(), buttons);
     upload->setObjectName(u"image-creation-styling-model-upload"_s);
     upload->setIcon(

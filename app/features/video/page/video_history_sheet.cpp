@@ -1,6 +1,5 @@
 #include "features/video/page/video_history_sheet.h"
 
-#include "features/image/page/image_wrap_layout.h"
 #include "features/reporting/content_report_flow.h"
 #include "features/storage/storage_artifact_actions_menu.h"
 #include "features/video/page/video_glyphs.h"
@@ -22,6 +21,7 @@
 #include "platform/controls/collapsible_history_header.h"
 #include "platform/controls/history_pagination_bar.h"
 #include "platform/controls/pull_to_refresh.h"
+#include "platform/controls/wrap_layout.h"
 #include "platform/delegate_image_loader.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_modal_sheet.h"
@@ -182,7 +182,7 @@ QWidget *VideoHistorySheet::buildLibrarySection()
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(8);
     auto *controls = new QWidget(m_libraryBody);
-    auto *chips = new ImageWrapLayout(8);
+    auto *chips = new WrapLayout(8);
     for (const QString &source : kSources) {
         auto *chip = new ChoiceChip(QString(), controls);
         chip->setObjectName(u"video-creation-artifact-source-"_s + source);
