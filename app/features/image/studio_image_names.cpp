@@ -83,13 +83,6 @@ QString studioImageFilename(const QString &url,
     return name + u'.' + extensionFor(mimeType, url);
 }
 
-QString galleryImageName(const QString &fileName)
-{
-    static const QRegularExpression extension(uR"(\.[A-Za-z0-9]{2,5}$)"_s);
-    QString name = fileName;
-    return name.remove(extension);
-}
-
 QString imageMimeType(const QString &fileName, const std::optional<QString> &pickerType)
 {
     if (pickerType && pickerType->startsWith(u"image/"))

@@ -19,9 +19,6 @@ QString studioImageFilename(const QString &url,
                             const std::optional<QString> &mimeType = std::nullopt,
                             const std::optional<QString> &preferredName = std::nullopt);
 
-// fileName without one trailing extension of two to five letters or digits.
-QString galleryImageName(const QString &fileName);
-
 // The picker's media type when it names an image, else the one the name's extension gives.
 QString imageMimeType(const QString &fileName, const std::optional<QString> &pickerType);
 

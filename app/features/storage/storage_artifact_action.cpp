@@ -1,7 +1,8 @@
 #include "features/storage/storage_artifact_action.h"
 
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_texts.h"
+
+#include "platform/controls/lucide_glyphs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +20,7 @@ QList<StorageArtifactMenuItem> items(const StorageTexts &texts,
                                      bool canManageCollections)
 {
     using A = StorageArtifactAction;
-    namespace G = StorageGlyphs;
+    namespace G = LucideGlyphs;
     if (artifact.isDeleted())
         return {{A::restore, texts.actionRestore(), G::kRestore}};
     const bool manage = artifact.permissions.manage;

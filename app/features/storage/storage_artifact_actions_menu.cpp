@@ -1,8 +1,7 @@
 #include "features/storage/storage_artifact_actions_menu.h"
 
-#include "features/storage/storage_glyphs.h"
-
 #include "core/theme/theme_scope.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QFontMetrics>
@@ -68,7 +67,7 @@ StorageArtifactActionsMenu::StorageArtifactActionsMenu(const QList<StorageArtifa
         button->setFlat(true);
         button->setFixedHeight(kItemHeight);
         button->setMinimumWidth(kWidth);
-        button->setIcon(StorageGlyphs::icon(item.glyph, 18, theme.scheme.onSurface));
+        button->setIcon(LucideGlyphs::icon(item.glyph, 18, theme.scheme.onSurface));
         button->setIconSize(QSize(18, 18));
         button->setText(QFontMetrics(button->font())
                             .elidedText(item.label, Qt::ElideRight, kWidth - 18 - 10 - 32));

@@ -3,12 +3,12 @@
 #include "features/storage/storage_artifact_geometry.h"
 #include "features/storage/storage_artifact_labels.h"
 #include "features/storage/storage_artifact_model.h"
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_texts.h"
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/delegate_image_loader.h"
 
 #include <QFontMetricsF>
@@ -104,9 +104,9 @@ void StorageArtifactDelegate::paintCard(QPainter &p,
         p.setPen(Qt::NoPen);
         p.setBrush(style.badge);
         p.drawEllipse(badge);
-        p.setFont(StorageGlyphs::font(int(style.favoriteGlyph)));
+        p.setFont(LucideGlyphs::font(int(style.favoriteGlyph)));
         p.setPen(style.onBadge);
-        p.drawText(badge, Qt::AlignCenter, StorageGlyphs::text(StorageGlyphs::kFavorite));
+        p.drawText(badge, Qt::AlignCenter, LucideGlyphs::text(LucideGlyphs::kFavorite));
     }
     QStringList lines{index.data(StorageArtifactModel::TitleRole).toString(),
                       index.data(StorageArtifactModel::MetaLineRole).toString(),
@@ -219,7 +219,7 @@ void StorageArtifactDelegate::paintMenuButton(QPainter &p,
                                               const Style &style) const
 {
     const QRectF button = menuRect(m_layout, option.rect);
-    p.setFont(StorageGlyphs::font(kMenuGlyph));
+    p.setFont(LucideGlyphs::font(kMenuGlyph));
     if (m_layout == StorageLayout::list) {
         p.setPen(style.onTile);
     } else {
@@ -229,7 +229,7 @@ void StorageArtifactDelegate::paintMenuButton(QPainter &p,
         p.drawEllipse(button);
         p.setPen(style.onBadge);
     }
-    p.drawText(button, Qt::AlignCenter, StorageGlyphs::text(StorageGlyphs::kMenu));
+    p.drawText(button, Qt::AlignCenter, LucideGlyphs::text(LucideGlyphs::kMenu));
 }
 
 void StorageArtifactDelegate::paintThumbnail(QPainter &p,
@@ -250,10 +250,10 @@ void StorageArtifactDelegate::paintThumbnail(QPainter &p,
         p.drawImage(rect, image);
     } else {
         p.fillRect(rect, style.tile);
-        p.setFont(StorageGlyphs::font(int(style.kindGlyph)));
+        p.setFont(LucideGlyphs::font(int(style.kindGlyph)));
         p.setPen(style.onTile);
         const QString kind = index.data(StorageArtifactModel::KindRole).toString();
-        p.drawText(rect, Qt::AlignCenter, StorageGlyphs::text(StorageLabels::kindGlyph(kind)));
+        p.drawText(rect, Qt::AlignCenter, LucideGlyphs::text(StorageLabels::kindGlyph(kind)));
     }
     if (!url.isEmpty() && index.data(StorageArtifactModel::KindRole).toString() == u"video") {
         const QRectF badge(rect.center().x() - style.videoBadge / 2,
@@ -263,9 +263,9 @@ void StorageArtifactDelegate::paintThumbnail(QPainter &p,
         p.setPen(Qt::NoPen);
         p.setBrush(style.badge);
         p.drawEllipse(badge);
-        p.setFont(StorageGlyphs::font(int(style.videoGlyph)));
+        p.setFont(LucideGlyphs::font(int(style.videoGlyph)));
         p.setPen(style.onBadge);
-        p.drawText(badge, Qt::AlignCenter, StorageGlyphs::text(StorageGlyphs::kPlay));
+        p.drawText(badge, Qt::AlignCenter, LucideGlyphs::text(LucideGlyphs::kPlay));
     }
 }
 

@@ -1,8 +1,9 @@
 #include "features/storage/storage_artifact_labels.h"
 
 #include "features/storage/readable_bytes.h"
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_texts.h"
+
+#include "platform/controls/lucide_glyphs.h"
 
 #include <QUrl>
 
@@ -16,22 +17,22 @@ namespace StorageLabels {
 char32_t kindGlyph(const QString &kind)
 {
     if (kind == u"image")
-        return StorageGlyphs::kImage;
+        return LucideGlyphs::kImage;
     if (kind == u"video")
-        return StorageGlyphs::kVideo;
+        return LucideGlyphs::kVideo;
     if (kind == u"audio")
-        return StorageGlyphs::kAudio;
+        return LucideGlyphs::kAudio;
     if (kind == u"document")
-        return StorageGlyphs::kDocument;
+        return LucideGlyphs::kDocument;
     if (kind == u"code" || kind == u"code_project")
-        return StorageGlyphs::kCode;
+        return LucideGlyphs::kCode;
     if (kind == u"dataset")
-        return StorageGlyphs::kDataset;
+        return LucideGlyphs::kDataset;
     if (kind == u"bundle")
-        return StorageGlyphs::kBundle;
+        return LucideGlyphs::kBundle;
     if (kind == u"cad")
-        return StorageGlyphs::kCad;
-    return StorageGlyphs::kFile;
+        return LucideGlyphs::kCad;
+    return LucideGlyphs::kFile;
 }
 
 QString sourceLabel(const StorageTexts &texts, const StorageArtifact &artifact)

@@ -1,6 +1,5 @@
 #include "features/storage/storage_bulk_actions_card.h"
 
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_page_state.h"
 #include "features/storage/storage_texts.h"
 
@@ -8,6 +7,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/lucide_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,10 +94,8 @@ void StorageBulkActionsCard::refresh()
     for (QPushButton *action : {m_favorite, m_collections, m_lifecycle, m_delete, m_restore})
         action->setEnabled(!running);
     const VantleAppTheme &theme = ThemeScope::of(this);
-    m_lifecycle->setIcon(
-        StorageGlyphs::icon(allArchived ? StorageGlyphs::kRestore : StorageGlyphs::kArchive,
-                            18,
-                            theme.scheme.onSurface));
+    m_lifecycle->setIcon(LucideGlyphs::icon(
+        allArchived ? LucideGlyphs::kRestore : LucideGlyphs::kArchive, 18, theme.scheme.onSurface));
 }
 
 void StorageBulkActionsCard::refreshStyle()
@@ -111,10 +109,10 @@ void StorageBulkActionsCard::refreshStyle()
                       .arg(kRadiusM));
     m_count->setFont(theme.textTheme.titleSmall.font());
     const QColor icon = theme.scheme.onSurface;
-    m_favorite->setIcon(StorageGlyphs::icon(StorageGlyphs::kFavorite, 18, icon));
-    m_collections->setIcon(StorageGlyphs::icon(StorageGlyphs::kCollection, 18, icon));
-    m_restore->setIcon(StorageGlyphs::icon(StorageGlyphs::kRestore, 18, icon));
-    m_delete->setIcon(StorageGlyphs::icon(StorageGlyphs::kTrash, 18, theme.scheme.onError));
+    m_favorite->setIcon(LucideGlyphs::icon(LucideGlyphs::kFavorite, 18, icon));
+    m_collections->setIcon(LucideGlyphs::icon(LucideGlyphs::kCollection, 18, icon));
+    m_restore->setIcon(LucideGlyphs::icon(LucideGlyphs::kRestore, 18, icon));
+    m_delete->setIcon(LucideGlyphs::icon(LucideGlyphs::kTrash, 18, theme.scheme.onError));
     m_delete->setStyleSheet(
         u"QPushButton { background: %1; color: %2; border: none; border-radius: %3px; "
         "padding: 6px 14px; }"_s

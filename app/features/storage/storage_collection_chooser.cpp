@@ -1,11 +1,11 @@
 #include "features/storage/storage_collection_chooser.h"
 
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_texts.h"
 
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/navigation/app_navigator.h"
 
@@ -40,7 +40,7 @@ QCoro::Task<std::optional<StorageCollection>> choose(QWidget *context,
         auto *row = new QPushButton;
         row->setObjectName(u"storage-collection-choice-"_s + collection.id);
         row->setFlat(true);
-        row->setIcon(StorageGlyphs::icon(StorageGlyphs::kCollection, 20, theme.scheme.onSurface));
+        row->setIcon(LucideGlyphs::icon(LucideGlyphs::kCollection, 20, theme.scheme.onSurface));
         row->setIconSize(QSize(20, 20));
         row->setText(collection.name + u'\n' +
                      appStrings.storageItemCount(collection.artifactCount));

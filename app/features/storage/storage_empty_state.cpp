@@ -1,9 +1,9 @@
 #include "features/storage/storage_empty_state.h"
 
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_texts.h"
 
 #include "core/theme/theme_scope.h"
+#include "platform/controls/lucide_glyphs.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -63,8 +63,8 @@ void StorageEmptyState::refresh()
 {
     const StorageTexts texts = StorageTexts::of(this);
     const VantleAppTheme &theme = ThemeScope::of(this);
-    const char32_t glyph = m_trash ? StorageGlyphs::kTrash : StorageGlyphs::kCollection;
-    m_icon->setPixmap(StorageGlyphs::icon(glyph, 46, theme.colors.textMuted).pixmap(46, 46));
+    const char32_t glyph = m_trash ? LucideGlyphs::kTrash : LucideGlyphs::kCollection;
+    m_icon->setPixmap(LucideGlyphs::icon(glyph, 46, theme.colors.textMuted).pixmap(46, 46));
     m_title->setText(m_trash ? texts.trashEmptyTitle() : texts.emptyTitle());
     m_title->setFont(theme.textTheme.titleMedium.font());
     m_hint->setText(texts.emptyHint());

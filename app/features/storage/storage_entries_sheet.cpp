@@ -2,7 +2,6 @@
 
 #include "features/storage/storage_entries_model.h"
 #include "features/storage/storage_entries_sheet_state.h"
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_sheet_parts.h"
 #include "features/storage/storage_texts.h"
 #include "features/storage/storage_zoom_view.h"
@@ -11,6 +10,7 @@
 #include "core/theme/vantle_tokens.h"
 #include "core/utf8_text.h"
 #include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_modal_sheet.h"
 #include "platform/navigation/app_navigator.h"
@@ -100,7 +100,7 @@ StorageEntriesSheet::StorageEntriesSheet(StorageArtifact artifact,
     m_downloadButton->setToolTip(texts.actionDownload());
     m_downloadButton->setAccessibleName(texts.actionDownload());
     m_downloadButton->setIcon(
-        StorageGlyphs::icon(StorageGlyphs::kDownload, 18, theme.scheme.onSurface));
+        LucideGlyphs::icon(LucideGlyphs::kDownload, 18, theme.scheme.onSurface));
     // Absent, not disabled, without the right to download.
     m_downloadButton->setVisible(m_artifact.permissions.download);
     connect(m_downloadButton, &QToolButton::clicked, this, [this] {

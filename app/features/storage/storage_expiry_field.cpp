@@ -1,12 +1,12 @@
 #include "features/storage/storage_expiry_field.h"
 
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_sharing_sheet_state.h"
 #include "features/storage/storage_texts.h"
 
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/lucide_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -28,7 +28,7 @@ StorageExpiryField::StorageExpiryField(const QString &objectName,
     row->setSpacing(VantleToken::kPaddingXs);
     m_pick = new QPushButton;
     m_pick->setObjectName(objectName + u"-pick"_s);
-    m_pick->setIcon(StorageGlyphs::icon(StorageGlyphs::kCalendar, 18, theme.scheme.primary));
+    m_pick->setIcon(LucideGlyphs::icon(LucideGlyphs::kCalendar, 18, theme.scheme.primary));
     m_pick->setMinimumHeight(40);
     m_pick->setStyleSheet(
         u"QPushButton { border: 1px solid %1; border-radius: %2px; "
@@ -44,7 +44,7 @@ StorageExpiryField::StorageExpiryField(const QString &objectName,
     m_clear->setAutoRaise(true);
     m_clear->setToolTip(texts.noExpiry());
     m_clear->setAccessibleName(texts.noExpiry());
-    m_clear->setIcon(StorageGlyphs::icon(StorageGlyphs::kClear, 18, theme.scheme.onSurface));
+    m_clear->setIcon(LucideGlyphs::icon(LucideGlyphs::kClear, 18, theme.scheme.onSurface));
     connect(m_clear, &QToolButton::clicked, this, [onClear = std::move(onClear)] {
         if (onClear)
             onClear();

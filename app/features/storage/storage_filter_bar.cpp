@@ -1,13 +1,13 @@
 #include "features/storage/storage_filter_bar.h"
 
 #include "features/storage/storage_artifact_labels.h"
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_page_state.h"
 #include "features/storage/storage_texts.h"
 
 #include "core/detached_task.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/modal_select_field.h"
 
 #include <QAction>
@@ -38,13 +38,13 @@ char32_t layoutGlyph(StorageLayout layout)
 {
     switch (layout) {
     case StorageLayout::block:
-        return StorageGlyphs::kLayoutBlock;
+        return LucideGlyphs::kLayoutBlock;
     case StorageLayout::grid:
-        return StorageGlyphs::kLayoutGrid;
+        return LucideGlyphs::kLayoutGrid;
     case StorageLayout::list:
-        return StorageGlyphs::kLayoutList;
+        return LucideGlyphs::kLayoutList;
     }
-    return StorageGlyphs::kLayoutBlock;
+    return LucideGlyphs::kLayoutBlock;
 }
 
 } // namespace
@@ -172,19 +172,19 @@ void StorageFilterBar::refreshStyle()
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
     const QColor icon = theme.colors.textMuted;
-    m_searchIcon->setIcon(StorageGlyphs::icon(StorageGlyphs::kSearch, 18, icon));
-    m_clear->setIcon(StorageGlyphs::icon(StorageGlyphs::kClear, 18, icon));
-    m_collection->setPrefixIcon(StorageGlyphs::icon(StorageGlyphs::kFolder, 18, icon));
+    m_searchIcon->setIcon(LucideGlyphs::icon(LucideGlyphs::kSearch, 18, icon));
+    m_clear->setIcon(LucideGlyphs::icon(LucideGlyphs::kClear, 18, icon));
+    m_collection->setPrefixIcon(LucideGlyphs::icon(LucideGlyphs::kFolder, 18, icon));
     // A tonal button: the secondary container behind the icon.
     m_manageCollections->setIcon(
-        StorageGlyphs::icon(StorageGlyphs::kFolderPlus, 20, theme.scheme.onSecondaryContainer));
+        LucideGlyphs::icon(LucideGlyphs::kFolderPlus, 20, theme.scheme.onSecondaryContainer));
     m_manageCollections->setStyleSheet(
         u"QToolButton { background: %1; border: none; border-radius: %2px; padding: 10px; }"_s
             .arg(theme.scheme.secondaryContainer.name(QColor::HexArgb))
             .arg(VantleToken::kRadiusM));
     for (StorageLayout layout : allStorageLayouts())
         m_layoutGroup->button(int(layout))
-            ->setIcon(StorageGlyphs::icon(layoutGlyph(layout), 18, theme.scheme.onSurface));
+            ->setIcon(LucideGlyphs::icon(layoutGlyph(layout), 18, theme.scheme.onSurface));
     refresh();
 }
 
@@ -210,10 +210,10 @@ void StorageFilterBar::refresh()
     const QString direction = StorageLabels::sortDirectionLabel(texts, m_state.sortDirection());
     m_direction->setToolTip(direction);
     m_direction->setAccessibleName(direction);
-    m_direction->setIcon(StorageGlyphs::icon(ascending ? StorageGlyphs::kSortAscending
-                                                       : StorageGlyphs::kSortDescending,
-                                             20,
-                                             ThemeScope::of(this).scheme.onSurface));
+    m_direction->setIcon(
+        LucideGlyphs::icon(ascending ? LucideGlyphs::kSortAscending : LucideGlyphs::kSortDescending,
+                           20,
+                           ThemeScope::of(this).scheme.onSurface));
     m_pageSize->setValue(QVariant::fromValue(m_state.pageSize()));
     if (QAbstractButton *button = m_layoutGroup->button(int(m_state.layout())))
         button->setChecked(true);

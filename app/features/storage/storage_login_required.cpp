@@ -1,9 +1,9 @@
 #include "features/storage/storage_login_required.h"
 
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_texts.h"
 
 #include "core/theme/theme_scope.h"
+#include "platform/controls/lucide_glyphs.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -45,12 +45,12 @@ void StorageLoginRequired::refresh()
     const StorageTexts texts = StorageTexts::of(this);
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_icon->setPixmap(
-        StorageGlyphs::icon(StorageGlyphs::kLock, 40, theme.scheme.primary).pixmap(40, 40));
+        LucideGlyphs::icon(LucideGlyphs::kLock, 40, theme.scheme.primary).pixmap(40, 40));
     m_title->setText(texts.loginRequiredTitle());
     m_title->setFont(theme.textTheme.titleLarge.font());
     m_text->setText(texts.loginRequiredText());
     m_login->setText(texts.loginButton());
-    m_login->setIcon(StorageGlyphs::icon(StorageGlyphs::kLogin, 18, theme.scheme.onPrimary));
+    m_login->setIcon(LucideGlyphs::icon(LucideGlyphs::kLogin, 18, theme.scheme.onPrimary));
     m_login->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; "
                            "border-radius: 20px; padding: 10px 24px; }"_s.arg(
                                theme.scheme.primary.name(), theme.scheme.onPrimary.name()));

@@ -1,6 +1,5 @@
 #include "features/storage/storage_manage_collections_sheet.h"
 
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_manage_collections_sheet_state.h"
 #include "features/storage/storage_sheet_parts.h"
 #include "features/storage/storage_texts.h"
@@ -9,6 +8,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/modal_select_field.h"
 
@@ -78,7 +78,7 @@ StorageManageCollectionsSheet::StorageManageCollectionsSheet(
 
     m_create = new QPushButton(texts.createCollection());
     m_create->setObjectName(u"storage-collection-create"_s);
-    m_create->setIcon(StorageGlyphs::icon(StorageGlyphs::kFolderPlus, 18, theme.scheme.onPrimary));
+    m_create->setIcon(LucideGlyphs::icon(LucideGlyphs::kFolderPlus, 18, theme.scheme.onPrimary));
     StorageSheetParts::styleFilled(m_create, parent);
     connect(m_create, &QPushButton::clicked, this, [this] {
         runDetached(submit(), u"storage collection create"_s);
@@ -196,9 +196,8 @@ void StorageManageCollectionsSheet::rebuildRows()
         line->setContentsMargins(0, kPaddingS, 0, kPaddingS);
         line->setSpacing(kPaddingM);
         auto *icon = new QLabel;
-        icon->setPixmap(
-            StorageGlyphs::icon(StorageGlyphs::kFolder, 20, theme.scheme.onSurfaceVariant)
-                .pixmap(20, 20));
+        icon->setPixmap(LucideGlyphs::icon(LucideGlyphs::kFolder, 20, theme.scheme.onSurfaceVariant)
+                            .pixmap(20, 20));
         line->addWidget(icon);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
@@ -220,7 +219,7 @@ void StorageManageCollectionsSheet::rebuildRows()
             remove->setAutoRaise(true);
             remove->setToolTip(texts.actionDelete());
             remove->setAccessibleName(texts.actionDelete() + u' ' + collection.name);
-            remove->setIcon(StorageGlyphs::icon(StorageGlyphs::kTrash, 18, theme.scheme.error));
+            remove->setIcon(LucideGlyphs::icon(LucideGlyphs::kTrash, 18, theme.scheme.error));
             remove->setIconSize(QSize(18, 18));
             connect(remove, &QToolButton::clicked, this, [this, collection] {
                 runDetached(m_state->deleteCollection(collection), u"storage collection delete"_s);

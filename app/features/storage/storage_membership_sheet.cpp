@@ -1,6 +1,5 @@
 #include "features/storage/storage_membership_sheet.h"
 
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_membership_sheet_state.h"
 #include "features/storage/storage_sheet_parts.h"
 #include "features/storage/storage_texts.h"
@@ -10,6 +9,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/app_dialogs.h"
 
 #include <QCheckBox>
@@ -71,7 +71,7 @@ StorageMembershipSheet::StorageMembershipSheet(std::unique_ptr<StorageMembership
         trailing->setFixedSize(24, 24);
         auto *folder = new QLabel;
         folder->setPixmap(
-            StorageGlyphs::icon(StorageGlyphs::kFolder, 20, theme.scheme.onSurfaceVariant)
+            LucideGlyphs::icon(LucideGlyphs::kFolder, 20, theme.scheme.onSurfaceVariant)
                 .pixmap(20, 20));
         trailing->addWidget(folder);
         auto *spinner = new CircularProgressIndicator;

@@ -11,7 +11,6 @@
 #include "features/storage/storage_empty_state.h"
 #include "features/storage/storage_entries_sheet.h"
 #include "features/storage/storage_filter_bar.h"
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_login_required.h"
 #include "features/storage/storage_manage_collections_sheet.h"
 #include "features/storage/storage_manage_collections_sheet_state.h"
@@ -39,6 +38,7 @@
 #include "core/theme/vantle_tokens.h"
 #include "features/reporting/content_report_flow.h"
 #include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/controls/tech_background.h"
 #include "platform/delegate_image_loader.h"
@@ -574,20 +574,19 @@ void StoragePage::refreshStyle()
             .arg(kRadiusM)
             .arg(colorName(theme.scheme.onErrorContainer)));
     m_errorIcon->setPixmap(
-        StorageGlyphs::icon(StorageGlyphs::kAlert, 20, theme.scheme.onErrorContainer)
-            .pixmap(20, 20));
+        LucideGlyphs::icon(LucideGlyphs::kAlert, 20, theme.scheme.onErrorContainer).pixmap(20, 20));
     m_indexing->setStyleSheet(
         u"#storage-indexing { background: %1; border-radius: %2px; "
         "padding: 12px; color: %3; }"_s.arg(colorName(theme.scheme.secondaryContainer))
             .arg(kRadiusM)
             .arg(colorName(theme.scheme.onSecondaryContainer)));
-    m_upload->setIcon(StorageGlyphs::icon(StorageGlyphs::kUpload, 20, theme.scheme.onSurface));
-    m_emptyTrash->setIcon(StorageGlyphs::icon(StorageGlyphs::kTrash, 18, theme.scheme.error));
+    m_upload->setIcon(LucideGlyphs::icon(LucideGlyphs::kUpload, 20, theme.scheme.onSurface));
+    m_emptyTrash->setIcon(LucideGlyphs::icon(LucideGlyphs::kTrash, 18, theme.scheme.error));
     m_replaceCard->setStyleSheet(
         u"#storage-replace-progress { background: %1; border: 1px solid %2; border-radius: %3px; }"_s
             .arg(colorName(theme.colors.surfaceRaised), colorName(theme.colors.strokeSubtle))
             .arg(kRadiusM));
-    m_previous->setIcon(StorageGlyphs::icon(StorageGlyphs::kPrevious, 18, theme.scheme.onSurface));
-    m_next->setIcon(StorageGlyphs::icon(StorageGlyphs::kNext, 18, theme.scheme.onSurface));
+    m_previous->setIcon(LucideGlyphs::icon(LucideGlyphs::kPrevious, 18, theme.scheme.onSurface));
+    m_next->setIcon(LucideGlyphs::icon(LucideGlyphs::kNext, 18, theme.scheme.onSurface));
     m_view->viewport()->update();
 }

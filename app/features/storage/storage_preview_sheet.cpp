@@ -2,7 +2,6 @@
 
 #include "features/storage/readable_bytes.h"
 #include "features/storage/storage_artifact_labels.h"
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_page_state.h"
 #include "features/storage/storage_service.h"
 #include "features/storage/storage_sheet_parts.h"
@@ -14,6 +13,7 @@
 #include "core/theme/vantle_tokens.h"
 #include "features/reporting/content_report_button.h"
 #include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_modal_sheet.h"
 #include "platform/external_link.h"
@@ -49,7 +49,7 @@ unavailablePanel(const StorageArtifact &artifact, const StorageTexts &texts, con
     column->addStretch();
     auto *icon = new QLabel;
     icon->setPixmap(
-        StorageGlyphs::icon(StorageLabels::kindGlyph(artifact.kind), 52, color).pixmap(52, 52));
+        LucideGlyphs::icon(StorageLabels::kindGlyph(artifact.kind), 52, color).pixmap(52, 52));
     column->addWidget(icon, 0, Qt::AlignCenter);
     column->addSpacing(14);
     auto *text = new QLabel(texts.previewUnavailable());
@@ -144,8 +144,7 @@ StoragePreviewSheet::StoragePreviewSheet(StorageArtifact artifact,
     videoColumn->addStretch();
     auto *videoIcon = new QLabel;
     videoIcon->setPixmap(
-        StorageGlyphs::icon(StorageGlyphs::kVideo, 56, theme.scheme.onSurfaceVariant)
-            .pixmap(56, 56));
+        LucideGlyphs::icon(LucideGlyphs::kVideo, 56, theme.scheme.onSurfaceVariant).pixmap(56, 56));
     videoColumn->addWidget(videoIcon, 0, Qt::AlignCenter);
     // Only an absolute http or https playback address is offered to the browser.
     const bool playable =
@@ -169,7 +168,7 @@ StoragePreviewSheet::StoragePreviewSheet(StorageArtifact artifact,
     if (download) {
         auto *button = new QPushButton(texts.actionDownload());
         button->setObjectName(u"storage-preview-download"_s);
-        button->setIcon(StorageGlyphs::icon(StorageGlyphs::kDownload, 18, theme.scheme.onPrimary));
+        button->setIcon(LucideGlyphs::icon(LucideGlyphs::kDownload, 18, theme.scheme.onPrimary));
         // The sheet stays open; the download runs on its own.
         connect(button, &QPushButton::clicked, this, [download] { download(); });
         column->addWidget(button);

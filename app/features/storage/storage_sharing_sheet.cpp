@@ -2,7 +2,6 @@
 
 #include "features/storage/storage_dialogs.h"
 #include "features/storage/storage_expiry_field.h"
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_share_rows.h"
 #include "features/storage/storage_sheet_parts.h"
 #include "features/storage/storage_texts.h"
@@ -11,6 +10,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/modal_select_field.h"
 
 #include <QCheckBox>
@@ -53,7 +53,7 @@ QPushButton *addRow(QVBoxLayout *rows,
     line->setContentsMargins(0, kPaddingXs, 0, kPaddingXs);
     line->setSpacing(kPaddingM);
     auto *icon = new QLabel;
-    icon->setPixmap(StorageGlyphs::icon(glyph, 20, theme.scheme.onSurfaceVariant).pixmap(20, 20));
+    icon->setPixmap(LucideGlyphs::icon(glyph, 20, theme.scheme.onSurfaceVariant).pixmap(20, 20));
     line->addWidget(icon, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
@@ -232,7 +232,7 @@ StorageSharingSheet::StorageSharingSheet(StorageArtifact artifact,
     link->addWidget(m_linkDownload);
     m_createLink = new QPushButton(texts.createShareLink());
     m_createLink->setObjectName(u"storage-share-create-link"_s);
-    m_createLink->setIcon(StorageGlyphs::icon(StorageGlyphs::kLink, 18, theme.scheme.onPrimary));
+    m_createLink->setIcon(LucideGlyphs::icon(LucideGlyphs::kLink, 18, theme.scheme.onPrimary));
     StorageSheetParts::styleFilled(m_createLink, parent);
     connect(m_createLink, &QPushButton::clicked, this, [this] {
         runDetached(m_state->createLink(), u"storage share link"_s);
@@ -280,7 +280,7 @@ StorageSharingSheet::StorageSharingSheet(StorageArtifact artifact,
     invite->addWidget(m_inviteDownload);
     m_invite = new QPushButton(texts.inviteByEmail());
     m_invite->setObjectName(u"storage-share-invite"_s);
-    m_invite->setIcon(StorageGlyphs::icon(StorageGlyphs::kMail, 18, theme.scheme.onPrimary));
+    m_invite->setIcon(LucideGlyphs::icon(LucideGlyphs::kMail, 18, theme.scheme.onPrimary));
     StorageSheetParts::styleFilled(m_invite, parent);
     connect(m_invite, &QPushButton::clicked, this, [this] {
         runDetached(m_state->invite(), u"storage share invite"_s);
@@ -412,7 +412,7 @@ void StorageSharingSheet::rebuildRows()
         QPushButton *revoke =
             addRow(m_accessRows,
                    this,
-                   grant.scope == u"tenant" ? StorageGlyphs::kBuilding : StorageGlyphs::kUser,
+                   grant.scope == u"tenant" ? LucideGlyphs::kBuilding : LucideGlyphs::kUser,
                    StorageShareRow::ofGrant(appStrings, grant),
                    u"storage-share-grant-"_s + grant.id);
         revokeWith(revoke, u"grant"_s, grant.id);
@@ -420,7 +420,7 @@ void StorageSharingSheet::rebuildRows()
     for (const StorageShareInvitation &invitation : invitations) {
         QPushButton *revoke = addRow(m_accessRows,
                                      this,
-                                     StorageGlyphs::kMail,
+                                     LucideGlyphs::kMail,
                                      StorageShareRow::ofInvitation(appStrings, invitation),
                                      u"storage-share-invitation-"_s + invitation.id);
         revokeWith(revoke, u"invitation"_s, invitation.id);
@@ -429,7 +429,7 @@ void StorageSharingSheet::rebuildRows()
         QPushButton *revoke =
             addRow(m_linkRows,
                    this,
-                   link.passcodeRequired ? StorageGlyphs::kLock : StorageGlyphs::kLink,
+                   link.passcodeRequired ? LucideGlyphs::kLock : LucideGlyphs::kLink,
                    StorageShareRow::ofLink(appStrings, link),
                    u"storage-share-link-"_s + link.id);
         revokeWith(revoke, u"link"_s, link.id);

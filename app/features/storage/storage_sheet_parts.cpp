@@ -1,10 +1,10 @@
 #include "features/storage/storage_sheet_parts.h"
 
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_texts.h"
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_modal_sheet.h"
 #include "platform/navigation/app_navigator.h"
@@ -42,7 +42,7 @@ QToolButton *closeButton(QWidget *sheet, const QString &objectName)
     close->setToolTip(texts.close());
     close->setAccessibleName(texts.close());
     close->setIcon(
-        StorageGlyphs::icon(StorageGlyphs::kClear, 18, ThemeScope::of(sheet).scheme.onSurface));
+        LucideGlyphs::icon(LucideGlyphs::kClear, 18, ThemeScope::of(sheet).scheme.onSurface));
     QObject::connect(close, &QToolButton::clicked, sheet, [sheet] {
         if (AppNavigator *navigator = AppNavigator::of(sheet))
             navigator->pop();

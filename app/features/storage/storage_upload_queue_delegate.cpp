@@ -1,12 +1,12 @@
 #include "features/storage/storage_upload_queue_delegate.h"
 
 #include "features/storage/readable_bytes.h"
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_texts.h"
 #include "features/storage/storage_upload_queue_model.h"
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/lucide_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -19,10 +19,10 @@ namespace {
 char32_t statusGlyph(const QString &status)
 {
     if (status == u"failed" || status == u"rejected")
-        return StorageGlyphs::kUploadFailed;
+        return LucideGlyphs::kUploadFailed;
     if (status == u"pending" || status == u"processing")
-        return StorageGlyphs::kUploadWaiting;
-    return StorageGlyphs::kUpload;
+        return LucideGlyphs::kUploadWaiting;
+    return LucideGlyphs::kUpload;
 }
 
 } // namespace
@@ -87,9 +87,9 @@ void StorageUploadQueueDelegate::paint(QPainter *painter,
                        rect.center().y() - style.statusGlyph / 2,
                        style.statusGlyph,
                        style.statusGlyph);
-    p.setFont(StorageGlyphs::font(int(style.statusGlyph)));
+    p.setFont(LucideGlyphs::font(int(style.statusGlyph)));
     p.setPen(failed ? style.failedGlyph : style.glyph);
-    p.drawText(glyph, Qt::AlignCenter, StorageGlyphs::text(statusGlyph(row.status)));
+    p.drawText(glyph, Qt::AlignCenter, LucideGlyphs::text(statusGlyph(row.status)));
 
     const QRect remove = removeRect(option.rect);
     const qreal textLeft = glyph.right() + style.glyphGap;
@@ -142,9 +142,9 @@ void StorageUploadQueueDelegate::paint(QPainter *painter,
         p.setBrush(Qt::NoBrush);
         p.drawArc(ring, 90 * 16, -270 * 16);
     } else if (row.removable) {
-        p.setFont(StorageGlyphs::font(int(style.removeGlyph)));
+        p.setFont(LucideGlyphs::font(int(style.removeGlyph)));
         p.setPen(style.removeGlyphColor);
-        p.drawText(QRectF(remove), Qt::AlignCenter, StorageGlyphs::text(StorageGlyphs::kClear));
+        p.drawText(QRectF(remove), Qt::AlignCenter, LucideGlyphs::text(LucideGlyphs::kClear));
     }
     p.restore();
 }

@@ -2,13 +2,13 @@
 
 #include "features/storage/readable_bytes.h"
 #include "features/storage/storage_artifact_labels.h"
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_texts.h"
 #include "features/storage/storage_usage_bar.h"
 
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/lucide_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -143,7 +143,7 @@ void StorageUsageCard::refreshStyle()
         u"StorageUsageCard { background: %1; border: 1px solid %2; border-radius: %3px; }"_s
             .arg(colorName(card), colorName(theme.colors.strokeSubtle))
             .arg(kRadiusM));
-    m_icon->setPixmap(StorageGlyphs::icon(StorageGlyphs::kStorage, 20, theme.scheme.primary)
+    m_icon->setPixmap(LucideGlyphs::icon(LucideGlyphs::kStorage, 20, theme.scheme.primary)
                           .pixmap(20, 20, QIcon::Normal));
     m_title->setFont(theme.textTheme.titleSmall.font());
     m_plan->setFont(theme.textTheme.labelSmall.font());

@@ -2,12 +2,12 @@
 
 #include "features/storage/readable_bytes.h"
 #include "features/storage/storage_artifact_labels.h"
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_sheet_parts.h"
 #include "features/storage/storage_texts.h"
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_modal_sheet.h"
 #include "platform/navigation/app_navigator.h"
@@ -78,9 +78,9 @@ public:
         const QRect download = StorageVersionsSheet::downloadRect(option.rect);
         qreal right = download.left() - kPaddingS;
         if (index.data(DownloadableRole).toBool()) {
-            p.setFont(StorageGlyphs::font(18));
+            p.setFont(LucideGlyphs::font(18));
             p.setPen(theme.scheme.onSurfaceVariant);
-            p.drawText(download, Qt::AlignCenter, StorageGlyphs::text(StorageGlyphs::kDownload));
+            p.drawText(download, Qt::AlignCenter, LucideGlyphs::text(LucideGlyphs::kDownload));
         }
         if (index.data(CurrentRole).toBool()) {
             const QFont chipFont = theme.textTheme.labelSmall.font();

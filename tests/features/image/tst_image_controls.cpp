@@ -3,7 +3,6 @@
 #include "features/image/image_share_sheet.h"
 #include "features/image/page/image_advanced_parameters.h"
 #include "features/image/page/image_aspect_ratio_tile.h"
-#include "features/image/page/image_choice_chip.h"
 #include "features/image/page/image_color_choice.h"
 #include "features/image/page/image_color_selection_row.h"
 #include "features/image/page/image_hex_color.h"
@@ -17,6 +16,7 @@
 #include "features/image/page/image_visual_option_card.h"
 
 #include "core/detached_task.h"
+#include "platform/controls/choice_chip.h"
 
 #include "platform/desktop/modal_select_field.h"
 #include "platform/desktop/modal_select_menu.h"

@@ -1,11 +1,11 @@
 #include "image_page_harness.h"
 
-#include "features/image/page/image_choice_chip.h"
 #include "features/image/page/image_gallery_page_window.h"
 #include "features/image/page/image_gallery_tile_delegate.h"
 #include "features/image/page/image_gallery_view.h"
 #include "features/image/page/image_history_page.h"
 
+#include "platform/controls/choice_chip.h"
 #include "platform/controls/history_pagination_bar.h"
 #include "platform/controls/pull_to_refresh.h"
 
@@ -84,10 +84,7 @@ struct HistoryHarness : PageHarness
     {
         return history->findChild<QLabel *>(u"image-creation-gallery-empty"_s);
     }
-    ImageChoiceChip *chip(const QString &name) const
-    {
-        return history->findChild<ImageChoiceChip *>(name);
-    }
+    ChoiceChip *chip(const QString &name) const { return history->findChild<ChoiceChip *>(name); }
     void clickButton(int row, int button)
     {
         const QRect rect = view()->buttonRects(row).at(button);

@@ -1,19 +1,15 @@
 #include "image_state_fixture.h"
 
-#include "features/image/image_gallery_writer.h"
 #include "features/image/page/image_report_dialog.h"
 #include "features/image/studio_image_names.h"
 
 #include "core/detached_task.h"
 
-#include "platform/photo_library.h"
 #include "platform/photo_library_exception.h"
 #include "support/json_compare.h"
 
 #include <QBuffer>
 #include <QCoroSignal>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -80,15 +76,11 @@ class TestImageMedia : public QObject
 private Q_SLOTS:
     void fileNames_data();
     void fileNames();
-    void galleryNames_data();
-    void galleryNames();
     void canSave_data();
     void canSave();
     void mimeTypes_data();
     void mimeTypes();
 
-    void writerTakesTheBytesExtensionAndNeverOverwrites();
-    void writerRefusesAnUnwritableLibrary();
     void saveReportsARefusedWriter();
     void secondSaveWhileOneRunsIsIgnored();
 
@@ -163,26 +155,6 @@ void TestImageMedia::fileNames()
              expected);
 }
 
-void TestImageMedia::galleryNames_data()
-{
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("upper-case extension") << u"photo.JPG"_s << u"photo"_s;
-    QTest::newRow("one extension only") << u"a.b.png"_s << u"a.b"_s;
-    QTest::newRow("none") << u"name"_s << u"name"_s;
-    QTest::newRow("one character") << u"x.a"_s << u"x.a"_s;
-    QTest::newRow("five characters") << u"x.heif5"_s << u"x"_s;
-    QTest::newRow("six characters") << u"x.toolng"_s << u"x.toolng"_s;
-    QTest::newRow("not letters") << u"x.p-g"_s << u"x.p-g"_s;
-}
-
-void TestImageMedia::galleryNames()
-{
-    QFETCH(QString, fileName);
-    QFETCH(QString, expected);
-    QCOMPARE(galleryImageName(fileName), expected);
-}
-
 void TestImageMedia::canSave_data()
 {
     QTest::addColumn<QString>("url");
@@ -229,46 +201,6 @@ void TestImageMedia::mimeTypes()
     const std::optional<QString> type =
         pickerType.isNull() ? std::nullopt : std::optional<QString>(pickerType);
     QCOMPARE(imageMimeType(name, type), expected);
-}
-
-void TestImageMedia::writerTakesTheBytesExtensionAndNeverOverwrites()
-{
-    QTemporaryDir root;
-    const PhotoLibrary library(root.filePath(u"Pictures/Kestrin"_s), root.filePath(u"V"_s));
-    // PNG bytes under a ".jpg" name land as a PNG.
-    awaitTask(writeStudioImageToGallery(library, u"cat.jpg"_s, encodedImage("PNG")));
-    awaitTask(writeStudioImageToGallery(library, u"cat.png"_s, encodedImage("PNG")));
-    awaitTask(writeStudioImageToGallery(library, u"photo.JPG"_s, encodedImage("JPEG")));
-    QStringList files = QDir(library.imageFolder()).entryList(QDir::Files, QDir::Name);
-    QCOMPARE(files, (QStringList{u"cat (2).png"_s, u"cat.png"_s, u"photo.jpg"_s}));
-    QFile saved(QDir(library.imageFolder()).filePath(u"photo.jpg"_s));
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), encodedImage("JPEG"));
-
-    bool refused = false;
-    try {
-        awaitTask(writeStudioImageToGallery(library, u"x.png"_s, QByteArray("not an image")));
-    } catch (const PhotoLibraryException &error) {
-        refused = error.reason() == PhotoLibraryException::Reason::notAnImage;
-    }
-    QVERIFY(refused);
-}
-
-void TestImageMedia::writerRefusesAnUnwritableLibrary()
-{
-    QTemporaryDir root;
-    // A file where the folder should be: it cannot be made.
-    QFile blocker(root.filePath(u"Kestrin"_s));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const PhotoLibrary library(blocker.fileName(), root.filePath(u"V"_s));
-    QString message;
-    try {
-        awaitTask(writeStudioImageToGallery(library, u"a.png"_s, encodedImage("PNG")));
-    } catch (const PhotoLibraryException &error) {
-        message = error.message();
-    }
-    QCOMPARE(message, u"Photo library access was denied."_s);
 }
 
 void TestImageMedia::saveReportsARefusedWriter()

@@ -7,9 +7,9 @@
 #include "features/image/page/image_preview_page.h"
 #include "features/image/page/image_surface.h"
 #include "features/image/page/image_zoom_view.h"
-#include "features/storage/storage_glyphs.h"
 
 #include "core/detached_task.h"
+#include "platform/controls/lucide_glyphs.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -79,7 +79,7 @@ private Q_SLOTS:
 
 void TestImageSurface::glyphsAreInTheFont()
 {
-    const QRawFont raw = QRawFont::fromFont(StorageGlyphs::font(48));
+    const QRawFont raw = QRawFont::fromFont(LucideGlyphs::font(48));
     QVERIFY(raw.isValid());
     for (char32_t glyph : ImageGlyphs::all())
         QVERIFY2(raw.supportsCharacter(glyph), qPrintable(QString::number(quint32(glyph))));

@@ -9,7 +9,6 @@
 #include "features/storage/storage_bulk_actions_card.h"
 #include "features/storage/storage_dialogs.h"
 #include "features/storage/storage_empty_state.h"
-#include "features/storage/storage_glyphs.h"
 #include "features/storage/storage_manage_collections_sheet.h"
 #include "features/storage/storage_membership_sheet.h"
 #include "features/storage/storage_page.h"
@@ -28,6 +27,7 @@
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/delegate_image_loader.h"
 #include "platform/desktop/app_modal_sheet.h"
@@ -49,7 +49,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QRawFont>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -208,7 +207,6 @@ private Q_SLOTS:
     void thumbnailKinds_data();
     void thumbnailKinds();
     void shortDateAndLabels();
-    void fontHoldsEveryGlyph();
     void screenshots();
     void demoWorkspaceShowsItsArtifactsWithThumbnails();
     void drivenThroughAccessibility();
@@ -750,47 +748,13 @@ void TestStoragePage::shortDateAndLabels()
     QCOMPARE(StorageLabels::sourceLabel(en, artifact), u"Other"_s);
     artifact.source.reset();
     QCOMPARE(StorageLabels::sourceLabel(en, artifact), u"Other"_s);
-    QCOMPARE(StorageLabels::kindGlyph(u"code_project"_s), StorageGlyphs::kCode);
-    QCOMPARE(StorageLabels::kindGlyph(u"mystery"_s), StorageGlyphs::kFile);
+    QCOMPARE(StorageLabels::kindGlyph(u"code_project"_s), LucideGlyphs::kCode);
+    QCOMPARE(StorageLabels::kindGlyph(u"mystery"_s), LucideGlyphs::kFile);
     const ContentReportTarget target = StorageLabels::reportTarget(artifact);
     QCOMPARE(target.surface, u"storage_media"_s);
     QCOMPARE(target.reference, u"a"_s);
     QVERIFY(target.content.at("content_url").is_null());
     QCOMPARE(QString::fromStdString(target.content.at("kind").get<std::string>()), u"cad"_s);
-}
-
-void TestStoragePage::fontHoldsEveryGlyph()
-{
-    const QString family = StorageGlyphs::family();
-    QVERIFY2(!family.isEmpty(), "the Lucide font is not compiled in");
-    const QRawFont raw = QRawFont::fromFont(StorageGlyphs::font(48));
-    QVERIFY(raw.isValid());
-    QCOMPARE(raw.familyName(), family);
-    for (char32_t glyph : StorageGlyphs::all())
-        QVERIFY2(raw.supportsCharacter(glyph), qPrintable(QString::number(quint32(glyph))));
-
-    // A contact sheet of every glyph, for a look.
-    const QString folder = qEnvironmentVariable("KESTRIN_STORAGE_SHOTS");
-    if (!folder.isEmpty()) {
-        const QList<char32_t> glyphs = StorageGlyphs::all();
-        QImage sheet(8 * 96, ((glyphs.size() + 7) / 8) * 96, QImage::Format_ARGB32);
-        sheet.fill(Qt::white);
-        QPainter p(&sheet);
-        for (int i = 0; i < glyphs.size(); ++i) {
-            const QRect cell((i % 8) * 96, (i / 8) * 96, 96, 96);
-            p.setFont(StorageGlyphs::font(40));
-            p.setPen(Qt::black);
-            p.drawText(
-                cell.adjusted(0, 0, 0, -24), Qt::AlignCenter, StorageGlyphs::text(glyphs.at(i)));
-            p.setFont(QFont());
-            p.drawText(cell.adjusted(0, 72, 0, 0),
-                       Qt::AlignCenter,
-                       QString::number(quint32(glyphs.at(i))));
-        }
-        p.end();
-        QDir().mkpath(folder);
-        QVERIFY(sheet.save(folder + u"/glyphs.png"_s));
-    }
 }
 
 void TestStoragePage::screenshots()

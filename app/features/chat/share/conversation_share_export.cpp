@@ -2,9 +2,9 @@
 
 #include "features/chat/media/chat_image_error.h"
 #include "features/chat/share/conversation_share_card.h"
-#include "features/image/image_gallery_writer.h"
 
 #include "platform/photo_library_exception.h"
+#include "platform/photo_library_image_writer.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -66,8 +66,8 @@ QCoro::Task<QString> writeToGallery(const PhotoLibrary *library, QString fileNam
     if (!library)
         throw PhotoLibraryException(PhotoLibraryException::Reason::accessDenied,
                                     u"Photo library access was denied."_s);
-    // The studio's writer names the file by the real format of the bytes.
-    QCoro::Task<> write = ImageStudio::writeStudioImageToGallery(
+    // The writer names the file by the real format of the bytes.
+    QCoro::Task<> write = writeImageToPhotoLibrary(
         *library, galleryImageName(fileName) + u".png"_s, std::move(bytes));
     co_await std::move(write);
     co_return u"gallery:"_s + fileName;

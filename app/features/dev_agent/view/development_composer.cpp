@@ -9,8 +9,8 @@
 #include "features/dev_agent/view/development_composer_glyphs.h"
 #include "features/dev_agent/view/development_voice_button.h"
 #include "features/dev_agent/view/development_workspace_texts.h"
-#include "features/image/page/image_wrap_layout.h"
 #include "platform/controls/composer_text_edit.h"
+#include "platform/controls/wrap_layout.h"
 #include "platform/desktop/desktop_popover_route.h"
 #include "platform/desktop/modal_select_field.h"
 #include "platform/desktop/modal_select_option.h"
@@ -91,7 +91,7 @@ DevelopmentComposer::DevelopmentComposer(AiDevelopmentPageState &state,
 
     m_chips = new QWidget(this);
     m_chips->setObjectName(u"ai-development-composer-chips"_s);
-    m_chipsLayout = new ImageWrapLayout(6, m_chips);
+    m_chipsLayout = new WrapLayout(6, m_chips);
     m_chipsLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_chips);
 
@@ -119,7 +119,7 @@ DevelopmentComposer::DevelopmentComposer(AiDevelopmentPageState &state,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kGap);
     m_group = new QWidget(this);
-    auto *group = new ImageWrapLayout(kGap, m_group);
+    auto *group = new WrapLayout(kGap, m_group);
     group->setContentsMargins(0, 0, 0, 0);
 
     m_attach = iconButton(u"ai-development-attach"_s, m_group);

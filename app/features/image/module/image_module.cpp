@@ -1,6 +1,5 @@
 #include "features/image/module/image_module.h"
 
-#include "features/image/image_gallery_writer.h"
 #include "features/image/image_service.h"
 #include "features/image/image_texts.h"
 #include "features/image/page/image_creation_page.h"
@@ -11,6 +10,7 @@
 #include "core/strings/app_strings.h"
 #include "platform/navigation/app_router.h"
 #include "platform/photo_library.h"
+#include "platform/photo_library_image_writer.h"
 
 #include <QPointer>
 
@@ -49,7 +49,7 @@ ImageModule::ImageModule(AppServices &services, AppAreaRegistry &registry)
             },
             .writeToPhotoLibrary =
                 [library](QByteArray bytes, QString name) {
-                    return ImageStudio::writeStudioImageToGallery(*library, name, bytes);
+                    return writeImageToPhotoLibrary(*library, name, bytes);
                 },
             .pollInterval = std::chrono::milliseconds(3000),
             .clock = clock,

@@ -1,9 +1,10 @@
 #include "features/image/page/image_color_selection_row.h"
 
-#include "features/image/page/image_choice_chip.h"
 #include "features/image/page/image_color_choice.h"
 #include "features/image/page/image_glyphs.h"
-#include "features/image/page/image_wrap_layout.h"
+
+#include "platform/controls/choice_chip.h"
+#include "platform/controls/wrap_layout.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +19,7 @@ ImageColorSelectionRow::ImageColorSelectionRow(QStringList presets,
     , m_onChanged(std::move(onChanged))
     , m_onAddCustom(std::move(onAddCustom))
 {
-    new ImageWrapLayout(8, this);
+    new WrapLayout(8, this);
     rebuild();
 }
 
@@ -76,11 +77,11 @@ void ImageColorSelectionRow::rebuild()
         wrap->addWidget(swatch);
         m_swatches.append(swatch);
     }
-    m_add = new ImageChoiceChip(u"%1/%2"_s.arg(m_chosen.size()).arg(m_maximum), this);
+    m_add = new ChoiceChip(u"%1/%2"_s.arg(m_chosen.size()).arg(m_maximum), this);
     m_add->setObjectName(u"image-color-add"_s);
     m_add->setGlyph(ImageGlyphs::kAdd);
     m_add->setEnabled(m_enabled && m_chosen.size() < m_maximum);
-    connect(m_add, &ImageChoiceChip::clicked, this, [this] {
+    connect(m_add, &ChoiceChip::clicked, this, [this] {
         if (m_onAddCustom)
             m_onAddCustom();
     });

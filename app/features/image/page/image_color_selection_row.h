@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class ImageChoiceChip;
+class ChoiceChip;
 class ImageColorChoice;
 
 // A colour row: the presets, then each chosen colour that is no preset, then an add chip
@@ -27,7 +27,7 @@ public:
     // Shows chosen and enabled, remaking the custom swatches when they changed.
     void setChosen(const QStringList &chosen, bool enabled);
     QList<ImageColorChoice *> swatches() const;
-    ImageChoiceChip *addChip() const { return m_add; }
+    ChoiceChip *addChip() const { return m_add; }
 
 private:
     void rebuild();
@@ -40,5 +40,5 @@ private:
     QStringList m_chosen;
     bool m_enabled = true;
     QList<ImageColorChoice *> m_swatches;
-    ImageChoiceChip *m_add = nullptr;
+    ChoiceChip *m_add = nullptr;
 };

@@ -7,12 +7,12 @@
 #include "features/image/page/image_glyphs.h"
 #include "features/image/page/image_scenario_controls.h"
 #include "features/image/page/image_surface.h"
-#include "features/image/page/image_wrap_layout.h"
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "platform/controls/outlined_card.h"
+#include "platform/controls/wrap_layout.h"
 #include "platform/desktop/modal_select_field.h"
 
 #include <QHBoxLayout>
@@ -73,7 +73,7 @@ ImageEditorCard::ImageEditorCard(ImageCreationPageState &state, QWidget *parent)
     stripScroll->setObjectName(u"image-creation-reference-strip"_s);
     column->addWidget(stripScroll);
     auto *buttons = new QWidget(this);
-    auto *wrap = new ImageWrapLayout(8, buttons);
+    auto *wrap = new WrapLayout(8, buttons);
     m_upload = new QPushButton(buttons);
     m_upload->setObjectName(u"image-creation-choose-reference"_s);
     connect(m_upload, &QPushButton::clicked, this, [this] {

@@ -1,8 +1,6 @@
 #include "features/image/page/image_glyphs.h"
 
-#include "features/storage/storage_glyphs.h"
-
-#include <QPainter>
+#include "platform/controls/lucide_glyphs.h"
 
 namespace ImageGlyphs {
 
@@ -18,17 +16,12 @@ QList<char32_t> all()
 
 QIcon icon(char32_t glyph, int size, const QColor &color)
 {
-    return StorageGlyphs::icon(glyph, size, color);
+    return LucideGlyphs::icon(glyph, size, color);
 }
 
 void paint(QPainter &painter, char32_t glyph, const QRectF &box, int size, const QColor &color)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(StorageGlyphs::font(size));
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, StorageGlyphs::text(glyph));
-    painter.restore();
+    LucideGlyphs::paint(painter, glyph, box, size, color);
 }
 
 } // namespace ImageGlyphs

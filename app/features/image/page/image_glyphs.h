@@ -6,8 +6,8 @@ class QColor;
 class QPainter;
 class QRectF;
 
-// The studio's glyphs, code points of the Lucide icon font that the storage page loads (the
-// same pinned release; a test checks each).
+// The studio's glyphs, code points of the Lucide icon font of LucideGlyphs (the same pinned
+// release; a test checks each).
 namespace ImageGlyphs {
 
 constexpr char32_t kImage = 57590;

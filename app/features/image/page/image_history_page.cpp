@@ -2,7 +2,6 @@
 
 #include "features/image/image_service.h"
 #include "features/image/image_texts.h"
-#include "features/image/page/image_choice_chip.h"
 #include "features/image/page/image_creation_page_state.h"
 #include "features/image/page/image_gallery_page_window.h"
 #include "features/image/page/image_gallery_view.h"
@@ -12,6 +11,7 @@
 
 #include "core/detached_task.h"
 #include "core/theme/theme_scope.h"
+#include "platform/controls/choice_chip.h"
 #include "platform/controls/history_pagination_bar.h"
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/delegate_image_loader.h"
@@ -113,9 +113,9 @@ QWidget *ImageHistoryPage::buildCard()
     auto *sources = new QHBoxLayout;
     sources->setSpacing(6);
     for (const QString &source : kSources) {
-        auto *chip = new ImageChoiceChip(QString(), m_card);
+        auto *chip = new ChoiceChip(QString(), m_card);
         chip->setObjectName(u"image-creation-gallery-source-"_s + source);
-        connect(chip, &ImageChoiceChip::toggled, this, [this, source] {
+        connect(chip, &ChoiceChip::toggled, this, [this, source] {
             if (m_state)
                 m_state->setGallerySource(source);
             refresh();
@@ -129,10 +129,10 @@ QWidget *ImageHistoryPage::buildCard()
     layouts->addStretch(1);
     for (int i = 0; i < kLayouts.size(); ++i) {
         const QString &layout = kLayouts.at(i);
-        auto *chip = new ImageChoiceChip(QString(), m_card);
+        auto *chip = new ChoiceChip(QString(), m_card);
         chip->setIconOnly(kLayoutGlyphs.at(i));
         chip->setObjectName(u"image-creation-gallery-layout-"_s + layout);
-        connect(chip, &ImageChoiceChip::toggled, this, [this, layout] {
+        connect(chip, &ChoiceChip::toggled, this, [this, layout] {
             if (m_state)
                 m_state->setGalleryLayout(layout);
             refresh();

@@ -8,7 +8,7 @@
 
 class DelegateImageLoader;
 class HistoryPaginationBar;
-class ImageChoiceChip;
+class ChoiceChip;
 class ImageCreationPageState;
 class ImageGalleryPageWindow;
 class ImageGalleryView;
@@ -60,8 +60,8 @@ private:
     QWidget *m_card = nullptr;
     QLineEdit *m_search = nullptr;
     QBoxLayout *m_choices = nullptr;
-    QList<ImageChoiceChip *> m_sources;
-    QList<ImageChoiceChip *> m_layouts;
+    QList<ChoiceChip *> m_sources;
+    QList<ChoiceChip *> m_layouts;
     ImageGalleryView *m_list = nullptr;
     ImageGalleryPageWindow *m_window = nullptr;
     DelegateImageLoader *m_loader = nullptr;

@@ -1,7 +1,6 @@
 #include "features/image/page/image_icon_preview.h"
 
 #include "features/image/image_texts.h"
-#include "features/image/page/image_choice_chip.h"
 #include "features/image/page/image_creation_page_state.h"
 #include "features/image/page/image_hex_color.h"
 #include "features/image/page/image_surface.h"
@@ -9,6 +8,7 @@
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/controls/choice_chip.h"
 #include "platform/reduced_motion.h"
 
 #include <QLabel>
@@ -34,10 +34,10 @@ ImageIconPreview::ImageIconPreview(ImageCreationPageState &state, QWidget *paren
     setObjectName(u"image-creation-icon-preview"_s);
     m_title = new QLabel(this);
     for (const QString &background : kBackgrounds) {
-        auto *chip = new ImageChoiceChip(QString(), this);
+        auto *chip = new ChoiceChip(QString(), this);
         chip->setObjectName(u"image-creation-icon-background-"_s + background);
         chip->setProperty("key", background);
-        connect(chip, &ImageChoiceChip::toggled, this, [this, background] {
+        connect(chip, &ChoiceChip::toggled, this, [this, background] {
             if (m_state)
                 m_state->setIconPreviewBackground(background);
             refresh();
@@ -89,7 +89,7 @@ void ImageIconPreview::refreshTexts()
     const ImageTexts texts = ImageTexts::of(this);
     m_title->setText(texts.iconPreviewTitle());
     m_title->setFont(ThemeScope::of(this).textTheme.titleMedium.font());
-    for (ImageChoiceChip *chip : std::as_const(m_chips)) {
+    for (ChoiceChip *chip : std::as_const(m_chips)) {
         const QString label = table.imageOptionLabel(chip->property("key").toString());
         chip->setText(label);
         chip->setAccessibleName(label);
@@ -116,7 +116,7 @@ void ImageIconPreview::refresh()
     m_storageKey = first && first->storageKey ? *first->storageKey : QString();
     m_export->setEnabled(!m_storageKey.isEmpty());
     const QString background = m_state->iconPreviewBackground();
-    for (ImageChoiceChip *chip : std::as_const(m_chips)) {
+    for (ChoiceChip *chip : std::as_const(m_chips)) {
         chip->showChecked(chip->property("key").toString() == background);
         chip->setEnabled(!m_state->generating());
     }
@@ -152,7 +152,7 @@ void ImageIconPreview::place()
 {
     m_title->setGeometry(0, 0, width(), kTitleHeight);
     int x = 0;
-    for (ImageChoiceChip *chip : std::as_const(m_chips)) {
+    for (ChoiceChip *chip : std::as_const(m_chips)) {
         const QSize hint = chip->sizeHint();
         chip->setGeometry(x, kChipsTop, hint.width(), hint.height());
         x += hint.width() + 8;

@@ -7,7 +7,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-class ImageChoiceChip;
+class ChoiceChip;
 class ImageCreationPageState;
 class ImageSurface;
 class QLabel;
@@ -50,7 +50,7 @@ private:
     QPointer<ImageCreationPageState> m_state;
     QLabel *m_title = nullptr;
     QLabel *m_backgroundTitle = nullptr;
-    QList<ImageChoiceChip *> m_chips;
+    QList<ChoiceChip *> m_chips;
     ImageSurface *m_large = nullptr;
     QList<ImageSurface *> m_small;
     QPushButton *m_export = nullptr;

@@ -3,7 +3,6 @@
 #include "features/image/image_output_preset.h"
 #include "features/image/image_texts.h"
 #include "features/image/page/image_aspect_ratio_tile.h"
-#include "features/image/page/image_choice_chip.h"
 #include "features/image/page/image_color_choice.h"
 #include "features/image/page/image_color_selection_row.h"
 #include "features/image/page/image_creation_page_state.h"
@@ -13,12 +12,13 @@
 #include "features/image/page/image_option_keys.h"
 #include "features/image/page/image_surface.h"
 #include "features/image/page/image_visual_option_card.h"
-#include "features/image/page/image_wrap_layout.h"
 
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/controls/choice_chip.h"
+#include "platform/controls/wrap_layout.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/modal_select_field.h"
 
@@ -216,13 +216,13 @@ QWidget *ImageScenarioControls::chipWrap(const QString &title,
 {
     const AppStrings &table = strings(this);
     auto *wrap = new QWidget;
-    auto *flow = new ImageWrapLayout(8, wrap);
-    QList<ImageChoiceChip *> chips;
+    auto *flow = new WrapLayout(8, wrap);
+    QList<ChoiceChip *> chips;
     for (const QString &item : items) {
-        auto *chip = new ImageChoiceChip(rawLabels ? item : table.imageOptionLabel(item), wrap);
+        auto *chip = new ChoiceChip(rawLabels ? item : table.imageOptionLabel(item), wrap);
         chip->setObjectName(u"image-creation-"_s + title + u'-' + item);
         chip->setProperty("key", item);
-        connect(chip, &ImageChoiceChip::toggled, this, [this, onSelect, item] {
+        connect(chip, &ChoiceChip::toggled, this, [this, onSelect, item] {
             onSelect(item);
             refresh();
         });
@@ -231,7 +231,7 @@ QWidget *ImageScenarioControls::chipWrap(const QString &title,
     }
     m_refreshers.append([this, chips, selected] {
         const QStringList chosen = selected();
-        for (ImageChoiceChip *chip : chips) {
+        for (ChoiceChip *chip : chips) {
             chip->showChecked(chosen.contains(chip->property("key").toString()));
             chip->setEnabled(enabledNow());
         }
@@ -334,7 +334,7 @@ void ImageScenarioControls::addProductColorControl(const QString &product)
     const ImageTexts texts = ImageTexts::of(this);
     auto *wrap = new QWidget;
     wrap->setObjectName(u"image-creation-product-color-"_s + product);
-    auto *flow = new ImageWrapLayout(8, wrap);
+    auto *flow = new WrapLayout(8, wrap);
     const auto colorOf = [this, product]() -> std::optional<QString> {
         const QMap<QString, QString> &colors = m_state->settings().merchProductColors;
         if (!colors.contains(product))
@@ -351,9 +351,9 @@ void ImageScenarioControls::addProductColorControl(const QString &product)
             s.merchProductColors = colors;
         });
     };
-    auto *automatic = new ImageChoiceChip(table.imageOptionLabel(u"auto"_s), wrap);
+    auto *automatic = new ChoiceChip(table.imageOptionLabel(u"auto"_s), wrap);
     automatic->setObjectName(u"image-creation-product-color-"_s + product + u"-auto"_s);
-    connect(automatic, &ImageChoiceChip::toggled, this, [this, store] {
+    connect(automatic, &ChoiceChip::toggled, this, [this, store] {
         store(std::nullopt);
         refresh();
     });
@@ -369,11 +369,11 @@ void ImageScenarioControls::addProductColorControl(const QString &product)
         flow->addWidget(swatch);
         swatches.append(swatch);
     }
-    auto *custom = new ImageChoiceChip(texts.customColorLabel(), wrap);
+    auto *custom = new ChoiceChip(texts.customColorLabel(), wrap);
     custom->setObjectName(u"image-creation-product-color-"_s + product + u"-custom"_s);
     custom->setGlyph(ImageGlyphs::kAdd);
     QPointer<ImageScenarioControls> self(this);
-    connect(custom, &ImageChoiceChip::clicked, this, [self, colorOf, store] {
+    connect(custom, &ChoiceChip::clicked, this, [self, colorOf, store] {
         runDetached(
             [](QPointer<ImageScenarioControls> self,
                std::optional<QString> initial,
@@ -409,7 +409,7 @@ void ImageScenarioControls::addAspectRatioPicker()
         return;
     const AppStrings &table = strings(this);
     auto *wrap = new QWidget;
-    auto *flow = new ImageWrapLayout(8, wrap);
+    auto *flow = new WrapLayout(8, wrap);
     QList<ImageAspectRatioTile *> tiles;
     for (const ImageOutputPreset &preset : presets) {
         auto *tile =
@@ -696,7 +696,7 @@ void ImageScenarioControls::addStylingModelReference()
         column->addWidget(preview);
     }
     auto *buttons = new QWidget(box);
-    auto *row = new ImageWrapLayout(8, buttons);
+    auto *row = new WrapLayout(8, buttons);
     auto *upload = new QPushButton(texts.uploadReferenceLabel(), buttons);
     upload->setObjectName(u"image-creation-styling-model-upload"_s);
     upload->setIcon(

@@ -11,6 +11,9 @@ class ScopeFollower;
 // A checkable chip of the marketplace's filters: a rounded outline at rest, the secondary
 // container while selected, an optional glyph before the label. Acts through toggled, so a
 // click, the space key and an assistive toggle do the same.
+// Not the platform's ChoiceChip: this one lays a hover and a pressed layer over itself, marks
+// focus on its outline, greys its ink when disabled and paints a drawn icon, where ChoiceChip
+// fills with the surface, rings focus inside and veils itself when disabled.
 class MarketplaceFilterChip : public QAbstractButton
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "features/marketplace/page/marketplace_artwork.h"
 
+#include "features/marketplace/controls/marketplace_chip_runs.h"
 #include "features/marketplace/controls/marketplace_glyphs.h"
-#include "features/marketplace/controls/marketplace_wrap_layout.h"
 #include "features/marketplace/lineup/marketplace_lineup_artwork.h"
 #include "features/marketplace/lineup/marketplace_lineup_cover.h"
 #include "features/marketplace/lineup/marketplace_lineup_rating.h"
@@ -103,7 +103,7 @@ MarketplaceArtwork::MarketplaceArtwork(const MarketplaceApp &app,
     column->addWidget(m_cover);
     auto *chips = new QWidget;
     chips->setObjectName(u"marketplace-artwork-chips"_s);
-    auto *row = new MarketplaceWrapLayout(kPaddingS, chips);
+    auto *row = new WrapLayout(kMarketplaceChipRuns, chips);
     row->setContentsMargins(kInset, kPaddingM, kInset, 0);
     const AppStrings &strings = ::strings(parent);
     auto *chip =

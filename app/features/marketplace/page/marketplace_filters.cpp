@@ -1,8 +1,8 @@
 #include "features/marketplace/page/marketplace_filters.h"
 
+#include "features/marketplace/controls/marketplace_chip_runs.h"
 #include "features/marketplace/controls/marketplace_filter_chip.h"
 #include "features/marketplace/controls/marketplace_glyphs.h"
-#include "features/marketplace/controls/marketplace_wrap_layout.h"
 #include "features/marketplace/page/marketplace_page_keys.h"
 #include "features/marketplace/texts/marketplace_texts.h"
 
@@ -65,7 +65,7 @@ MarketplaceFilters::MarketplaceFilters(QWidget *parent) : QWidget(parent)
     m_layout->addWidget(m_search, 1);
 
     m_chipRow = new QWidget;
-    auto *chips = new MarketplaceWrapLayout(kPaddingS, m_chipRow);
+    auto *chips = new WrapLayout(kMarketplaceChipRuns, m_chipRow);
     const QList<std::tuple<MarketplaceFilter, QString, Glyph>> tabs = {
         {MarketplaceFilter::all, texts.tabAll(), Glyph::grid},
         {MarketplaceFilter::desktop, texts.tabDesktop(), Glyph::desktop},

@@ -24,9 +24,9 @@
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
-#include "features/image/page/image_wrap_layout.h"
 #include "platform/controls/circular_progress_indicator.h"
 #include "platform/controls/pull_to_refresh.h"
+#include "platform/controls/wrap_layout.h"
 #include "platform/desktop/desktop_divider.h"
 #include "platform/desktop/modal_select_field.h"
 #include "platform/desktop/page_app_bar.h"
@@ -219,7 +219,7 @@ QWidget *VideoCreationPage::buildDesktop()
     m_panelIntro = wrappedLabel(header);
     headerColumn->addWidget(m_panelIntro);
     auto *chips = new QWidget(header);
-    auto *chipRow = new ImageWrapLayout(8, chips);
+    auto *chipRow = new WrapLayout(8, chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     for (int step = 0; step < 3; ++step) {
         auto *chip = new QPushButton(chips);

@@ -1,6 +1,5 @@
 #include "features/video/page/video_creative_fields_card.h"
 
-#include "features/image/page/image_wrap_layout.h"
 #include "features/video/page/video_bound_text_field.h"
 #include "features/video/page/video_creation_page_keys.h"
 #include "features/video/page/video_creation_page_state.h"
@@ -10,6 +9,7 @@
 #include "features/video/video_texts.h"
 
 #include "core/theme/theme_scope.h"
+#include "platform/controls/wrap_layout.h"
 #include "platform/desktop/modal_select_field.h"
 
 #include <QGridLayout>
@@ -66,7 +66,7 @@ VideoCreativeFieldsCard::VideoCreativeFieldsCard(VideoCreationPageState &state, 
         column()->addWidget(field.field);
         if (&row.model != &state.motion()) {
             field.chips = new QWidget(this);
-            field.chipLayout = new ImageWrapLayout(6, field.chips);
+            field.chipLayout = new WrapLayout(6, field.chips);
             field.chipLayout->setContentsMargins(0, 0, 0, 0);
             column()->addWidget(field.chips);
         }

@@ -7,7 +7,7 @@
 
 #include <QList>
 
-class ImageWrapLayout;
+class WrapLayout;
 class ModalSelectField;
 class QGridLayout;
 class QLabel;
@@ -40,7 +40,7 @@ private:
     {
         VideoBoundTextField *field = nullptr;
         QWidget *chips = nullptr;
-        ImageWrapLayout *chipLayout = nullptr;
+        WrapLayout *chipLayout = nullptr;
         QList<VideoStudio::ProductVideoSuggestion> shown;
     };
 

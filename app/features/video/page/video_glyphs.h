@@ -4,7 +4,7 @@
 
 class QColor;
 
-// The video page's glyphs: code points of the Lucide icon font that the storage page loads.
+// The video page's glyphs: code points of the Lucide icon font of LucideGlyphs.
 namespace VideoGlyphs {
 
 constexpr char32_t kImage = 57590;

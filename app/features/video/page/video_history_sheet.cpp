@@ -1,7 +1,5 @@
 #include "features/video/page/video_history_sheet.h"
 
-#include "features/image/page/image_choice_chip.h"
-#include "features/image/page/image_wrap_layout.h"
 #include "features/reporting/content_report_flow.h"
 #include "features/storage/storage_artifact_actions.h"
 #include "features/video/page/video_glyphs.h"
@@ -19,9 +17,11 @@
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/controls/choice_chip.h"
 #include "platform/controls/collapsible_history_header.h"
 #include "platform/controls/history_pagination_bar.h"
 #include "platform/controls/pull_to_refresh.h"
+#include "platform/controls/wrap_layout.h"
 #include "platform/delegate_image_loader.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_modal_sheet.h"
@@ -182,11 +182,11 @@ QWidget *VideoHistorySheet::buildLibrarySection()
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(8);
     auto *controls = new QWidget(m_libraryBody);
-    auto *chips = new ImageWrapLayout(8);
+    auto *chips = new WrapLayout(8);
     for (const QString &source : kSources) {
-        auto *chip = new ImageChoiceChip(QString(), controls);
+        auto *chip = new ChoiceChip(QString(), controls);
         chip->setObjectName(u"video-creation-artifact-source-"_s + source);
-        connect(chip, &ImageChoiceChip::toggled, this, [this, source] {
+        connect(chip, &ChoiceChip::toggled, this, [this, source] {
             m_state->setSourceFilter(source);
             refresh();
         });
@@ -199,10 +199,10 @@ QWidget *VideoHistorySheet::buildLibrarySection()
     buttons->setSpacing(4);
     for (int i = 0; i < kLayouts.size(); ++i) {
         const QString mode = kLayouts.at(i);
-        auto *button = new ImageChoiceChip(QString(), controls);
+        auto *button = new ChoiceChip(QString(), controls);
         button->setIconOnly(glyphs.at(i));
         button->setObjectName(u"video-creation-artifact-view-"_s + mode);
-        connect(button, &ImageChoiceChip::toggled, this, [this, mode] {
+        connect(button, &ChoiceChip::toggled, this, [this, mode] {
             m_state->setArtifactViewMode(mode);
             refresh();
         });

@@ -15,7 +15,7 @@
 class CollapsibleHistoryHeader;
 class DelegateImageLoader;
 class HistoryPaginationBar;
-class ImageChoiceChip;
+class ChoiceChip;
 class PullToRefresh;
 class QLabel;
 class QScrollArea;
@@ -134,8 +134,8 @@ private:
     QLabel *m_libraryTitle = nullptr;
     QToolButton *m_refresh = nullptr;
     QWidget *m_libraryBody = nullptr;
-    QList<ImageChoiceChip *> m_sourceChips;
-    QList<ImageChoiceChip *> m_layoutButtons;
+    QList<ChoiceChip *> m_sourceChips;
+    QList<ChoiceChip *> m_layoutButtons;
     VideoHistoryArtifactModel *m_artifacts = nullptr;
     VideoHistoryListView *m_artifactList = nullptr;
     QLabel *m_artifactEmpty = nullptr;

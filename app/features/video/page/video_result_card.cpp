@@ -1,6 +1,5 @@
 #include "features/video/page/video_result_card.h"
 
-#include "features/image/page/image_wrap_layout.h"
 #include "features/reporting/content_report_button.h"
 #include "features/video/page/video_creation_page_state.h"
 #include "features/video/page/video_production_details.h"
@@ -13,6 +12,7 @@
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
 #include "core/theme/theme_scope.h"
+#include "platform/controls/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,7 +55,7 @@ VideoResultCard::VideoResultCard(VideoCreationPageState &state,
 
     // The actions wrap onto further rows in a narrow column.
     auto *actionRow = new QWidget(content());
-    auto *actions = new ImageWrapLayout(8, actionRow);
+    auto *actions = new WrapLayout(8, actionRow);
     actions->setContentsMargins(0, 0, 0, 0);
     m_report =
         new ContentReportButton([this] { return videoReportTarget(m_result); }, {}, content());

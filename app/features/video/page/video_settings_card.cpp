@@ -10,8 +10,8 @@
 
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
-#include "features/image/page/image_wrap_layout.h"
 #include "platform/controls/segmented_selector.h"
+#include "platform/controls/wrap_layout.h"
 #include "platform/desktop/modal_select_field.h"
 
 #include <QLabel>
@@ -43,7 +43,7 @@ VideoSettingsCard::VideoSettingsCard(VideoCreationPageState &state, QWidget *par
     });
     column()->addWidget(m_segments);
     m_chipBox = new QWidget(this);
-    auto *wrap = new ImageWrapLayout(8, m_chipBox);
+    auto *wrap = new WrapLayout(8, m_chipBox);
     wrap->setContentsMargins(0, 0, 0, 0);
     column()->addWidget(m_chipBox);
 

@@ -5,11 +5,15 @@
 #include <QString>
 
 class QColor;
+class QPainter;
+class QRectF;
 
 // Glyphs of the Lucide icon font compiled into the application (":/fonts/lucide.ttf"), by
-// code point. The code points belong to the pinned font version; a test checks each.
-namespace StorageGlyphs {
+// code point. The code points belong to the pinned font version; a test checks each. Areas
+// with glyphs of their own name further code points of the same font.
+namespace LucideGlyphs {
 
+// Kinds of content and their marks.
 constexpr char32_t kFavorite = 57586;
 constexpr char32_t kPlay = 57660;
 constexpr char32_t kImage = 57590;
@@ -23,11 +27,11 @@ constexpr char32_t kCad = 57441;
 constexpr char32_t kFile = 57536;
 constexpr char32_t kTrash = 57742;
 constexpr char32_t kCollection = 58157;
-// Controls of the page.
+// Uploads.
 constexpr char32_t kUpload = 57758;
 constexpr char32_t kUploadFailed = 57747;
 constexpr char32_t kUploadWaiting = 57610;
-// The artifact menu.
+// Actions, search, sorting, layouts and paging.
 constexpr char32_t kMenu = 57527;
 constexpr char32_t kRestore = 57672;
 constexpr char32_t kReport = 57553;
@@ -53,7 +57,7 @@ constexpr char32_t kAlert = 57463;
 constexpr char32_t kStorage = 57581;
 constexpr char32_t kLock = 57611;
 constexpr char32_t kFolder = 57559;
-// The collection and sharing sheets.
+// Collections and sharing.
 constexpr char32_t kFolderPlus = 57561;
 constexpr char32_t kPlus = 57661;
 constexpr char32_t kLink = 57602;
@@ -73,5 +77,7 @@ QFont font(int pixelSize);
 QString text(char32_t glyph);
 // An icon of the glyph in color at size logical pixels.
 QIcon icon(char32_t glyph, int size, const QColor &color, qreal devicePixelRatio = 2.0);
+// The glyph centred in box at size pixels.
+void paint(QPainter &painter, char32_t glyph, const QRectF &box, int size, const QColor &color);
 
-} // namespace StorageGlyphs
+} // namespace LucideGlyphs

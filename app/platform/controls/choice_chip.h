@@ -6,7 +6,7 @@
 
 // A choice chip: a rounded label, filled with the secondary container and checked when chosen.
 // Checkable: a section acts on toggled, then shows the state's choice again.
-class ImageChoiceChip : public QAbstractButton
+class ChoiceChip : public QAbstractButton
 {
     Q_OBJECT
 
@@ -14,10 +14,10 @@ public:
     static constexpr int kHeight = 32;
     static constexpr int kPadding = 14;
 
-    explicit ImageChoiceChip(const QString &label, QWidget *parent = nullptr);
+    explicit ChoiceChip(const QString &label, QWidget *parent = nullptr);
 
     void showChecked(bool checked);
-    // An action chip (never chosen) with a leading glyph.
+    // An action chip (never chosen) with a leading glyph, a code point of LucideGlyphs.
     void setGlyph(char32_t glyph);
     // A choice shown as its glyph alone; the text stays its accessible name and tooltip.
     void setIconOnly(char32_t glyph);

@@ -1,11 +1,11 @@
-#include "features/storage/storage_glyphs.h"
+#include "platform/controls/lucide_glyphs.h"
 
 #include <QColor>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPixmap>
 
-namespace StorageGlyphs {
+namespace LucideGlyphs {
 
 QList<char32_t> all()
 {
@@ -15,7 +15,8 @@ QList<char32_t> all()
             kSortDescending, kLayoutBlock, kLayoutGrid, kLayoutList, kPrevious,     kNext,
             kAlert,          kStorage,     kLock,       kFolder,     kUploadFailed, kUploadWaiting,
             kFolderPlus,     kPlus,        kLink,       kCalendar,   kMail,         kUser,
-            kBuilding};
+            kBuilding,       kMenu,        kRestore,    kReport,     kPreview,      kDownload,
+            kOpenSource,     kVersions,    kShare,      kDetails,    kRename,       kArchive};
 }
 
 QString family()
@@ -66,4 +67,14 @@ QIcon icon(char32_t glyph, int size, const QColor &color, qreal devicePixelRatio
     return result;
 }
 
-} // namespace StorageGlyphs
+void paint(QPainter &painter, char32_t glyph, const QRectF &box, int size, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font(size));
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, text(glyph));
+    painter.restore();
+}
+
+} // namespace LucideGlyphs

@@ -1,12 +1,11 @@
-#include "features/image/page/image_choice_chip.h"
-
-#include "features/image/page/image_glyphs.h"
+#include "platform/controls/choice_chip.h"
 
 #include "core/theme/theme_scope.h"
+#include "platform/controls/lucide_glyphs.h"
 
 #include <QPainter>
 
-ImageChoiceChip::ImageChoiceChip(const QString &label, QWidget *parent) : QAbstractButton(parent)
+ChoiceChip::ChoiceChip(const QString &label, QWidget *parent) : QAbstractButton(parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -15,7 +14,7 @@ ImageChoiceChip::ImageChoiceChip(const QString &label, QWidget *parent) : QAbstr
     setAccessibleName(label);
 }
 
-void ImageChoiceChip::showChecked(bool checked)
+void ChoiceChip::showChecked(bool checked)
 {
     const bool blocked = blockSignals(true);
     setChecked(checked);
@@ -23,21 +22,21 @@ void ImageChoiceChip::showChecked(bool checked)
     update();
 }
 
-void ImageChoiceChip::setGlyph(char32_t glyph)
+void ChoiceChip::setGlyph(char32_t glyph)
 {
     m_glyph = glyph;
     setCheckable(false);
     updateGeometry();
 }
 
-void ImageChoiceChip::setIconOnly(char32_t glyph)
+void ChoiceChip::setIconOnly(char32_t glyph)
 {
     m_glyph = glyph;
     m_iconOnly = true;
     updateGeometry();
 }
 
-QSize ImageChoiceChip::sizeHint() const
+QSize ChoiceChip::sizeHint() const
 {
     if (m_iconOnly)
         return {16 + 2 * 10, kHeight};
@@ -47,7 +46,7 @@ QSize ImageChoiceChip::sizeHint() const
 }
 
 //  ( [glyph 16] label )  kPadding each side, kHeight high, fully rounded
-void ImageChoiceChip::paintEvent(QPaintEvent *)
+void ChoiceChip::paintEvent(QPaintEvent *)
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
     QPainter p(this);
@@ -59,11 +58,11 @@ void ImageChoiceChip::paintEvent(QPaintEvent *)
     p.drawRoundedRect(box, 8, 8);
     const QColor ink = chosen ? theme.scheme.onSecondaryContainer : theme.scheme.onSurfaceVariant;
     if (m_iconOnly) {
-        ImageGlyphs::paint(p, m_glyph, QRectF(rect()), 16, ink);
+        LucideGlyphs::paint(p, m_glyph, QRectF(rect()), 16, ink);
     }
     QRectF textBox = QRectF(rect()).adjusted(kPadding, 0, -kPadding, 0);
     if (m_glyph && !m_iconOnly) {
-        ImageGlyphs::paint(p, m_glyph, QRectF(textBox.left(), 0, 16, height()), 16, ink);
+        LucideGlyphs::paint(p, m_glyph, QRectF(textBox.left(), 0, 16, height()), 16, ink);
         textBox.setLeft(textBox.left() + 22);
     }
     if (!m_iconOnly) {

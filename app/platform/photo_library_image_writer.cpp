@@ -1,16 +1,13 @@
-#include "features/image/image_gallery_writer.h"
-
-#include "features/image/studio_image_names.h"
+#include "platform/photo_library_image_writer.h"
 
 #include "platform/photo_library.h"
 #include "platform/photo_library_exception.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
-
-namespace ImageStudio {
 
 QString imageFormatExtension(const QByteArray &bytes)
 {
@@ -23,8 +20,15 @@ QString imageFormatExtension(const QByteArray &bytes)
     return format == "jpeg" ? u"jpg"_s : QString::fromLatin1(format);
 }
 
+QString photoLibraryImageStem(const QString &fileName)
+{
+    static const QRegularExpression extension(uR"(\.[A-Za-z0-9]{2,5}$)"_s);
+    QString name = fileName;
+    return name.remove(extension);
+}
+
 QCoro::Task<>
-writeStudioImageToGallery(const PhotoLibrary &library, QString fileName, QByteArray bytes)
+writeImageToPhotoLibrary(const PhotoLibrary &library, QString fileName, QByteArray bytes)
 {
     if (library.ensureAccess(PhotoLibrary::Media::images) != PhotoLibrary::Access::granted)
         throw PhotoLibraryException(PhotoLibraryException::Reason::accessDenied,
@@ -35,11 +39,9 @@ writeStudioImageToGallery(const PhotoLibrary &library, QString fileName, QByteAr
     if (extension.isEmpty())
         throw PhotoLibraryException(PhotoLibraryException::Reason::notAnImage,
                                     u"the bytes for \"%1\" are not an image"_s.arg(fileName));
-    QString base = galleryImageName(fileName);
+    QString base = photoLibraryImageStem(fileName);
     if (base.trimmed().isEmpty())
         base = u"kestrin-image"_s;
     library.saveImage(bytes, base + u'.' + extension);
     co_return;
 }
-
-} // namespace ImageStudio
