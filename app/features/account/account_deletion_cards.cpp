@@ -5,6 +5,7 @@
 #include "features/account/account_deletion_format.h"
 #include "features/account/account_deletion_section_card.h"
 #include "features/account/account_texts.h"
+#include "platform/controls/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,17 +52,6 @@ QWidget *bulletLine(const QString &text)
 }
 
 } // namespace
-
-QLabel *wrappedLabel(const QString &name, const QString &tone)
-{
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    if (!tone.isEmpty())
-        label->setProperty("tone", tone);
-    return label;
-}
 
 QWidget *
 heading(Glyph glyph, Role role, const QString &title, const std::optional<QString> &subtitle)

@@ -22,8 +22,6 @@ namespace AccountDeletionCards {
 using Glyph = AccountDeletionHeadingIcon::Glyph;
 using Role = AccountDeletionHeadingIcon::Role;
 
-// A wrapping label of plain text; tone "muted" or "error" picks the style sheet's colour.
-QLabel *wrappedLabel(const QString &name, const QString &tone = {});
 // The icon, 12 of space, the title and the optional subtitle 4 below it.
 QWidget *heading(Glyph glyph,
                  Role role,

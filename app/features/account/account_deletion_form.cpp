@@ -8,6 +8,7 @@
 #include "features/account/account_deletion_page_state.h"
 #include "features/account/account_texts.h"
 #include "platform/controls/control_icons.h"
+#include "platform/controls/wrapped_label.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -82,13 +83,13 @@ void AccountDeletionForm::setupContent()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kPaddingS);
-    m_title = AccountDeletionCards::wrappedLabel(u"account-deletion-form-title"_s);
+    m_title = wrappedLabel(u"account-deletion-form-title"_s);
     QFont large = m_title->font();
     large.setPointSizeF(large.pointSizeF() * 1.25);
     large.setWeight(QFont::DemiBold);
     m_title->setFont(large);
     column->addWidget(m_title);
-    m_intro = AccountDeletionCards::wrappedLabel(u"account-deletion-form-intro"_s, u"muted"_s);
+    m_intro = wrappedLabel(u"account-deletion-form-intro"_s, u"muted"_s);
     column->addWidget(m_intro);
 
     for (const Acknowledgement which : kAcknowledgements) {
@@ -104,7 +105,7 @@ void AccountDeletionForm::setupContent()
         column->addWidget(box);
     }
 
-    m_emailLabel = AccountDeletionCards::wrappedLabel(u"account-deletion-email-label"_s);
+    m_emailLabel = wrappedLabel(u"account-deletion-email-label"_s);
     column->addWidget(m_emailLabel);
     m_email = new QLineEdit;
     m_email->setObjectName(u"account-deletion-email"_s);
@@ -115,10 +116,10 @@ void AccountDeletionForm::setupContent()
         m_state.setConfirmation(text);
     });
     column->addWidget(m_email);
-    m_emailHelp = AccountDeletionCards::wrappedLabel(u"account-deletion-email-help"_s, u"muted"_s);
+    m_emailHelp = wrappedLabel(u"account-deletion-email-help"_s, u"muted"_s);
     column->addWidget(m_emailHelp);
 
-    m_ssoIntro = AccountDeletionCards::wrappedLabel(u"account-deletion-sso-intro"_s, u"muted"_s);
+    m_ssoIntro = wrappedLabel(u"account-deletion-sso-intro"_s, u"muted"_s);
     column->addWidget(m_ssoIntro);
     for (const QuickLoginProvider provider : kProviders) {
         auto *button = new QPushButton;
@@ -130,7 +131,7 @@ void AccountDeletionForm::setupContent()
         m_providers.append(button);
         column->addWidget(button, 0, Qt::AlignLeft);
     }
-    m_reauthLine = AccountDeletionCards::wrappedLabel(u"account-deletion-reauth-line"_s);
+    m_reauthLine = wrappedLabel(u"account-deletion-reauth-line"_s);
     column->addWidget(m_reauthLine);
 
     column->addSpacing(kPaddingS);

@@ -14,6 +14,7 @@
 #include "platform/controls/circular_progress_indicator.h"
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/controls/tech_background.h"
+#include "platform/controls/wrapped_label.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/external_link.h"
 
@@ -133,8 +134,7 @@ void AccountDeletionPage::setupContent()
     auto *indicator = new CircularProgressIndicator;
     indicator->setObjectName(u"account-deletion-progress"_s);
     progress->addWidget(indicator, 0, Qt::AlignCenter);
-    m_progressLabel =
-        AccountDeletionCards::wrappedLabel(u"account-deletion-progress-label"_s, u"muted"_s);
+    m_progressLabel = wrappedLabel(u"account-deletion-progress-label"_s, u"muted"_s);
     m_progressLabel->setAlignment(Qt::AlignCenter);
     progress->addWidget(m_progressLabel);
     items->addWidget(m_progress);
@@ -148,8 +148,7 @@ void AccountDeletionPage::setupContent()
                                                       AccountDeletionHeadingIcon::Role::error),
                        0,
                        Qt::AlignCenter);
-    m_failureMessage =
-        AccountDeletionCards::wrappedLabel(u"account-deletion-load-failure-message"_s);
+    m_failureMessage = wrappedLabel(u"account-deletion-load-failure-message"_s);
     m_failureMessage->setAlignment(Qt::AlignCenter);
     failure->addWidget(m_failureMessage);
     m_failureRetry = outlinedButton(u"account-deletion-retry"_s);
@@ -163,13 +162,13 @@ void AccountDeletionPage::setupContent()
     auto *content = new QVBoxLayout(m_content);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(kPaddingM);
-    m_headline = AccountDeletionCards::wrappedLabel(u"account-deletion-headline"_s);
+    m_headline = wrappedLabel(u"account-deletion-headline"_s);
     QFont headline = m_headline->font();
     headline.setPointSizeF(headline.pointSizeF() * 1.6);
     headline.setWeight(QFont::ExtraBold);
     m_headline->setFont(headline);
     content->addWidget(m_headline);
-    m_intro = AccountDeletionCards::wrappedLabel(u"account-deletion-intro"_s, u"muted"_s);
+    m_intro = wrappedLabel(u"account-deletion-intro"_s, u"muted"_s);
     content->addWidget(m_intro);
     m_topCards = new QVBoxLayout;
     m_topCards->setSpacing(kPaddingM);
@@ -179,7 +178,7 @@ void AccountDeletionPage::setupContent()
     m_bottomCards = new QVBoxLayout;
     m_bottomCards->setSpacing(kPaddingM);
     content->addLayout(m_bottomCards);
-    m_inlineError = AccountDeletionCards::wrappedLabel(u"account-deletion-error"_s);
+    m_inlineError = wrappedLabel(u"account-deletion-error"_s);
     m_inlineError->setMargin(kPaddingM);
     content->addWidget(m_inlineError);
     content->addSpacing(kPaddingS);
@@ -221,19 +220,18 @@ QWidget *AccountDeletionPage::setupStatus()
                        Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kPaddingXs);
-    m_statusTitle = AccountDeletionCards::wrappedLabel(u"account-deletion-status-title"_s);
+    m_statusTitle = wrappedLabel(u"account-deletion-status-title"_s);
     QFont bold = m_statusTitle->font();
     bold.setWeight(QFont::Bold);
     m_statusTitle->setFont(bold);
     texts->addWidget(m_statusTitle);
-    m_statusMessage =
-        AccountDeletionCards::wrappedLabel(u"account-deletion-status-message"_s, u"muted"_s);
+    m_statusMessage = wrappedLabel(u"account-deletion-status-message"_s, u"muted"_s);
     texts->addWidget(m_statusMessage);
     heading->addLayout(texts, 1);
     card->column()->addLayout(heading);
-    m_scheduled = AccountDeletionCards::wrappedLabel(u"account-deletion-scheduled"_s);
+    m_scheduled = wrappedLabel(u"account-deletion-scheduled"_s);
     card->column()->addWidget(m_scheduled);
-    m_deadline = AccountDeletionCards::wrappedLabel(u"account-deletion-deadline"_s);
+    m_deadline = wrappedLabel(u"account-deletion-deadline"_s);
     card->column()->addWidget(m_deadline);
 
     auto *buttons = new QHBoxLayout;

@@ -55,18 +55,6 @@ qint64 intValue(const Json *value)
     return 0;
 }
 
-QList<Json> mapList(const Json *value)
-{
-    QList<Json> result;
-    if (!value || !value->is_array())
-        return result;
-    for (const Json &entry : *value) {
-        if (entry.is_object())
-            result.append(entry);
-    }
-    return result;
-}
-
 std::optional<QDateTime> nullableDateValue(const Json *value)
 {
     if (!value || !value->is_string())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json.h"
+#include "core/json_member_read.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,8 +20,6 @@ QString stringValue(const Json *value, const QString &fallback = {});
 std::optional<QString> nullableString(const Json *value);
 // A number truncated toward zero, a text read as a decimal integer; 0 otherwise.
 qint64 intValue(const Json *value);
-// The object entries of a list, in order; other entries skipped.
-QList<Json> mapList(const Json *value);
 // An ISO 8601 text in local time; none for anything else, numbers included.
 std::optional<QDateTime> nullableDateValue(const Json *value);
 // As nullableDateValue, the epoch instead of none.

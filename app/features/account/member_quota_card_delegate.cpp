@@ -55,8 +55,7 @@ int textWidth(const QFont &font, const QString &text)
 
 } // namespace
 
-MemberQuotaCardDelegate::MemberQuotaCardDelegate(QAbstractItemView *view)
-    : QStyledItemDelegate(view), m_view(view)
+MemberQuotaCardDelegate::MemberQuotaCardDelegate(QAbstractItemView *view) : OrgCardDelegate(view)
 {}
 
 MemberQuotaCardContent MemberQuotaCardDelegate::contentOf(const QModelIndex &index) const
@@ -93,7 +92,7 @@ int MemberQuotaCardDelegate::tagsHeight(const QStringList &tags, int width) cons
 QSize MemberQuotaCardDelegate::sizeHint(const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
-    const int width = m_view ? m_view->viewport()->width() : option.rect.width();
+    const int width = rowWidth(option);
     const MemberQuotaCardContent content = contentOf(index);
     const int height = 2 * kPadding + kHeaderHeight + kGap + 2 * (kUsageHeight + kGap) +
                        tagsHeight(content.tags, width - 2 * kPadding) + kButtonHeight + kCardGap;
@@ -134,12 +133,7 @@ void MemberQuotaCardDelegate::paint(QPainter *painter,
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    // The card, with a focus ring on the current row so the keyboard user sees it.
-    const qreal radius = theme.components.card.radius;
-    const bool focused = option.state & QStyle::State_HasFocus;
-    painter->setPen(QPen(focused ? theme.colors.accent : scheme.outlineVariant, focused ? 2 : 1));
-    painter->setBrush(theme.components.card.background);
-    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    paintCard(painter, card, option.state & QStyle::State_HasFocus);
 
     const QRect inner = card.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     int y = inner.top();
@@ -283,7 +277,7 @@ bool MemberQuotaCardDelegate::editorEvent(QEvent *event,
             }
         }
     }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
+    return OrgCardDelegate::editorEvent(event, model, option, index);
 }
 
 bool MemberQuotaCardDelegate::helpEvent(QHelpEvent *event,
@@ -296,5 +290,5 @@ bool MemberQuotaCardDelegate::helpEvent(QHelpEvent *event,
         QToolTip::showText(event->globalPos(), contentOf(index).compute.explanation, view);
         return true;
     }
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
+    return OrgCardDelegate::helpEvent(event, view, option, index);
 }

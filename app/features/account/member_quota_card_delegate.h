@@ -1,11 +1,7 @@
 #pragma once
 
 #include "features/account/member_quota_card_content.h"
-
-#include <QPointer>
-#include <QStyledItemDelegate>
-
-class QAbstractItemView;
+#include "features/account/org_card_delegate.h"
 
 // Paints a member's card: the header with the status chip, the LLM and compute usage with
 // their bars, the tags, and the "Activity" and "Edit" buttons, which it reports when clicked.
@@ -23,7 +19,7 @@ class QAbstractItemView;
 //   | [tag] [tag] (wrapping, 8 apart)                 | tags
 //   |                          [Activity]   [Edit]    | buttons 36
 //   +-------------------------------------------------+
-class MemberQuotaCardDelegate : public QStyledItemDelegate
+class MemberQuotaCardDelegate : public OrgCardDelegate
 {
     Q_OBJECT
 
@@ -67,6 +63,4 @@ private:
     QRect cardRect(const QRect &rect) const;
     int tagsHeight(const QStringList &tags, int width) const;
     QRect infoRect(const QRect &card) const;
-
-    QPointer<QAbstractItemView> m_view;
 };

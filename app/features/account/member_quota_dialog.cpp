@@ -8,6 +8,7 @@
 #include "features/account/account_texts.h"
 #include "platform/controls/circular_progress_indicator.h"
 #include "platform/controls/window_fitted_scroll_area.h"
+#include "platform/desktop/dialog_actions.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QCheckBox>
@@ -143,23 +144,16 @@ MemberQuotaDialog::MemberQuotaDialog(MemberQuotaMember member,
     m_title->setWordWrap(true);
     outer->addWidget(m_title);
     outer->addWidget(new WindowFittedScrollArea(content, kWindowMargin, kControlHeight), 1);
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(kPaddingS);
-    actions->addStretch();
-    m_cancel = new QPushButton;
-    m_cancel->setObjectName(u"member-quota-cancel"_s);
-    m_cancel->setProperty("variant", u"text"_s);
-    m_save = new QPushButton;
-    m_save->setObjectName(u"member-quota-save"_s);
-    for (QPushButton *button : {m_cancel, m_save}) {
-        button->setMinimumSize(kControlHeight * 2, kControlHeight);
-        actions->addWidget(button);
-    }
+    const DialogActions actions = DialogActions::make(u"member-quota-cancel"_s,
+                                                      u"member-quota-save"_s,
+                                                      QSize(kControlHeight * 2, kControlHeight));
+    m_cancel = actions.dismiss;
+    m_save = actions.confirm;
     m_saving = new CircularProgressIndicator(m_save);
     m_saving->setFixedSize(kSpinnerSize, kSpinnerSize);
     m_saving->setStrokeWidth(2);
     m_saving->hide();
-    outer->addLayout(actions);
+    outer->addLayout(actions.row);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pop();

@@ -12,10 +12,7 @@
 #include "features/account/member_quota_list_model.h"
 #include "features/account/member_quotas_page_state.h"
 #include "features/account/org_card_frame.h"
-#include "features/account/org_error_state_view.h"
 #include "features/account/org_inline_error_view.h"
-#include "features/account/org_login_required_view.h"
-#include "platform/controls/circular_progress_indicator.h"
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/desktop/app_dialogs.h"
 
@@ -23,36 +20,22 @@
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace VantleToken;
 
-namespace {
-
-QWidget *centredProgress()
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    auto *indicator = new CircularProgressIndicator;
-    indicator->setObjectName(u"member-quotas-progress"_s);
-    layout->addStretch();
-    layout->addWidget(indicator, 0, Qt::AlignCenter);
-    layout->addStretch();
-    return box;
-}
-
-} // namespace
-
 MemberQuotasPage::MemberQuotasPage(AuthSessionController &session,
                                    OrgManagementService &service,
                                    std::function<void()> signIn,
                                    QWidget *parent)
-    : PageScaffold(new PageAppBar, new QWidget, parent)
+    : OrgStatePage(
+          {.error = u"member-quotas-error"_s, .progress = u"member-quotas-progress"_s},
+          std::move(signIn),
+          [this] { runDetached(m_state->load(), u"[account] member quotas"_s); },
+          parent)
     , m_session(session)
     , m_service(service)
-    , m_signIn(std::move(signIn))
     , m_state(new MemberQuotasPageState(session, service, this))
 {
     setObjectName(u"member-quotas-page"_s);
@@ -66,27 +49,11 @@ MemberQuotasPage::~MemberQuotasPage() = default;
 
 void MemberQuotasPage::setupContent()
 {
-    auto *bodyLayout = new QVBoxLayout(body());
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget;
-    bodyLayout->addWidget(m_stack);
-
-    m_loginView = new OrgLoginRequiredView([this] {
-        if (m_signIn)
-            m_signIn();
-    });
-    m_progress = centredProgress();
-    m_errorView = new OrgErrorStateView(
-        [this] { runDetached(m_state->load(), u"[account] member quotas"_s); });
-    m_errorView->setObjectName(u"member-quotas-error"_s);
-
     m_content = new QWidget;
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(kPaddingL, kPaddingL, kPaddingL, 0);
     column->setSpacing(kPaddingM);
-    m_inlineError = new OrgInlineErrorView(
-        [this] { runDetached(m_state->load(), u"[account] member quotas"_s); });
-    column->addWidget(m_inlineError);
+    column->addWidget(inlineError());
     m_intro = new QLabel;
     m_intro->setObjectName(u"member-quotas-intro"_s);
     m_intro->setWordWrap(true);
@@ -126,17 +93,7 @@ void MemberQuotasPage::setupContent()
     m_noMembers->setMargin(kPaddingL);
     column->addWidget(m_noMembers);
 
-    m_list = new QListView;
-    m_list->setObjectName(u"member-quotas-list"_s);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Cards take the viewport's width and are laid out again when it changes.
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(50);
-    m_list->viewport()->setAutoFillBackground(false);
+    m_list = cardList(u"member-quotas-list"_s);
     m_list->setAutoFillBackground(false);
     m_model = new MemberQuotaListModel(this);
     m_list->setModel(m_model);
@@ -153,8 +110,7 @@ void MemberQuotasPage::setupContent()
     m_pull->setObjectName(u"member-quotas-pull"_s);
     column->addWidget(m_pull, 1);
 
-    for (QWidget *page : {m_loginView, m_progress, static_cast<QWidget *>(m_errorView), m_content})
-        m_stack->addWidget(page);
+    setContent(m_content);
 }
 
 void MemberQuotasPage::refresh()
@@ -165,22 +121,14 @@ void MemberQuotasPage::refresh()
     appBar()->setTitle(personal ? texts.usageLimitTitle() : texts.memberQuotasTitle());
 
     const std::optional<MemberQuotaSnapshot> &snapshot = m_state->snapshot();
-    if (!m_state->isSignedIn()) {
-        m_stack->setCurrentWidget(m_loginView);
+    // Nothing loaded and no load running reads as a failure, with or without a message.
+    if (!showState({.signedIn = m_state->isSignedIn(),
+                    .loaded = snapshot.has_value(),
+                    .loading = m_state->isLoading(),
+                    .failed = true},
+                   m_state->errorMessage(),
+                   texts.quotasUnavailable()))
         return;
-    }
-    if (!snapshot) {
-        if (m_state->isLoading()) {
-            m_stack->setCurrentWidget(m_progress);
-            return;
-        }
-        m_errorView->setMessage(m_state->errorMessage().value_or(texts.quotasUnavailable()));
-        m_stack->setCurrentWidget(m_errorView);
-        return;
-    }
-    m_stack->setCurrentWidget(m_content);
-    m_inlineError->setVisible(m_state->errorMessage().has_value());
-    m_inlineError->setMessage(m_state->errorMessage().value_or(QString()));
     m_intro->setText(personal ? texts.quotasIntroPersonal() : texts.quotasIntro());
 
     const std::optional<OrgQuota> &quota = snapshot->quota;
@@ -228,7 +176,7 @@ bool MemberQuotasPage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return PageScaffold::eventFilter(watched, event);
+    return OrgStatePage::eventFilter(watched, event);
 }
 
 QCoro::Task<> MemberQuotasPage::edit(MemberQuotaMember member)

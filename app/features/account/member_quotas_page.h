@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/account/member_quota_records.h"
-#include "platform/desktop/page_scaffold.h"
+#include "features/account/org_state_page.h"
 #include "platform/scope_follower.h"
 
 #include <QCoroTask>
@@ -12,18 +12,15 @@ class AuthSessionController;
 class MemberQuotaCardDelegate;
 class MemberQuotaListModel;
 class MemberQuotasPageState;
-class OrgErrorStateView;
-class OrgInlineErrorView;
 class OrgManagementService;
 class PullToRefresh;
 class QLabel;
 class QListView;
-class QStackedWidget;
 
 // The organisation's quota for the cycle and a card per member with their spend against their
 // limits; each card opens the member's activity and quota dialogs. In a personal workspace it
 // is the user's own usage-limit page. Enter on a card edits it, Shift+Enter shows its activity.
-class MemberQuotasPage : public PageScaffold
+class MemberQuotasPage : public OrgStatePage
 {
     Q_OBJECT
 
@@ -52,14 +49,8 @@ private:
 
     AuthSessionController &m_session;
     OrgManagementService &m_service;
-    std::function<void()> m_signIn;
     MemberQuotasPageState *m_state = nullptr;
-    QStackedWidget *m_stack = nullptr;
-    QWidget *m_loginView = nullptr;
-    QWidget *m_progress = nullptr;
-    OrgErrorStateView *m_errorView = nullptr;
     QWidget *m_content = nullptr;
-    OrgInlineErrorView *m_inlineError = nullptr;
     QLabel *m_intro = nullptr;
     QWidget *m_quotaCard = nullptr;
     QLabel *m_quotaTitle = nullptr;

@@ -37,8 +37,7 @@ QString markOf(OrgAuditAction action)
 
 } // namespace
 
-OrgAuditEventDelegate::OrgAuditEventDelegate(QAbstractItemView *view)
-    : QStyledItemDelegate(view), m_view(view)
+OrgAuditEventDelegate::OrgAuditEventDelegate(QAbstractItemView *view) : OrgCardDelegate(view)
 {}
 
 OrgAuditFormat::Card OrgAuditEventDelegate::cardOf(const QModelIndex &index) const
@@ -50,7 +49,7 @@ OrgAuditFormat::Card OrgAuditEventDelegate::cardOf(const QModelIndex &index) con
 QSize OrgAuditEventDelegate::sizeHint(const QStyleOptionViewItem &option,
                                       const QModelIndex &index) const
 {
-    const int width = m_view ? m_view->viewport()->width() : option.rect.width();
+    const int width = rowWidth(option);
     // Only the count of change lines matters here; a full card is built when painting.
     const OrgAuditEvent event = index.data(OrgAuditEventModel::EventRole).value<OrgAuditEvent>();
     const qsizetype changes =
@@ -71,11 +70,7 @@ void OrgAuditEventDelegate::paint(QPainter *painter,
     const QRect box = option.rect.adjusted(0, 0, 0, -kCardGap);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const qreal radius = theme.components.card.radius;
-    const bool focused = option.state & QStyle::State_HasFocus;
-    painter->setPen(QPen(focused ? theme.colors.accent : scheme.outlineVariant, focused ? 2 : 1));
-    painter->setBrush(theme.components.card.background);
-    painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    paintCard(painter, box, option.state & QStyle::State_HasFocus);
 
     const QRect inner = box.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     QFont font = option.font;

@@ -1,11 +1,7 @@
 #pragma once
 
 #include "features/account/org_audit_format.h"
-
-#include <QPointer>
-#include <QStyledItemDelegate>
-
-class QAbstractItemView;
+#include "features/account/org_card_delegate.h"
 
 // Paints an audit event's card: the action's mark, label and time, the actor, the target and
 // one line per changed field.
@@ -17,7 +13,7 @@ class QAbstractItemView;
 //   | Target: ...                              | 20
 //   |  6  field: before -> after  (each)       | 20
 //   +------------------------------------------+  8 to the next card
-class OrgAuditEventDelegate : public QStyledItemDelegate
+class OrgAuditEventDelegate : public OrgCardDelegate
 {
     Q_OBJECT
 
@@ -36,7 +32,4 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     OrgAuditFormat::Card cardOf(const QModelIndex &index) const;
-
-private:
-    QPointer<QAbstractItemView> m_view;
 };

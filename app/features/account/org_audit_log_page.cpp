@@ -9,9 +9,7 @@
 #include "features/account/org_audit_event_model.h"
 #include "features/account/org_audit_format.h"
 #include "features/account/org_audit_log_page_state.h"
-#include "features/account/org_error_state_view.h"
 #include "features/account/org_inline_error_view.h"
-#include "features/account/org_login_required_view.h"
 #include "platform/controls/circular_progress_indicator.h"
 #include "platform/controls/control_icons.h"
 #include "platform/controls/pull_to_refresh.h"
@@ -20,7 +18,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -36,8 +33,11 @@ OrgAuditLogPage::OrgAuditLogPage(AuthSessionController &session,
                                  OrgManagementService &service,
                                  std::function<void()> signIn,
                                  QWidget *parent)
-    : PageScaffold(new PageAppBar, new QWidget, parent)
-    , m_signIn(std::move(signIn))
+    : OrgStatePage(
+          {.error = u"org-audit-error"_s},
+          std::move(signIn),
+          [this] { runDetached(m_state->load(true), u"[account] audit log"_s); },
+          parent)
     , m_state(new OrgAuditLogPageState(session, service, this))
 {
     setObjectName(u"org-audit-log-page"_s);
@@ -57,24 +57,6 @@ OrgAuditLogPage::~OrgAuditLogPage() = default;
 
 void OrgAuditLogPage::setupContent()
 {
-    auto *bodyLayout = new QVBoxLayout(body());
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget;
-    bodyLayout->addWidget(m_stack);
-    auto reload = [this] {
-        runDetached(m_state->load(true), u"[account] audit log"_s);
-    };
-
-    m_loginView = new OrgLoginRequiredView([this] {
-        if (m_signIn)
-            m_signIn();
-    });
-    m_progress = new QWidget;
-    auto *progressLayout = new QVBoxLayout(m_progress);
-    progressLayout->addWidget(new CircularProgressIndicator, 0, Qt::AlignCenter);
-    m_errorView = new OrgErrorStateView(reload);
-    m_errorView->setObjectName(u"org-audit-error"_s);
-
     m_content = new QWidget;
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(kPaddingL, kPaddingL, kPaddingL, kPaddingL);
@@ -92,24 +74,13 @@ void OrgAuditLogPage::setupContent()
         runDetached(m_state->setFilter(filter), u"[account] audit log"_s);
     });
     column->addWidget(m_filter);
-    m_inlineError = new OrgInlineErrorView(reload);
-    column->addWidget(m_inlineError);
+    column->addWidget(inlineError());
     m_empty = new QLabel;
     m_empty->setObjectName(u"org-audit-empty"_s);
     m_empty->setMargin(20);
     column->addWidget(m_empty);
 
-    m_list = new QListView;
-    m_list->setObjectName(u"org-audit-list"_s);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Cards take the viewport's width and are laid out again when it changes.
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(50);
-    m_list->viewport()->setAutoFillBackground(false);
+    m_list = cardList(u"org-audit-list"_s);
     m_model = new OrgAuditEventModel(this);
     m_list->setModel(m_model);
     m_delegate = new OrgAuditEventDelegate(m_list);
@@ -132,8 +103,7 @@ void OrgAuditLogPage::setupContent()
         runDetached(m_state->load(false), u"[account] audit log"_s);
     });
 
-    for (QWidget *page : {m_loginView, m_progress, static_cast<QWidget *>(m_errorView), m_content})
-        m_stack->addWidget(page);
+    setContent(m_content);
 }
 
 void OrgAuditLogPage::refresh()
@@ -153,22 +123,14 @@ void OrgAuditLogPage::refresh()
     m_filter->setValue(QVariant(filter ? static_cast<int>(*filter) : kAllActions));
 
     const QList<OrgAuditEvent> &events = m_state->events();
-    if (!m_state->isSignedIn()) {
-        m_stack->setCurrentWidget(m_loginView);
+    // With nothing listed, a failure fills the page even while a retry runs.
+    const std::optional<QString> &error = m_state->errorMessage();
+    if (!showState({.signedIn = m_state->isSignedIn(),
+                    .loaded = !events.isEmpty(),
+                    .loading = m_state->isLoading() && !error,
+                    .failed = error.has_value()},
+                   error))
         return;
-    }
-    if (events.isEmpty() && m_state->isLoading() && !m_state->errorMessage()) {
-        m_stack->setCurrentWidget(m_progress);
-        return;
-    }
-    if (events.isEmpty() && m_state->errorMessage()) {
-        m_errorView->setMessage(*m_state->errorMessage());
-        m_stack->setCurrentWidget(m_errorView);
-        return;
-    }
-    m_stack->setCurrentWidget(m_content);
-    m_inlineError->setVisible(m_state->errorMessage().has_value());
-    m_inlineError->setMessage(m_state->errorMessage().value_or(QString()));
     m_empty->setText(texts.auditNoEvents());
     m_empty->setVisible(events.isEmpty());
     m_list->setAccessibleName(texts.settingsAuditLogLabel());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop/page_scaffold.h"
+#include "features/account/org_state_page.h"
 #include "platform/scope_follower.h"
 
 #include <functional>
@@ -11,18 +11,15 @@ class ModalSelectField;
 class OrgAuditEventDelegate;
 class OrgAuditEventModel;
 class OrgAuditLogPageState;
-class OrgErrorStateView;
-class OrgInlineErrorView;
 class OrgManagementService;
 class PullToRefresh;
 class QLabel;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 
 // The organisation's audit trail, newest first as the server sends it: a filter by action,
 // one card per event, and "Load more" while there are further pages.
-class OrgAuditLogPage : public PageScaffold
+class OrgAuditLogPage : public OrgStatePage
 {
     Q_OBJECT
 
@@ -47,15 +44,9 @@ private:
     void setupContent();
     void refresh();
 
-    std::function<void()> m_signIn;
     OrgAuditLogPageState *m_state = nullptr;
-    QStackedWidget *m_stack = nullptr;
-    QWidget *m_loginView = nullptr;
-    QWidget *m_progress = nullptr;
-    OrgErrorStateView *m_errorView = nullptr;
     QWidget *m_content = nullptr;
     ModalSelectField *m_filter = nullptr;
-    OrgInlineErrorView *m_inlineError = nullptr;
     QLabel *m_empty = nullptr;
     QListView *m_list = nullptr;
     OrgAuditEventModel *m_model = nullptr;

@@ -16,14 +16,10 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
-#include "platform/controls/circular_progress_indicator.h"
 #include "platform/controls/outlined_card.h"
-#include "platform/controls/pull_to_refresh.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/desktop_divider.h"
-#include "platform/desktop/page_app_bar.h"
-#include "platform/desktop/page_scaffold.h"
 #include "platform/external_link.h"
 
 #include <QButtonGroup>
@@ -32,8 +28,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,7 +79,7 @@ BillingPage::BillingPage(AuthSessionController &session,
                          bool balanceRequired,
                          std::optional<QString> balanceRequiredMessage,
                          QWidget *parent)
-    : QWidget(parent)
+    : BillingAreaPage(u"billing-page"_s, parent)
     , m_state(new BillingPageState(session, service, AppLifecycle::instance(), this))
     , m_service(service)
     , m_clock(clock)
@@ -93,26 +87,13 @@ BillingPage::BillingPage(AuthSessionController &session,
     , m_balanceRequired(balanceRequired)
     , m_balanceRequiredMessage(std::move(balanceRequiredMessage))
 {
-    setObjectName(u"billing-page"_s);
-    auto *body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
     m_topupBar = new QProgressBar;
     m_topupBar->setObjectName(u"billing-topup-progress"_s);
     m_topupBar->setRange(0, 0);
     m_topupBar->setTextVisible(false);
     m_topupBar->setFixedHeight(3);
     m_topupBar->hide();
-    bodyLayout->addWidget(m_topupBar);
-    m_host = new QWidget;
-    m_hostLayout = new QVBoxLayout(m_host);
-    m_hostLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(m_host, 1);
-    auto *frame = new PageScaffold(new PageAppBar, body, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
+    putAbove(m_topupBar);
     connect(m_state, &BillingPageState::changed, this, [this] { refresh(); });
     connect(m_state,
             &BillingPageState::topupFailed,
@@ -143,7 +124,7 @@ BillingPaymentList *BillingPage::paymentList() const
 
 void BillingPage::syncLanguage()
 {
-    m_body = Body::none;
+    body()->invalidate();
     m_state->setLanguage(languageOf(this));
     refresh();
 }
@@ -181,19 +162,12 @@ void BillingPage::startTopup()
 
 void BillingPage::refresh()
 {
-    if (auto *frame = findChild<PageScaffold *>())
-        frame->appBar()->setTitle(strings(this).billingCenterTitle());
+    setTitle(strings(this).billingCenterTitle());
     m_topupBar->setVisible(m_state->isTopupInProgress());
-    Body body = Body::content;
-    if (!m_state->isSignedIn())
-        body = Body::login;
-    else if (!m_state->summary() && m_state->isLoading())
-        body = Body::progress;
-    else if (!m_state->summary() && m_state->errorMessage())
-        body = Body::error;
-    else if (!m_state->summary())
-        body = Body::empty;
-    showBody(body);
+    showBody(StatePageBody::stateFor({.signedIn = m_state->isSignedIn(),
+                                      .loaded = m_state->summary().has_value(),
+                                      .loading = m_state->isLoading(),
+                                      .failed = m_state->errorMessage().has_value()}));
 }
 
 QWidget *BillingPage::centredView(const QString &name,
@@ -204,41 +178,23 @@ QWidget *BillingPage::centredView(const QString &name,
     return billingCentredView(this, name, message, button, std::move(action));
 }
 
-void BillingPage::showBody(Body body)
+void BillingPage::showBody(State state)
 {
-    if (body == m_body && body != Body::content)
-        return;
-    int scrolled = 0;
-    if (body == Body::content && m_body == Body::content && m_scroll)
-        scrolled = m_scroll->verticalScrollBar()->value();
-    if (body == Body::content && m_body == Body::content) {
-        // Rebuild the column in place, keeping the scroll position and the pull.
-        QWidget *next = contentColumn();
-        QWidget *old = m_scroll->takeWidget();
-        m_scroll->setWidget(next);
-        // The scroll area fills its widget; the scaffold's surface must show through.
-        next->setAutoFillBackground(false);
-        if (old)
-            old->deleteLater();
-        m_column = next;
-        m_scroll->verticalScrollBar()->setValue(scrolled);
+    if (state == State::content) {
+        QWidget *column = contentColumn();
+        m_column = column;
+        body()->showScrolled(column, {.name = u"billing-scroll"_s, .refresh = [this] {
+                                          return m_state->load();
+                                      }});
         return;
     }
-    if (m_current) {
-        // Later: the view may hold the button whose click led here.
-        m_hostLayout->removeWidget(m_current);
-        m_current->hide();
-        m_current->deleteLater();
-    }
-    m_body = body;
-    m_pull = nullptr;
-    m_scroll = nullptr;
-    m_column = nullptr;
+    if (body()->shows(state))
+        return;
     const AppStrings &shared = strings(this);
     const BillingTexts texts = BillingTexts::of(this);
     QWidget *next = nullptr;
-    switch (body) {
-    case Body::login: {
+    switch (state) {
+    case State::signIn:
         next = centredView(u"billing-login"_s,
                            shared.loginRequiredTitle() + u"\n"_s + texts.billingLoginLine(),
                            shared.loginLabel(),
@@ -247,17 +203,10 @@ void BillingPage::showBody(Body body)
                                    m_openLogin(this);
                            });
         break;
-    }
-    case Body::progress: {
-        next = new QWidget;
-        next->setObjectName(u"billing-progress"_s);
-        auto *layout = new QVBoxLayout(next);
-        layout->addStretch();
-        layout->addWidget(new CircularProgressIndicator, 0, Qt::AlignCenter);
-        layout->addStretch();
+    case State::progress:
+        next = StatePageBody::progressView(u"billing-progress"_s);
         break;
-    }
-    case Body::error: {
+    case State::error: {
         const QString message = m_state->errorMessage()->isEmpty() ? texts.billingLoadError()
                                                                    : *m_state->errorMessage();
         next = centredView(u"billing-error"_s, message, shared.retryLabel(), [this] {
@@ -265,33 +214,17 @@ void BillingPage::showBody(Body body)
         });
         break;
     }
-    case Body::empty:
+    case State::empty:
         next = centredView(u"billing-empty"_s, texts.billingEmpty(), shared.refreshLabel(), [this] {
             runDetached(m_state->load(), u"[billing] refresh"_s);
         });
         break;
-    case Body::content: {
-        m_scroll = new QScrollArea;
-        m_scroll->setObjectName(u"billing-scroll"_s);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->viewport()->setAutoFillBackground(false);
-        m_column = contentColumn();
-        m_scroll->setWidget(m_column);
-        m_column->setAutoFillBackground(false);
-        m_pull = new PullToRefresh(m_scroll, [this] { return m_state->load(); });
-        next = m_pull;
-        break;
+    case State::none:
+    case State::content:
+        return;
     }
-    case Body::none:
-        break;
-    }
-    m_current = next;
-    if (next) {
-        m_hostLayout->addWidget(next);
-        next->show();
-    }
+    m_column = nullptr;
+    body()->show(state, next);
 }
 
 QWidget *BillingPage::contentColumn()

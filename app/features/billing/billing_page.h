@@ -1,11 +1,9 @@
 #pragma once
 
 #include "features/billing/billing_page_state.h"
+#include "features/billing/views/billing_area_page.h"
 
 #include "platform/scope_follower.h"
-
-#include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -14,15 +12,12 @@ class AppClock;
 class AuthSessionController;
 class BillingPaymentList;
 class BillingService;
-class PullToRefresh;
 class QProgressBar;
-class QScrollArea;
-class QVBoxLayout;
 
 // The billing centre of the current organisation: the balance with the top-up button, the
 // credit lots, and the payment and coupon history. Opened from the settings panel, and by
 // screens that learn credits are required, with a prompt on top.
-class BillingPage : public QWidget
+class BillingPage : public BillingAreaPage
 {
     Q_OBJECT
 
@@ -49,11 +44,9 @@ public:
     void startTopup();
 
 private:
-    enum class Body { none, login, progress, error, empty, content };
-
     void syncLanguage();
     void refresh();
-    void showBody(Body body);
+    void showBody(State state);
     QWidget *centredView(const QString &name,
                          const QString &message,
                          const QString &button,
@@ -74,18 +67,12 @@ private:
     bool m_balanceRequired = false;
     std::optional<QString> m_balanceRequiredMessage;
     HistoryTab m_tab = HistoryTab::payments;
-    Body m_body = Body::none;
-    QWidget *m_host = nullptr;
-    QVBoxLayout *m_hostLayout = nullptr;
-    QPointer<QWidget> m_current;
     QProgressBar *m_topupBar = nullptr;
-    PullToRefresh *m_pull = nullptr;
-    QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_column;
     ScopeFollower m_scopes{this,
                            ScopeFollower::each([this] { syncLanguage(); },
                                                [this] {
-                                                   m_body = Body::none;
+                                                   body()->invalidate();
                                                    refresh();
                                                })};
 };

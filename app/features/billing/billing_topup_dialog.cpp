@@ -7,6 +7,8 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/wrapped_label.h"
+#include "platform/desktop/dialog_actions.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QHBoxLayout>
@@ -23,17 +25,6 @@ using namespace VantleToken;
 namespace {
 
 constexpr int kContentWidth = 400;
-
-QLabel *wrappedLabel(const QString &name, const QString &tone = {})
-{
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    if (!tone.isEmpty())
-        label->setProperty("tone", tone);
-    return label;
-}
 
 } // namespace
 
@@ -118,18 +109,12 @@ void BillingTopupDialog::setupContent()
     m_couponLabel->setVisible(m_couponsEnabled);
     m_coupon->setVisible(m_couponsEnabled);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(kPaddingS);
-    actions->addStretch();
-    m_cancel = new QPushButton;
-    m_cancel->setObjectName(u"billing-topup-cancel"_s);
-    m_cancel->setProperty("variant", u"text"_s);
-    m_continue = new QPushButton;
-    m_continue->setObjectName(u"billing-topup-continue"_s);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_continue);
+    const DialogActions actions =
+        DialogActions::make(u"billing-topup-cancel"_s, u"billing-topup-continue"_s);
+    m_cancel = actions.dismiss;
+    m_continue = actions.confirm;
     column->addSpacing(kPaddingS);
-    column->addLayout(actions);
+    column->addLayout(actions.row);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pop();

@@ -8,6 +8,8 @@
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/window_fitted_scroll_area.h"
+#include "platform/controls/wrapped_label.h"
+#include "platform/desktop/dialog_actions.h"
 #include "platform/desktop/modal_select_field.h"
 #include "platform/navigation/app_navigator.h"
 
@@ -46,16 +48,6 @@ QWidget *group(QVBoxLayout *&layout, int gapBefore)
     layout->setContentsMargins(0, gapBefore, 0, 0);
     layout->setSpacing(0);
     return widget;
-}
-
-QLabel *wrappedLabel(const QString &name, const QString &tone = {})
-{
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    if (!tone.isEmpty())
-        label->setProperty("tone", tone);
-    return label;
 }
 
 } // namespace
@@ -159,19 +151,12 @@ CreditTopupDialog::CreditTopupDialog(BillingService &service,
     // Room for the content and for the scroll bar once the window is too short for it.
     m_scroll->setMinimumWidth(kContentWidth + kScrollBarWidth);
     outer->addWidget(m_scroll, 1);
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(kPaddingS);
-    actions->addStretch();
-    m_cancel = new QPushButton;
-    m_cancel->setObjectName(u"credit-topup-cancel"_s);
-    m_cancel->setProperty("variant", u"text"_s);
-    m_continue = new QPushButton;
-    m_continue->setObjectName(u"credit-topup-continue"_s);
-    for (QPushButton *button : {m_cancel, m_continue}) {
-        button->setMinimumSize(kControlHeight, kControlHeight);
-        actions->addWidget(button);
-    }
-    outer->addLayout(actions);
+    const DialogActions actions = DialogActions::make(u"credit-topup-cancel"_s,
+                                                      u"credit-topup-continue"_s,
+                                                      QSize(kControlHeight, kControlHeight));
+    m_cancel = actions.dismiss;
+    m_continue = actions.confirm;
+    outer->addLayout(actions.row);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pop();

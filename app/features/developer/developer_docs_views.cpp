@@ -4,7 +4,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
-#include "platform/controls/circular_progress_indicator.h"
+#include "platform/controls/state_page_body.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -140,13 +140,7 @@ void paintSection(QPainter &painter, const QString &section, const QRectF &box)
 
 QWidget *progressPane(const QString &name)
 {
-    auto *pane = new QWidget;
-    pane->setObjectName(name);
-    auto *layout = new QVBoxLayout(pane);
-    layout->addStretch();
-    layout->addWidget(new CircularProgressIndicator, 0, Qt::AlignCenter);
-    layout->addStretch();
-    return pane;
+    return StatePageBody::progressView(name);
 }
 
 QWidget *errorPane(const QString &name, const QString &message, std::function<void()> retry)

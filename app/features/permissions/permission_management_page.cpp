@@ -8,6 +8,7 @@
 #include "features/permissions/permission_status_reader.h"
 #include "features/permissions/permissions_texts.h"
 #include "features/permissions/system_settings_launcher.h"
+#include "platform/controls/outlined_card.h"
 #include "platform/controls/settings_list_row.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/page_app_bar.h"
@@ -37,25 +38,6 @@ const QString kIos = QStringLiteral("ios");
 const QString kAndroid = QStringLiteral("android");
 
 constexpr int kProgressHeight = kPaddingXs;
-
-// The outlined card around the rows.
-class PermissionCard : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const VantleAppTheme &theme = ThemeScope::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal radius = theme.components.card.radius;
-        painter.setPen(QPen(theme.scheme.outlineVariant, 1));
-        painter.setBrush(theme.components.card.background);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    }
-};
 
 // A hairline between two rows.
 class RowDivider : public QWidget
@@ -227,10 +209,9 @@ void PermissionManagementPage::setupContent()
     unreadable->addWidget(m_retry, 0, Qt::AlignLeft);
     layout->addWidget(m_unreadableBox);
 
-    m_card = new PermissionCard(list);
-    m_cardLayout = new QVBoxLayout(m_card);
-    m_cardLayout->setContentsMargins(kPaddingXs, kPaddingXs, kPaddingXs, kPaddingXs);
-    m_cardLayout->setSpacing(0);
+    auto *card = new OutlinedCard(QString(), kPaddingXs, 0, list);
+    m_card = card;
+    m_cardLayout = card->column();
     layout->addWidget(m_card);
 
     m_openSettings = new QPushButton(list);

@@ -11,8 +11,6 @@
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/referral/texts/referral_texts.h"
-#include "platform/controls/circular_progress_indicator.h"
-#include "platform/controls/pull_to_refresh.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
@@ -21,8 +19,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -103,8 +99,10 @@ ReferralRewardsPage::ReferralRewardsPage(AuthSessionController &session,
 {
     setObjectName(u"referral-rewards-page"_s);
     auto *body = new QWidget;
-    m_hostLayout = new QVBoxLayout(body);
-    m_hostLayout->setContentsMargins(0, 0, 0, 0);
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_body = new StatePageBody;
+    bodyLayout->addWidget(m_body);
     auto *frame = new PageScaffold(new PageAppBar, body, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -151,7 +149,7 @@ void ReferralRewardsPage::openInvitePage(int page)
 
 void ReferralRewardsPage::rebuild()
 {
-    m_body = Body::none;
+    m_body->invalidate();
     refresh();
 }
 
@@ -159,46 +157,30 @@ void ReferralRewardsPage::refresh()
 {
     if (auto *frame = findChild<PageScaffold *>())
         frame->appBar()->setTitle(strings(this).referralRewardsTitle());
-    Body body = Body::content;
-    if (!m_state->isSignedIn())
-        body = Body::login;
-    else if (!m_state->summary() && m_state->isLoading())
-        body = Body::progress;
-    else if (!m_state->summary())
-        body = Body::error;
-    showBody(body);
+    // Nothing loaded and no load running is the failure, with or without a message.
+    showBody(StatePageBody::stateFor({.signedIn = m_state->isSignedIn(),
+                                      .loaded = m_state->summary().has_value(),
+                                      .loading = m_state->isLoading(),
+                                      .failed = true}));
 }
 
-void ReferralRewardsPage::showBody(Body body)
+void ReferralRewardsPage::showBody(State state)
 {
-    if (body == Body::content && m_body == Body::content && m_scroll) {
-        // Rebuild the column in place, keeping the scroll position and the pull.
-        const int scrolled = m_scroll->verticalScrollBar()->value();
-        QWidget *next = contentColumn();
-        QWidget *old = m_scroll->takeWidget();
-        m_scroll->setWidget(next);
-        next->setAutoFillBackground(false);
-        if (old)
-            old->deleteLater();
-        m_scroll->verticalScrollBar()->setValue(scrolled);
+    if (state == State::content) {
+        m_body->showScrolled(
+            contentColumn(),
+            {.name = u"referral-scroll"_s, .pullName = u"referral-pull"_s, .refresh = [this] {
+                 return m_state->load();
+             }});
         return;
     }
     // The error view follows the message, which may change while it shows.
-    if (body == m_body && body != Body::error)
+    if (m_body->shows(state) && state != State::error)
         return;
-    if (m_current) {
-        // Later: the view may hold the button whose click led here.
-        m_hostLayout->removeWidget(m_current);
-        m_current->hide();
-        m_current->deleteLater();
-    }
-    m_body = body;
-    m_scroll = nullptr;
-    m_pull = nullptr;
     const AppStrings &shared = strings(this);
     QWidget *next = nullptr;
-    switch (body) {
-    case Body::login:
+    switch (state) {
+    case State::signIn:
         next = centredView(this,
                            u"referral-login"_s,
                            QString(),
@@ -209,16 +191,10 @@ void ReferralRewardsPage::showBody(Body body)
                                    m_openLogin(this);
                            });
         break;
-    case Body::progress: {
-        next = new QWidget;
-        next->setObjectName(u"referral-progress"_s);
-        auto *layout = new QVBoxLayout(next);
-        layout->addStretch();
-        layout->addWidget(new CircularProgressIndicator, 0, Qt::AlignCenter);
-        layout->addStretch();
+    case State::progress:
+        next = StatePageBody::progressView(u"referral-progress"_s);
         break;
-    }
-    case Body::error: {
+    case State::error: {
         const QString message = m_state->error() ? m_state->error()->toString(shared)
                                                  : shared.referralUnavailableMessage();
         next = centredView(
@@ -227,29 +203,12 @@ void ReferralRewardsPage::showBody(Body body)
             });
         break;
     }
-    case Body::content: {
-        m_scroll = new QScrollArea;
-        m_scroll->setObjectName(u"referral-scroll"_s);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->viewport()->setAutoFillBackground(false);
-        QWidget *column = contentColumn();
-        m_scroll->setWidget(column);
-        column->setAutoFillBackground(false);
-        m_pull = new PullToRefresh(m_scroll, [this] { return m_state->load(); });
-        m_pull->setObjectName(u"referral-pull"_s);
-        next = m_pull;
-        break;
+    case State::none:
+    case State::empty:
+    case State::content:
+        return;
     }
-    case Body::none:
-        break;
-    }
-    m_current = next;
-    if (next) {
-        m_hostLayout->addWidget(next);
-        next->show();
-    }
+    m_body->show(state, next);
 }
 
 QWidget *ReferralRewardsPage::contentColumn()

@@ -2,18 +2,15 @@
 
 #include "features/referral/poster/referral_poster_export.h"
 
+#include "platform/controls/state_page_body.h"
 #include "platform/scope_follower.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class AuthSessionController;
-class PullToRefresh;
-class QScrollArea;
-class QVBoxLayout;
 class ReferralPosterService;
 class ReferralRewardsPageState;
 class ReferralService;
@@ -44,21 +41,17 @@ public:
     void openInvitePage(int page);
 
 private:
-    enum class Body { none, login, progress, error, content };
+    using State = StatePageBody::State;
 
     void rebuild();
     void refresh();
-    void showBody(Body body);
+    void showBody(State state);
     QWidget *contentColumn();
 
     ReferralRewardsPageState *m_state = nullptr;
     std::function<void(QWidget *origin)> m_openLogin;
     ReferralPosterSaveLocation m_saveLocation;
-    Body m_body = Body::none;
-    QVBoxLayout *m_hostLayout = nullptr;
-    QPointer<QWidget> m_current;
-    QScrollArea *m_scroll = nullptr;
-    PullToRefresh *m_pull = nullptr;
+    StatePageBody *m_body = nullptr;
     ScopeFollower m_scopes{
         this, ScopeFollower::both([this] { rebuild(); }), {.onlyOnChange = true}};
 };

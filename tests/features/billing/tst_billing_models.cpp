@@ -24,8 +24,6 @@ class TestBillingModels : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void numbers_data();
-    void numbers();
     void dates_data();
     void dates();
     void secondsAndMillisecondsAgree();
@@ -43,31 +41,6 @@ private Q_SLOTS:
     void couponHistorySkipsNonObjects();
     void featuresNeedTrue();
 };
-
-void TestBillingModels::numbers_data()
-{
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("integer") << u"12"_s << 12.0;
-    QTest::newRow("real") << u"12.5"_s << 12.5;
-    QTest::newRow("numeric text") << u"\"12.5\""_s << 12.5;
-    QTest::newRow("integer text") << u"\"-7\""_s << -7.0;
-    QTest::newRow("blank text") << u"\"  \""_s << 0.0;
-    QTest::newRow("word") << u"\"twelve\""_s << 0.0;
-    QTest::newRow("hexadecimal") << u"\"0x10\""_s << 0.0;
-    QTest::newRow("infinity text") << u"\"inf\""_s << 0.0;
-    QTest::newRow("boolean") << u"true"_s << 0.0;
-    QTest::newRow("null") << u"null"_s << 0.0;
-    QTest::newRow("object") << u"{}"_s << 0.0;
-}
-
-void TestBillingModels::numbers()
-{
-    QFETCH(QString, value);
-    QFETCH(double, expected);
-    const Json json = Json::parse(value.toStdString());
-    QCOMPARE(BillingRead::numberValue(&json), expected);
-}
 
 void TestBillingModels::dates_data()
 {

@@ -21,8 +21,6 @@
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/desktop/desktop_section_layout.h"
 #include "platform/desktop/desktop_section_tab.h"
-#include "platform/desktop/page_app_bar.h"
-#include "platform/desktop/page_scaffold.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,8 +28,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -118,60 +114,32 @@ DashboardPage::DashboardPage(AuthSessionController &session,
                              AppClock &clock,
                              std::function<void(QWidget *origin)> openLogin,
                              QWidget *parent)
-    : QWidget(parent)
+    : BillingAreaPage(u"dashboard-page"_s, parent)
     , m_state(new DashboardPageState(session, service, this))
     , m_clock(clock)
     , m_openLogin(std::move(openLogin))
 {
-    setObjectName(u"dashboard-page"_s);
-    m_host = new QWidget;
-    m_hostLayout = new QVBoxLayout(m_host);
-    m_hostLayout->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new PageScaffold(new PageAppBar, m_host, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
-
     m_content = new QWidget;
     m_content->setObjectName(u"dashboard-content"_s);
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(kPaddingXl, kPaddingL, kPaddingXl, kPaddingXl);
     m_column->setSpacing(kSpace16);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(u"dashboard-list"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(m_content);
-    // The page's own surface shows through, in either theme.
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
-    m_pull = new PullToRefresh(m_scroll, [this] { return m_state->load(); });
-    m_pull->setParent(nullptr);
+    // Kept while another state shows, with its scroll position.
+    body()->keep(
+        State::content,
+        StatePageBody::scrolled(m_content, {.name = u"dashboard-list"_s, .refresh = [this] {
+                                                return m_state->load();
+                                            }}));
 
     connect(m_state, &DashboardPageState::changed, this, [this] { refresh(); });
     m_state->start();
     refresh();
 }
 
-DashboardPage::~DashboardPage()
-{
-    // The list is kept out of the tree while another body shows.
-    if (m_pull && !m_pull->parent())
-        delete m_pull;
-}
+DashboardPage::~DashboardPage() = default;
 
-int DashboardPage::contentWidth() const
+void DashboardPage::contentResized(int width)
 {
-    return std::max(0, m_scroll->viewport()->width() - 2 * kPaddingXl);
-}
-
-void DashboardPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_body != Body::summary)
-        return;
-    const int width = contentWidth();
     const int columns = std::max(1, (width + kMetricGap) / (kMetricWidth + kMetricGap));
     const bool wide = width >= kInsightSideBySide;
     if (columns != m_metricColumns || wide != m_wide)
@@ -181,73 +149,45 @@ void DashboardPage::resizeEvent(QResizeEvent *event)
 void DashboardPage::refresh()
 {
     const BillingTexts texts = BillingTexts::of(this);
-    if (auto *frame = findChild<PageScaffold *>())
-        frame->appBar()->setTitle(texts.dashboardTitle());
-    if (!m_state->isSignedIn()) {
-        showBody(Body::login, false);
-        return;
-    }
-    if (!m_state->summary()) {
-        if (m_state->isLoading())
-            showBody(Body::progress, false);
-        else
-            showBody(Body::failure, false);
-        return;
-    }
-    showBody(Body::summary, m_state->hasSubaccountUsage());
-    rebuildContent();
+    setTitle(texts.dashboardTitle());
+    // Nothing loaded and no load running is the failure, with or without a message.
+    const State state = StatePageBody::stateFor({.signedIn = m_state->isSignedIn(),
+                                                 .loaded = m_state->summary().has_value(),
+                                                 .loading = m_state->isLoading(),
+                                                 .failed = true});
+    showBody(state, state == State::content && m_state->hasSubaccountUsage());
+    if (state == State::content)
+        rebuildContent();
 }
 
-void DashboardPage::showBody(Body body, bool tabs)
+void DashboardPage::showBody(State state, bool tabs)
 {
     // The list is kept; the other views are made anew when their kind, the language or the
     // theme changes, and a failure's message too.
-    const bool same = body == m_body && tabs == m_tabs && !m_restyle;
-    m_restyle = false;
-    if (same && body != Body::failure)
+    const bool same = body()->shows(state) && tabs == m_tabs;
+    if (same && state != State::error)
         return;
-    if (m_pull->parent())
-        m_pull->setParent(nullptr);
-    // Later, not now: the view may hold the button whose click led here.
-    if (m_current) {
-        m_hostLayout->removeWidget(m_current);
-        m_current->hide();
-        m_current->deleteLater();
-    }
-    m_body = body;
     m_tabs = tabs;
-    QWidget *next = nullptr;
-    switch (body) {
-    case Body::login:
-        next = loginView();
+    switch (state) {
+    case State::signIn:
+        body()->show(state, loginView());
         break;
-    case Body::progress: {
-        auto *box = new QWidget;
-        auto *layout = new QVBoxLayout(box);
-        layout->addStretch();
-        layout->addWidget(new CircularProgressIndicator, 0, Qt::AlignCenter);
-        layout->addStretch();
-        next = box;
+    case State::progress:
+        body()->show(state, StatePageBody::progressView());
         break;
-    }
-    case Body::failure:
-        next =
-            failureView(m_state->error().value_or(BillingTexts::of(this).dashboardUnavailable()));
+    case State::error:
+        body()->show(
+            state,
+            failureView(m_state->error().value_or(BillingTexts::of(this).dashboardUnavailable())));
         break;
-    case Body::summary:
-        next = tabs ? tabbed(m_pull) : m_pull;
+    case State::content:
+        body()->show(state);
         break;
-    case Body::none:
-        break;
-    }
-    if (!next)
+    case State::none:
+    case State::empty:
         return;
-    if (next != m_pull)
-        m_current = next;
-    else
-        m_current = nullptr;
-    m_hostLayout->addWidget(next);
-    next->show();
+    }
+    setBodyFrame(tabs ? tabbed(body()) : nullptr);
 }
 
 QWidget *DashboardPage::loginView()
@@ -317,7 +257,7 @@ QWidget *DashboardPage::tabbed(QWidget *list)
 
 void DashboardPage::rebuildContent()
 {
-    if (m_body != Body::summary || !m_state->summary())
+    if (body()->state() != State::content || !m_state->summary())
         return;
     while (QLayoutItem *item = m_column->takeAt(0)) {
         delete item->widget();
@@ -334,7 +274,7 @@ void DashboardPage::rebuildContent()
     m_wide = width >= kInsightSideBySide;
 
     // Keeps the selected tab in step with the effective scope.
-    for (auto *tab : m_host->findChildren<DesktopSectionTab *>()) {
+    for (auto *tab : findChildren<DesktopSectionTab *>()) {
         tab->setSelected(tab->objectName() ==
                          u"dashboard-scope-"_s +
                              dashboardTokenScopeQueryValue(m_state->effectiveScope()));

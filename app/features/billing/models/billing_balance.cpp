@@ -4,5 +4,6 @@
 
 BillingBalance BillingBalance::fromJson(const Json &json)
 {
-    return {.balance = BillingRead::numberValue(BillingRead::member(json, "balance", "amount"))};
+    return {.balance =
+                JsonMemberRead::numberValue(JsonMemberRead::member(json, "balance", "amount"))};
 }

@@ -5,5 +5,5 @@
 BillingPlatformFeatures BillingPlatformFeatures::fromJson(const Json &json)
 {
     return {.marketingCoupons =
-                BillingRead::isTrue(BillingRead::member(json, "marketing_coupons"))};
+                JsonMemberRead::isTrue(JsonMemberRead::member(json, "marketing_coupons"))};
 }

@@ -6,6 +6,8 @@
 
 using namespace BillingRead;
 
+using namespace JsonMemberRead;
+
 namespace {
 
 constexpr double kDefaultCreditsPerUsd = 100;

@@ -4,6 +4,8 @@
 
 using namespace BillingRead;
 
+using namespace JsonMemberRead;
+
 CouponUsageRecord CouponUsageRecord::fromJson(const Json &json)
 {
     return {.campaignName = text(member(json, "campaignName")),

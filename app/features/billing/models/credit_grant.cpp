@@ -4,6 +4,8 @@
 
 using namespace BillingRead;
 
+using namespace JsonMemberRead;
+
 CreditGrant CreditGrant::fromJson(const Json &json)
 {
     return {.kind = text(member(json, "kind")),

@@ -4,6 +4,8 @@
 
 using namespace BillingRead;
 
+using namespace JsonMemberRead;
+
 CreditLot CreditLot::fromJson(const Json &json)
 {
     CreditLot lot;

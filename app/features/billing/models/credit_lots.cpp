@@ -6,6 +6,8 @@
 
 using namespace BillingRead;
 
+using namespace JsonMemberRead;
+
 namespace {
 
 template <typename T> QList<T> entriesOf(const Json &json, std::string_view key)

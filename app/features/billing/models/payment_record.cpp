@@ -4,6 +4,8 @@
 
 using namespace BillingRead;
 
+using namespace JsonMemberRead;
+
 PaymentRecord PaymentRecord::fromJson(const Json &json)
 {
     PaymentRecord payment;
@@ -16,8 +18,8 @@ PaymentRecord PaymentRecord::fromJson(const Json &json)
     payment.ledgerKind = text(member(json, "ledgerKind", "ledger_kind"));
     payment.paymentMethod = text(member(json, "paymentMethod", "payment_method"));
     payment.paymentReference = text(member(json, "paymentReference", "payment_reference"));
-    payment.invoiceUrl = nullableString(member(json, "invoiceUrl", "invoice_url"));
-    payment.receiptUrl = nullableString(member(json, "receiptUrl", "receipt_url"));
+    payment.invoiceUrl = optionalText(member(json, "invoiceUrl", "invoice_url"));
+    payment.receiptUrl = optionalText(member(json, "receiptUrl", "receipt_url"));
     if (const Json *discount = member(json, "discount"); discount && discount->is_object())
         payment.discount = PaymentDiscount::fromJson(*discount);
     return payment;

@@ -18,8 +18,6 @@
 #include "platform/controls/pull_to_refresh.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/desktop/desktop_divider.h"
-#include "platform/desktop/page_app_bar.h"
-#include "platform/desktop/page_scaffold.h"
 #include "platform/file_dialogs.h"
 
 #include <QFrame>
@@ -28,8 +26,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,12 +79,11 @@ UsagePage::UsagePage(AuthSessionController &session,
                      std::function<void(QWidget *origin)> openLogin,
                      UsagePageState::SaveLocation saveLocation,
                      QWidget *parent)
-    : QWidget(parent)
+    : BillingAreaPage(u"usage-page"_s, parent)
     , m_state(new UsagePageState(session, service, clock, this))
     , m_openLogin(std::move(openLogin))
     , m_saveLocation(std::move(saveLocation))
 {
-    setObjectName(u"usage-page"_s);
     if (!m_saveLocation) {
         m_saveLocation = [this](QString suggested) {
             FileDialogOptions options;
@@ -100,13 +95,6 @@ UsagePage::UsagePage(AuthSessionController &session,
             return FileDialogs::saveFile(this, std::move(options));
         };
     }
-    m_host = new QWidget;
-    m_hostLayout = new QVBoxLayout(m_host);
-    m_hostLayout->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new PageScaffold(new PageAppBar, m_host, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
     connect(m_state, &UsagePageState::changed, this, [this] { refresh(); });
     m_state->start();
     refresh();
@@ -114,19 +102,8 @@ UsagePage::UsagePage(AuthSessionController &session,
 
 UsagePage::~UsagePage() = default;
 
-int UsagePage::contentWidth() const
+void UsagePage::contentResized(int width)
 {
-    if (!m_scroll)
-        return 0;
-    return std::max(0, m_scroll->viewport()->width() - 2 * kPaddingXl);
-}
-
-void UsagePage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_body != Body::summary)
-        return;
-    const int width = contentWidth();
     const int columns = width >= kSummaryWide ? 3 : (width >= kSummaryCompact ? 2 : 1);
     if (columns != m_summaryColumns)
         replace(m_summary, summaryGrid());
@@ -134,17 +111,13 @@ void UsagePage::resizeEvent(QResizeEvent *event)
 
 void UsagePage::refresh()
 {
-    if (auto *frame = findChild<PageScaffold *>())
-        frame->appBar()->setTitle(BillingTexts::of(this).usageTitle());
-    if (!m_state->isSignedIn())
-        showBody(Body::login);
-    else if (m_state->summary())
-        showBody(Body::summary);
-    else if (m_state->isLoadingSummary())
-        showBody(Body::progress);
-    else
-        showBody(Body::failure);
-    if (m_body == Body::summary)
+    setTitle(BillingTexts::of(this).usageTitle());
+    // Nothing loaded and no load running is the failure, with or without a message.
+    showBody(StatePageBody::stateFor({.signedIn = m_state->isSignedIn(),
+                                      .loaded = m_state->summary().has_value(),
+                                      .loading = m_state->isLoadingSummary(),
+                                      .failed = true}));
+    if (body()->state() == State::content)
         rebuildSections();
 }
 
@@ -156,41 +129,27 @@ QWidget *UsagePage::centredView(const QString &name,
     return billingCentredView(this, name, message, button, std::move(action));
 }
 
-void UsagePage::showBody(Body body)
+void UsagePage::showBody(State state)
 {
-    const bool same = body == m_body && !m_restyle;
-    m_restyle = false;
-    if (same && body != Body::failure)
+    // A failure's message may have changed.
+    if (body()->shows(state) && state != State::error)
         return;
-    if (m_current) {
-        // Later: the view may hold the button whose click led here.
-        m_hostLayout->removeWidget(m_current);
-        m_current->hide();
-        m_current->deleteLater();
-    }
-    m_body = body;
-    m_pull = nullptr;
-    m_scroll = nullptr;
     m_chart = nullptr;
+    m_column = nullptr;
     m_range = m_summary = m_export = m_transactions = m_pagination = nullptr;
     const AppStrings &shared = strings(this);
     QWidget *next = nullptr;
-    switch (body) {
-    case Body::login:
+    switch (state) {
+    case State::signIn:
         next = centredView(u"usage-login"_s, {}, shared.loginLabel(), [this] {
             if (m_openLogin)
                 m_openLogin(this);
         });
         break;
-    case Body::progress: {
-        next = new QWidget;
-        auto *layout = new QVBoxLayout(next);
-        layout->addStretch();
-        layout->addWidget(new CircularProgressIndicator, 0, Qt::AlignCenter);
-        layout->addStretch();
+    case State::progress:
+        next = StatePageBody::progressView();
         break;
-    }
-    case Body::failure: {
+    case State::error: {
         const std::optional<UsagePageState::SummaryFailure> &failure = m_state->summaryError();
         const QString message = !failure ? BillingTexts::of(this).usageNotAvailable()
                                 : failure->billingRequired ? shared.billingRequiredMessage()
@@ -200,33 +159,23 @@ void UsagePage::showBody(Body body)
         });
         break;
     }
-    case Body::summary: {
+    case State::content: {
         auto *content = new QWidget;
         content->setObjectName(u"usage-content"_s);
-        content->setAutoFillBackground(false);
         m_column = new QVBoxLayout(content);
         m_column->setContentsMargins(kPaddingXl, kPaddingL, kPaddingXl, kPaddingXl);
         m_column->setSpacing(0);
-        m_scroll = new QScrollArea;
-        m_scroll->setObjectName(u"usage-list"_s);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setWidget(content);
-        m_scroll->viewport()->setAutoFillBackground(false);
-        m_pull = new PullToRefresh(m_scroll, [this] { return m_state->reloadRange(false); });
         m_chart = new UsageChart;
-        next = m_pull;
+        next = StatePageBody::scrolled(content, {.name = u"usage-list"_s, .refresh = [this] {
+                                                     return m_state->reloadRange(false);
+                                                 }});
         break;
     }
-    case Body::none:
-        break;
+    case State::none:
+    case State::empty:
+        return;
     }
-    m_current = next;
-    if (next) {
-        m_hostLayout->addWidget(next);
-        next->show();
-    }
+    body()->show(state, next);
 }
 
 void UsagePage::replace(QWidget *&slot, QWidget *widget)

@@ -1,25 +1,21 @@
 #pragma once
 
 #include "features/billing/usage/usage_page_state.h"
+#include "features/billing/views/billing_area_page.h"
 
 #include "platform/scope_follower.h"
-
-#include <QPointer>
-#include <QWidget>
 
 #include <functional>
 
 class AppClock;
 class AuthSessionController;
-class PullToRefresh;
-class QScrollArea;
 class QVBoxLayout;
 class UsageChart;
 class UsageService;
 
 // What the account spent in a range of UTC days: the presets, three summary cards, the
 // chart, the CSV export and the range's transactions, page by page.
-class UsagePage : public QWidget
+class UsagePage : public BillingAreaPage
 {
     Q_OBJECT
 
@@ -41,13 +37,11 @@ public:
     UsagePageState &state() { return *m_state; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void contentResized(int width) override;
 
 private:
-    enum class Body { none, login, progress, failure, summary };
-
     void refresh();
-    void showBody(Body body);
+    void showBody(State state);
     QWidget *centredView(const QString &name,
                          const QString &message,
                          const QString &button,
@@ -60,18 +54,10 @@ private:
     QWidget *paginationRow();
     void replace(QWidget *&slot, QWidget *widget);
     void startExport();
-    int contentWidth() const;
 
     UsagePageState *m_state = nullptr;
     std::function<void(QWidget *origin)> m_openLogin;
     UsagePageState::SaveLocation m_saveLocation;
-    QWidget *m_host = nullptr;
-    QVBoxLayout *m_hostLayout = nullptr;
-    QPointer<QWidget> m_current;
-    Body m_body = Body::none;
-    bool m_restyle = false;
-    PullToRefresh *m_pull = nullptr;
-    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_column = nullptr;
     UsageChart *m_chart = nullptr;
     QWidget *m_range = nullptr;
@@ -81,7 +67,7 @@ private:
     QWidget *m_pagination = nullptr;
     int m_summaryColumns = 0;
     ScopeFollower m_scopes{this, ScopeFollower::both([this] {
-                               m_restyle = true;
+                               body()->invalidate();
                                refresh();
                            })};
 };

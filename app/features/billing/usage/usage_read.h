@@ -8,12 +8,12 @@
 // the billing records read them.
 namespace UsageRead {
 
-using BillingRead::isTrue;
-using BillingRead::listValue;
-using BillingRead::mapValue;
-using BillingRead::member;
-using BillingRead::numberValue;
-using BillingRead::text;
+using JsonMemberRead::isTrue;
+using JsonMemberRead::listValue;
+using JsonMemberRead::mapValue;
+using JsonMemberRead::member;
+using JsonMemberRead::numberValue;
+using JsonMemberRead::text;
 
 // An integer as it is; another number cut toward zero; a text that reads as a decimal
 // integer; anything else fallback.

@@ -4,6 +4,8 @@
 
 using namespace ReferralRead;
 
+using namespace JsonMemberRead;
+
 std::optional<qint64> ReferralCapSummary::limitCredits() const
 {
     if (!limitUsd)

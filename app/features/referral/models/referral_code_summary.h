@@ -10,7 +10,7 @@ struct ReferralCodeSummary
 
     static ReferralCodeSummary fromJson(const Json &json)
     {
-        return {ReferralRead::text(ReferralRead::member(json, "id")),
-                ReferralRead::text(ReferralRead::member(json, "code"))};
+        return {JsonMemberRead::text(JsonMemberRead::member(json, "id")),
+                JsonMemberRead::text(JsonMemberRead::member(json, "code"))};
     }
 };

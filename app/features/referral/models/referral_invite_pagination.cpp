@@ -5,6 +5,8 @@
 
 using namespace ReferralRead;
 
+using namespace JsonMemberRead;
+
 qint64 ReferralInvitePagination::rangeEnd() const
 {
     if (total == 0)

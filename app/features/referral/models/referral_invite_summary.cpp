@@ -2,6 +2,8 @@
 
 using namespace ReferralRead;
 
+using namespace JsonMemberRead;
+
 ReferralInviteSummary ReferralInviteSummary::fromJson(const Json &json)
 {
     ReferralInviteSummary invite;

@@ -10,7 +10,7 @@ struct ReferralRateSummary
 
     static ReferralRateSummary fromJson(const Json &json)
     {
-        return {ReferralRead::numberValue(ReferralRead::member(json, "value"))};
+        return {JsonMemberRead::numberValue(JsonMemberRead::member(json, "value"))};
     }
 };
 

@@ -2,27 +2,12 @@
 
 #include "core/iso_date_time.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 #include <limits>
 
 namespace ReferralRead {
 
 namespace {
-
-// A number written into a text: optional sign, digits with an optional fraction, exponent.
-std::optional<double> parsedNumber(const QString &text)
-{
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    if (!number.match(text).hasMatch())
-        return std::nullopt;
-    const double read = text.trimmed().toDouble();
-    if (!std::isfinite(read))
-        return std::nullopt;
-    return read;
-}
 
 qint64 truncated(double number)
 {
@@ -39,31 +24,6 @@ qint64 truncated(double number)
 
 } // namespace
 
-const Json *member(const Json &json, std::string_view key, std::string_view fallback)
-{
-    const Json *value = JsonRead::find(json, key);
-    if ((!value || value->is_null()) && !fallback.empty())
-        value = JsonRead::find(json, fallback);
-    return value && !value->is_null() ? value : nullptr;
-}
-
-Json mapValue(const Json *value)
-{
-    return value && value->is_object() ? *value : Json::object();
-}
-
-QList<Json> listValue(const Json *value)
-{
-    QList<Json> entries;
-    if (!value || !value->is_array())
-        return entries;
-    for (const Json &entry : *value) {
-        if (entry.is_object())
-            entries.append(entry);
-    }
-    return entries;
-}
-
 qint64 intValue(const Json *value)
 {
     if (!value)
@@ -79,7 +39,7 @@ qint64 intValue(const Json *value)
     if (value->is_number())
         return truncated(value->get<double>());
     if (value->is_string())
-        return truncated(parsedNumber(value->get<QString>()).value_or(0));
+        return truncated(JsonMemberRead::numberInText(value->get<QString>()).value_or(0));
     return 0;
 }
 
@@ -97,19 +57,6 @@ qint64 nonNegativeIntValue(const Json *value, qint64 fallback)
     return read < 0 ? fallback : read;
 }
 
-double numberValue(const Json *value)
-{
-    if (!value)
-        return 0;
-    if (value->is_number()) {
-        const double number = value->get<double>();
-        return std::isfinite(number) ? number : 0;
-    }
-    if (value->is_string())
-        return parsedNumber(value->get<QString>()).value_or(0);
-    return 0;
-}
-
 std::optional<double> nullableNumValue(const Json *value)
 {
     if (!value)
@@ -120,35 +67,17 @@ std::optional<double> nullableNumValue(const Json *value)
         const QString read = value->get<QString>();
         if (read.isEmpty())
             return std::nullopt;
-        return parsedNumber(read);
+        return JsonMemberRead::numberInText(read);
     }
     return std::nullopt;
 }
 
-QString text(const Json *value)
-{
-    return value && value->is_string() ? value->get<QString>() : QString();
-}
-
-std::optional<QString> optionalText(const Json *value)
-{
-    QString read = text(value);
-    if (read.isEmpty())
-        return std::nullopt;
-    return read;
-}
-
 std::optional<QDateTime> dateTime(const Json *value)
 {
-    const std::optional<QString> read = optionalText(value);
+    const std::optional<QString> read = JsonMemberRead::optionalText(value);
     if (!read)
         return std::nullopt;
     return readIsoDateTime(*read);
-}
-
-bool isTrue(const Json *value)
-{
-    return value && value->is_boolean() && value->get<bool>();
 }
 
 qint64 usdToCredits(double usd)

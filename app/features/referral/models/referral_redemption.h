@@ -10,6 +10,7 @@ struct ReferralRedemption
     static ReferralRedemption fromJson(const Json &json)
     {
         using namespace ReferralRead;
+        using namespace JsonMemberRead;
         const Json redemption = mapValue(member(json, "redemption"));
         return {intValue(member(redemption, "points"))};
     }

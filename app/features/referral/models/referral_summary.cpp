@@ -2,6 +2,8 @@
 
 using namespace ReferralRead;
 
+using namespace JsonMemberRead;
+
 qint64 ReferralSummary::invitedAccountsTotal() const
 {
     return invitesPagination ? invitesPagination->total : invites.size();
