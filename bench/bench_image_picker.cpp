@@ -4,12 +4,12 @@
 // each address is decoded once). Prints each figure and the ratios.
 #include "features/image/data_url_image_cache.h"
 #include "features/image/image_service.h"
-#include "features/image/page/image_artifact_list_model.h"
-#include "features/image/page/image_gallery_picker_sheet.h"
+#include "features/image/page/choose_gallery_image.h"
 #include "features/image/page/image_surface.h"
 
 #include "core/images/image_file_cache.h"
 #include "platform/delegate_image_loader.h"
+#include "platform/media/media_pick_model.h"
 
 #include "support/session_fixture.h"
 
@@ -28,10 +28,11 @@ using namespace ImageStudio;
 
 namespace {
 
-QList<ImageArtifact> synthetic(int count)
+// The picker's entries for count gallery images, as the studio makes them.
+QList<MediaPickItem> synthetic(int count)
 {
-    QList<ImageArtifact> artifacts;
-    artifacts.reserve(count);
+    QList<MediaPickItem> items;
+    items.reserve(count);
     for (int i = 0; i < count; ++i) {
         ImageArtifact artifact;
         artifact.storageKey = u"gallery/%1.png"_s.arg(i);
@@ -40,9 +41,12 @@ QList<ImageArtifact> synthetic(int count)
         // A closed port: the loads fail, which the counts do not mind.
         artifact.url = u"http://127.0.0.1:9/img/%1.png"_s.arg(i);
         artifact.thumbnailUrl = u"http://127.0.0.1:9/thumb/%1.png"_s.arg(i);
-        artifacts.append(artifact);
+        items.append({.key = artifact.storageKey,
+                      .thumbnailUrl = *artifact.thumbnailUrl,
+                      .label = artifact.name,
+                      .value = QVariant::fromValue(artifact)});
     }
-    return artifacts;
+    return items;
 }
 
 double msSince(const QElapsedTimer &timer)
@@ -59,14 +63,14 @@ struct PickerFigures
 
 PickerFigures measurePicker(ImageService &images, int count)
 {
-    const QList<ImageArtifact> artifacts = synthetic(count);
-    ImageGalleryPickerSheet sheet(images, {}, std::nullopt, false);
+    const QList<MediaPickItem> items = synthetic(count);
+    MediaPickSheet sheet(galleryPickerInputs(images, {}, std::nullopt, false));
     sheet.resize(760, 620);
     sheet.show();
     QApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
-    sheet.model()->setArtifacts(artifacts);
+    sheet.model()->setItems(items);
     // The view lays out its first batch on the next turn of the event loop.
     QApplication::processEvents();
     sheet.grid()->viewport()->grab();

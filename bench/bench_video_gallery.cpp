@@ -2,12 +2,12 @@
 // first and the last append, which an index by storage key keeps level), one scroll step of
 // its grid at 24 and at 4,800 images, and how many thumbnails a paint asks for against the
 // tiles it shows. Prints each figure and the ratios.
-#include "features/video/page/video_gallery_model.h"
-#include "features/video/page/video_image_gallery_sheet.h"
+#include "features/video/page/choose_library_image.h"
 #include "features/video/video_service.h"
 
 #include "core/images/image_file_cache.h"
 #include "platform/delegate_image_loader.h"
+#include "platform/media/media_pick_model.h"
 
 #include "support/session_fixture.h"
 
@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -46,6 +45,20 @@ QList<VideoArtifact> page(int number)
     return items;
 }
 
+// The sheet's entries for a page of library images.
+QList<MediaPickItem> items(const QList<VideoArtifact> &images)
+{
+    QList<MediaPickItem> made;
+    made.reserve(images.size());
+    for (const VideoArtifact &artifact : images) {
+        made.append({.key = artifact.storageKey,
+                     .thumbnailUrl = artifact.url,
+                     .label = artifact.name,
+                     .value = QVariant::fromValue(artifact)});
+    }
+    return made;
+}
+
 double msSince(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e6;
@@ -56,10 +69,10 @@ double appendCost(int before)
 {
     QList<double> runs;
     for (int round = 0; round < 7; ++round) {
-        VideoGalleryModel model;
+        MediaPickModel model;
         for (int i = 0; i < before; ++i)
-            model.merge(page(i));
-        const QList<VideoArtifact> next = page(before);
+            model.merge(items(page(i)));
+        const QList<MediaPickItem> next = items(page(before));
         QElapsedTimer timer;
         timer.start();
         model.merge(next);
@@ -81,7 +94,7 @@ ScrollFigures scrollStep(VideoService &videos, ImageFileCache &cache, int pages)
     QList<VideoArtifact> images;
     for (int i = 0; i < pages; ++i)
         images.append(page(i));
-    VideoImageGallerySheet sheet(videos, &cache, images, std::nullopt, false);
+    MediaPickSheet sheet(libraryImageInputs(videos, &cache, images, std::nullopt, false));
     sheet.resize(720, 600);
     sheet.show();
     QApplication::processEvents();

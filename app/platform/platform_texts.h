@@ -38,6 +38,10 @@ public:
     QString chooseImageTitle() const;
     QString imageFilesFilterName() const;
 
+    // Media picker
+    QString mediaGalleryTitle() const;
+    QString loadMoreLabel() const;
+
     QString videoCannotBePlayed() const;
     // Pull to refresh
     QString refreshActionLabel() const;

@@ -13,13 +13,13 @@ ImageArtifact ImageArtifact::fromJson(const Json &json)
     artifact.url = ImageJson::text(ImageJson::find(json, "url"));
     artifact.sourceType = ImageJson::text(ImageJson::find(json, "source_type"));
     artifact.canDelete = ImageJson::isTrue(ImageJson::find(json, "can_delete"));
-    artifact.thumbnailUrl = ImageJson::nullableString(ImageJson::find(json, "thumbnail_url"));
-    artifact.downloadUrl = ImageJson::nullableString(ImageJson::find(json, "download_url"));
+    artifact.thumbnailUrl = ImageJson::optionalText(ImageJson::find(json, "thumbnail_url"));
+    artifact.downloadUrl = ImageJson::optionalText(ImageJson::find(json, "download_url"));
     // An empty "model_label" is present: it hides "model".
     artifact.modelLabel =
-        ImageJson::nullableString(ImageJson::firstPresent(json, "model_label", "model"));
-    artifact.scenario = ImageJson::nullableString(ImageJson::find(json, "scenario"));
-    artifact.templateStatus = ImageJson::nullableString(ImageJson::find(json, "template_status"));
+        ImageJson::optionalText(ImageJson::firstPresent(json, "model_label", "model"));
+    artifact.scenario = ImageJson::optionalText(ImageJson::find(json, "scenario"));
+    artifact.templateStatus = ImageJson::optionalText(ImageJson::find(json, "template_status"));
     if (const Json *stored = ImageJson::find(json, "generation_template");
         stored && stored->is_object())
         artifact.generationTemplate = ImageGenerationTemplate::fromJson(*stored);

@@ -16,7 +16,7 @@ ImageArtifactPage ImageArtifactPage::fromJson(const Json &json)
             page.items.append(std::move(artifact));
     }
     page.hasMore = ImageJson::isTrue(ImageJson::find(json, "hasMore"));
-    page.nextCursor = ImageJson::nullableString(ImageJson::find(json, "nextCursor"));
+    page.nextCursor = ImageJson::optionalText(ImageJson::find(json, "nextCursor"));
     return page;
 }
 

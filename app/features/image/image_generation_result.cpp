@@ -9,15 +9,15 @@ namespace ImageStudio {
 ImageGenerationResult ImageGenerationResult::fromJson(const Json &json)
 {
     ImageGenerationResult result;
-    if (const std::optional<QString> url = ImageJson::nullableString(ImageJson::find(json, "url")))
+    if (const std::optional<QString> url = ImageJson::optionalText(ImageJson::find(json, "url")))
         result.url = *url;
     else if (const std::optional<QString> inline_ =
-                 ImageJson::nullableString(ImageJson::find(json, "b64_json")))
+                 ImageJson::optionalText(ImageJson::find(json, "b64_json")))
         result.url = u"data:image/png;base64,"_s + *inline_;
     result.thumbnailUrl =
-        ImageJson::nullableString(ImageJson::firstPresent(json, "thumbnailUrl", "thumbnail_url"));
+        ImageJson::optionalText(ImageJson::firstPresent(json, "thumbnailUrl", "thumbnail_url"));
     result.storageKey =
-        ImageJson::nullableString(ImageJson::firstPresent(json, "storageKey", "storage_key"));
+        ImageJson::optionalText(ImageJson::firstPresent(json, "storageKey", "storage_key"));
     return result;
 }
 

@@ -18,8 +18,8 @@ ImageGenerationStatus ImageGenerationStatus::fromJson(const Json &json)
         if (!result.url.isEmpty())
             status.results.append(std::move(result));
     }
-    status.error = ImageJson::nullableString(ImageJson::find(json, "error"));
-    status.errorCode = ImageJson::nullableString(ImageJson::find(json, "error_code"));
+    status.error = ImageJson::optionalText(ImageJson::find(json, "error"));
+    status.errorCode = ImageJson::optionalText(ImageJson::find(json, "error_code"));
     return status;
 }
 

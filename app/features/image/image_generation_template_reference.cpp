@@ -7,7 +7,7 @@ namespace ImageStudio {
 ImageGenerationTemplateReference ImageGenerationTemplateReference::fromJson(const Json &json)
 {
     return {ImageJson::text(ImageJson::find(json, "storage_key")),
-            ImageJson::nullableString(ImageJson::find(json, "role"))};
+            ImageJson::optionalText(ImageJson::find(json, "role"))};
 }
 
 } // namespace ImageStudio

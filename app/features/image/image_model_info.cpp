@@ -25,7 +25,7 @@ ImageModelInfo ImageModelInfo::fromJson(const Json &json)
 {
     ImageModelInfo model;
     model.id = ImageJson::text(ImageJson::find(json, "id"));
-    model.label = ImageJson::nullableString(ImageJson::find(json, "label")).value_or(model.id);
+    model.label = ImageJson::optionalText(ImageJson::find(json, "label")).value_or(model.id);
     for (const Json &entry : ImageJson::mapList(ImageJson::find(json, "parameters"))) {
         ImageParameter parameter = ImageParameter::fromJson(entry);
         if (!parameter.name.isEmpty())

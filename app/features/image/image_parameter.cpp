@@ -13,7 +13,7 @@ ImageParameter ImageParameter::fromJson(const Json &json)
     ImageParameter parameter;
     parameter.name = ImageJson::text(ImageJson::find(json, "name"));
     parameter.type = ImageJson::text(ImageJson::find(json, "type"));
-    parameter.label = ImageJson::nullableString(ImageJson::find(json, "label"));
+    parameter.label = ImageJson::optionalText(ImageJson::find(json, "label"));
     // Kept as it came, null included: "default": null is a default of none.
     if (const Json *value = ImageJson::find(json, "default"); value && !value->is_null())
         parameter.defaultValue = *value;

@@ -5,7 +5,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"
 #include "core/api/encode_path_segment.h"
-#include "core/http/multipart_form.h"
+#include "core/api/media_storage.h"
 #include "core/images/image_file_cache.h"
 #include "core/reporting/content_report_target.h"
 
@@ -19,7 +19,7 @@ const QString kMedia = u"/api/media"_s;
 // Reads the answer's non-empty text "id", or fails with message and the answer as payload.
 QString requiredId(const Json &answer, const QString &message)
 {
-    const std::optional<QString> id = ImageJson::nullableString(ImageJson::find(answer, "id"));
+    const std::optional<QString> id = ImageJson::optionalText(ImageJson::find(answer, "id"));
     if (!id)
         throw ApiRequestException(message, std::nullopt, answer);
     return *id;
@@ -32,7 +32,7 @@ QString formEncoded(const QString &value)
 }
 
 // A part's media type: "type/subtype" and its parameters as given; anything else is sent as
-// plain bytes.
+// plain bytes. The video studio refuses such a type instead.
 QString partContentType(const QString &mimeType)
 {
     const QString trimmed = mimeType.trimmed();
@@ -101,20 +101,12 @@ QCoro::Task<ImageGenerationStatus> ImageService::loadGeneration(QString id)
 QCoro::Task<UploadedReferenceImage>
 ImageService::uploadReference(QByteArray bytes, QString mimeType, QString name)
 {
-    const QString path = kMedia + u"/uploads"_s;
-    MultipartForm form;
-    form.addFile({.field = u"file"_s,
-                  .fileName = name,
-                  .contentType = partContentType(mimeType),
-                  .bytes = std::move(bytes),
-                  .filePath = {}});
-    ApiCallOptions options;
-    options.data = std::move(form);
-    QCoro::Task<HttpResponse> request = m_apiClient.post(path, std::move(options));
-    const HttpResponse response = co_await std::move(request);
-    UploadedReferenceImage uploaded = UploadedReferenceImage::fromJson(response.json());
+    QCoro::Task<Json> upload =
+        MediaStorage::upload(m_apiClient, std::move(bytes), partContentType(mimeType), name);
+    const Json answer = co_await std::move(upload);
+    UploadedReferenceImage uploaded = UploadedReferenceImage::fromJson(answer);
     if (uploaded.storageKey.isEmpty())
-        throw ApiRequestException(u"Image upload failed"_s, std::nullopt, response.json());
+        throw ApiRequestException(u"Image upload failed"_s, std::nullopt, answer);
     co_return uploaded;
 }
 
@@ -147,25 +139,9 @@ QCoro::Task<MaterialAnalysisStatus> ImageService::loadMaterialAnalysis(QString i
 
 QCoro::Task<QMap<QString, QString>> ImageService::loadStorageUrls(QStringList keys)
 {
-    QMap<QString, QString> urls;
-    if (keys.isEmpty())
-        co_return urls;
-    const QString path = kMedia + u"/storage-urls"_s;
-    Json list = Json::array();
-    for (const QString &key : keys)
-        list.push_back(key);
-    ApiCallOptions options;
-    options.data = Json{{"keys", std::move(list)}};
-    QCoro::Task<HttpResponse> request = m_apiClient.post(path, std::move(options));
-    const HttpResponse response = co_await std::move(request);
-    const Json *answer = ImageJson::find(response.json(), "urls");
-    if (answer == nullptr || !answer->is_object())
-        co_return urls;
-    for (const auto &[key, value] : answer->items()) {
-        if (value.is_string())
-            urls.insert(utf8Text(key), utf8Text(value.get_ref<const std::string &>()));
-    }
-    co_return urls;
+    QCoro::Task<QMap<QString, QString>> lookup =
+        MediaStorage::storageUrls(m_apiClient, std::move(keys), MediaStorage::UrlValues::textsOnly);
+    co_return co_await std::move(lookup);
 }
 
 QCoro::Task<> ImageService::deleteArtifact(QString storageKey)

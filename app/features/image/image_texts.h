@@ -30,8 +30,6 @@ public:
     QString closePreviewLabel() const;
     QString chooseImageFileMessage() const;
     QString imageTooLargeMessage() const;
-    QString mediaGalleryTitle() const;
-    QString loadMoreLabel() const;
     QString closeLabel() const;
     QString customColorLabel() const;
     QString saveLabel() const;

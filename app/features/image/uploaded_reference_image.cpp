@@ -11,7 +11,7 @@ UploadedReferenceImage UploadedReferenceImage::fromJson(const Json &json)
     image.mimeType = ImageJson::text(ImageJson::firstPresent(json, "mimeType", "mime_type"));
     image.name = ImageJson::text(ImageJson::find(json, "name"));
     image.size = ImageJson::intValue(ImageJson::firstPresent(json, "size", "bytes"));
-    image.url = ImageJson::nullableString(ImageJson::find(json, "url"));
+    image.url = ImageJson::optionalText(ImageJson::find(json, "url"));
     return image;
 }
 

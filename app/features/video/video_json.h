@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/json_value_read.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,28 +19,16 @@ namespace VideoStudio {
 namespace VideoJson {
 
 // The value under key, or nullptr when json is not an object or lacks it (null is a value).
-const Json *find(const Json &json, std::string_view key);
+using JsonRead::find;
 // The value under first unless it is absent or null, else the value under second (or nullptr).
+// Unlike the image studio's, a null under second is given as it is.
 const Json *firstPresent(const Json &json, std::string_view first, std::string_view second);
 
-// A text as it is; none as the empty text; any other value as its JSON text.
-QString textForm(const Json *value);
-// The text when it is a text (empty included), otherwise empty.
-QString text(const Json *value);
-// The text when it is a non-empty text, otherwise none.
-std::optional<QString> optionalText(const Json *value);
-// True only for the value true.
-bool isTrue(const Json *value);
+// Texts, flags, maps, lists and numbers: read as the image studio reads them.
+using namespace JsonValueRead;
 
-// The map entries of a list, in order; an empty list for anything else.
-QList<Json> mapList(const Json *value);
 // The text form of every element of a list; an empty list for anything else.
 QStringList stringList(const Json *value);
-// A copy of a map, otherwise an empty map.
-Json mapValue(const Json *value);
-// A number unchanged, a text parsed as a finite decimal number (an integer when it has no
-// point or exponent), otherwise none.
-std::optional<Json> numberValue(const Json *value);
 // A number unchanged; any other value's text form parsed as numberValue does; else none.
 std::optional<Json> number(const Json *value);
 // number truncated toward zero, else none.
@@ -56,9 +45,6 @@ Json objectMap(const Json *value);
 QList<Json> objectMapList(const Json *value);
 // The value's text form trimmed and upper-cased when it reads "#RRGGBB", else fallback.
 QString hexColor(const Json *value, const QString &fallback);
-
-// A JSON number without its fraction (toward zero); none for a non-number or one out of range.
-std::optional<qint64> truncatedInteger(const Json &number);
 
 } // namespace VideoJson
 

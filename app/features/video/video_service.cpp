@@ -5,8 +5,8 @@
 #include "core/api/api_client.h"
 #include "core/api/api_request_exception.h"
 #include "core/api/encode_path_segment.h"
+#include "core/api/media_storage.h"
 #include "core/format_exception.h"
-#include "core/http/multipart_form.h"
 
 #include <chrono>
 
@@ -40,7 +40,7 @@ bool isToken(QStringView text)
 }
 
 // "type/subtype" and "; name=value" parameters, as a part's Content-Type; anything else
-// fails before the request is made.
+// fails before the request is made (the image studio sends it as plain bytes instead).
 QString parsedMediaType(const QString &mimeType)
 {
     const QStringList pieces = mimeType.split(u';');
@@ -156,20 +156,12 @@ VideoService::requestEffectTemplates(std::optional<QString> templateId)
 QCoro::Task<UploadedProductImage>
 VideoService::uploadProductImage(QByteArray bytes, QString mimeType, QString fileName)
 {
-    const QString path = kMedia + u"/uploads"_s;
-    MultipartForm form;
-    form.addFile({.field = u"file"_s,
-                  .fileName = fileName,
-                  .contentType = parsedMediaType(mimeType),
-                  .bytes = std::move(bytes),
-                  .filePath = {}});
-    ApiCallOptions options;
-    options.data = std::move(form);
-    QCoro::Task<HttpResponse> request = m_apiClient.post(path, std::move(options));
-    const HttpResponse response = co_await std::move(request);
-    UploadedProductImage uploaded = UploadedProductImage::fromJson(response.json());
+    QCoro::Task<Json> upload =
+        MediaStorage::upload(m_apiClient, std::move(bytes), parsedMediaType(mimeType), fileName);
+    const Json answer = co_await std::move(upload);
+    UploadedProductImage uploaded = UploadedProductImage::fromJson(answer);
     if (uploaded.key.isEmpty())
-        throw ApiRequestException(u"Image upload failed"_s, std::nullopt, response.json());
+        throw ApiRequestException(u"Image upload failed"_s, std::nullopt, answer);
     co_return uploaded;
 }
 
@@ -337,23 +329,10 @@ VideoService::applyAdvertisingLayer(Json directorPlan,
 
 QCoro::Task<QMap<QString, QString>> VideoService::resolveStorageUrls(QStringList keys)
 {
-    QMap<QString, QString> urls;
-    if (keys.isEmpty())
-        co_return urls;
-    const QString path = kMedia + u"/storage-urls"_s;
-    ApiCallOptions options;
-    options.data = Json{{"keys", textArray(keys)}};
-    QCoro::Task<HttpResponse> request = m_apiClient.post(path, std::move(options));
-    const HttpResponse response = co_await std::move(request);
-    const Json *answer = VideoJson::find(response.json(), "urls");
-    if (answer == nullptr || !answer->is_object())
-        co_return urls;
-    for (const auto &[key, value] : answer->items()) {
-        // A key the store does not know may come back as null: no URL, not the text "null".
-        if (!value.is_null())
-            urls.insert(utf8Text(key), VideoJson::textForm(&value));
-    }
-    co_return urls;
+    // Unlike the image studio, a value that is not a text still names its address.
+    QCoro::Task<QMap<QString, QString>> resolving = MediaStorage::storageUrls(
+        m_apiClient, std::move(keys), MediaStorage::UrlValues::allButNull);
+    co_return co_await std::move(resolving);
 }
 
 QCoro::Task<QString>

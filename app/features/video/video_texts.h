@@ -37,7 +37,6 @@ public:
     QString imageTooLargeMessage() const;
     QString uploadFailedMessage() const;
     QString mediaGalleryTitle() const;
-    QString loadMoreLabel() const;
     QString fallbackBriefNote() const;
     QString analyzingProductLabel() const;
     QString colorPaletteLabel() const;

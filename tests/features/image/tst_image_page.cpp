@@ -14,11 +14,13 @@
 #include "core/theme/theme_scope.h"
 #include "platform/desktop/desktop_section_tab.h"
 #include "platform/desktop/modal_select_field.h"
+#include "platform/media/media_pick_sheet.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void readOnlyMemberCannotGenerate();
     void selectedModelOutsideTheCompatibleList();
     void viewAllOpensTheHistory();
+    void galleryPickerAddsTheChosenReference();
     void screenshots_data();
     void screenshots();
 };
@@ -66,6 +69,28 @@ void TestImagePage::viewAllOpensTheHistory()
     QTRY_VERIFY(history->findChild<QLabel *>(u"image-creation-gallery-empty"_s)->isVisible());
     QCOMPARE(history->findChild<QLabel *>(u"image-creation-gallery-empty"_s)->text(),
              u"No images yet."_s);
+}
+
+void TestImagePage::galleryPickerAddsTheChosenReference()
+{
+    PageHarness harness;
+    harness.waitLoaded();
+    auto *gallery = harness.find<QPushButton>(u"image-creation-choose-gallery-reference"_s);
+    QTRY_VERIFY(gallery->isVisible() && gallery->isEnabled());
+    QTest::mouseClick(gallery, Qt::LeftButton);
+    MediaPickSheet *sheet = nullptr;
+    QTRY_VERIFY((sheet = harness.window.findChild<MediaPickSheet *>(u"image-gallery-picker"_s)));
+    QVERIFY(sheet->height() <= int(harness.window.height() * 0.82) + 1);
+    // The gallery's next page is the sheet's to load.
+    QCOMPARE(sheet->cursor(), u"c2"_s);
+    QVERIFY(!sheet->loadMoreButton()->isHidden());
+    QListView *grid = sheet->grid();
+    const QModelIndex second = grid->model()->index(1, 0);
+    QTRY_VERIFY(grid->visualRect(second).isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
+    QTRY_COMPARE(harness.page->state().references().size(), 1);
+    QCOMPARE(harness.page->state().references().first().storageKey, u"gallery/b.png"_s);
+    QTRY_COMPARE(harness.navigator->depth(), 1);
 }
 
 void TestImagePage::signedOutShowsTheLogin()

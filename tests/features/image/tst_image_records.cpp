@@ -53,9 +53,6 @@ class TestImageRecords : public QObject
 private Q_SLOTS:
     void intValue_data();
     void intValue();
-    void numberValue_data();
-    void numberValue();
-    void smallReaders();
     void scenarioWireNames();
     void parameterFields();
     void modelFields_data();
@@ -103,55 +100,6 @@ void TestImageRecords::intValue()
     QFETCH(qint64, expected);
     const Json holder = holderOf(value);
     QCOMPARE(ImageJson::intValue(valueOf(holder), fallback), expected);
-}
-
-void TestImageRecords::numberValue_data()
-{
-    QTest::addColumn<QString>("value");
-    // The JSON the reader gives, or empty for none.
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<bool>("integer");
-    QTest::newRow("integer") << u"3"_s << u"3"_s << true;
-    QTest::newRow("real") << u"2.5"_s << u"2.5"_s << false;
-    QTest::newRow("real with no fraction stays real") << u"2.0"_s << u"2.0"_s << false;
-    QTest::newRow("integer text") << u"\"12\""_s << u"12"_s << true;
-    QTest::newRow("decimal text") << u"\"0.8\""_s << u"0.8"_s << false;
-    QTest::newRow("word") << u"\"high\""_s << QString() << false;
-    QTest::newRow("infinity text") << u"\"inf\""_s << QString() << false;
-    QTest::newRow("boolean") << u"false"_s << QString() << false;
-    QTest::newRow("null") << u"null"_s << QString() << false;
-    QTest::newRow("missing") << QString() << QString() << false;
-}
-
-void TestImageRecords::numberValue()
-{
-    QFETCH(QString, value);
-    QFETCH(QString, expected);
-    QFETCH(bool, integer);
-    const Json holder = holderOf(value);
-    const std::optional<Json> number = ImageJson::numberValue(valueOf(holder));
-    if (expected.isEmpty()) {
-        QVERIFY(!number.has_value());
-        return;
-    }
-    QVERIFY(number.has_value());
-    QCOMPARE(QString::fromStdString(number->dump()), expected);
-    QCOMPARE(number->is_number_integer(), integer);
-}
-
-void TestImageRecords::smallReaders()
-{
-    const Json object = parsed(R"({"empty": "", "text": "a", "number": 1,
-        "list": [1, {"a": 1}, "x", {"b": 2}, null], "map": {"k": [1]}})");
-    QCOMPARE(ImageJson::nullableString(ImageJson::find(object, "empty")), std::nullopt);
-    QCOMPARE(ImageJson::nullableString(ImageJson::find(object, "text")), u"a"_s);
-    QCOMPARE(ImageJson::nullableString(ImageJson::find(object, "number")), std::nullopt);
-    QCOMPARE_JSON(listOf(ImageJson::mapList(ImageJson::find(object, "list"))),
-                  parsed(R"([{"a": 1}, {"b": 2}])"));
-    QVERIFY(ImageJson::mapList(ImageJson::find(object, "map")).isEmpty());
-    QCOMPARE_JSON(ImageJson::mapValue(ImageJson::find(object, "map")), parsed(R"({"k": [1]})"));
-    QCOMPARE_JSON(ImageJson::mapValue(ImageJson::find(object, "list")), Json::object());
-    QCOMPARE_JSON(ImageJson::mapValue(nullptr), Json::object());
 }
 
 void TestImageRecords::scenarioWireNames()

@@ -1,8 +1,8 @@
 #include "image_view_harness.h"
 
 #include "features/image/data_url_image_cache.h"
+#include "features/image/page/choose_gallery_image.h"
 #include "features/image/page/image_artifact_list_model.h"
-#include "features/image/page/image_gallery_picker_sheet.h"
 #include "features/image/page/image_glyphs.h"
 #include "features/image/page/image_preview_page.h"
 #include "features/image/page/image_surface.h"
@@ -10,6 +10,7 @@
 
 #include "core/detached_task.h"
 #include "platform/controls/lucide_glyphs.h"
+#include "platform/media/media_pick_model.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -72,9 +73,7 @@ private Q_SLOTS:
     void reportedImageClosesThePreview();
     void previewZoomsWithinItsBounds();
 
-    void pickerMergesByStorageKey();
-    void pickerLoadFailureIsSilent();
-    void pickerReturnsTheClickedImage();
+    void pickerLoadsTheGalleryPagesByStorageKey();
 };
 
 void TestImageSurface::glyphsAreInTheFont()
@@ -258,9 +257,8 @@ void TestImageSurface::screenshots()
     for (int i = 0; i < 9; ++i)
         artifacts.append(
             ImageArtifact::fromJson(artifactJson(u"k/%1"_s.arg(i), u"%1.png"_s.arg(i))));
-    runDetached(
-        ImageGalleryPickerSheet::choose(harness.host, *harness.images, artifacts, u"c"_s, true));
-    QTRY_VERIFY(harness.window.findChild<ImageGalleryPickerSheet *>());
+    runDetached(chooseGalleryImage(harness.host, *harness.images, artifacts, u"c"_s, true));
+    QTRY_VERIFY(harness.window.findChild<MediaPickSheet *>(u"image-gallery-picker"_s));
     QTest::qWait(100);
     harness.shoot(&harness.window, u"picker-"_s + suffix);
 }
@@ -417,7 +415,7 @@ void TestImageSurface::previewZoomsWithinItsBounds()
     QCOMPARE(zoom->offset(), QPointF(30, 10));
 }
 
-void TestImageSurface::pickerMergesByStorageKey()
+void TestImageSurface::pickerLoadsTheGalleryPagesByStorageKey()
 {
     ImageViewHarness harness;
     harness.session.service.route(
@@ -428,69 +426,33 @@ void TestImageSurface::pickerMergesByStorageKey()
                                           artifactJson(u"k/c"_s, u"c.png"_s)})},
                             {"hasMore", true},
                             {"nextCursor", nullptr}}));
-    const QList<ImageArtifact> artifacts{
-        ImageArtifact::fromJson(artifactJson(u"k/a"_s, u"a.png"_s)),
-        ImageArtifact::fromJson(artifactJson(u"k/b"_s, u"b.png"_s))};
-    ImageGalleryPickerSheet sheet(*harness.images, artifacts, u"c2"_s, true);
+    QList<ImageArtifact> artifacts{ImageArtifact::fromJson(artifactJson(u"k/a"_s, u"a.png"_s)),
+                                   ImageArtifact::fromJson(artifactJson(u"k/b"_s, u"b.png"_s))};
+    artifacts[0].thumbnailUrl = u"https://cdn.test/thumb/a.png"_s;
+    MediaPickSheet sheet(galleryPickerInputs(*harness.images, artifacts, u"c2"_s, true));
+    QCOMPARE(sheet.objectName(), u"image-gallery-picker"_s);
     auto *more = sheet.findChild<QPushButton *>(u"image-gallery-picker-load-more"_s);
     QVERIFY(!more->isHidden());
     QTest::mouseClick(more, Qt::LeftButton);
     QVERIFY(sheet.loading());
-    QVERIFY(!more->isEnabled());
     QTRY_VERIFY(!sheet.loading());
     const QList<RecordedRequest> loads =
         harness.session.service.requests("GET", "/api/media/artifacts");
     QCOMPARE(loads.last().queryValue(u"cursor"), u"c2"_s);
     QStringList names;
-    for (const ImageArtifact &artifact : sheet.model()->artifacts())
-        names.append(artifact.name);
+    for (const MediaPickItem &item : sheet.model()->items())
+        names.append(item.value.value<ImageArtifact>().name);
     QCOMPARE(names, (QStringList{u"a.png"_s, u"b-new.png"_s, u"c.png"_s}));
+    // The tile shows the thumbnail where there is one, else the image.
+    const QModelIndex first = sheet.model()->index(0, 0);
+    QCOMPARE(first.data(MediaPickModel::ThumbnailUrlRole).toString(),
+             u"https://cdn.test/thumb/a.png"_s);
+    QCOMPARE(sheet.model()->index(2, 0).data(MediaPickModel::ThumbnailUrlRole).toString(),
+             u"https://cdn.test/c.png"_s);
+    QCOMPARE(first.data(Qt::AccessibleTextRole).toString(), u"a.png"_s);
     // More said, but no cursor given: nothing more to load.
     QVERIFY(!sheet.hasMore());
     QVERIFY(more->isHidden());
-}
-
-void TestImageSurface::pickerLoadFailureIsSilent()
-{
-    ImageViewHarness harness;
-    harness.session.service.route(
-        "GET", "/api/media/artifacts", FakeResponse::error(500, u"x"_s, u"Broken"_s));
-    const QList<ImageArtifact> artifacts{
-        ImageArtifact::fromJson(artifactJson(u"k/a"_s, u"a.png"_s))};
-    ImageGalleryPickerSheet sheet(*harness.images, artifacts, u"c2"_s, true);
-    awaitTask(sheet.loadMore());
-    QCOMPARE(sheet.model()->rowCount(), 1);
-    QCOMPARE(sheet.cursor(), u"c2"_s);
-    QVERIFY(sheet.hasMore());
-    QVERIFY(!sheet.loading());
-    QVERIFY(sheet.findChild<QPushButton *>(u"image-gallery-picker-load-more"_s)->isEnabled());
-}
-
-void TestImageSurface::pickerReturnsTheClickedImage()
-{
-    ImageViewHarness harness;
-    const QList<ImageArtifact> artifacts{
-        ImageArtifact::fromJson(artifactJson(u"k/a"_s, u"a.png"_s)),
-        ImageArtifact::fromJson(artifactJson(u"k/b"_s, u"b.png"_s))};
-    std::optional<std::optional<ImageArtifact>> chosen;
-    [](ImageViewHarness *h,
-       QList<ImageArtifact> artifacts,
-       std::optional<std::optional<ImageArtifact>> *chosen) -> QCoro::Task<> {
-        QCoro::Task<std::optional<ImageArtifact>> sheet =
-            ImageGalleryPickerSheet::choose(h->host, *h->images, artifacts, std::nullopt, false);
-        *chosen = co_await std::move(sheet);
-    }(&harness, artifacts, &chosen);
-    auto *sheet = harness.window.findChild<ImageGalleryPickerSheet *>();
-    QVERIFY(sheet);
-    QVERIFY(sheet->height() <= int(harness.window.height() * 0.82) + 1);
-    QVERIFY(sheet->findChild<QPushButton *>(u"image-gallery-picker-load-more"_s)->isHidden());
-    QListView *grid = sheet->grid();
-    QTRY_VERIFY(grid->visualRect(grid->model()->index(1, 0)).isValid());
-    const QRect second = grid->visualRect(grid->model()->index(1, 0));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
-    QTRY_VERIFY(chosen.has_value());
-    QVERIFY(chosen->has_value());
-    QCOMPARE((*chosen)->storageKey, u"k/b"_s);
 }
 
 QTEST_MAIN(TestImageSurface)

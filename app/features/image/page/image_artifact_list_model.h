@@ -11,9 +11,9 @@
 
 Q_DECLARE_METATYPE(ImageStudio::ImageArtifact)
 
-// The studio's gallery images for list views: the picker sheet and the history. Each entry's
-// lower-cased search text is made once, the first time a search asks for it, and kept until
-// the entry changes or the scenario titles do.
+// The studio's gallery images for the history's list views. Each entry's lower-cased search
+// text is made once, the first time a search asks for it, and kept until the entry changes or
+// the scenario titles do.
 class ImageArtifactListModel : public QAbstractListModel
 {
     Q_OBJECT

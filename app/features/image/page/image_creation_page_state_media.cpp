@@ -3,7 +3,7 @@
 #include "features/image/page/image_creation_page_state.h"
 
 #include "features/image/image_service.h"
-#include "features/image/page/image_gallery_picker_sheet.h"
+#include "features/image/page/choose_gallery_image.h"
 #include "features/image/page/image_report_dialog.h"
 #include "features/image/studio_image_names.h"
 
@@ -264,7 +264,7 @@ QCoro::Task<> ImageCreationPageState::chooseGalleryReference(bool stylingModel)
             if (!context)
                 co_return std::nullopt;
             QCoro::Task<std::optional<ImageArtifact>> sheet =
-                ImageGalleryPickerSheet::choose(context, *images, artifacts, cursor, hasMore);
+                chooseGalleryImage(context, *images, artifacts, cursor, hasMore);
             co_return co_await std::move(sheet);
         };
     }

@@ -1,12 +1,12 @@
 #include "features/video/page/video_creation_page.h"
 
+#include "features/video/page/choose_library_image.h"
 #include "features/video/page/video_brief_card.h"
 #include "features/video/page/video_creative_fields_card.h"
 #include "features/video/page/video_effect_templates_panel.h"
 #include "features/video/page/video_glyphs.h"
 #include "features/video/page/video_history_sheet.h"
 #include "features/video/page/video_image_artifact_page.h"
-#include "features/video/page/video_image_gallery_sheet.h"
 #include "features/video/page/video_keyframe_card.h"
 #include "features/video/page/video_message_card.h"
 #include "features/video/page/video_panel_resize_handle.h"
@@ -367,11 +367,11 @@ QCoro::Task<> VideoCreationPage::chooseGalleryImage()
         co_return;
     const QPointer<VideoCreationPage> self(this);
     QCoro::Task<std::optional<VideoArtifact>> choosing =
-        VideoImageGallerySheet::choose(this,
-                                       m_state->videoService(),
-                                       m_state->galleryImages(),
-                                       m_state->galleryCursor(),
-                                       m_state->galleryHasMore());
+        chooseLibraryImage(this,
+                           m_state->videoService(),
+                           m_state->galleryImages(),
+                           m_state->galleryCursor(),
+                           m_state->galleryHasMore());
     const std::optional<VideoArtifact> chosen = co_await std::move(choosing);
     if (!self || !chosen)
         co_return;

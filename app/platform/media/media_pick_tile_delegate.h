@@ -1,24 +1,23 @@
 #pragma once
 
+#include "platform/media/media_pick_style.h"
+
 #include <QPointer>
 #include <QStyledItemDelegate>
 
 class DelegateImageLoader;
 
-// The square tiles of the gallery sheet: the picture covering a tile with rounded corners,
-// asked of the loader only when the tile is painted; a grey box with an icon while there is
-// none or it failed.
-class VideoGalleryTileDelegate : public QStyledItemDelegate
+// The square tiles of a media picker: the thumbnail, asked of the loader only when the tile is
+// painted, covering a tile with rounded corners; the style's placeholder while there is none
+// or it failed.
+class MediaPickTileDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    static constexpr qreal kRadius = 12;
-    static constexpr int kGap = 10;
+    explicit MediaPickTileDelegate(MediaPickStyle style, QObject *parent = nullptr);
 
-    explicit VideoGalleryTileDelegate(QObject *parent = nullptr);
-
-    // Not owned.
+    // Not owned; null paints every tile as the placeholder.
     void setImageLoader(DelegateImageLoader *loader) { m_loader = loader; }
     void setTileSize(int side) { m_side = side; }
     int tileSize() const { return m_side; }
@@ -29,6 +28,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    MediaPickStyle m_style;
     QPointer<DelegateImageLoader> m_loader;
     int m_side = 160;
 };

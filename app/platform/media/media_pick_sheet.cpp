@@ -1,15 +1,6 @@
-#include "features/video/page/video_image_gallery_sheet.h"
-
-#include "features/video/page/video_gallery_model.h"
-#include "features/video/page/video_gallery_tile_delegate.h"
-#include "features/video/page/video_glyphs.h"
-#include "features/video/playback/video_report_targets.h"
-#include "features/video/video_service.h"
-#include "features/video/video_texts.h"
+#include "platform/media/media_pick_sheet.h"
 
 #include "core/detached_task.h"
-#include "core/images/image_cache_scope.h"
-#include "core/images/image_file_cache.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
@@ -18,7 +9,10 @@
 #include "platform/delegate_image_loader.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_modal_sheet.h"
+#include "platform/media/media_pick_model.h"
+#include "platform/media/media_pick_tile_delegate.h"
 #include "platform/navigation/app_navigator.h"
+#include "platform/platform_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,15 +25,17 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace VideoStudio;
 
 namespace {
 
-// The sheet's images without the ones the user reported.
-class UnreportedImages : public QSortFilterProxyModel
+// The sheet's entries without the ones its area's rule hides.
+class UnhiddenItems : public QSortFilterProxyModel
 {
 public:
-    explicit UnreportedImages(QWidget *context) : QSortFilterProxyModel(context), m_context(context)
+    using Hidden = std::function<bool(const QWidget *sheet, const MediaPickItem &item)>;
+
+    UnhiddenItems(QWidget *sheet, Hidden hidden)
+        : QSortFilterProxyModel(sheet), m_sheet(sheet), m_hidden(std::move(hidden))
     {}
 
     void refilter() { invalidateFilter(); }
@@ -48,39 +44,43 @@ protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override
     {
         const QModelIndex index = sourceModel()->index(row, 0, parent);
-        const VideoArtifact artifact =
-            index.data(VideoGalleryModel::ArtifactRole).value<VideoArtifact>();
-        return !isContentReported(m_context, videoReportTarget(artifact.result()));
+        return !m_hidden(m_sheet, index.data(MediaPickModel::ItemRole).value<MediaPickItem>());
     }
 
 private:
-    QWidget *m_context;
+    QWidget *m_sheet;
+    Hidden m_hidden;
 };
 
 } // namespace
 
-VideoImageGallerySheet::VideoImageGallerySheet(VideoService &videos,
-                                               ImageFileCache *cache,
-                                               QList<VideoArtifact> images,
-                                               std::optional<QString> cursor,
-                                               bool hasMore,
-                                               QWidget *parent)
-    : QWidget(parent), m_videos(videos), m_cursor(std::move(cursor)), m_hasMore(hasMore)
+MediaPickSheet::MediaPickSheet(Inputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_style(std::move(inputs.style))
+    , m_loadPage(std::move(inputs.loadPage))
+    , m_cursor(std::move(inputs.cursor))
+    , m_hasMore(inputs.hasMore)
 {
-    setObjectName(u"video-image-gallery"_s);
-    m_model = new VideoGalleryModel(this);
-    m_model->setArtifacts(images);
-    auto *shown = new UnreportedImages(this);
-    shown->setSourceModel(m_model);
-    m_shown = shown;
-    if (cache)
-        m_loader = new DelegateImageLoader(*cache, this);
-    m_delegate = new VideoGalleryTileDelegate(this);
+    const QString name = inputs.name;
+    setObjectName(name);
+    m_model = new MediaPickModel(this);
+    m_model->setItems(inputs.items);
+    m_shown = m_model;
+    // Without a rule the grid reads the model itself: a reset then costs the same for any count.
+    if (inputs.hidden) {
+        m_unhidden = new UnhiddenItems(this, std::move(inputs.hidden));
+        m_unhidden->setSourceModel(m_model);
+        m_shown = m_unhidden;
+    }
+    if (inputs.cache)
+        m_loader = new DelegateImageLoader(*inputs.cache, this);
+    m_delegate = new MediaPickTileDelegate(m_style, this);
     m_delegate->setImageLoader(m_loader);
 
     m_title = new QLabel(this);
+    m_title->setObjectName(name + u"-title"_s);
     m_close = new QToolButton(this);
-    m_close->setObjectName(u"video-image-gallery-close"_s);
+    m_close->setObjectName(name + u"-close"_s);
     m_close->setAutoRaise(true);
     connect(m_close, &QToolButton::clicked, this, [this] {
         if (AppNavigator *navigator = AppNavigator::of(this))
@@ -88,14 +88,15 @@ VideoImageGallerySheet::VideoImageGallerySheet(VideoService &videos,
     });
 
     m_grid = new QListView(this);
-    m_grid->setObjectName(u"video-image-gallery-grid"_s);
+    m_grid->setObjectName(name + u"-grid"_s);
     m_grid->setViewMode(QListView::IconMode);
     m_grid->setMovement(QListView::Static);
     m_grid->setResizeMode(QListView::Adjust);
     m_grid->setWrapping(true);
     m_grid->setUniformItemSizes(true);
+    // Laid out a batch at a time: the first screen of a large library shows at once.
     m_grid->setLayoutMode(QListView::Batched);
-    m_grid->setBatchSize(120);
+    m_grid->setBatchSize(kLayoutBatch);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setMouseTracking(true);
@@ -117,21 +118,28 @@ VideoImageGallerySheet::VideoImageGallerySheet(VideoService &videos,
     }
 
     m_loadMore = new QPushButton(this);
-    m_loadMore->setObjectName(u"video-image-gallery-load-more"_s);
-    m_loadMore->setProperty("variant", u"outlined"_s);
+    m_loadMore->setObjectName(name + u"-load-more"_s);
     m_loadingIndicator = new CircularProgressIndicator(this);
     m_loadingIndicator->setStrokeWidth(2);
     m_loadingIndicator->setFixedSize(16, 16);
     connect(m_loadMore, &QPushButton::clicked, this, [this] {
-        runDetached(loadMore(), u"video gallery page"_s);
+        runDetached(loadMore(), u"media picker page"_s);
     });
 
     auto *header = new QHBoxLayout;
     header->addWidget(m_title, 1);
     header->addWidget(m_close);
     auto *more = new QHBoxLayout;
-    more->addWidget(m_loadingIndicator);
-    more->addWidget(m_loadMore, 1);
+    if (m_style.moreRow == MediaPickStyle::MoreRow::outlinedFullWidth) {
+        m_loadMore->setProperty("variant", u"outlined"_s);
+        more->addWidget(m_loadingIndicator);
+        more->addWidget(m_loadMore, 1);
+    } else {
+        more->addStretch(1);
+        more->addWidget(m_loadingIndicator);
+        more->addWidget(m_loadMore);
+        more->addStretch(1);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
@@ -141,55 +149,56 @@ VideoImageGallerySheet::VideoImageGallerySheet(VideoService &videos,
     refreshTexts();
 }
 
-VideoImageGallerySheet::~VideoImageGallerySheet() = default;
+MediaPickSheet::~MediaPickSheet() = default;
 
-QCoro::Task<std::optional<VideoArtifact>>
-VideoImageGallerySheet::choose(QWidget *context,
-                               VideoService &videos,
-                               QList<VideoArtifact> images,
-                               std::optional<QString> cursor,
-                               bool hasMore)
+QCoro::Task<std::optional<MediaPickItem>> MediaPickSheet::choose(QWidget *context, Inputs inputs)
 {
-    auto *sheet = new VideoImageGallerySheet(
-        videos, ImageCacheScope::of(context), std::move(images), std::move(cursor), hasMore);
+    const qreal share = inputs.style.heightShare;
+    const int maxWidth = inputs.style.maxWidth;
+    auto *sheet = new MediaPickSheet(std::move(inputs));
     const QWidget *window = context ? context->window() : nullptr;
     const int available = window ? window->height() : AppModalSheet::kMaxHeight;
-    // The sheet's share of the window, inside the modal's cap (its "Close" row too).
+    // The sheet's share of the window, inside the modal's own cap (its "Close" row too).
     const int height =
-        std::min(int(std::lround(available * kHeightShare)), AppModalSheet::kMaxHeight - 72);
+        std::min(int(std::lround(available * share)), AppModalSheet::kMaxHeight - 72);
     sheet->setFixedHeight(std::max(height, 200));
     AppModalOptions options;
-    options.desktopConstraints = AppBoxConstraints{.minWidth = 360, .maxWidth = 720};
-    QCoro::Task<std::optional<VideoArtifact>> shown =
-        showAppModal<VideoArtifact>(context, sheet, std::move(options));
+    options.desktopConstraints = AppBoxConstraints{.minWidth = 360, .maxWidth = maxWidth};
+    QCoro::Task<std::optional<MediaPickItem>> shown =
+        showAppModal<MediaPickItem>(context, sheet, std::move(options));
     co_return co_await std::move(shown);
 }
 
-void VideoImageGallerySheet::chooseTile(const QModelIndex &index)
+int MediaPickSheet::tileSize() const
+{
+    return m_delegate->tileSize();
+}
+
+void MediaPickSheet::chooseTile(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    const VideoArtifact artifact =
-        index.data(VideoGalleryModel::ArtifactRole).value<VideoArtifact>();
+    const MediaPickItem item = index.data(MediaPickModel::ItemRole).value<MediaPickItem>();
     if (AppNavigator *navigator = AppNavigator::of(this))
-        navigator->pop(QVariant::fromValue(artifact));
+        navigator->pop(QVariant::fromValue(item));
 }
 
-QCoro::Task<> VideoImageGallerySheet::loadMore()
+QCoro::Task<> MediaPickSheet::loadMore()
 {
-    if (m_loading || !m_hasMore || !m_cursor)
+    if (m_loading || !m_hasMore || !m_cursor || !m_loadPage)
         co_return;
     const TaskOwner::Guard guard = m_tasks.guard();
     m_loading = true;
     refresh();
-    VideoService &videos = m_videos;
+    // Copied: the sheet may be gone when the page arrives.
+    const auto loadPage = m_loadPage;
     const std::optional<QString> cursor = m_cursor;
-    std::optional<MediaArtifactPage> page;
+    std::optional<MediaPickPage> page;
     try {
-        QCoro::Task<MediaArtifactPage> loading = videos.loadArtifactPage(cursor);
+        QCoro::Task<MediaPickPage> loading = loadPage(cursor);
         page = co_await std::move(loading);
     } catch (...) {
-        // Silent: the sheet keeps what it shows.
+        // Silent: the sheet keeps what it shows, and the button stays for another try.
     }
     if (!guard)
         co_return;
@@ -202,54 +211,67 @@ QCoro::Task<> VideoImageGallerySheet::loadMore()
     refresh();
 }
 
-void VideoImageGallerySheet::refreshTexts()
+void MediaPickSheet::refreshTexts()
 {
-    // In a new place the nearest scope may be another one.
-    disconnect(m_reportsConnection);
-    auto *shown = static_cast<UnreportedImages *>(m_shown);
-    m_reportsConnection = ContentReportScope::onChanged(this, [shown] { shown->refilter(); });
-    shown->refilter();
-    const VideoTexts texts = VideoTexts::of(this);
+    followReports();
+    const PlatformTexts texts = PlatformTexts::of(this);
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_title->setText(texts.mediaGalleryTitle());
     m_title->setFont(theme.textTheme.titleLarge.font());
     const QString close = strings(this).closeLabel();
     m_close->setAccessibleName(close);
     m_close->setToolTip(close);
-    m_close->setIcon(VideoGlyphs::icon(VideoGlyphs::kClose, 18, theme.scheme.onSurface));
+    m_close->setIcon(m_style.closeIcon ? m_style.closeIcon(18, theme.scheme.onSurface) : QIcon());
     m_loadMore->setText(texts.loadMoreLabel());
     m_grid->setAccessibleName(texts.mediaGalleryTitle());
     refresh();
 }
 
-void VideoImageGallerySheet::refresh()
+void MediaPickSheet::followReports()
+{
+    if (!m_unhidden)
+        return;
+    // In a new place the nearest scope may be another one.
+    disconnect(m_reportsConnection);
+    auto *unhidden = static_cast<UnhiddenItems *>(m_unhidden);
+    m_reportsConnection = ContentReportScope::onChanged(this, [unhidden] { unhidden->refilter(); });
+    unhidden->refilter();
+}
+
+void MediaPickSheet::refresh()
 {
     m_loadMore->setVisible(m_hasMore);
     m_loadMore->setEnabled(!m_loading);
     m_loadingIndicator->setVisible(m_hasMore && m_loading);
 }
 
-void VideoImageGallerySheet::resizeEvent(QResizeEvent *event)
+void MediaPickSheet::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutTiles();
 }
 
-bool VideoImageGallerySheet::eventFilter(QObject *watched, QEvent *event)
+bool MediaPickSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
         layoutTiles();
     return QWidget::eventFilter(watched, event);
 }
 
-void VideoImageGallerySheet::layoutTiles()
+void MediaPickSheet::layoutTiles()
 {
-    const int gap = VideoGalleryTileDelegate::kGap;
+    const int gap = m_style.tileGap;
     const int width = m_grid->viewport()->width() - 1;
     if (width <= 0)
         return;
     // Each cell carries its gap on the right, the last one too.
-    const int side = std::max(40, width / kColumns - gap);
+    const int columns = m_style.columns > 0
+                            ? m_style.columns
+                            : std::max(1, int(std::ceil(double(width) / (m_style.maxTile + gap))));
+    int side = width / columns - gap;
+    if (m_style.columns <= 0)
+        side = std::min(m_style.maxTile, side);
+    side = std::max(side, 40);
     if (side == m_delegate->tileSize())
         return;
     m_delegate->setTileSize(side);
