@@ -464,6 +464,12 @@ void FakeAuthService::failNextRefreshes(const QList<FakeResponse> &responses)
     m_state->refreshFailures.append(responses);
 }
 
+void FakeAuthService::clearRefreshFailures()
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->refreshFailures.clear();
+}
+
 void FakeAuthService::registerCode(const QString &code,
                                    const QString &email,
                                    const QString &codeChallenge)

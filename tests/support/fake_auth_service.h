@@ -74,6 +74,8 @@ public:
     void setTokenDelay(int ms);
     // The next refresh grants get these answers, in turn, without touching any token.
     void failNextRefreshes(const QList<FakeResponse> &responses);
+    // Drops the failures not yet given: refreshes work again.
+    void clearRefreshFailures();
 
     // An authorization code as the provider's callback would bring it, bound to the S256
     // challenge that the sign-in URL carried.

@@ -7,6 +7,7 @@
 #include "core/debug_printer.h"
 #include "core/detached_task.h"
 #include "core/http/http_client.h"
+#include "core/http/retry_after.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -97,7 +98,7 @@ QCoro::Task<> HostedAuthClient::initialize()
     if (restored) {
         ++m_generation;
         m_session = restored;
-        m_nextRetryDelay = m_timing.firstRetryDelay;
+        clearBackOff();
         const qint64 marginSeconds = m_timing.refreshMargin.count() / 1000;
         if (restored->isExpired(nowMs() / 1000, marginSeconds)) {
             try {
@@ -143,6 +144,16 @@ QCoro::Task<std::optional<HostedAuthSession>> HostedAuthClient::signUp(
 }
 
 QCoro::Task<HostedAuthSession> HostedAuthClient::refreshSession()
+{
+    const bool inFlight = m_refreshFlight.isValid() && !m_refreshFlight.isFinished();
+    // The service failed a moment ago and its retry waits on the timer: asking again before
+    // then only adds to the load of a service that is already failing.
+    if (!inFlight && m_backOffFailure && m_clock.monotonicNow() < m_backOffUntil)
+        throw *m_backOffFailure;
+    co_return co_await joinRefreshFlight();
+}
+
+QCoro::Task<HostedAuthSession> HostedAuthClient::joinRefreshFlight()
 {
     if (!m_refreshFlight.isValid() || m_refreshFlight.isFinished())
         m_refreshFlight = SharedTask<HostedAuthSession>(runRefresh());
@@ -287,7 +298,7 @@ QCoro::Task<> HostedAuthClient::adopt(HostedAuthSession session, HostedAuthEvent
     QPointer self(this);
     ++m_generation;
     m_session = session;
-    m_nextRetryDelay = m_timing.firstRetryDelay;
+    clearBackOff();
     scheduleRefresh();
     const quint64 generation = m_generation;
     try {
@@ -358,7 +369,8 @@ QCoro::Task<> HostedAuthClient::endRejectedSession()
 QCoro::Task<> HostedAuthClient::refreshInBackground()
 {
     try {
-        co_await refreshSession();
+        // The scheduled retry itself: the back-off it waited out no longer applies.
+        co_await joinRefreshFlight();
     } catch (const std::exception &) {
         // Printed where it failed, and the next attempt is already scheduled.
     }
@@ -369,7 +381,14 @@ void HostedAuthClient::clearLocalSession()
     ++m_generation;
     m_session.reset();
     m_refreshTimer.cancel();
+    clearBackOff();
+}
+
+void HostedAuthClient::clearBackOff()
+{
     m_nextRetryDelay = m_timing.firstRetryDelay;
+    m_backOffFailure.reset();
+    m_backOffUntil = {};
 }
 
 void HostedAuthClient::scheduleRefresh()
@@ -385,8 +404,16 @@ void HostedAuthClient::scheduleRefresh()
 
 void HostedAuthClient::scheduleRetry(const HostedAuthException &failure)
 {
-    const std::chrono::milliseconds delay = std::min(m_nextRetryDelay, m_timing.maxRetryDelay);
+    std::chrono::milliseconds delay = std::min(m_nextRetryDelay, m_timing.maxRetryDelay);
+    // The service's own word on when to come back holds when it is later than the back-off,
+    // and the doubling goes on from there.
+    if (failure.retryAfter()) {
+        if (const auto asked = retryAfterDelay(*failure.retryAfter(), m_clock.wallTime()))
+            delay = std::clamp(*asked, delay, std::chrono::milliseconds(INT_MAX));
+    }
     m_nextRetryDelay = std::min(delay * 2, m_timing.maxRetryDelay);
+    m_backOffFailure = failure;
+    m_backOffUntil = m_clock.monotonicNow() + delay;
     debugPrint(u"[auth] The session refresh failed; next attempt in %1 ms: %2"_s.arg(
         QString::number(delay.count()), failure.message()));
     startRefreshTimer(delay);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/auth/hosted_auth_event.h"
+#include "core/auth/hosted_auth_exception.h"
 #include "core/auth/hosted_auth_session.h"
 
 #include "core/app_clock.h"
@@ -17,7 +18,6 @@
 #include <optional>
 
 class AuthSessionStore;
-class HostedAuthException;
 class HttpClient;
 
 // The client of the hosted authentication service's REST API ("<service URL>/auth/v1/...").
@@ -26,8 +26,11 @@ class HttpClient;
 // before it expires. Refreshes run in a single flight: the automatic one and every
 // refreshSession() share one request, and the rotated refresh token is stored before another
 // refresh can start, so a refresh token is never sent twice. A refresh that fails for a
-// transient reason keeps the session and is tried again with a bounded back-off; only the
-// service's rejection of the refresh token ends it.
+// transient reason keeps the session and is tried again with a bounded back-off (or later, when
+// a 429 or 503 names a Retry-After); until that retry, refreshSession() fails at once with the
+// last failure instead of asking the service again, so callers that meet a 401 every few
+// seconds do not hammer a failing service. Only the service's rejection of the refresh token
+// ends the session.
 //
 // Every failure of the service is a HostedAuthException; failures of the store are passed on
 // as the store throws them.
@@ -103,10 +106,12 @@ private:
     QCoro::Task<HostedAuthSession> tokenGrant(QString grantType, Json body);
     HostedAuthSession sessionFromAnswer(const Json &answer) const;
     QCoro::Task<> adopt(HostedAuthSession session, HostedAuthEvent event);
+    QCoro::Task<HostedAuthSession> joinRefreshFlight();
     QCoro::Task<HostedAuthSession> runRefresh();
     QCoro::Task<> endRejectedSession();
     QCoro::Task<> refreshInBackground();
     void clearLocalSession();
+    void clearBackOff();
     void scheduleRefresh();
     void scheduleRetry(const HostedAuthException &failure);
     void startRefreshTimer(std::chrono::milliseconds delay);
@@ -125,6 +130,10 @@ private:
     quint64 m_generation = 0;
     SharedTask<HostedAuthSession> m_refreshFlight;
     std::chrono::milliseconds m_nextRetryDelay{0};
+    // The last transient refresh failure while its retry waits, and when that retry is due
+    // (on the monotonic clock).
+    std::optional<HostedAuthException> m_backOffFailure;
+    AppClock::TimePoint m_backOffUntil{};
     AppClock::Timer m_refreshTimer;
     // Only for the one awaited OAuth sign-in; never stored.
     std::optional<QString> m_codeVerifier;

@@ -41,11 +41,13 @@ QString transportMessage(HttpFailureKind kind)
 HostedAuthException::HostedAuthException(QString message,
                                          std::optional<int> statusCode,
                                          std::optional<QString> errorCode,
-                                         bool transient)
+                                         bool transient,
+                                         std::optional<QString> retryAfter)
     : AppException(std::move(message))
     , m_statusCode(statusCode)
     , m_errorCode(std::move(errorCode))
     , m_transient(transient)
+    , m_retryAfter(std::move(retryAfter))
 {}
 
 HostedAuthException HostedAuthException::fromHttpFailure(const HttpException &failure)
@@ -54,16 +56,25 @@ HostedAuthException HostedAuthException::fromHttpFailure(const HttpException &fa
         return HostedAuthException(transportMessage(failure.kind()), {}, {}, true);
 
     const int status = failure.response()->statusCode;
+    std::optional<QString> retryAfter;
+    if (status == 429 || status == 503)
+        retryAfter = failure.response()->headers.value(QStringLiteral("retry-after"));
     const Json &body = failure.response()->json();
-    if (!body.is_object())
-        return notJson(status);
+    if (!body.is_object()) {
+        HostedAuthException unreadable = notJson(status);
+        unreadable.m_retryAfter = std::move(retryAfter);
+        return unreadable;
+    }
     const bool transient = status >= 500 || status == 429;
     const QString message = firstText(body, {"msg", "message", "error_description"})
                                 .value_or(QStringLiteral("The authentication service refused "
                                                          "the request (status %1).")
                                               .arg(status));
-    return HostedAuthException(
-        message, status, firstText(body, {"error_code", "error"}), transient);
+    return HostedAuthException(message,
+                               status,
+                               firstText(body, {"error_code", "error"}),
+                               transient,
+                               std::move(retryAfter));
 }
 
 HostedAuthException HostedAuthException::notJson(std::optional<int> statusCode)

@@ -16,7 +16,8 @@ public:
     explicit HostedAuthException(QString message,
                                  std::optional<int> statusCode = {},
                                  std::optional<QString> errorCode = {},
-                                 bool transient = false);
+                                 bool transient = false,
+                                 std::optional<QString> retryAfter = {});
 
     // Reads the service's error answer ("error_code" else "error"; "msg", "message" or
     // "error_description"), or names the transport failure when there was none.
@@ -31,9 +32,12 @@ public:
     bool isTransient() const { return m_transient; }
     // The service refused the refresh token or its session; only a new sign-in helps.
     bool rejectsSession() const;
+    // The Retry-After header of a 429 or 503 answer, as sent.
+    const std::optional<QString> &retryAfter() const { return m_retryAfter; }
 
 private:
     std::optional<int> m_statusCode;
     std::optional<QString> m_errorCode;
     bool m_transient = false;
+    std::optional<QString> m_retryAfter;
 };

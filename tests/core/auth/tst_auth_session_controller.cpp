@@ -320,6 +320,13 @@ void TestAuthSessionController::failedRefreshMeansLoginRequired()
     QVERIFY(!capture.lines().filter(QStringLiteral("Auth session refresh failed: ")).isEmpty());
     // A transient failure keeps the session.
     QVERIFY(f.controller->user());
+    QCOMPARE(f.auth.counters().refreshGrants, 1);
+
+    // The next 401 before the scheduled retry fails at once, without asking the service.
+    QVERIFY_THROWS_EXCEPTION(ApiLoginRequiredException,
+                             awaitTask(f.client->get(QStringLiteral("/api/me"))));
+    QCOMPARE(f.auth.counters().refreshGrants, 1);
+    QVERIFY(f.controller->user());
 }
 
 void TestAuthSessionController::switchOrgOnlyToAMembership()

@@ -204,6 +204,9 @@ private Q_SLOTS:
     void transientRefreshFailureKeepsTheSession_data();
     void transientRefreshFailureKeepsTheSession();
     void unreachableServiceBacksOffBoundedly();
+    void frequentCallersWaitForTheScheduledRetry_data();
+    void frequentCallersWaitForTheScheduledRetry();
+    void signInClearsTheBackOff();
     void rejectedRefreshEndsTheSession_data();
     void rejectedRefreshEndsTheSession();
     void signOutAlwaysClearsTheLocalSession_data();
@@ -693,6 +696,105 @@ void TestHostedAuthClient::unreachableServiceBacksOffBoundedly()
     QCOMPARE(harness.client.currentSession()->refreshToken, u"old-refresh"_s);
     QCOMPARE_JSON(harness.store.stored(), expired);
     QCOMPARE(harness.events, QList<HostedAuthEvent>{HostedAuthEvent::initialSession});
+}
+
+void TestHostedAuthClient::frequentCallersWaitForTheScheduledRetry_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<FakeResponse>("failure");
+    QTest::addColumn<qint64>("firstRetryMs");
+
+    QTest::newRow("503") << false
+                         << FakeResponse::json({{"code", 503}, {"msg", "Service Unavailable"}}, 503)
+                         << qint64(2'000);
+    FakeResponse limited = FakeResponse::json(
+        {{"code", 429}, {"error_code", "over_request_rate_limit"}, {"msg", "Slow down"}}, 429);
+    limited.headers.emplace_back("Retry-After", "30");
+    QTest::newRow("429 with Retry-After") << false << limited << qint64(30'000);
+    QTest::newRow("connection refused") << true << FakeResponse() << qint64(2'000);
+}
+
+// An API caller meets a 401 every 3 s for an hour while the token service fails: its
+// refreshes fail at once while the scheduled retry waits, so the service sees the back-off's
+// pace, not the caller's, and the session stays.
+void TestHostedAuthClient::frequentCallersWaitForTheScheduledRetry()
+{
+    QFETCH(bool, refused);
+    QFETCH(FakeResponse, failure);
+    QFETCH(qint64, firstRetryMs);
+    DebugPrintCapture capture;
+    Harness harness(refused ? std::optional(closedServiceUrl()) : std::nullopt);
+    harness.client.setTiming({.firstRetryDelay = 2s, .maxRetryDelay = 300s, .requestTimeout = 5s});
+    harness.store.seed(harness.auth.issueSession(kEmail));
+    awaitTask(harness.client.initialize());
+    const QString refreshToken = harness.client.currentSession()->refreshToken;
+    if (!refused)
+        harness.auth.failNextRefreshes(QList<FakeResponse>(500, failure));
+
+    // Attempts are counted where the client gives up on one: each schedules the next.
+    QList<qint64> attemptsAt;
+    const auto noteAttempts = [&] {
+        while (attemptsAt.size() < retryDelays(capture.lines()).size())
+            attemptsAt.append(harness.clock.elapsed().count());
+    };
+    const auto step = [&] {
+        QVERIFY(failureOf(harness.client.refreshSession()));
+        noteAttempts();
+        // A retry the clock starts here runs over the network: the next call joins it.
+        harness.clock.advance(3s);
+        noteAttempts();
+    };
+    while (harness.clock.elapsed() < 3600s) {
+        step();
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    QCOMPARE(retryDelays(capture.lines()).first(), firstRetryMs);
+    // The back-off goes on doubling from the longer wait a Retry-After asked for.
+    QVERIFY(retryDelays(capture.lines()).at(1) >= 2 * firstRetryMs);
+    QVERIFY2(attemptsAt.size() <= 30, qPrintable(QString::number(attemptsAt.size())));
+    for (int minute = 1; minute < 60; ++minute) {
+        const auto inMinute = std::count_if(attemptsAt.cbegin(), attemptsAt.cend(), [&](qint64 at) {
+            return at >= minute * 60'000 && at < (minute + 1) * 60'000;
+        });
+        QVERIFY2(inMinute <= 1, qPrintable(u"minute %1: %2 attempts"_s.arg(minute).arg(inMinute)));
+    }
+    if (!refused)
+        QCOMPARE(harness.auth.counters().refreshGrants, attemptsAt.size());
+    QVERIFY(harness.client.currentSession());
+    QCOMPARE(harness.client.currentSession()->refreshToken, refreshToken);
+    QVERIFY(!harness.events.contains(HostedAuthEvent::signedOut));
+    if (refused)
+        return;
+
+    // The service answers again: the retry already scheduled, at most one step away, renews.
+    harness.auth.clearRefreshFailures();
+    harness.clock.advance(300s);
+    QTRY_VERIFY(harness.events.contains(HostedAuthEvent::tokenRefreshed));
+    QVERIFY(harness.client.currentSession()->refreshToken != refreshToken);
+    const int grants = harness.auth.counters().refreshGrants;
+    awaitTask(harness.client.refreshSession());
+    QCOMPARE(harness.auth.counters().refreshGrants, grants + 1);
+}
+
+void TestHostedAuthClient::signInClearsTheBackOff()
+{
+    Harness harness;
+    harness.client.setTiming({.firstRetryDelay = 60s, .maxRetryDelay = 60s, .requestTimeout = 5s});
+    harness.signIn();
+    harness.auth.failNextRefreshes({FakeResponse::json({{"msg", "Service Unavailable"}}, 503)});
+
+    const std::optional<HostedAuthException> first = failureOf(harness.client.refreshSession());
+    const std::optional<HostedAuthException> second = failureOf(harness.client.refreshSession());
+    QVERIFY(first && second);
+    QCOMPARE(second->message(), first->message());
+    QCOMPARE(second->statusCode(), std::optional<int>(503));
+    QCOMPARE(harness.auth.counters().refreshGrants, 1);
+
+    harness.signIn();
+    awaitTask(harness.client.refreshSession());
+    QCOMPARE(harness.auth.counters().refreshGrants, 2);
 }
 
 void TestHostedAuthClient::rejectedRefreshEndsTheSession_data()
