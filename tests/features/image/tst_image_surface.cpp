@@ -257,7 +257,8 @@ void TestImageSurface::screenshots()
     for (int i = 0; i < 9; ++i)
         artifacts.append(
             ImageArtifact::fromJson(artifactJson(u"k/%1"_s.arg(i), u"%1.png"_s.arg(i))));
-    runDetached(chooseGalleryImage(harness.host, *harness.images, artifacts, u"c"_s, true));
+    runDetached(MediaPickSheet::chooseValue<ImageArtifact>(
+        harness.host, galleryPickerInputs(*harness.images, artifacts, u"c"_s, true)));
     QTRY_VERIFY(harness.window.findChild<MediaPickSheet *>(u"image-gallery-picker"_s));
     QTest::qWait(100);
     harness.shoot(&harness.window, u"picker-"_s + suffix);

@@ -65,14 +65,4 @@ MediaPickSheet::Inputs galleryPickerInputs(ImageService &images,
     };
 }
 
-QCoro::Task<std::optional<ImageArtifact>> chooseGalleryImage(QWidget *context,
-                                                             ImageService &images,
-                                                             QList<ImageArtifact> artifacts,
-                                                             std::optional<QString> cursor,
-                                                             bool hasMore)
-{
-    return MediaPickSheet::chooseValue<ImageArtifact>(
-        context, galleryPickerInputs(images, std::move(artifacts), std::move(cursor), hasMore));
-}
-
 } // namespace ImageStudio

@@ -264,7 +264,8 @@ QCoro::Task<> ImageCreationPageState::chooseGalleryReference(bool stylingModel)
             if (!context)
                 co_return std::nullopt;
             QCoro::Task<std::optional<ImageArtifact>> sheet =
-                chooseGalleryImage(context, *images, artifacts, cursor, hasMore);
+                MediaPickSheet::chooseValue<ImageArtifact>(
+                    context, galleryPickerInputs(*images, artifacts, cursor, hasMore));
             co_return co_await std::move(sheet);
         };
     }

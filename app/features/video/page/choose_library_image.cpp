@@ -5,7 +5,6 @@
 #include "features/video/playback/video_report_targets.h"
 #include "features/video/video_service.h"
 
-#include "core/images/image_cache_scope.h"
 #include "core/images/image_file_cache.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
@@ -84,18 +83,6 @@ MediaPickSheet::Inputs libraryImageInputs(VideoService &videos,
             },
         .cache = cache,
     };
-}
-
-QCoro::Task<std::optional<VideoArtifact>> chooseLibraryImage(QWidget *context,
-                                                             VideoService &videos,
-                                                             QList<VideoArtifact> images,
-                                                             std::optional<QString> cursor,
-                                                             bool hasMore)
-{
-    return MediaPickSheet::chooseValue<VideoArtifact>(
-        context,
-        libraryImageInputs(
-            videos, ImageCacheScope::of(context), std::move(images), std::move(cursor), hasMore));
 }
 
 } // namespace VideoStudio

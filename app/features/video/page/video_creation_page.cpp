@@ -20,6 +20,8 @@
 
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
+#include "core/images/image_cache_scope.h"
+#include "core/images/image_file_cache.h"
 #include "core/reporting/content_report_scope.h"
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
@@ -367,11 +369,12 @@ QCoro::Task<> VideoCreationPage::chooseGalleryImage()
         co_return;
     const QPointer<VideoCreationPage> self(this);
     QCoro::Task<std::optional<VideoArtifact>> choosing =
-        chooseLibraryImage(this,
-                           m_state->videoService(),
-                           m_state->galleryImages(),
-                           m_state->galleryCursor(),
-                           m_state->galleryHasMore());
+        MediaPickSheet::chooseValue<VideoArtifact>(this,
+                                                   libraryImageInputs(m_state->videoService(),
+                                                                      ImageCacheScope::of(this),
+                                                                      m_state->galleryImages(),
+                                                                      m_state->galleryCursor(),
+                                                                      m_state->galleryHasMore()));
     const std::optional<VideoArtifact> chosen = co_await std::move(choosing);
     if (!self || !chosen)
         co_return;
