@@ -49,6 +49,13 @@ bool isDecimalNumber(QStringView text, bool &integral)
 
 } // namespace
 
+const Json *member(const Json &json, std::string_view key, std::string_view fallback)
+{
+    if (fallback.empty())
+        return JsonRead::firstPresent(json, {key});
+    return JsonRead::firstPresent(json, {key, fallback});
+}
+
 QString text(const Json *value)
 {
     return value != nullptr && value->is_string() ? utf8Text(value->get_ref<const std::string &>())
@@ -116,6 +123,22 @@ std::optional<Json> numberValue(const Json *value)
     if (!ok || !std::isfinite(parsed))
         return std::nullopt;
     return Json(parsed);
+}
+
+double numberOrZero(const Json *value)
+{
+    const std::optional<Json> number = numberValue(value);
+    if (!number)
+        return 0;
+    const double read = number->get<double>();
+    return std::isfinite(read) ? read : 0;
+}
+
+std::optional<double> numberInText(const QString &text)
+{
+    const Json value(text);
+    const std::optional<Json> number = numberValue(&value);
+    return number ? std::optional(number->get<double>()) : std::nullopt;
 }
 
 std::optional<qint64> truncatedInteger(const Json &number)

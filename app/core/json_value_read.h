@@ -6,10 +6,17 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 // Lenient readers of one value that may be missing (nullptr, as JsonRead::find gives it), for
-// records that look a value up first and read it after. None of them throws.
+// records that look a value up first and read it after: nullptr (a member missing or null) and
+// a value of the wrong type read alike. None of them throws.
 namespace JsonValueRead {
+
+// The value under key, else under fallback when the first is absent or null; nullptr when
+// neither holds a value or json is no object. Unlike JsonRead's key lists, a first value of
+// the wrong type is still the one taken (and reads as the default).
+const Json *member(const Json &json, std::string_view key, std::string_view fallback = {});
 
 // The text when it is a text (empty included), otherwise empty.
 QString text(const Json *value);
@@ -26,6 +33,11 @@ QList<Json> mapList(const Json *value);
 // A number unchanged; a text parsed as a finite decimal number (an integer when it has no
 // point or exponent); none otherwise.
 std::optional<Json> numberValue(const Json *value);
+// As numberValue, as a double; 0 for none.
+double numberOrZero(const Json *value);
+// A number as a server writes one into a text, by numberValue's rule; none for anything else
+// and for what is too large to hold.
+std::optional<double> numberInText(const QString &text);
 // A JSON number without its fraction (toward zero); none for a non-number or one out of range.
 std::optional<qint64> truncatedInteger(const Json &number);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json_member_read.h"
+#include "core/json_value_read.h"
 
 #include <QDateTime>
 #include <QList>

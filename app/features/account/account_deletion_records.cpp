@@ -32,7 +32,7 @@ constexpr std::array kStatusWireValues = {
 template <typename T> QList<T> recordsOf(const Json *list)
 {
     QList<T> records;
-    for (const Json &entry : JsonMemberRead::listValue(list))
+    for (const Json &entry : JsonValueRead::mapList(list))
         records.append(T::fromJson(entry));
     return records;
 }

@@ -83,7 +83,7 @@ std::optional<QString> ReferralService::payloadErrorCode(const std::optional<Jso
         return error->get<QString>();
     if (!error->is_object())
         return std::nullopt;
-    const Json *code = JsonMemberRead::member(*error, "code", "error");
+    const Json *code = JsonValueRead::member(*error, "code", "error");
     if (code && code->is_string())
         return code->get<QString>();
     return std::nullopt;

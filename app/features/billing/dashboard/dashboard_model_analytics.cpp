@@ -8,7 +8,7 @@ DashboardModelAnalytics DashboardModelAnalytics::fromJson(const Json &json)
 {
     DashboardModelAnalytics analytics;
     analytics.totals = DashboardModelAnalyticsTotals::fromJson(mapValue(member(json, "totals")));
-    for (const Json &entry : listValue(member(json, "models")))
+    for (const Json &entry : mapList(member(json, "models")))
         analytics.models.append(DashboardModelUsage::fromJson(entry));
     return analytics;
 }

@@ -16,10 +16,10 @@
 namespace DashboardRead {
 
 // The key rule, texts, maps and lists are read as the billing records read them.
-using JsonMemberRead::listValue;
-using JsonMemberRead::mapValue;
-using JsonMemberRead::member;
-using JsonMemberRead::text;
+using JsonValueRead::mapList;
+using JsonValueRead::mapValue;
+using JsonValueRead::member;
+using JsonValueRead::text;
 
 // An integer as it is; another number, or a text that reads as a number, rounded half away
 // from zero; anything else 0.

@@ -11,7 +11,7 @@ DashboardTokenStats DashboardTokenStats::fromJson(const Json &json)
     stats.sevenDays = integer(member(json, "sevenDays", "seven_days"));
     stats.avgPerDay = integer(member(json, "avgPerDay", "avg_per_day"));
     stats.vsYesterday = optionalInteger(member(json, "vsYesterday", "vs_yesterday"));
-    for (const Json &point : listValue(member(json, "trend")))
+    for (const Json &point : mapList(member(json, "trend")))
         stats.trend.append(DashboardTrendPoint::fromJson(point));
     return stats;
 }

@@ -5,5 +5,5 @@
 BillingBalance BillingBalance::fromJson(const Json &json)
 {
     return {.balance =
-                JsonMemberRead::numberValue(JsonMemberRead::member(json, "balance", "amount"))};
+                JsonValueRead::numberOrZero(JsonValueRead::member(json, "balance", "amount"))};
 }

@@ -5,5 +5,5 @@
 BillingPlatformFeatures BillingPlatformFeatures::fromJson(const Json &json)
 {
     return {.marketingCoupons =
-                JsonMemberRead::isTrue(JsonMemberRead::member(json, "marketing_coupons"))};
+                JsonValueRead::isTrue(JsonValueRead::member(json, "marketing_coupons"))};
 }

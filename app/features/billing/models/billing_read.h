@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/json_member_read.h"
+#include "core/json_value_read.h"
 
 #include <QDateTime>
 
 #include <optional>
 
 // The billing records' own reader; the others they share with every lenient record are
-// JsonMemberRead's.
+// JsonValueRead's.
 namespace BillingRead {
 
 // A non-empty ISO 8601 text, or a number: above 100,000,000,000 milliseconds since the epoch,

@@ -6,7 +6,7 @@
 
 using namespace BillingRead;
 
-using namespace JsonMemberRead;
+using namespace JsonValueRead;
 
 namespace {
 
@@ -34,7 +34,7 @@ BillingSummary BillingSummary::fromJson(const Json &json)
     summary.balance = BillingBalance::fromJson(mapValue(member(json, "balance")));
     if (const Json *lots = member(json, "creditLots"); lots && lots->is_object())
         summary.creditLots = CreditLots::fromJson(*lots);
-    const double rate = numberValue(member(json, "creditsPerUsd"));
+    const double rate = numberOrZero(member(json, "creditsPerUsd"));
     summary.creditsPerUsd = rate > 0 ? rate : kDefaultCreditsPerUsd;
     summary.creditPackRoute = isCreditPackRoute(json);
     return summary;

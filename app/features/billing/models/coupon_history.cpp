@@ -5,7 +5,7 @@
 CouponHistory CouponHistory::fromJson(const Json &json)
 {
     CouponHistory history;
-    for (const Json &entry : JsonMemberRead::listValue(JsonMemberRead::member(json, "usages")))
+    for (const Json &entry : JsonValueRead::mapList(JsonValueRead::member(json, "usages")))
         history.usages.append(CouponUsageRecord::fromJson(entry));
     return history;
 }

@@ -4,7 +4,7 @@
 
 using namespace BillingRead;
 
-using namespace JsonMemberRead;
+using namespace JsonValueRead;
 
 CouponUsageRecord CouponUsageRecord::fromJson(const Json &json)
 {
@@ -12,8 +12,8 @@ CouponUsageRecord CouponUsageRecord::fromJson(const Json &json)
             .code = text(member(json, "code")),
             .paymentKind = text(member(json, "paymentKind")),
             .status = text(member(json, "status")),
-            .listAmountUsd = numberValue(member(json, "listAmountUsd")),
-            .discountAmountUsd = numberValue(member(json, "discountAmountUsd")),
-            .paidAmountUsd = numberValue(member(json, "paidAmountUsd")),
+            .listAmountUsd = numberOrZero(member(json, "listAmountUsd")),
+            .discountAmountUsd = numberOrZero(member(json, "discountAmountUsd")),
+            .paidAmountUsd = numberOrZero(member(json, "paidAmountUsd")),
             .appliedAt = dateValue(member(json, "appliedAt"))};
 }

@@ -4,11 +4,11 @@
 
 using namespace BillingRead;
 
-using namespace JsonMemberRead;
+using namespace JsonValueRead;
 
 CreditGrant CreditGrant::fromJson(const Json &json)
 {
     return {.kind = text(member(json, "kind")),
-            .remainingPoints = numberValue(member(json, "remainingPoints")),
+            .remainingPoints = numberOrZero(member(json, "remainingPoints")),
             .expiresAt = dateValue(member(json, "expiresAt"))};
 }

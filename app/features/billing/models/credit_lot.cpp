@@ -4,17 +4,17 @@
 
 using namespace BillingRead;
 
-using namespace JsonMemberRead;
+using namespace JsonValueRead;
 
 CreditLot CreditLot::fromJson(const Json &json)
 {
     CreditLot lot;
     lot.source = text(member(json, "source"));
-    lot.remainingPoints = numberValue(member(json, "remainingPoints"));
-    lot.remainingBonusPoints = numberValue(member(json, "remainingBonusPoints"));
+    lot.remainingPoints = numberOrZero(member(json, "remainingPoints"));
+    lot.remainingBonusPoints = numberOrZero(member(json, "remainingBonusPoints"));
     const Json *paid = member(json, "remainingPaidPoints");
     lot.remainingPaidPoints =
-        paid ? numberValue(paid) : lot.remainingPoints - lot.remainingBonusPoints;
+        paid ? numberOrZero(paid) : lot.remainingPoints - lot.remainingBonusPoints;
     lot.expiresAt = dateValue(member(json, "expiresAt"));
     lot.bonusExpiresAt = JsonRead::find(json, "bonusExpiresAt")
                              ? dateValue(member(json, "bonusExpiresAt"))

@@ -6,7 +6,7 @@
 
 using namespace BillingRead;
 
-using namespace JsonMemberRead;
+using namespace JsonValueRead;
 
 namespace {
 
@@ -17,7 +17,7 @@ template <typename T> QList<T> entriesOf(const Json &json, std::string_view key)
         throw FormatException(QStringLiteral("Malformed credit lots: \"%1\" is not a list")
                                   .arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
     QList<T> entries;
-    for (const Json &entry : listValue(list))
+    for (const Json &entry : mapList(list))
         entries.append(T::fromJson(entry));
     return entries;
 }
@@ -28,8 +28,8 @@ CreditLots CreditLots::fromJson(const Json &json)
 {
     CreditLots lots;
     if (const Json *total = member(json, "totalUsd"))
-        lots.totalUsd = numberValue(total);
-    lots.debtPoints = numberValue(member(json, "debtPoints"));
+        lots.totalUsd = numberOrZero(total);
+    lots.debtPoints = numberOrZero(member(json, "debtPoints"));
     lots.bonusFirst = text(member(json, "consumptionOrder")) == u"bonus_first";
     lots.grants = entriesOf<CreditGrant>(json, "grants");
     lots.lots = entriesOf<CreditLot>(json, "lots");

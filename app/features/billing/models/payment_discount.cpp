@@ -4,10 +4,10 @@
 
 using namespace BillingRead;
 
-using namespace JsonMemberRead;
+using namespace JsonValueRead;
 
 PaymentDiscount PaymentDiscount::fromJson(const Json &json)
 {
     return {.kind = text(member(json, "kind")),
-            .amountUsd = numberValue(member(json, "amountUsd", "amount_usd"))};
+            .amountUsd = numberOrZero(member(json, "amountUsd", "amount_usd"))};
 }

@@ -4,13 +4,13 @@
 
 using namespace BillingRead;
 
-using namespace JsonMemberRead;
+using namespace JsonValueRead;
 
 PaymentRecord PaymentRecord::fromJson(const Json &json)
 {
     PaymentRecord payment;
     payment.id = text(member(json, "id"));
-    payment.amount = numberValue(member(json, "amount"));
+    payment.amount = numberOrZero(member(json, "amount"));
     payment.currency = text(member(json, "currency"));
     payment.created = dateValue(member(json, "created", "created_at"));
     payment.refunded = isTrue(member(json, "refunded"));

@@ -8,5 +8,5 @@ UsageDailyBucket UsageDailyBucket::fromJson(const Json &json)
 {
     return {.day = text(member(json, "day", "date")),
             .model = text(member(json, "model")),
-            .spendUsd = numberValue(member(json, "spendUsd", "spend_usd"))};
+            .spendUsd = numberOrZero(member(json, "spendUsd", "spend_usd"))};
 }

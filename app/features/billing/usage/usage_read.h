@@ -8,12 +8,12 @@
 // the billing records read them.
 namespace UsageRead {
 
-using JsonMemberRead::isTrue;
-using JsonMemberRead::listValue;
-using JsonMemberRead::mapValue;
-using JsonMemberRead::member;
-using JsonMemberRead::numberValue;
-using JsonMemberRead::text;
+using JsonValueRead::isTrue;
+using JsonValueRead::mapList;
+using JsonValueRead::mapValue;
+using JsonValueRead::member;
+using JsonValueRead::numberOrZero;
+using JsonValueRead::text;
 
 // An integer as it is; another number cut toward zero; a text that reads as a decimal
 // integer; anything else fallback.

@@ -8,10 +8,10 @@ UsageSummary UsageSummary::fromJson(const Json &json)
 {
     const Json totals = mapValue(member(json, "totals"));
     UsageSummary summary;
-    summary.totalSpendUsd = numberValue(member(totals, "totalSpendUsd"));
-    summary.includedUsd = numberValue(member(totals, "includedUsd"));
-    summary.onDemandUsd = numberValue(member(totals, "onDemandUsd"));
-    for (const Json &bucket : listValue(member(json, "daily")))
+    summary.totalSpendUsd = numberOrZero(member(totals, "totalSpendUsd"));
+    summary.includedUsd = numberOrZero(member(totals, "includedUsd"));
+    summary.onDemandUsd = numberOrZero(member(totals, "onDemandUsd"));
+    for (const Json &bucket : mapList(member(json, "daily")))
         summary.daily.append(UsageDailyBucket::fromJson(bucket));
     summary.creditPack = text(member(json, "billingMode")) == u"credit_pack";
     return summary;

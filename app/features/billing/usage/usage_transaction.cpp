@@ -13,7 +13,7 @@ UsageTransaction UsageTransaction::fromJson(const Json &json)
     if (const Json *period = member(json, "aggregationPeriod"); period && period->is_string())
         transaction.aggregationPeriod = period->get<QString>();
     transaction.totalTokens = intValue(member(json, "totalTokens", "total_tokens"));
-    transaction.valueUsd = numberValue(member(json, "valueUsd", "value_usd"));
+    transaction.valueUsd = numberOrZero(member(json, "valueUsd", "value_usd"));
     transaction.fullyIncluded =
         isTrue(member(json, "fullyIncluded")) || isTrue(member(json, "fully_included"));
     return transaction;

@@ -4,7 +4,7 @@
 
 using namespace ReferralRead;
 
-using namespace JsonMemberRead;
+using namespace JsonValueRead;
 
 std::optional<qint64> ReferralCapSummary::limitCredits() const
 {
@@ -30,7 +30,7 @@ double ReferralCapSummary::usedShare() const
 ReferralCapSummary ReferralCapSummary::fromJson(const Json &json)
 {
     ReferralCapSummary cap;
-    cap.usedUsd = numberValue(member(json, "usedUsd", "used_usd"));
+    cap.usedUsd = numberOrZero(member(json, "usedUsd", "used_usd"));
     cap.limitUsd = nullableNumValue(member(json, "limitUsd", "limit_usd"));
     cap.remainingUsd = nullableNumValue(member(json, "remainingUsd", "remaining_usd"));
     // Either key counts, and only the JSON true: a text "true" leaves the cap open.

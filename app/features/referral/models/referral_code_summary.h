@@ -10,7 +10,7 @@ struct ReferralCodeSummary
 
     static ReferralCodeSummary fromJson(const Json &json)
     {
-        return {JsonMemberRead::text(JsonMemberRead::member(json, "id")),
-                JsonMemberRead::text(JsonMemberRead::member(json, "code"))};
+        return {JsonValueRead::text(JsonValueRead::member(json, "id")),
+                JsonValueRead::text(JsonValueRead::member(json, "code"))};
     }
 };

@@ -5,7 +5,7 @@
 
 using namespace ReferralRead;
 
-using namespace JsonMemberRead;
+using namespace JsonValueRead;
 
 qint64 ReferralInvitePagination::rangeEnd() const
 {

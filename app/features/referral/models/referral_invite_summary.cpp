@@ -2,7 +2,7 @@
 
 using namespace ReferralRead;
 
-using namespace JsonMemberRead;
+using namespace JsonValueRead;
 
 ReferralInviteSummary ReferralInviteSummary::fromJson(const Json &json)
 {

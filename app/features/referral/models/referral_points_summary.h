@@ -12,7 +12,7 @@ struct ReferralPointsSummary
     static ReferralPointsSummary fromJson(const Json &json)
     {
         using namespace ReferralRead;
-        using namespace JsonMemberRead;
+        using namespace JsonValueRead;
         return {intValue(member(json, "available")),
                 intValue(member(json, "pending")),
                 intValue(member(json, "lifetimeRedeemed", "lifetime_redeemed"))};

@@ -11,7 +11,7 @@ struct ReferralProgramSummary
     static ReferralProgramSummary fromJson(const Json &json)
     {
         using namespace ReferralRead;
-        using namespace JsonMemberRead;
+        using namespace JsonValueRead;
         return {ReferralOfferSummary::fromJson(
                     mapValue(member(json, "referredOffer", "referred_offer"))),
                 ReferralRewardSummary::fromJson(

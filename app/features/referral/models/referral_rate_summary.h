@@ -10,7 +10,7 @@ struct ReferralRateSummary
 
     static ReferralRateSummary fromJson(const Json &json)
     {
-        return {JsonMemberRead::numberValue(JsonMemberRead::member(json, "value"))};
+        return {JsonValueRead::numberOrZero(JsonValueRead::member(json, "value"))};
     }
 };
 

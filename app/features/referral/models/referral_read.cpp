@@ -39,7 +39,7 @@ qint64 intValue(const Json *value)
     if (value->is_number())
         return truncated(value->get<double>());
     if (value->is_string())
-        return truncated(JsonMemberRead::numberInText(value->get<QString>()).value_or(0));
+        return truncated(JsonValueRead::numberInText(value->get<QString>()).value_or(0));
     return 0;
 }
 
@@ -67,14 +67,14 @@ std::optional<double> nullableNumValue(const Json *value)
         const QString read = value->get<QString>();
         if (read.isEmpty())
             return std::nullopt;
-        return JsonMemberRead::numberInText(read);
+        return JsonValueRead::numberInText(read);
     }
     return std::nullopt;
 }
 
 std::optional<QDateTime> dateTime(const Json *value)
 {
-    const std::optional<QString> read = JsonMemberRead::optionalText(value);
+    const std::optional<QString> read = JsonValueRead::optionalText(value);
     if (!read)
         return std::nullopt;
     return readIsoDateTime(*read);

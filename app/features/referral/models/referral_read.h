@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/json_member_read.h"
+#include "core/json_value_read.h"
 
 #include <QDateTime>
 
 #include <optional>
 
-// The referral records' own readers, over JsonMemberRead's: every reader takes a JSON null
+// The referral records' own readers, over JsonValueRead's: every reader takes a JSON null
 // like a missing value.
 namespace ReferralRead {
 

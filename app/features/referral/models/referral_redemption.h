@@ -10,7 +10,7 @@ struct ReferralRedemption
     static ReferralRedemption fromJson(const Json &json)
     {
         using namespace ReferralRead;
-        using namespace JsonMemberRead;
+        using namespace JsonValueRead;
         const Json redemption = mapValue(member(json, "redemption"));
         return {intValue(member(redemption, "points"))};
     }

@@ -2,7 +2,7 @@
 
 using namespace ReferralRead;
 
-using namespace JsonMemberRead;
+using namespace JsonValueRead;
 
 qint64 ReferralSummary::invitedAccountsTotal() const
 {
@@ -23,7 +23,7 @@ ReferralSummary ReferralSummary::fromJson(const Json &json)
     summary.referralUrl = text(member(json, "referralUrl", "referral_url"));
     summary.points = ReferralPointsSummary::fromJson(mapValue(member(json, "points")));
     summary.cap = ReferralCapSummary::fromJson(mapValue(member(json, "cap")));
-    for (const Json &entry : listValue(member(json, "invites"))) {
+    for (const Json &entry : mapList(member(json, "invites"))) {
         ReferralInviteSummary invite = ReferralInviteSummary::fromJson(entry);
         if (!invite.id.isEmpty())
             summary.invites.append(std::move(invite));
