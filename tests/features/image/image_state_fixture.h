@@ -235,13 +235,13 @@ struct ImageStateFixture
         return session.service.requests(method, path).size();
     }
 
-    // Lets requests in flight finish: waits until the service saw no new request for a
-    // short while.
+    // Lets requests in flight finish: waits until the service saw no new request for
+    // 150 ms, long enough for a late answer under the sanitizers to land first.
     void settleRequests()
     {
         qsizetype seen = -1;
         int quiet = 0;
-        while (quiet < 3) {
+        while (quiet < 10) {
             QTest::qWait(15);
             ManualClock::settle();
             const qsizetype now = session.service.requestCount();
