@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPointer>
+#include <QTreeView>
 
 #include <memory>
 #include <utility>
@@ -16,6 +18,19 @@ struct Outcome
     bool done = false;
     QStringList files;
 };
+
+// Qt's own dialog opens with fixed column widths that cut the dates short: the name takes
+// what the size, type and date leave.
+void fitColumns(QFileDialog *dialog)
+{
+    auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!details)
+        return;
+    QHeaderView *header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
 
 void configure(QFileDialog *dialog,
                const FileDialogOptions &options,
@@ -51,6 +66,8 @@ void configure(QFileDialog *dialog,
         dialog->setDefaultSuffix(options.defaultSuffix);
     if (!options.suggestedName.isEmpty())
         dialog->selectFile(options.suggestedName);
+    if (ownDialog)
+        fitColumns(dialog);
 }
 
 // Opens the dialog and waits for it: the files it was accepted with, or none.

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void opensOneFile();
     void severalFilesComeBackInOrder();
     void choosesAFolder();
+    void folderColumnsShowWholeValues();
     void saveProposesTheNameAndFilter();
     void saveAddsTheSuffix_data();
     void saveAddsTheSuffix();
@@ -275,6 +278,32 @@ void TestFileDialogs::choosesAFolder()
     const std::optional<QString> picked = awaitTask(std::move(picking));
     QVERIFY(picked);
     QCOMPARE(QFileInfo(*picked).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+}
+
+void TestFileDialogs::folderColumnsShowWholeValues()
+{
+    QVERIFY(QDir().mkpath(m_folder->filePath(u"some-project"_s)));
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    FileDialogOptions options = widgetDialog(m_folder->path());
+    options.createFolders = false;
+    QCoro::Task<std::optional<QString>> picking = FileDialogs::chooseFolder(&window, options);
+    QPointer<QFileDialog> dialog = window.findChild<QFileDialog *>(kDialogName);
+    QVERIFY(dialog);
+    auto *details = dialog->findChild<QTreeView *>(u"treeView"_s);
+    QVERIFY(details);
+    QTRY_VERIFY(details->model()->rowCount(details->rootIndex()) > 0);
+    QHeaderView *header = details->header();
+    const QAbstractItemView *view = details;
+    // Size, type and date as wide as what they show; the name takes the rest.
+    for (int column = 1; column < header->count(); ++column) {
+        QTRY_VERIFY2(header->sectionSize(column) >= view->sizeHintForColumn(column),
+                     qPrintable(u"column %1"_s.arg(column)));
+    }
+    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Stretch);
+    dialog->reject();
+    QVERIFY(!awaitTask(std::move(picking)));
 }
 
 void TestFileDialogs::saveProposesTheNameAndFilter()

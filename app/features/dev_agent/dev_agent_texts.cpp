@@ -90,6 +90,11 @@ QString DevAgentTexts::programNotStarted(const QString &program) const
     return fill(AreaTextRow::programNotStarted, program);
 }
 
+QString DevAgentTexts::terminalNotOpened(const QString &folder) const
+{
+    return fill(AreaTextRow::terminalNotOpened, folder);
+}
+
 QString DevAgentTexts::pastedImageName(int number) const
 {
     return fill(AreaTextRow::pastedImageName, QString::number(number));

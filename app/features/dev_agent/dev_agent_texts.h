@@ -114,7 +114,8 @@ public:
     QString approvalAllowOnce() const;
     QString checkFailedCommandInTerminal() const;
     QString openTerminal() const;
-    QString terminalNotOpened() const;
+    // folder is where the terminal would have opened.
+    QString terminalNotOpened(const QString &folder) const;
 
     // The composer's attachments and paste.
     QString attachmentFiles() const;

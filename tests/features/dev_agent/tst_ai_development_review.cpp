@@ -404,6 +404,12 @@ void TestAiDevelopmentReview::pickerLabels()
     QCOMPARE(picks.first().acceptLabel, label);
     QCOMPARE(picks.first().createFolders, createFolder);
     QCOMPARE(state->recentProjects(), QStringList{m_project});
+    // The first pick opens at home, the next beside the project last used.
+    QCOMPARE(picks.first().directory, QDir::homePath());
+    state->pickProject(createFolder);
+    QTRY_COMPARE(picks.size(), 2);
+    QTRY_VERIFY(!state->busy());
+    QCOMPARE(picks.last().directory, QFileInfo(m_project).path());
 }
 
 void TestAiDevelopmentReview::cancelledPickOpensNothing()

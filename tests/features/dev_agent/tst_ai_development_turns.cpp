@@ -839,8 +839,9 @@ void TestAiDevelopmentTurns::terminalFromTheHint()
         QCOMPARE(log.readAll().trimmed(), state->projectPath()->toUtf8());
         QVERIFY(!state->error());
     } else {
-        QTRY_COMPARE(state->error(),
-                     std::optional<QString>(u"Open Terminal from Applications → Utilities."_s));
+        QTRY_COMPARE(
+            state->error(),
+            std::optional<QString>(u"Open a terminal in "_s + *state->projectPath() + u"."_s));
     }
 }
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void agentStartsThroughItsScriptLine();
     void missingAgentIsProcessError();
     void cancellingHangingAgentLeavesNoProcess();
+    void completedTurnLeavesNoProcess();
 
 private:
     // Runs the fake with the scenario; returns the failure's English text, or "" on success.
@@ -321,6 +322,7 @@ void TestDevelopmentAgentRunner::environmentHoldsOnlyListedNames()
                             u"LANG"_s,
                             u"Codex_Home"_s,
                             u"https_proxy"_s,
+                            u"HTTPS_PROXY"_s,
                             u"CODEX_HOME"_s,
                             u"PATH"_s,
                             u"TMPDIR"_s}));
@@ -398,6 +400,20 @@ void TestDevelopmentAgentRunner::cancellingHangingAgentLeavesNoProcess()
         QTRY_VERIFY2_WITH_TIMEOUT(
             !isProcessAlive(pid), qPrintable(u"pid %1 alive"_s.arg(pid)), 3000);
     QCOMPARE(m_activities, QStringList{u"0 command npm test |  | R"_s});
+}
+
+void TestDevelopmentAgentRunner::completedTurnLeavesNoProcess()
+{
+    m_fake->setScenario(
+        {{"leave", true}, {"output", Json::array({out({{"type", "turn.completed"}})})}});
+    QCOMPARE(runTurn(baseRun()), QString());
+    const QList<qint64> pids = m_fake->pids();
+    // The agent, its background child and what that started: a sleep, a child deaf to SIGTERM
+    // and a daemon in a session of its own.
+    QCOMPARE(pids.size(), 5);
+    for (const qint64 pid : pids)
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !isProcessAlive(pid), qPrintable(u"pid %1 alive"_s.arg(pid)), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestDevelopmentAgentRunner)

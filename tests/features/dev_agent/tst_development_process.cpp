@@ -1,4 +1,5 @@
 #include "core/app_clock.h"
+#include "features/dev_agent/engine/development_child.h"
 #include "features/dev_agent/engine/development_environment.h"
 #include "features/dev_agent/engine/development_process.h"
 #include "features/dev_agent/engine/development_process_owner.h"
@@ -8,11 +9,14 @@
 #include "support/test_paths.h"
 #include "test_processes.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -77,6 +81,8 @@ private Q_SLOTS:
     void slowListerIsAbandonedAfterTwoSeconds();
     void killTreeNowLeavesNothing();
     void destroyingOwnerMidRunKillsTrees();
+    // Last: it quits the event loop.
+    void quittingStopsTreesWithoutEventLoop();
 
 private:
     // Starts the fixture tree and returns its recorded pids once it is complete.
@@ -347,6 +353,35 @@ void TestDevelopmentProcess::destroyingOwnerMidRunKillsTrees()
     owner.reset();
     bool ready = false;
     verifyAllGone(recordedPids(m_pidFile, &ready));
+}
+
+void TestDevelopmentProcess::quittingStopsTreesWithoutEventLoop()
+{
+    // A run that waits for its child when the application quits; nothing resumes it after.
+    const auto running = [](QString script, QString pidFile) -> QCoro::Task<> {
+        DevelopmentChild child;
+        child.start(u"/bin/sh"_s,
+                    {script, pidFile},
+                    DevelopmentEnvironment::base(QProcessEnvironment::systemEnvironment()));
+        QCoro::Task<bool> ending = DevelopmentProcess::waitForEnd(
+            &child.process(), [] { return false; }, u"/bin/sh"_s, {});
+        co_await std::move(ending);
+    };
+    QCoro::Task<> run = running(kFixtures + u"/process_tree.sh"_s, m_pidFile);
+    bool ready = false;
+    QTRY_VERIFY_WITH_TIMEOUT((recordedPids(m_pidFile, &ready), ready), 10000);
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    const QList<qint64> pids = recordedPids(m_pidFile, &ready);
+    QList<qint64> alive = pids;
+    const QDeadlineTimer deadline(5000);
+    while (!alive.isEmpty() && !deadline.hasExpired()) {
+        alive.removeIf([](qint64 pid) { return !isProcessAlive(pid); });
+        QThread::msleep(20);
+    }
+    QVERIFY2(alive.isEmpty(), qPrintable(u"%1 of %2 alive"_s.arg(alive.size()).arg(pids.size())));
+    awaitTask(std::move(run));
 }
 
 QTEST_GUILESS_MAIN(TestDevelopmentProcess)

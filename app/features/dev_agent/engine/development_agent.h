@@ -24,6 +24,8 @@ struct DevelopmentAgent
     // The ids among models that run with Claude.
     QSet<QString> claudeModels;
     QString defaultModel;
+    // The service's origin, where the agent's gateway is: the URL whose proxy its tools get.
+    QString origin;
     // The agent home prepared for the account scope; none for Claude and catalogue loads.
     std::optional<QString> codexHome;
     // Runs as an app-server over stdin/stdout; otherwise (and without claude) one-shot.

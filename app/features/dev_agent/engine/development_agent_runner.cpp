@@ -99,7 +99,8 @@ QCoro::Task<> DevelopmentAgentRunner::run(DevelopmentAgentRun run,
                                                      .skillCommand = skillCommand});
     const QByteArray input =
         claude ? ClaudeCommand::input(prompt, run.attachments) : prompt.toUtf8();
-    QCoro::Task<DevelopmentProxyVariables> resolving = resolveDevelopmentProxyEnvironment(clock);
+    QCoro::Task<DevelopmentProxyVariables> resolving =
+        resolveDevelopmentProxyEnvironment(QUrl(agent.origin));
     const DevelopmentProxyVariables proxies = co_await std::move(resolving);
     cancellation.check();
 
@@ -128,7 +129,7 @@ QCoro::Task<> DevelopmentAgentRunner::run(DevelopmentAgentRun run,
 
     DevelopmentEventHandler handler(run.onActivity);
     ClaudeEvents claudeEvents([&handler](const Json &event) { handler.handleEvent(event); });
-    const DevelopmentChild child;
+    DevelopmentChild child;
     QProcess &process = child.process();
     process.setWorkingDirectory(run.workingDirectory);
     std::shared_ptr<CodexAppServerSession> session;
@@ -188,7 +189,13 @@ QCoro::Task<> DevelopmentAgentRunner::run(DevelopmentAgentRun run,
                     ended();
             });
     }
-    DevelopmentProcess::start(process, agent.executable, arguments, environment);
+    // The run's own scratch directory: nothing outside the agent's tree has it as TMPDIR.
+    if (!run.scratchDirectory.isEmpty())
+        child.setTreeMark(QByteArray("TMPDIR=") + run.scratchDirectory.toLocal8Bit());
+    child.start(agent.executable, arguments, environment);
+    // Background children, a child deaf to SIGTERM, a daemon in its own session: nothing the
+    // agent started outlives its turn (on any way out) or touches the folder under review.
+    const auto leftovers = qScopeGuard([&child] { child.stopLeftovers(); });
     if (session) {
         QCoro::Task<> exchange = session->run(subscriptions);
         try {

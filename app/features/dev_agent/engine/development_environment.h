@@ -14,7 +14,7 @@
 class DevelopmentEnvironment
 {
 public:
-    // HOME, USER, LOGNAME, SHELL, LANG, LC_ALL and LC_*, TMPDIR: for ps, scutil and git.
+    // HOME, USER, LOGNAME, SHELL, LANG, LC_ALL and LC_*, TMPDIR: for ps and git.
     static QProcessEnvironment base(const QProcessEnvironment &application);
     // The base and the desktop session, so a tool can open a browser: DISPLAY,
     // WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS and XDG_*.

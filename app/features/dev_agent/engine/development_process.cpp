@@ -142,29 +142,79 @@ QCoro::Task<> awaitExit(QProcess &process)
         co_await wakeup.wait();
 }
 
-ChildMap procChildren()
+struct ProcEntry
 {
-    ChildMap children;
-    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
+    qint64 parent = 0;
+    qint64 group = 0;
+};
+
+// What /proc shows of every process: its parent and its process group.
+QHash<qint64, ProcEntry> procEntries()
+{
+    QHash<qint64, ProcEntry> entries;
+    const QStringList names = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
         bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
+        const qint64 pid = name.toLongLong(&isPid);
         if (!isPid)
             continue;
-        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        QFile stat(u"/proc/"_s + name + u"/stat"_s);
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QByteArray line = stat.readAll();
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        // "pid (name) state ppid pgrp ...": the name may hold spaces and parentheses.
         const qsizetype close = line.lastIndexOf(')');
         if (close < 0)
             continue;
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() < 2)
+        if (fields.size() < 3)
             continue;
-        children[fields[1].toLongLong()].append(pid);
+        entries.insert(pid, {.parent = fields[1].toLongLong(), .group = fields[2].toLongLong()});
     }
-    return children;
+    return entries;
+}
+
+bool environmentHolds(qint64 pid, const QByteArray &mark)
+{
+    QFile environ(u"/proc/%1/environ"_s.arg(pid));
+    if (!environ.open(QIODevice::ReadOnly))
+        return false;
+    return environ.readAll().split('\0').contains(mark);
+}
+
+// The processes of pid's tree that /proc shows now, pid left out: its descendants, the members
+// of its process group, and, with a mark, every process whose environment holds it (a daemon
+// that left the group and was re-parented once its parent exited), with their descendants.
+QList<qint64> treeNow(qint64 pid, const QByteArray &mark, const QSet<qint64> &known)
+{
+    const QHash<qint64, ProcEntry> entries = procEntries();
+    ChildMap children;
+    QList<qint64> roots{pid};
+    const qint64 self = ::getpid();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        children[it->parent].append(it.key());
+        if (it.key() == pid || it.key() == self)
+            continue;
+        if (it->group == pid ||
+            (!mark.isEmpty() && !known.contains(it.key()) && environmentHolds(it.key(), mark)))
+            roots.append(it.key());
+    }
+    QList<qint64> found;
+    QSet<qint64> seen{pid, self};
+    for (const qint64 root : std::as_const(roots)) {
+        if (root != pid && !seen.contains(root)) {
+            seen.insert(root);
+            found.append(root);
+        }
+        const QList<qint64> below = descendants(children, root);
+        for (const qint64 child : below) {
+            if (!seen.contains(child)) {
+                seen.insert(child);
+                found.append(child);
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -238,14 +288,30 @@ QCoro::Task<bool> DevelopmentProcess::waitForEnd(QPointer<QProcess> process,
     co_return true;
 }
 
-void DevelopmentProcess::killTreeNow(qint64 pid)
+void DevelopmentProcess::killTreeNow(qint64 pid, const QByteArray &mark)
 {
     if (pid <= 0)
         return;
     signalGroup(pid, SIGSTOP);
     sendSignal(pid, SIGSTOP);
-    const QList<qint64> tree = descendants(procChildren(), pid);
-    for (auto it = tree.crbegin(); it != tree.crend(); ++it)
+    // Frozen as found, so that nothing forks past the walk; until a walk finds no new pid.
+    QList<qint64> collected;
+    QSet<qint64> known;
+    for (int walk = 0; walk < kMaxWalks; ++walk) {
+        bool foundNew = false;
+        const QList<qint64> tree = treeNow(pid, mark, known);
+        for (const qint64 member : tree) {
+            if (known.contains(member))
+                continue;
+            known.insert(member);
+            collected.append(member);
+            foundNew = true;
+            sendSignal(member, SIGSTOP);
+        }
+        if (!foundNew)
+            break;
+    }
+    for (auto it = collected.crbegin(); it != collected.crend(); ++it)
         sendSignal(*it, SIGKILL);
     signalGroup(pid, SIGKILL);
     sendSignal(pid, SIGKILL);

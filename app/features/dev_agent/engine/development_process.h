@@ -37,9 +37,11 @@ public:
                                         QString executable,
                                         QStringList arguments);
 
-    // Kills process's group and every descendant /proc shows, at once, without waiting: for
-    // an owner that goes away while its children run.
-    static void killTreeNow(qint64 pid);
+    // Freezes and kills pid's tree as /proc shows it, without the event loop: its group, its
+    // descendants and, with a mark ("NAME=value" in the environment the child was given),
+    // whatever inherited that mark after it left the group and lost its parent. Also for a
+    // child that has already exited, to end what it left behind.
+    static void killTreeNow(qint64 pid, const QByteArray &mark = {});
 
     // The program that lists processes ("/bin/ps"); tests point it elsewhere.
     static QString processListerForTests();

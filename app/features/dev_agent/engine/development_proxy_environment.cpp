@@ -1,24 +1,17 @@
 #include "features/dev_agent/engine/development_proxy_environment.h"
 
-#include "core/app_clock.h"
-#include "core/async_wakeup.h"
 #include "core/js_reg_exp.h"
-#include "features/dev_agent/engine/development_environment.h"
+#include "features/dev_agent/engine/development_system_proxy.h"
 
 #include <QHash>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
-#include <chrono>
-#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
-
-constexpr std::chrono::milliseconds kSettingsLimit = 2s;
 
 bool isProxyVariable(const QString &name)
 {
@@ -102,38 +95,21 @@ QStringList exclusions(const QHash<QString, QString> &settings, const QString &t
     return list;
 }
 
-QCoro::Task<QString> readSystemSettings(AppClock &clock)
+// Every proxy variable the environment configures, also under the other letter case: on
+// Linux the environment is where the system proxy is set, and tools read either spelling.
+DevelopmentProxyVariables inBothCases(DevelopmentProxyVariables result)
 {
-    auto *reader = new QProcess;
-    const auto wakeup = std::make_shared<AsyncWakeup>();
-    QObject::connect(
-        reader, &QProcess::finished, wakeup.get(), [raw = wakeup.get()] { raw->wake(); });
-    QObject::connect(reader,
-                     &QProcess::errorOccurred,
-                     wakeup.get(),
-                     [raw = wakeup.get()](QProcess::ProcessError) { raw->wake(); });
-    bool timedOut = false;
-    const AppClock::Timer deadline =
-        clock.startTimer(kSettingsLimit, [raw = wakeup.get(), &timedOut] {
-            timedOut = true;
-            raw->wake();
-        });
-    reader->setProcessEnvironment(
-        DevelopmentEnvironment::base(QProcessEnvironment::systemEnvironment()));
-    reader->start(u"/usr/sbin/scutil"_s, {u"--proxy"_s});
-    while (reader->state() != QProcess::NotRunning && !timedOut)
-        co_await wakeup->wait();
-    if (reader->state() != QProcess::NotRunning) {
-        // Left to finish on its own; ~QProcess would wait for it.
-        QObject::connect(reader, &QProcess::finished, reader, &QObject::deleteLater);
-        co_return QString();
+    for (const QString &name : {u"http_proxy"_s, u"https_proxy"_s, u"all_proxy"_s, u"no_proxy"_s}) {
+        for (const auto &[spelled, value] : std::as_const(result)) {
+            if (spelled.toLower() != name || value.trimmed().isEmpty())
+                continue;
+            const QString shared = value;
+            set(result, name, shared);
+            set(result, name.toUpper(), shared);
+            break;
+        }
     }
-    QString text;
-    if (reader->error() != QProcess::FailedToStart &&
-        reader->exitStatus() == QProcess::NormalExit && reader->exitCode() == 0)
-        text = QString::fromUtf8(reader->readAllStandardOutput());
-    reader->deleteLater();
-    co_return text;
+    return result;
 }
 
 } // namespace
@@ -180,14 +156,17 @@ DevelopmentProxyVariables developmentProxyEnvironment(const DevelopmentProxyVari
     return result;
 }
 
-QCoro::Task<DevelopmentProxyVariables> resolveDevelopmentProxyEnvironment(AppClock &clock)
+QCoro::Task<DevelopmentProxyVariables> resolveDevelopmentProxyEnvironment(QUrl target)
 {
-    QCoro::Task<QString> reading = readSystemSettings(clock);
-    const QString settings = co_await std::move(reading);
+    QCoro::Task<std::optional<QStringList>> looking =
+        DevelopmentSystemProxy::lookUp(QDBusConnection::sessionBus(), target);
+    const std::optional<QStringList> answer = co_await std::move(looking);
+    const QString settings =
+        answer ? DevelopmentSystemProxy::settingsFromPortal(*answer) : QString();
     DevelopmentProxyVariables environment;
     const QProcessEnvironment application = QProcessEnvironment::systemEnvironment();
     const QStringList keys = application.keys();
     for (const QString &key : keys)
         environment.append({key, application.value(key)});
-    co_return developmentProxyEnvironment(environment, settings);
+    co_return inBothCases(developmentProxyEnvironment(environment, settings));
 }

@@ -4,12 +4,12 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-
-class AppClock;
+#include <QUrl>
 
 // The proxy variables (http_proxy, https_proxy, all_proxy, no_proxy, any letter case) the
 // coding agent's tools get: the application's own, completed from the system proxy settings
-// as "scutil --proxy" prints them. In order: the environment's entries first, then additions.
+// in the form "scutil --proxy" prints them. In order: the environment's entries first, then
+// additions.
 using DevelopmentProxyVariables = QList<QPair<QString, QString>>;
 
 // Pure: the environment's proxy variables, plus the system's HTTP and HTTPS proxies (or its
@@ -18,6 +18,8 @@ using DevelopmentProxyVariables = QList<QPair<QString, QString>>;
 DevelopmentProxyVariables developmentProxyEnvironment(const DevelopmentProxyVariables &environment,
                                                       const QString &systemSettings);
 
-// Runs "/usr/sbin/scutil --proxy" for at most 2 s (a missing, failing or slow one gives no
-// settings) and computes the variables for the application's environment. Never fails.
-QCoro::Task<DevelopmentProxyVariables> resolveDevelopmentProxyEnvironment(AppClock &clock);
+// Asks the desktop portal which proxy serves target, the service the tools reach (for at most
+// 2 s; a missing or slow portal gives no settings), computes the variables for the
+// application's environment and gives each configured one under both letter cases. Never
+// fails.
+QCoro::Task<DevelopmentProxyVariables> resolveDevelopmentProxyEnvironment(QUrl target);

@@ -13,9 +13,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+#if defined(Q_OS_MACOS)
 // The agent's own copy inside the desktop chat application, used when none is on the path.
+// Only a Mac has that application bundle.
 const QString kBundledCodex =
     u"/Applications/ChatGPT.app/Contents/Resources/codex-cli/CodexCLI.app/Contents/MacOS/codex"_s;
+#endif
 
 QString computeSearchPath()
 {
@@ -87,8 +90,10 @@ QString developmentExecutable(const QString &name)
         if (existsAsNonDirectory(candidate))
             return candidate;
     }
+#if defined(Q_OS_MACOS)
     if (name == u"codex"_s && existsAsNonDirectory(kBundledCodex))
         return kBundledCodex;
+#endif
     throw DevelopmentProcessException(name, {}, DevelopmentProcessException::kExecutableNotFound);
 }
 

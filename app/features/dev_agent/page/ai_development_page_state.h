@@ -217,6 +217,8 @@ public:
     {
         QString acceptLabel;
         bool createFolders = false;
+        // Where it opens: beside the last used project, else in the home folder.
+        QString directory;
     };
     using PickFolder = std::function<QCoro::Task<std::optional<QString>>(FolderPick)>;
     // Chooses any one file.

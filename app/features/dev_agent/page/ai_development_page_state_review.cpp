@@ -145,6 +145,9 @@ QCoro::Task<> AiDevelopmentPageState::pickProjectNow(bool createFolder, bool new
     FolderPick pick;
     pick.createFolders = createFolder;
     pick.acceptLabel = createFolder ? texts().useThisFolder() : texts().openProjectAccept();
+    const QString beside =
+        m_recentProjects.isEmpty() ? QString() : QFileInfo(m_recentProjects.first()).path();
+    pick.directory = !beside.isEmpty() && QFileInfo(beside).isDir() ? beside : QDir::homePath();
     std::optional<QString> folder;
     if (m_pickFolder) {
         QCoro::Task<std::optional<QString>> picking = m_pickFolder(pick);
@@ -153,6 +156,7 @@ QCoro::Task<> AiDevelopmentPageState::pickProjectNow(bool createFolder, bool new
         FileDialogOptions options;
         options.acceptLabel = pick.acceptLabel;
         options.createFolders = pick.createFolders;
+        options.directory = pick.directory;
         options.objectName = u"ai-development-folder-picker"_s;
         QCoro::Task<std::optional<QString>> picking =
             FileDialogs::chooseFolder(m_viewContext, std::move(options));

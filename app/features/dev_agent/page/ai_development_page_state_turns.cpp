@@ -469,18 +469,19 @@ void AiDevelopmentPageState::showMacSystemAccessNotice()
 void AiDevelopmentPageState::openTerminal()
 {
     bool started = false;
+    const QString folder = m_projectPath.value_or(QDir::homePath());
     try {
         const QString program = developmentExecutable(u"x-terminal-emulator"_s);
         QProcess process;
         process.setProgram(program);
         process.setProcessEnvironment(
             DevelopmentEnvironment::tool(QProcessEnvironment::systemEnvironment()));
-        process.setWorkingDirectory(m_projectPath.value_or(QDir::homePath()));
+        process.setWorkingDirectory(folder);
         started = process.startDetached();
     } catch (...) {
     }
     if (started || !shownForSameAccount())
         return;
-    m_error = texts().terminalNotOpened();
+    m_error = texts().terminalNotOpened(QDir::toNativeSeparators(folder));
     rebuild();
 }

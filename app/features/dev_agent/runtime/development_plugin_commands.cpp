@@ -48,9 +48,10 @@ QProcessEnvironment withoutClaudeSettings(const QProcessEnvironment &environment
     return kept;
 }
 
-QCoro::Task<QProcessEnvironment> toolEnvironment(AppClock &clock)
+QCoro::Task<QProcessEnvironment> toolEnvironment(QUrl service)
 {
-    QCoro::Task<DevelopmentProxyVariables> resolving = resolveDevelopmentProxyEnvironment(clock);
+    QCoro::Task<DevelopmentProxyVariables> resolving =
+        resolveDevelopmentProxyEnvironment(std::move(service));
     const DevelopmentProxyVariables proxies = co_await std::move(resolving);
     const QProcessEnvironment environment =
         DevelopmentEnvironment::preparation(QProcessEnvironment::systemEnvironment(), proxies);
@@ -86,7 +87,7 @@ loadClaudePluginSkills(QUrl apiBaseUrl, QString orgId, QString userId, AppClock 
     const QString node = developmentExecutable(u"node"_s);
     const QString launcher = DevelopmentClaudePlugins::launcher(
         root + u"/cli/"_s + apiBaseUrl.host() + u"/node_modules"_s);
-    QCoro::Task<QProcessEnvironment> building = toolEnvironment(clock);
+    QCoro::Task<QProcessEnvironment> building = toolEnvironment(apiBaseUrl);
     const QProcessEnvironment environment = co_await std::move(building);
 
     // Only the time-out cancels it.
@@ -175,7 +176,7 @@ runDevelopmentPluginCommand(DevelopmentAgent agent, QStringList words, AppClock 
     QStringList arguments = agent.arguments;
     arguments << u"plugin"_s << words;
 
-    QCoro::Task<QProcessEnvironment> building = toolEnvironment(clock);
+    QCoro::Task<QProcessEnvironment> building = toolEnvironment(QUrl(agent.origin));
     QProcessEnvironment environment = co_await std::move(building);
     if (claude)
         environment.insert(DevelopmentClaudePlugins::environment(*home));

@@ -157,6 +157,7 @@ DevelopmentAgent catalogueAgent(const Prepared &prepared)
     agent.models = prepared.catalogue.merged();
     agent.claudeModels = prepared.catalogue.claudeIds();
     agent.defaultModel = prepared.catalogue.defaultModel();
+    agent.origin = prepared.origin;
     return agent;
 }
 
@@ -311,7 +312,8 @@ QCoro::Task<DevelopmentAgent> prepareKestrinDevelopmentAgent(DevelopmentPreparat
     prepared.prefix = prepared.root + u"/cli/"_s + host;
     prepared.nodeModules = prepared.prefix + u"/node_modules"_s;
 
-    QCoro::Task<DevelopmentProxyVariables> resolving = resolveDevelopmentProxyEnvironment(clock);
+    QCoro::Task<DevelopmentProxyVariables> resolving =
+        resolveDevelopmentProxyEnvironment(preparation.apiBaseUrl);
     const DevelopmentProxyVariables proxies = co_await std::move(resolving);
     prepared.environment =
         DevelopmentEnvironment::preparation(QProcessEnvironment::systemEnvironment(), proxies);

@@ -12,6 +12,9 @@
 //           bigBytes of aggregated output
 //   exitCode (0), hang (false: when true it never exits), tree (false: when true it starts
 //           children that sleep, their pids appended to "pids" beside it)
+//   leave   (false: when true it starts what outlives it: a background child, a child that
+//           ignores SIGTERM and a grandchild that calls setsid, their pids appended to "pids";
+//           "ready" is appended once all of them run)
 //   readStdin (true)
 //   gateway (false: when true, in print mode, it asks the model gateway and prints the answer
 //           as a successful result)
@@ -98,6 +101,28 @@ function startTree() {
         ['-c', 'sleep 300 & echo "$!" >> "$1"; sh -c "sleep 300" & echo "$!" >> "$1"; wait', '--', pids],
         { stdio: 'ignore' });
     appendFileSync(pids, `${process.pid}\n${child.pid}\n`);
+}
+
+function leaveTree() {
+    const pids = join(here, 'pids');
+    appendFileSync(pids, `${process.pid}\n`);
+    const child = spawn('/bin/sh', ['-c', [
+        'sleep 300 & echo "$!" >> "$1"',
+        'sh -c \'trap "" TERM; echo "$$" >> "$1"; while :; do sleep 1; done\' -- "$1" &',
+        'setsid -f sh -c \'echo "$$" >> "$1"; exec sleep 300\' -- "$1"',
+        'sleep 0.3',
+        'echo ready >> "$1"',
+        'wait'].join('\n'), '--', pids], { stdio: 'ignore' });
+    appendFileSync(pids, `${child.pid}\n`);
+    child.unref();
+    return new Promise((resolve) => {
+        const poll = setInterval(() => {
+            if (readFileSync(pids, 'utf8').includes('ready')) {
+                clearInterval(poll);
+                resolve();
+            }
+        }, 20);
+    });
 }
 
 async function generate({ count = 0, bigEvery = 0, bigBytes = 0 }) {
@@ -274,6 +299,8 @@ if (listing) {
 }
 if (scenario.tree)
     startTree();
+if (scenario.leave)
+    await leaveTree();
 applyFiles(scenario.files);
 if (serving)
     await appServer(scenario.appServer ?? {});
