@@ -131,7 +131,7 @@ QWidget *inlineError(const QString &message,
 QWidget *notice(const QString &message, QWidget *context, const QString &name)
 {
     const VantleColorScheme &scheme = ThemeScope::of(context).scheme;
-    QWidget *view = strip(message, scheme.surfaceContainerHigh, scheme.onSurface, name);
+    QWidget *view = strip(message, scheme.secondaryContainer, scheme.onSecondaryContainer, name);
     // Of the same height as the error strip, whose text button sets it.
     view->layout()->setContentsMargins(kPaddingL, kPaddingM, kPaddingL, kPaddingM);
     return view;
