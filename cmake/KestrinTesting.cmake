@@ -19,14 +19,10 @@ function(kestrin_add_test name)
 endfunction()
 
 # kestrin_web_engine_test(tst_name), in the folder that added the test: what a test needs to
-# start Qt WebEngine. Chromium's sandbox refuses to start as root, as CI runs (a normal user
-# keeps it); Debian's Qt WebEngine frees one of its own objects with a mismatched size, which
-# is not ours to fix.
-execute_process(COMMAND id -u OUTPUT_VARIABLE KESTRIN_TEST_UID OUTPUT_STRIP_TRAILING_WHITESPACE)
+# start Qt WebEngine. The program itself starts the engine without its sandbox as root, so
+# tests run as CI does; Debian's Qt WebEngine frees one of its own objects with a mismatched
+# size, which is not ours to fix.
 function(kestrin_web_engine_test name)
-    if(KESTRIN_TEST_UID STREQUAL "0")
-        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1")
-    endif()
     if(KESTRIN_SANITIZE)
         set_property(TEST ${name} APPEND PROPERTY
             ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")

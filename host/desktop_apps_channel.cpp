@@ -2,6 +2,8 @@
 
 #include "main_window.h"
 
+#include "core/file_identity.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,10 @@
 #include <QSysInfo>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -261,7 +266,7 @@ void DesktopAppsChannel::handle(const MethodCall &call, const MethodResult &resu
     } else if (call.method == u"open") {
         open(arguments.value(u"bundle_id"_s), result);
     } else if (call.method == u"install") {
-        install(arguments.value(u"path"_s), result);
+        install(arguments.value(u"path"_s), arguments.value(u"identity"_s), result);
     } else {
         result.notImplemented();
     }
@@ -278,23 +283,68 @@ void DesktopAppsChannel::open(const QString &bundleId, const MethodResult &resul
     runGio({u"launch"_s, *entry}, result);
 }
 
-void DesktopAppsChannel::install(const QString &path, const MethodResult &result)
+void DesktopAppsChannel::install(const QString &path,
+                                 const QString &identity,
+                                 const MethodResult &result)
 {
     const QString extension = path.startsWith(u'/') ? pathExtension(path) : QString();
-    if ((extension != u"dmg" && extension != u"pkg") || !QFileInfo(path).isFile()) {
+    if ((extension != u"dmg" && extension != u"pkg") || identity.isEmpty()) {
         result.success(false);
         return;
     }
-    const QByteArray value = markerValue(QDateTime::currentSecsSinceEpoch());
-    if (::setxattr(QFile::encodeName(path).constData(),
-                   kMarkerAttribute.constData(),
-                   value.constData(),
-                   size_t(value.size()),
-                   0) != 0) {
+    // Non-blocking, so that a pipe put in the file's place cannot hold the window.
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        result.success(false);
+        return;
+    }
+    const bool marked = markVerified(descriptor, path, identity);
+    ::close(descriptor);
+    if (!marked) {
         result.success(false);
         return;
     }
     runGio({u"open"_s, path}, result);
+}
+
+// Marks the file open at descriptor when it is still the one the library verified (the
+// identity it sent), and tells whether the path names it afterwards: so what gio opens is
+// the verified file, not one renamed over it or rewritten in place since.
+bool DesktopAppsChannel::markVerified(int descriptor,
+                                      const QString &path,
+                                      const QString &identity) const
+{
+    const std::optional<FileIdentity> verified = FileIdentity::ofDescriptor(descriptor);
+    if (!verified || verified->toText() != identity)
+        return false;
+    // The library leaves the file read-only, and "user." attributes need write permission:
+    // the owner lends it for the marker alone.
+    struct stat status
+    {};
+    if (::fstat(descriptor, &status) != 0)
+        return false;
+    const mode_t mode = status.st_mode & 07777;
+    const bool lend = (mode & S_IWUSR) == 0;
+    if (lend && ::fchmod(descriptor, mode | S_IWUSR) != 0)
+        return false;
+    const QByteArray value = markerValue(QDateTime::currentSecsSinceEpoch());
+    const bool written =
+        ::fsetxattr(
+            descriptor, kMarkerAttribute.constData(), value.constData(), size_t(value.size()), 0) ==
+        0;
+    if (lend && ::fchmod(descriptor, mode) != 0)
+        return false;
+    if (!written)
+        return false;
+    if (m_beforeOpen)
+        m_beforeOpen();
+    // Marking moved the change time; the bytes and the file are still the verified ones.
+    const std::optional<FileIdentity> marked = FileIdentity::ofDescriptor(descriptor);
+    return marked && marked->size == verified->size &&
+           marked->modifiedSeconds == verified->modifiedSeconds &&
+           marked->modifiedNanoseconds == verified->modifiedNanoseconds &&
+           FileIdentity::ofPath(path) == marked;
 }
 
 void DesktopAppsChannel::runGio(const QStringList &arguments, const MethodResult &result)

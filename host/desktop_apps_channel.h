@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class MainWindow;
@@ -18,7 +19,8 @@ class MainWindow;
 // their XDG desktop entry, starts them through `gio launch`, and marks a downloaded installer
 // before `gio open` hands it to the desktop. No method fails with an error: every failure is
 // the answer false. Other methods, and every call once the window is gone, are not
-// implemented.
+// implemented. "install" takes, besides the path, the identity the library verified the
+// file with, and opens only that file.
 class DesktopAppsChannel : public QObject
 {
     Q_OBJECT
@@ -45,15 +47,21 @@ public:
     // none (see findEntry in the source).
     static std::optional<QString> installedEntry(const QString &bundleId);
 
+    // For tests: runs in "install" after the marker is written, before the last look at the
+    // path, where another process could put a file in its place.
+    void setBeforeOpen(std::function<void()> hook) { m_beforeOpen = std::move(hook); }
+
 private:
     void handle(const MethodCall &call, const MethodResult &result);
     void open(const QString &bundleId, const MethodResult &result);
-    void install(const QString &path, const MethodResult &result);
+    void install(const QString &path, const QString &identity, const MethodResult &result);
+    bool markVerified(int descriptor, const QString &path, const QString &identity) const;
     // Runs `gio <arguments>` and answers true when it exits with 0 within the time-out.
     void runGio(const QStringList &arguments, const MethodResult &result);
 
     QPointer<MainWindow> m_window;
     std::chrono::milliseconds m_processTimeout;
+    std::function<void()> m_beforeOpen;
     MethodChannel m_channel;
     // Last: running gio processes are killed before the rest goes.
     TaskOwner m_tasks;

@@ -22,6 +22,7 @@
 #include "core/reporting/content_report_service.h"
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/desktop_brightness.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/version/app_version_service.h"
@@ -256,9 +257,12 @@ QWidget *VantleApp::buildView()
 
 void VantleApp::followAppearance()
 {
+    // The host may have applied the stored theme already: the palette before it is the
+    // desktop's.
     const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
-    m_platformBrightness = std::make_unique<PlatformBrightness>(dark ? VantleBrightness::Dark
-                                                                     : VantleBrightness::Light);
+    const VantleBrightness desktop = DesktopBrightness::beforeFirstTheme().value_or(
+        dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    m_platformBrightness = std::make_unique<PlatformBrightness>(desktop);
     m_platformBrightness->followDesktop(QDBusConnection::sessionBus());
     m_appearanceBinding = std::make_unique<AppearanceBinding>(
         *m_appearance, *m_platformBrightness, m_themeScope, m_stringsScope);

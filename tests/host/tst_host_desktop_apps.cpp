@@ -1,4 +1,5 @@
 #include "core/binary_messenger.h"
+#include "core/file_identity.h"
 #include "core/method_channel.h"
 #include "core/missing_handler_exception.h"
 #include "desktop_apps_channel.h"
@@ -17,10 +18,12 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -54,6 +57,13 @@ bool writeFile(const QString &path, const QByteArray &contents, bool executable 
 EncodableValue map(std::initializer_list<EncodableMap::Entry> entries)
 {
     return EncodableValue(EncodableMap(entries));
+}
+
+// The install arguments as the library sends them: the path and the identity it verified.
+EncodableValue installArguments(const QString &path)
+{
+    const std::optional<FileIdentity> identity = FileIdentity::ofPath(path);
+    return map({{"path", path}, {"identity", identity ? identity->toText() : u"none"_s}});
 }
 
 QByteArray readAttribute(const QString &path, const QByteArray &name)
@@ -140,6 +150,8 @@ private Q_SLOTS:
     void installMarksAndOpens_data();
     void installMarksAndOpens();
     void installWhenTheMarkerIsRefused();
+    void installOpensOnlyTheVerifiedFile_data();
+    void installOpensOnlyTheVerifiedFile();
 
 private:
     QCoro::Task<EncodableValue> call(const QString &method, EncodableValue arguments = {});
@@ -467,7 +479,7 @@ void TstHostDesktopApps::installRefusals()
         QVERIFY(writeFile(path(file), "installer"));
     // Rows name absolute paths from the test folder.
     const QString sent = argument.startsWith(u'/') ? m_env->path() + argument : argument;
-    QCOMPARE(awaitTask(call(u"install"_s, map({{"path", sent}}))), EncodableValue(false));
+    QCOMPARE(awaitTask(call(u"install"_s, installArguments(sent))), EncodableValue(false));
     QVERIFY(gioCalls().isEmpty());
     if (!file.isEmpty())
         QVERIFY(readAttribute(path(file), DesktopAppsChannel::kMarkerAttribute).isEmpty());
@@ -503,7 +515,7 @@ void TstHostDesktopApps::installMarksAndOpens()
                  0);
     }
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const EncodableValue answer = awaitTask(call(u"install"_s, map({{"path", file}})));
+    const EncodableValue answer = awaitTask(call(u"install"_s, installArguments(file)));
     const qint64 after = QDateTime::currentSecsSinceEpoch();
     if (!attributes) {
         // The marker could not be written: the installer is not handed over.
@@ -530,7 +542,54 @@ void TstHostDesktopApps::installWhenTheMarkerIsRefused()
     const ImmutableFile immutable(file);
     if (!immutable.isSet())
         QSKIP("cannot make a file immutable here");
-    QCOMPARE(awaitTask(call(u"install"_s, map({{"path", file}}))), EncodableValue(false));
+    QCOMPARE(awaitTask(call(u"install"_s, installArguments(file))), EncodableValue(false));
+    QVERIFY(gioCalls().isEmpty());
+}
+
+void TstHostDesktopApps::installOpensOnlyTheVerifiedFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("no identity") << u"no identity"_s;
+    QTest::newRow("rewritten in place, modification time restored") << u"rewritten"_s;
+    QTest::newRow("renamed over before the call") << u"renamed before"_s;
+    QTest::newRow("renamed over right before the open") << u"renamed at the open"_s;
+}
+
+void TstHostDesktopApps::installOpensOnlyTheVerifiedFile()
+{
+    QFETCH(QString, change);
+    const QString file = path(u"downloads/App.dmg"_s);
+    QVERIFY(writeFile(file, "verified"));
+    const QString other = path(u"downloads/other"_s);
+    QVERIFY(writeFile(other, "replaced"));
+    if (!userAttributesWork(path(u"downloads"_s)))
+        QSKIP("this file system refuses user attributes");
+    // The library leaves the verified file read-only.
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+    EncodableValue arguments = installArguments(file);
+    const auto renameOver = [&] {
+        QCOMPARE(
+            ::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+    };
+    if (change == u"no identity") {
+        arguments = map({{"path", file}});
+    } else if (change == u"rewritten") {
+        struct stat before
+        {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+        // Past the clock's step, as another process would come later than the check.
+        std::this_thread::sleep_for(20ms);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(writeFile(file, "replaced"));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+        QFile::setPermissions(file, QFile::ReadOwner);
+    } else if (change == u"renamed before") {
+        renameOver();
+    } else {
+        m_channel->setBeforeOpen(renameOver);
+    }
+    QCOMPARE(awaitTask(call(u"install"_s, arguments)), EncodableValue(false));
     QVERIFY(gioCalls().isEmpty());
 }
 

@@ -14,6 +14,7 @@
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "core/theme/vantle_app_theme.h"
 #include "features/legal/legal_consent_gate.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/desktop/compact_back_button.h"
@@ -215,6 +216,7 @@ private Q_SLOTS:
     void railOrderFromTheAreas();
     void routerOpensFromThePaneWhereTheNavigatorRuleSays();
     void appearanceReachesTheOpenView();
+    void systemThemeFollowsTheDesktopAfterADarkStart();
     void signedInShellShowsTheHistory();
     void historyToggleEveryWay_data();
     void historyToggleEveryWay();
@@ -413,6 +415,21 @@ void TestVantleApp::appearanceReachesTheOpenView()
     app.app->appearance().setLocalePreference(AppLocalePreference::english);
     QCOMPARE(ThemeScope::of(page).brightness, VantleBrightness::Light);
     QVERIFY(!strings(page).isChinese());
+}
+
+void TestVantleApp::systemThemeFollowsTheDesktopAfterADarkStart()
+{
+    // The host applies the stored dark theme before the library starts, on a light desktop.
+    VantleAppTheme::standard(VantleBrightness::Dark).applyTo(*qApp);
+    App app([](App &app) {
+        app.preferences->setString(VantleAppearanceController::kThemeKey, u"dark"_s);
+    });
+    app.waitForShell();
+    QWidget *page = pushPage(app.app->contentNavigator());
+    QCOMPARE(ThemeScope::of(page).brightness, VantleBrightness::Dark);
+
+    app.app->appearance().setThemePreference(AppThemePreference::system);
+    QCOMPARE(ThemeScope::of(page).brightness, VantleBrightness::Light);
 }
 
 void TestVantleApp::signedInShellShowsTheHistory()

@@ -1,5 +1,7 @@
 #include "core/theme/vantle_app_theme.h"
 
+#include "core/theme/desktop_brightness.h"
+
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
 
@@ -78,6 +80,7 @@ QFont VantleAppTheme::font(qreal textScale) const
 
 void VantleAppTheme::applyTo(QApplication &app) const
 {
+    DesktopBrightness::noteBeforeFirstTheme();
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setPalette(palette());

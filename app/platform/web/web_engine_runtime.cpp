@@ -1,12 +1,18 @@
 #include "platform/web/web_engine_runtime.h"
 
+#include "core/debug_printer.h"
+
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QWebEngineUrlScheme>
 
+#include <unistd.h>
+
 // Exported by Qt GUI without a public declaration: the application object sets it at start
 // under Qt::AA_ShareOpenGLContexts, and the web engine refuses to start without it.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+
+using namespace Qt::StringLiterals;
 
 namespace WebEngineRuntime {
 
@@ -16,6 +22,13 @@ void prepare(const QString &returnScheme)
     if (prepared)
         return;
     prepared = true;
+
+    // Chromium ends the whole process when it would start its sandbox as root. Root here is a
+    // container or a CI machine, which is the boundary; the engine reads this when it starts.
+    if (::geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        debugPrint(u"[web] running as root: the web engine starts without its sandbox"_s);
+    }
 
     if (!QOpenGLContext::globalShareContext()) {
         // Lives as long as the application, as the one Qt would have made.

@@ -213,14 +213,17 @@ void TstDesktopAppsPanelState::refresh()
 void TstDesktopAppsPanelState::refreshFailsAsAWhole_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("linux device") << u"linux"_s;
-    QTest::newRow("host without the channel") << u"no channel"_s;
-    QTest::newRow("no answer") << u"null"_s;
+    // Linux is a device the catalogue serves nothing for: a fact, not a failure.
+    QTest::addColumn<bool>("notOffered");
+    QTest::newRow("linux device") << u"linux"_s << true;
+    QTest::newRow("host without the channel") << u"no channel"_s << false;
+    QTest::newRow("no answer") << u"null"_s << false;
 }
 
 void TstDesktopAppsPanelState::refreshFailsAsAWhole()
 {
     QFETCH(QString, how);
+    QFETCH(bool, notOffered);
     DesktopPanelFixture fixture;
     fixture.setCatalogue(Json::array({panelApp(u"a"_s, {panelPackage(u"arm"_s)})}));
     if (how == u"linux")
@@ -230,14 +233,18 @@ void TstDesktopAppsPanelState::refreshFailsAsAWhole()
     else
         fixture.desktop.host.device = EncodableValue();
     awaitTask(fixture.state->refresh());
-    QVERIFY(fixture.state->loadError());
+    QCOMPARE(fixture.state->loadError(), !notOffered);
+    QCOMPARE(fixture.state->platformNotOffered(), notOffered);
     QVERIFY(fixture.state->entries().isEmpty());
     QVERIFY(!fixture.state->refreshing());
     QCOMPARE(fixture.catalogueRequests(), 0);
-    // The retry ends the same way.
+    // The retry ends the same way; where nothing is offered it does not even ask the host.
+    const qsizetype deviceCalls = fixture.desktop.host.methods().count(u"device"_s);
     awaitTask(fixture.state->refresh());
-    QVERIFY(fixture.state->loadError());
+    QCOMPARE(fixture.state->loadError(), !notOffered);
+    QCOMPARE(fixture.state->platformNotOffered(), notOffered);
     QCOMPARE(fixture.catalogueRequests(), 0);
+    QCOMPARE(fixture.desktop.host.methods().count(u"device"_s), deviceCalls + (notOffered ? 0 : 1));
 }
 
 void TstDesktopAppsPanelState::catalogueFailureKeepsEntriesOnScreen()

@@ -141,7 +141,7 @@ private Q_SLOTS:
     void loadingCardCount_data();
     void loadingCardCount();
     void pulseStandsStillUnderReducedMotion();
-    void linuxShowsTheErrorLine();
+    void linuxTellsNothingIsOffered();
     void cardsAreKeptPerApp();
     void screenshots_data();
     void screenshots();
@@ -579,21 +579,18 @@ void TstDesktopAppsPanelViews::pulseStandsStillUnderReducedMotion()
     QCOMPARE(cards->pulse()->opacity(), 1.0);
 }
 
-void TstDesktopAppsPanelViews::linuxShowsTheErrorLine()
+void TstDesktopAppsPanelViews::linuxTellsNothingIsOffered()
 {
     DesktopPanelHarness harness;
     harness.fixture.desktop.host.device =
         EncodableMap{{"platform", u"linux"_s}, {"arch", u"x64"_s}, {"version", u"6.1"_s}};
     harness.makePanel();
     harness.show();
-    QTRY_VERIFY(harness.page->m_error->isVisible());
+    QTRY_VERIFY(harness.page->m_record.platformNotOffered);
+    QVERIFY(!harness.page->m_record.loadError);
+    QVERIFY(!harness.page->m_record.loading);
+    QVERIFY(!harness.page->m_error->isVisible());
     QVERIFY(harness.page->m_record.entries.isEmpty());
-    QCOMPARE(harness.fixture.catalogueRequests(), 0);
-    QVERIFY(harness.find<DesktopAppsToolbar>(u"desktop-apps-toolbar"_s)->isVisible());
-    const int builds = harness.page->builds;
-    QTest::mouseClick(harness.page->m_retry, Qt::LeftButton);
-    QTRY_VERIFY(harness.page->builds >= builds + 2);
-    QTRY_VERIFY(harness.page->m_error->isVisible());
     QCOMPARE(harness.fixture.catalogueRequests(), 0);
 }
 

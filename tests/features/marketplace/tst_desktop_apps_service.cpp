@@ -2,6 +2,7 @@
 
 #include "features/marketplace/desktop/desktop_type_error.h"
 
+#include "core/file_identity.h"
 #include "core/format_exception.h"
 
 #include "support/await_task.h"
@@ -12,11 +13,15 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(EncodableValue)
 
@@ -29,6 +34,9 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QFile file(path);
+    // A verified installer is read-only; its owner can still change it on purpose.
+    if (file.exists())
+        file.setPermissions(file.permissions() | QFile::WriteOwner);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
@@ -78,6 +86,7 @@ private Q_SLOTS:
     void installAnswers();
     void alteredFileNeverReachesTheHost_data();
     void alteredFileNeverReachesTheHost();
+    void rewrittenDuringTheCheckNeverReachesTheHost();
 
     void keepDownload();
     void keepAcrossFileSystems();
@@ -217,9 +226,42 @@ void TstDesktopAppsService::installHandsOverTheVerifiedFile()
     };
     QVERIFY(awaitTask(fixture.service->install(download.file, download.installer)));
     QCOMPARE(fixture.host.methods(), QStringList({u"install"_s}));
+    // With the identity the file was verified with, which the host compares before it opens.
+    const std::optional<FileIdentity> identity = FileIdentity::ofPath(download.file);
+    QVERIFY(identity);
     QCOMPARE(fixture.host.calls().first().arguments,
-             EncodableValue(EncodableMap{{"path", QFileInfo(download.file).absoluteFilePath()}}));
+             EncodableValue(EncodableMap{{"path", QFileInfo(download.file).absoluteFilePath()},
+                                         {"identity", identity->toText()}}));
     QCOMPARE(seenByTheHost, bytes);
+    QCOMPARE(QFileInfo(download.file).permissions() &
+                 (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+}
+
+void TstDesktopAppsService::rewrittenDuringTheCheckNeverReachesTheHost()
+{
+    DesktopAppsFixture fixture;
+    // Several chunks, so the check gives the event loop turns in which another process runs.
+    const QByteArray bytes(6 * 1024 * 1024, 'i');
+    const DesktopDownload download = kept(fixture, bytes);
+    struct stat before
+    {};
+    QCOMPARE(::stat(QFile::encodeName(download.file).constData(), &before), 0);
+    QCoro::Task<bool> installing = fixture.service->install(download.file, download.installer);
+    // The part already hashed is rewritten in place and the modification time put back: size,
+    // inode and modification time are all as they were.
+    QTimer::singleShot(0, [&] {
+        std::this_thread::sleep_for(20ms);
+        QFile file(download.file);
+        file.setPermissions(file.permissions() | QFile::WriteOwner);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(QByteArray(16, 'X')), 16);
+        file.close();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(download.file).constData(), times, 0), 0);
+    });
+    QCOMPARE(failureOf(std::move(installing)), u"format: Installer checksum mismatch"_s);
+    QVERIFY(fixture.host.calls().isEmpty());
 }
 
 void TstDesktopAppsService::installAnswers_data()

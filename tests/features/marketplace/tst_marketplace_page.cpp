@@ -99,6 +99,8 @@ private Q_SLOTS:
     void tabs();
     void desktopEntriesAndSearch();
     void errorsShowWhereTheyBelong();
+    void desktopAppsOnADeviceTheCatalogueDoesNotServe_data();
+    void desktopAppsOnADeviceTheCatalogueDoesNotServe();
     void organisationSwitchDropsTheLoad();
     void foregroundReturnReloads();
     void pullDuringALoadSendsNoSecondRequest();
@@ -514,6 +516,59 @@ void TstMarketplacePage::errorsShowWhereTheyBelong()
         u"The marketplace is temporarily unavailable. Try again shortly."_s);
 }
 
+void TstMarketplacePage::desktopAppsOnADeviceTheCatalogueDoesNotServe_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("notOffered");
+    // A real failure keeps its error and retry.
+    QTest::newRow("linux") << u"linux"_s << true;
+    QTest::newRow("macos, catalogue down") << u"macos"_s << false;
+}
+
+void TstMarketplacePage::desktopAppsOnADeviceTheCatalogueDoesNotServe()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, notOffered);
+    PageHarness harness;
+    harness.fixture.desktop.host.device =
+        EncodableMap{{"platform", platform}, {"arch", u"x64"}, {"version", u"6.1.0"}};
+    harness.fixture.session.service.route(
+        "GET", "/api/desktop-apps", FakeResponse::error(500, u"down"_s, u"Desktop down"_s));
+    harness.fixture.session.signIn();
+    harness.open();
+    const auto shown = [&harness](const QString &name) {
+        auto *view = harness.page->findChild<QWidget *>(name);
+        return view && view->isVisibleTo(harness.page) ? view : nullptr;
+    };
+    for (const MarketplaceFilter filter : {MarketplaceFilter::all, MarketplaceFilter::desktop}) {
+        harness.page->state().selectFilter(filter);
+        if (notOffered) {
+            QTRY_VERIFY(shown(u"marketplace-desktop-not-offered"_s));
+            QCOMPARE(shown(u"marketplace-desktop-not-offered"_s)
+                         ->findChild<QLabel *>(u"marketplace-desktop-not-offered-text"_s)
+                         ->text(),
+                     u"Desktop apps are not offered for Linux yet."_s);
+            QVERIFY(shown(u"marketplace-desktop-not-offered"_s)
+                        ->findChildren<QPushButton *>()
+                        .isEmpty());
+            QVERIFY(!shown(u"marketplace-desktop-error"_s));
+            // In place of the empty catalogue's text in the desktop tab.
+            QVERIFY(!shown(u"marketplace-empty"_s));
+        } else {
+            QTRY_VERIFY(shown(u"marketplace-desktop-error"_s));
+            QVERIFY(shown(u"marketplace-desktop-error-retry"_s));
+            QVERIFY(!shown(u"marketplace-desktop-not-offered"_s));
+        }
+    }
+    // Returning to the foreground asks again only where an answer can change.
+    harness.fixture.lifecycle.setStateForTesting(AppLifecycle::State::paused);
+    harness.fixture.lifecycle.setStateForTesting(AppLifecycle::State::resumed);
+    QTest::qWait(100);
+    const qsizetype requests =
+        harness.fixture.session.service.requests("GET", "/api/desktop-apps").size();
+    QCOMPARE(requests == 0, notOffered);
+}
+
 void TstMarketplacePage::organisationSwitchDropsTheLoad()
 {
     PageFixture fixture;
@@ -693,10 +748,14 @@ void TstMarketplacePage::screenshots_data()
 {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<bool>("chinese");
-    QTest::newRow("light-en") << false << false;
-    QTest::newRow("dark-en") << true << false;
-    QTest::newRow("light-zh") << false << true;
-    QTest::newRow("dark-zh") << true << true;
+    QTest::addColumn<bool>("linux");
+    for (const bool linux : {false, true}) {
+        const char *device = linux ? "linux-" : "";
+        QTest::addRow("%slight-en", device) << false << false << linux;
+        QTest::addRow("%sdark-en", device) << true << false << linux;
+        QTest::addRow("%slight-zh", device) << false << true << linux;
+        QTest::addRow("%sdark-zh", device) << true << true << linux;
+    }
 }
 
 void TstMarketplacePage::screenshots()
@@ -712,6 +771,11 @@ void TstMarketplacePage::screenshots()
     QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
              qPrintable(fixtures.error()));
     registerMarketplaceDevService(harness.fixture.session.service, fixtures.area(u"marketplace"_s));
+    QFETCH(bool, linux);
+    if (linux) {
+        harness.fixture.desktop.host.device =
+            EncodableMap{{"platform", u"linux"}, {"arch", u"x64"}, {"version", u"6.1.0"}};
+    }
     harness.fixture.session.signIn();
     harness.open();
     QTRY_COMPARE(harness.page->grid()->cards().size(), 16);
@@ -722,6 +786,12 @@ void TstMarketplacePage::screenshots()
     QDir().mkpath(u"/tmp/shots/marketplace"_s);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     QVERIFY(harness.window.grab().save(u"/tmp/shots/marketplace/page-"_s + tag + u".png"_s));
+    if (linux) {
+        harness.page->state().selectFilter(MarketplaceFilter::desktop);
+        QTest::qWait(100);
+        QVERIFY(harness.window.grab().save(u"/tmp/shots/marketplace/page-"_s + tag +
+                                           u"-desktop.png"_s));
+    }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ReducedMotion::instance().setOverride(std::nullopt);
 }

@@ -1,13 +1,18 @@
 #include "platform/web/web_engine_runtime.h"
 #include "platform/web/web_engine_surface.h"
 
+#include "support/debug_print_capture.h"
+
 #include <QApplication>
 #include <QLayout>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineView>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,11 +29,32 @@ class TstWebEngineSurface : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void rootStartsTheEngineWithoutItsSandbox();
     void theFirstPreparationDecides();
     void surfaceIsOffTheRecordAndFillsItsOwner_data();
     void surfaceIsOffTheRecordAndFillsItsOwner();
     void madePageStandsOnTheProfile();
 };
+
+void TstWebEngineSurface::rootStartsTheEngineWithoutItsSandbox()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs a root user");
+    // Nothing outside the program switches the sandbox off.
+    QVERIFY(!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    const DebugPrintCapture capture;
+    WebEngineRuntime::prepare(kScheme);
+    WebEngineRuntime::prepare(kScheme);
+    QCOMPARE(capture.lines().filter(u"sandbox"_s).size(), 1);
+
+    // The engine starts, and a page loads, in this process.
+    QWidget owner;
+    const WebEngineSurface surface(&owner, {.returnScheme = kScheme});
+    QSignalSpy loaded(surface.page(), &QWebEnginePage::loadFinished);
+    surface.page()->setHtml(u"<p>started</p>"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
+    QCOMPARE(loaded.first().first().toBool(), true);
+}
 
 void TstWebEngineSurface::theFirstPreparationDecides()
 {

@@ -1,6 +1,7 @@
 #include "features/marketplace/desktop/desktop_apps_service.h"
 
 #include "features/marketplace/desktop/desktop_file_check.h"
+#include "features/marketplace/desktop/desktop_platform_not_offered.h"
 #include "features/marketplace/desktop/desktop_type_error.h"
 
 #include "core/app_clock.h"
@@ -210,6 +211,8 @@ QCoro::Task<DesktopDevice> DesktopAppsService::device() const
     const std::optional<QHash<QString, QString>> texts = textMap(answer);
     const QString platform = texts ? texts->value(u"platform"_s) : QString();
     const QString arch = texts ? texts->value(u"arch"_s) : QString();
+    if (platform == u"linux")
+        throw DesktopPlatformNotOffered(u"Unsupported desktop device"_s);
     if ((platform != u"macos" && platform != u"windows") || (arch != u"arm64" && arch != u"x64"))
         throw FormatException(u"Unsupported desktop device"_s);
     if (!texts->contains(u"version"_s))
@@ -314,10 +317,11 @@ QCoro::Task<QString> DesktopAppsService::download(QUrl url,
     }
     answer.body.reset();
     const QString digest = installer.sha256Hex();
-    const bool matches = co_await desktopFileMatches(target, expected, digest, cancelToken);
+    const std::optional<FileIdentity> verified =
+        co_await desktopVerifiedFile(target, expected, digest, cancelToken);
     if (cancelToken && cancelToken->isCancelled())
         throw cancelled(url, *cancelToken);
-    if (!matches)
+    if (!verified)
         throw FormatException(u"Installer checksum mismatch"_s);
     folder.setAutoRemove(false);
     co_return target;
@@ -427,16 +431,18 @@ QCoro::Task<bool> DesktopAppsService::install(QString file, DesktopInstaller ins
     const qint64 size = installer.sizeBytes();
     const QString digest = installer.sha256Hex();
     const std::shared_ptr<CancelToken> noToken;
-    const bool matches = co_await desktopFileMatches(path, size, digest, noToken);
-    if (!matches) {
+    const std::optional<FileIdentity> verified =
+        co_await desktopVerifiedFile(path, size, digest, noToken);
+    if (!verified) {
         // Offering the same altered bytes again would fail again.
         discard(path);
         throw FormatException(u"Installer checksum mismatch"_s);
     }
-    // Nothing between the check and the hand-over touches the file.
+    // The host opens the file only while it still has the identity that was verified.
     QString method = u"install"_s;
     EncodableMap arguments;
     arguments.insert(u"path"_s, path);
+    arguments.insert(u"identity"_s, verified->toText());
     EncodableValue message(std::move(arguments));
     const EncodableValue answer = co_await call(std::move(method), std::move(message));
     const bool *truth = answer.as<bool>();

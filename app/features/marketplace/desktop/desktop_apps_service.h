@@ -61,7 +61,7 @@ public:
                        Options options = {});
 
     // Only "macos" or "windows" on "arm64" or "x64": any other answer, none included, fails
-    // with "Unsupported desktop device".
+    // with "Unsupported desktop device", a "linux" one as DesktopPlatformNotOffered.
     QCoro::Task<DesktopDevice> device() const;
     QCoro::Task<bool> detect(DesktopInstaller installer) const;
     QCoro::Task<bool> open(DesktopInstaller installer) const;
@@ -83,8 +83,9 @@ public:
     void discard(const QString &file) const;
     // Removes download folders older than a day; links go as links.
     void clearOldDownloads() const;
-    // Hands the file to the host once its size and digest match, right before the call;
-    // a mismatch discards the file's folder and fails with "Installer checksum mismatch".
+    // Hands the file, with the identity it had when its size and digest matched right before
+    // the call, to the host, which opens it only while it keeps that identity; a mismatch
+    // discards the file's folder and fails with "Installer checksum mismatch".
     QCoro::Task<bool> install(QString file, DesktopInstaller installer) const;
 
     // Records that are no JSON object or no valid entry are skipped.

@@ -29,6 +29,8 @@ struct MarketplaceCatalogView
     bool nothingToShow = false;
     bool loadingNow = false;
     bool desktopError = false;
+    // In place of the desktop entries: the catalogue serves nothing for this device.
+    bool desktopNotOffered = false;
     StateView stateView = StateView::none;
     bool showHero = false;
     bool inlineError = false;

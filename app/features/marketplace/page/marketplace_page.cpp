@@ -263,8 +263,9 @@ void MarketplacePage::rebuildCatalog()
         m_toolbar = record->toolbarActions.data();
         m_frame->appBar()->addAction(m_toolbar);
     }
+    // Its filters and "Check again" have nothing to act on where nothing is offered.
     if (m_toolbar)
-        m_toolbar->setVisible(view.desktopTab);
+        m_toolbar->setVisible(view.desktopTab && !view.desktopNotOffered);
 
     m_hero->setVisible(view.showHero);
     m_hero->setCounts(m_state->apps(), record ? record->entries.size() : 0);
@@ -286,6 +287,9 @@ void MarketplacePage::rebuildCatalog()
             },
             this,
             u"marketplace-desktop-error"_s));
+    if (view.desktopNotOffered)
+        m_transient->addWidget(MarketplaceStateViews::notice(
+            texts.desktopNotOfferedOnLinux(), this, u"marketplace-desktop-not-offered"_s));
     if (view.showDownloadManager) {
         m_transient->addWidget(record->downloadManager, 0, Qt::AlignLeft);
         record->downloadManager->show();

@@ -301,6 +301,7 @@ MarketplaceCatalogView MarketplacePageState::catalogView(const DesktopAppsPanelR
     else if (view.desktopShown)
         view.loadingNow = record->loading;
     view.desktopError = view.desktopShown && record->loadError && !record->loading;
+    view.desktopNotOffered = view.desktopShown && record->platformNotOffered;
     if (view.loadingNow && view.nothingToShow)
         view.stateView = view.desktopTab ? View::StateView::placeholder : View::StateView::progress;
     else if (view.catalogueError && view.nothingToShow && !view.desktopShown)
@@ -316,7 +317,8 @@ MarketplaceCatalogView MarketplacePageState::catalogView(const DesktopAppsPanelR
     view.pageCount = int((view.cardCount + View::kPageSize - 1) / View::kPageSize);
     view.shownPage = view.pageCount == 0 ? 0 : std::min(m_page, view.pageCount - 1);
     if (view.stateView == View::StateView::none) {
-        if (!view.nothingToShow || view.catalogueError || view.desktopError) {
+        if (!view.nothingToShow || view.catalogueError || view.desktopError ||
+            view.desktopNotOffered) {
             if (!view.nothingToShow && view.cardCount == 0)
                 view.body = View::Body::emptyFiltered;
             else if (view.cardCount > 0)

@@ -57,6 +57,27 @@ QWidget *column(const QString &name, std::initializer_list<QWidget *> parts)
     return view;
 }
 
+// A filled strip with the message, which takes the free width; the caller adds to its row.
+QWidget *strip(const QString &message, const QColor &fill, const QColor &text, const QString &name)
+{
+    auto *view = new QWidget;
+    view->setObjectName(name);
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, fill);
+    palette.setColor(QPalette::WindowText, text);
+    view->setPalette(palette);
+    auto *row = new QHBoxLayout(view);
+    row->setContentsMargins(kPaddingL, kPaddingS, kPaddingS, kPaddingS);
+    auto *label = new QLabel(message);
+    label->setObjectName(name + u"-text"_s);
+    label->setWordWrap(true);
+    label->setPalette(palette);
+    label->setStyleSheet(u"color: %1;"_s.arg(text.name()));
+    row->addWidget(label, 1);
+    return view;
+}
+
 } // namespace
 
 QWidget *emptyState(bool filtered, QWidget *context)
@@ -91,26 +112,11 @@ QWidget *inlineError(const QString &message,
                      QWidget *context,
                      const QString &name)
 {
-    const VantleAppTheme &theme = ThemeScope::of(context);
-    auto *strip = new QWidget;
-    strip->setObjectName(name);
-    strip->setAutoFillBackground(true);
-    QPalette palette = strip->palette();
-    const QColor fill =
-        theme.scheme.errorContainer.isValid() ? theme.scheme.errorContainer : theme.scheme.error;
-    const QColor text = theme.scheme.onErrorContainer.isValid() ? theme.scheme.onErrorContainer
-                                                                : theme.scheme.onError;
-    palette.setColor(QPalette::Window, fill);
-    palette.setColor(QPalette::WindowText, text);
-    strip->setPalette(palette);
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(kPaddingL, kPaddingS, kPaddingS, kPaddingS);
-    auto *label = new QLabel(message);
-    label->setObjectName(name + u"-text"_s);
-    label->setWordWrap(true);
-    label->setPalette(palette);
-    label->setStyleSheet(u"color: %1;"_s.arg(text.name()));
-    row->addWidget(label, 1);
+    const VantleColorScheme &scheme = ThemeScope::of(context).scheme;
+    const QColor fill = scheme.errorContainer.isValid() ? scheme.errorContainer : scheme.error;
+    const QColor text =
+        scheme.onErrorContainer.isValid() ? scheme.onErrorContainer : scheme.onError;
+    QWidget *view = strip(message, fill, text, name);
     auto *button = new QPushButton(strings(context).retryLabel());
     button->setObjectName(name + u"-retry"_s);
     button->setProperty("variant", u"text"_s);
@@ -118,8 +124,17 @@ QWidget *inlineError(const QString &message,
         if (retry)
             retry();
     });
-    row->addWidget(button);
-    return strip;
+    view->layout()->addWidget(button);
+    return view;
+}
+
+QWidget *notice(const QString &message, QWidget *context, const QString &name)
+{
+    const VantleColorScheme &scheme = ThemeScope::of(context).scheme;
+    QWidget *view = strip(message, scheme.secondaryContainer, scheme.onSecondaryContainer, name);
+    // Of the same height as the error strip, whose text button sets it.
+    view->layout()->setContentsMargins(kPaddingL, kPaddingM, kPaddingL, kPaddingM);
+    return view;
 }
 
 QWidget *loginRequired(std::function<void()> login, QWidget *context)

@@ -18,6 +18,9 @@ QWidget *inlineError(const QString &message,
                      std::function<void()> retry,
                      QWidget *context,
                      const QString &name = QStringLiteral("marketplace-inline-error"));
+// A strip in the secondary container colour with the message alone: a fact, nothing to
+// retry.
+QWidget *notice(const QString &message, QWidget *context, const QString &name);
 QWidget *loginRequired(std::function<void()> login, QWidget *context);
 // A centred text, for "No catalog apps are installed on this device."
 QWidget *centredText(const QString &text, const QString &name);

@@ -90,6 +90,7 @@ public:
     QString emptyCatalog() const;
     QString loginPrompt() const;
     QString desktopLoadFailed() const;
+    QString desktopNotOfferedOnLinux() const;
     QString desktopNoneInstalled() const;
     QString marketplaceUnavailable() const;
     QString installNoFee() const;

@@ -163,6 +163,7 @@ DesktopAppsPanelRecord DesktopAppsPanel::record()
     }
     record.installedOnly = state.installedOnly();
     record.loadError = state.loadError();
+    record.platformNotOffered = state.platformNotOffered();
     record.loading = state.refreshing();
     record.loadingPlaceholder = m_loadingCards.data();
     record.refresh = [self = QPointer<DesktopAppsPanel>(this)]() -> QCoro::Task<> {

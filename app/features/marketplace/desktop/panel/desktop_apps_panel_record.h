@@ -30,6 +30,8 @@ struct DesktopAppsPanelRecord
     QList<Entry> entries;
     bool installedOnly = false;
     bool loadError = false;
+    // The catalogue serves nothing for this device: a notice, never a retry.
+    bool platformNotOffered = false;
     bool loading = false;
     QPointer<QWidget> loadingPlaceholder;
     // Retry of the error line; pull to refresh awaits it with the page's own load.

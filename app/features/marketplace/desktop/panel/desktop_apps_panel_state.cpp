@@ -3,6 +3,7 @@
 #include "features/marketplace/catalog/marketplace_service.h"
 #include "features/marketplace/desktop/desktop_apps_service.h"
 #include "features/marketplace/desktop/desktop_device.h"
+#include "features/marketplace/desktop/desktop_platform_not_offered.h"
 #include "features/marketplace/desktop/panel/desktop_installer_facts.h"
 #include "features/marketplace/texts/marketplace_texts.h"
 
@@ -96,7 +97,7 @@ std::optional<DesktopAppFailure> DesktopAppsPanelState::failure(const QString &a
 
 QCoro::Task<> DesktopAppsPanelState::refresh()
 {
-    if (m_refreshing)
+    if (m_refreshing || m_platformNotOffered)
         co_return;
     const TaskOwner::Guard guard = m_tasks.guard();
     DesktopAppsService &desktop = m_desktopApps;
@@ -184,6 +185,12 @@ QCoro::Task<> DesktopAppsPanelState::refresh()
         Q_EMIT changed();
         if (!desktop.saveInstalledRecords(scope, detected))
             throw AppException(u"The installed apps could not be stored"_s);
+    } catch (const DesktopPlatformNotOffered &) {
+        debugPrint(u"[marketplace] the desktop catalogue serves nothing for this device"_s);
+        if (guard) {
+            m_platformNotOffered = true;
+            m_loadError = false;
+        }
     } catch (const std::exception &failure) {
         debugPrint(u"[marketplace] desktop refresh failed: "_s + QString::fromUtf8(failure.what()));
         if (guard)

@@ -65,7 +65,8 @@ public:
     // Refresh, list the saved installers, clear stale downloads; nothing of it awaited.
     void start();
 
-    // Reloads and detects everything; a second call while one runs is dropped.
+    // Reloads and detects everything; a second call while one runs is dropped, and so is
+    // every call once the device proved to be one the catalogue serves nothing for.
     QCoro::Task<> refresh();
     void loadDownloads();
     void selectInstalled(bool installedOnly);
@@ -103,6 +104,8 @@ public:
     const std::optional<QString> &busyId() const { return m_busyId; }
     bool refreshing() const { return m_refreshing; }
     bool loadError() const { return m_loadError; }
+    // The catalogue serves nothing for this device: no retry can change it.
+    bool platformNotOffered() const { return m_platformNotOffered; }
     bool installedOnly() const { return m_installedOnly; }
     // How often the download progress changed the state, for the rebuild budget.
     int progressChanges() const { return m_progressChanges; }
@@ -144,6 +147,7 @@ private:
     std::optional<double> m_progress;
     bool m_refreshing = false;
     bool m_loadError = false;
+    bool m_platformNotOffered = false;
     bool m_installedOnly = false;
     int m_progressChanges = 0;
     TaskOwner m_tasks;
