@@ -37,13 +37,33 @@ set(KESTRIN_QA_APP_VERSION_MANAGER_URL "https://versions.dev.kestrin.invalid" CA
 set(KESTRIN_QA_GOOGLE_PLAY_PACKAGE_NAME "${_kestrin_package}.qa" CACHE STRING "")
 set(KESTRIN_QA_PROVIDER_ICON_HOST "https://unpkg.com" CACHE STRING "")
 
-set(KESTRIN_DEV_API_BASE_URL "${_kestrin_dev_origin}" CACHE STRING "")
-set(KESTRIN_DEV_SUPABASE_URL "${_kestrin_dev_origin}" CACHE STRING "")
+# The development addresses follow KESTRIN_DEV_SERVICE_PORT at every configure, unless one
+# was set by hand: a cached value is the port's as long as it equals what was derived last
+# time (or, in a build directory from before that was recorded, any loopback origin).
+# In dev the development service also serves icons made here.
+foreach(_kestrin_name API_BASE_URL SUPABASE_URL APP_VERSION_MANAGER_URL PROVIDER_ICON_HOST)
+    set(_kestrin_var KESTRIN_DEV_${_kestrin_name})
+    set(_kestrin_derived _KESTRIN_DERIVED_DEV_${_kestrin_name})
+    if(NOT DEFINED CACHE{${_kestrin_var}})
+        set(_kestrin_follows TRUE)
+    elseif(DEFINED CACHE{${_kestrin_derived}})
+        string(COMPARE EQUAL "$CACHE{${_kestrin_var}}" "$CACHE{${_kestrin_derived}}"
+            _kestrin_follows)
+    elseif("$CACHE{${_kestrin_var}}" MATCHES "^http://127\\.0\\.0\\.1:[0-9]+$")
+        set(_kestrin_follows TRUE)
+    else()
+        set(_kestrin_follows FALSE)
+    endif()
+    if(_kestrin_follows)
+        set(${_kestrin_var} "${_kestrin_dev_origin}" CACHE STRING
+            "Left as derived, it follows KESTRIN_DEV_SERVICE_PORT" FORCE)
+        set(${_kestrin_derived} "${_kestrin_dev_origin}" CACHE INTERNAL "")
+    else()
+        set(${_kestrin_derived} "<set by hand>" CACHE INTERNAL "")
+    endif()
+endforeach()
 set(KESTRIN_DEV_SUPABASE_ANON_KEY "${_kestrin_publishable_key}" CACHE STRING "")
-set(KESTRIN_DEV_APP_VERSION_MANAGER_URL "${_kestrin_dev_origin}" CACHE STRING "")
 set(KESTRIN_DEV_GOOGLE_PLAY_PACKAGE_NAME "${_kestrin_package}.dev" CACHE STRING "")
-# In dev the development service serves icons made here.
-set(KESTRIN_DEV_PROVIDER_ICON_HOST "${_kestrin_dev_origin}" CACHE STRING "")
 
 # Empty unless the build sets them.
 set(KESTRIN_ANDROID_DISTRIBUTION_CHANNEL "" CACHE STRING "ANDROID_DISTRIBUTION_CHANNEL")
@@ -54,4 +74,4 @@ set(KESTRIN_BUILD_NUMBER "1" CACHE STRING "Build number reported with the applic
 set(KESTRIN_APP_VERSION "${PROJECT_VERSION}")
 
 set(KESTRIN_BUILD_SETTINGS_SOURCE ${CMAKE_BINARY_DIR}/generated/build_settings.cpp)
-configure_file(${CMAKE_SOURCE_DIR}/app/core/build_settings.cpp.in ${KESTRIN_BUILD_SETTINGS_SOURCE} @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../app/core/build_settings.cpp.in ${KESTRIN_BUILD_SETTINGS_SOURCE} @ONLY)

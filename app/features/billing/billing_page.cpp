@@ -155,7 +155,7 @@ void BillingPage::startTopup()
         return showAppDialog<BillingPageState::TopupRequest>(this, content);
     };
     BillingPageState::OpenCheckout open = [](const QUrl &url) {
-        return openExternalLink(url.toString(QUrl::FullyEncoded));
+        return openExternalLinkChecked(url.toString(QUrl::FullyEncoded));
     };
     runDetached(m_state->openTopup(std::move(dialog), std::move(open)), u"[billing] top-up"_s);
 }

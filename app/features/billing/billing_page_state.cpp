@@ -198,7 +198,10 @@ QCoro::Task<> BillingPageState::openTopup(TopupDialog dialog, OpenCheckout openC
         const QUrl url =
             co_await m_service.createTopupCheckout(std::move(amount), std::move(coupon));
         if (guard && currentScope() == scope) {
-            opened = openCheckout && openCheckout(url);
+            if (openCheckout) {
+                QCoro::Task<bool> opening = openCheckout(url);
+                opened = co_await std::move(opening);
+            }
             if (!opened)
                 failure = TopupFailure::cannotOpen;
         }

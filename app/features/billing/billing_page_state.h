@@ -36,8 +36,8 @@ public:
     using TopupRequest = CreditTopupRequest;
     // Opens the route's dialog and completes with its request, or none when cancelled.
     using TopupDialog = std::function<QCoro::Task<std::optional<TopupRequest>>(bool creditPack)>;
-    // Hands the checkout address to the system; false when it refuses.
-    using OpenCheckout = std::function<bool(const QUrl &url)>;
+    // Hands the checkout to the browser; false when the desktop refused it.
+    using OpenCheckout = std::function<QCoro::Task<bool>(const QUrl &url)>;
 
     enum class TopupFailure { urlMissing, cannotOpen, failed };
     Q_ENUM(TopupFailure)

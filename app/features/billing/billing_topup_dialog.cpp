@@ -5,6 +5,7 @@
 #include "features/billing/texts/billing_texts.h"
 
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/scaled_font.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/wrapped_label.h"
@@ -45,8 +46,7 @@ void BillingTopupDialog::setupContent()
     column->setContentsMargins(kPaddingXl, kPaddingXl, kPaddingXl, kPaddingL);
     column->setSpacing(kPaddingS);
     m_title = wrappedLabel(u"billing-topup-title"_s);
-    QFont title = m_title->font();
-    title.setPointSizeF(title.pointSizeF() * 1.25);
+    QFont title = scaledFont(m_title->font(), 1.25);
     title.setWeight(QFont::DemiBold);
     m_title->setFont(title);
     m_title->setMinimumWidth(kContentWidth);

@@ -213,10 +213,13 @@ posterCard(QWidget *host, const ReferralRewardsPageState &state, std::function<v
     const ReferralSummary &summary = *state.summary();
     auto *card = new OutlinedCard(u"referral-promotion-poster"_s, kPaddingL, kSpace12);
     auto *header = new QHBoxLayout;
+    // The card is 360 wide beside the link card: the button keeps its whole label, and the
+    // title wraps should the two not fit on one line.
+    header->setSpacing(kPaddingS);
     header->addWidget(label(u"referral-poster-title"_s,
                             texts.posterCardTitle(),
                             theme.textTheme.titleMedium.font(scale),
-                            false),
+                            true),
                       1);
     QString caption = texts.posterDownload();
     if (state.isGeneratingPoster())

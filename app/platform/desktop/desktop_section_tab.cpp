@@ -2,8 +2,11 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
+#include "platform/controls/elided_lines.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 DesktopSectionTab::DesktopSectionTab(const QString &label,
                                      bool selected,
@@ -18,7 +21,9 @@ DesktopSectionTab::DesktopSectionTab(const QString &label,
     setCheckable(false);
     setEnabled(bool(m_action));
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     connect(this, &QAbstractButton::pressed, this, [this] {
         if (m_action)
             m_action();
@@ -36,6 +41,22 @@ QSize DesktopSectionTab::sizeHint() const
     const int textWidth = fontMetrics().horizontalAdvance(text());
     const int iconWidth = icon().isNull() ? 0 : kIconSize + VantleToken::kPaddingS;
     return {2 * VantleToken::kPaddingS + iconWidth + textWidth, kMinimumHeight};
+}
+
+QString DesktopSectionTab::labelLines(int width) const
+{
+    const int iconWidth = icon().isNull() ? 0 : kIconSize + VantleToken::kPaddingS;
+    const int labelWidth = std::max(1, width - 2 * VantleToken::kPaddingS - iconWidth);
+    if (fontMetrics().horizontalAdvance(text()) <= labelWidth)
+        return text();
+    return elidedLines(text(), font(), labelWidth, kMaxLabelLines);
+}
+
+int DesktopSectionTab::heightForWidth(int width) const
+{
+    const int lines = int(labelLines(width).count(u'\n')) + 1;
+    return std::max(int(kMinimumHeight),
+                    2 * VantleToken::kPaddingS + lines * fontMetrics().lineSpacing());
 }
 
 //  +-8-[icon 18]-8-[label ............]-8-+   48 high, padded 8
@@ -73,7 +94,5 @@ void DesktopSectionTab::paintEvent(QPaintEvent *)
         content.setLeft(iconRect.right() + 1 + VantleToken::kPaddingS);
     }
     painter.setPen(foreground);
-    painter.drawText(content,
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, content.width()));
+    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, labelLines(width()));
 }

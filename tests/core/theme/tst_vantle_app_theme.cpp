@@ -1,3 +1,4 @@
+#include "core/theme/scaled_font.h"
 #include "core/theme/vantle_app_theme.h"
 
 #include <QLineEdit>
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void fontIsInPixelsAndScaled_data();
     void fontIsInPixelsAndScaled();
     void lineHeightReachesTextDocuments();
+    void scaledKeepsTheUnit_data();
+    void scaledKeepsTheUnit();
     void componentNumbers_data();
     void componentNumbers();
     void paletteCarriesTokens_data();
@@ -210,6 +213,27 @@ void TestVantleAppTheme::fontIsInPixelsAndScaled()
     QCOMPARE(headline.pixelSize(), qRound(30 * scale));
     QCOMPARE(headline.weight(), QFont::ExtraBold);
     QCOMPARE(light().font(scale), body.font(scale));
+}
+
+void TestVantleAppTheme::scaledKeepsTheUnit_data()
+{
+    QTest::addColumn<bool>("pixels");
+    QTest::newRow("pixels") << true;
+    QTest::newRow("points") << false;
+}
+
+void TestVantleAppTheme::scaledKeepsTheUnit()
+{
+    QFETCH(bool, pixels);
+    QTest::failOnWarning(QRegularExpression(u"Point size <= 0"_s));
+    QFont font;
+    if (pixels)
+        font.setPixelSize(15);
+    else
+        font.setPointSizeF(10);
+    const QFont larger = scaledFont(font, 1.2);
+    QCOMPARE(larger.pixelSize(), pixels ? 18 : -1);
+    QCOMPARE(larger.pointSizeF(), pixels ? -1.0 : 12.0);
 }
 
 void TestVantleAppTheme::lineHeightReachesTextDocuments()

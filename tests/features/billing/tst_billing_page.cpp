@@ -3,6 +3,7 @@
 #include "features/billing/billing_payment_list.h"
 #include "features/billing/billing_service.h"
 #include "features/billing/billing_topup_dialog.h"
+#include "features/billing/credit_topup_dialog.h"
 #include "features/billing/texts/billing_texts.h"
 
 #include "core/app_clock.h"
@@ -24,11 +25,14 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -154,6 +158,8 @@ private Q_SLOTS:
     void couponTabThroughEveryWay();
     void refusedCheckoutToastsAndEndsTheBar();
     void devServiceCheckoutSettlesLater();
+    void failingDesktopOpenerToasts_data();
+    void failingDesktopOpenerToasts();
     void drawsInBothThemesAndLanguages_data();
     void drawsInBothThemesAndLanguages();
 };
@@ -411,6 +417,51 @@ void TestBillingPage::devServiceCheckoutSettlesLater()
     QTRY_VERIFY_WITH_TIMEOUT(awaitTask(billing.loadPayments()).size() == payments + 1, 8000);
     const BillingSummary after = awaitTask(billing.loadSummary(u"en"_s));
     QCOMPARE(after.balance.balance, before.balance.balance + 25);
+}
+
+void TestBillingPage::failingDesktopOpenerToasts_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("proceed");
+    QTest::newRow("standard dialog")
+        << u"personal-1"_s << u"billing-topup-dialog"_s << u"billing-topup-continue"_s;
+    QTest::newRow("credit-pack dialog")
+        << u"org-2"_s << u"credit-topup-dialog"_s << u"credit-topup-continue"_s;
+}
+
+void TestBillingPage::failingDesktopOpenerToasts()
+{
+    QFETCH(QString, org);
+    QFETCH(QString, dialog);
+    QFETCH(QString, proceed);
+    // The desktop's opener starts, finds no browser and says so by its exit status.
+    QTemporaryDir bin;
+    QFile opener(bin.filePath(u"xdg-open"_s));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+
+    PageFixture f(false);
+    setExternalLinkOpenerForTesting({});
+    registerBillingDevService(f.session.service, DevServiceFixtures());
+    f.session.signIn();
+    awaitTask(f.session.controller->switchOrg(org));
+    QTRY_VERIFY(f.page->state().summary() && !f.page->state().isLoading());
+    QTRY_VERIFY(f.find<QPushButton>(u"billing-add-credits"_s));
+    QTest::mouseClick(f.find<QPushButton>(u"billing-add-credits"_s), Qt::LeftButton);
+    QTRY_VERIFY(f.page->window()->findChild<QWidget *>(dialog));
+    auto *next = f.page->window()->findChild<QPushButton *>(proceed);
+    QVERIFY(next);
+    QTRY_VERIFY(next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(f.toast(), u"Could not open checkout."_s, 8000);
+    QVERIFY(QFile::exists(bin.filePath(u"asked"_s)));
+    QTRY_VERIFY(!f.page->state().isTopupInProgress());
 }
 
 void TestBillingPage::drawsInBothThemesAndLanguages_data()

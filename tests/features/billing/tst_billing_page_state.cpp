@@ -253,11 +253,11 @@ void TestBillingPageState::topupOpensCheckoutAndReloadsOnce()
     QList<QUrl> opened;
     QSignalSpy failures(f.state.get(), &BillingPageState::topupFailed);
     awaitTask(f.state->openTopup(answering(TopupRequest{Json(10.0), u"SPRING"_s}),
-                                 [&opened, &f](const QUrl &url) {
+                                 [&opened, &f](const QUrl &url) -> QCoro::Task<bool> {
                                      // Marked in progress while the browser opens.
                                      if (f.state->isTopupInProgress())
                                          opened.append(url);
-                                     return true;
+                                     co_return true;
                                  }));
     QCOMPARE(opened, QList<QUrl>({QUrl(u"https://checkout.kestrin.invalid/s/1"_s)}));
     QCOMPARE(f.requests("GET", "/api/billing"), before + 1);
@@ -295,8 +295,9 @@ void TestBillingPageState::topupFailures()
     f.session.service.route("POST", "/api/billing/topup/checkout", answer);
     const qsizetype before = f.requests("GET", "/api/billing");
     QSignalSpy failures(f.state.get(), &BillingPageState::topupFailed);
-    awaitTask(f.state->openTopup(answering(TopupRequest{Json(50), std::nullopt}),
-                                 [browserAccepts](const QUrl &) { return browserAccepts; }));
+    awaitTask(f.state->openTopup(
+        answering(TopupRequest{Json(50), std::nullopt}),
+        [browserAccepts](const QUrl &) -> QCoro::Task<bool> { co_return browserAccepts; }));
     QCOMPARE(failures.size(), 1);
     QCOMPARE(int(failures[0][0].value<TopupFailure>()), failure);
     QVERIFY(!f.state->isTopupInProgress());
@@ -317,7 +318,8 @@ void TestBillingPageState::switchWhileTheDialogIsOpenSendsNothing()
         co_await session.controller->switchOrg(u"org-2"_s);
         co_return TopupRequest{Json(50), std::nullopt};
     };
-    awaitTask(f.state->openTopup(switching, [](const QUrl &) { return true; }));
+    awaitTask(
+        f.state->openTopup(switching, [](const QUrl &) -> QCoro::Task<bool> { co_return true; }));
     QCOMPARE(dialogs, 1);
     QCOMPARE(f.requests("POST", "/api/billing/topup/checkout"), 0);
     QVERIFY(!f.state->isTopupInProgress());

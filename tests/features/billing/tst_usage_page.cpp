@@ -1,4 +1,5 @@
 #include "features/billing/usage/usage_chart.h"
+#include "features/billing/usage/usage_chart_geometry.h"
 #include "features/billing/usage/usage_page.h"
 #include "features/billing/usage/usage_page_state.h"
 #include "features/billing/usage/usage_service.h"
@@ -6,6 +7,7 @@
 #include "core/detached_task.h"
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
 
 #include "dev_service/billing.h"
 #include "dev_service_fixtures.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +47,9 @@ struct Usage
     Usage()
     {
         registerBillingDevService(session.service, DevServiceFixtures());
+        session.setMemberships(
+            Json::array({SessionFixture::membership(u"personal-1"_s, u"personal"_s),
+                         SessionFixture::membership(u"org-2"_s, u"organization"_s, u"admin"_s)}));
         session.signIn();
         service = std::make_unique<UsageService>(*session.client);
         state = std::make_unique<UsagePageState>(*session.controller, *service, clock);
@@ -89,6 +95,8 @@ private Q_SLOTS:
     void presetsUseTheUtcDate();
     void stalePresetResultsAreDropped();
     void pageGuards();
+    void accountChangeEndsTheLoading_data();
+    void accountChangeEndsTheLoading();
     void summaryFailures();
     void exportWritesTheServedBytes();
     void exportCancelledSaysNothing();
@@ -99,6 +107,8 @@ private Q_SLOTS:
     void presetChipsEveryWay();
     void chartModeEveryWay_data();
     void chartModeEveryWay();
+    void sevenDaysChartEveryDayInsideTheAxis_data();
+    void sevenDaysChartEveryDayInsideTheAxis();
 };
 
 void TestUsagePage::queries()
@@ -184,6 +194,48 @@ void TestUsagePage::pageGuards()
     QTRY_VERIFY(!f.state->isLoadingTransactions());
     QCOMPARE(f.session.service.requests("GET", kTransactions).last().queryValue(u"page"), u"2"_s);
     QVERIFY(f.state->transactions().first().createdAt != firstRow);
+}
+
+void TestUsagePage::accountChangeEndsTheLoading_data()
+{
+    QTest::addColumn<bool>("signOut");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("organisation switched") << false << u"usage-error"_s;
+    QTest::newRow("signed out and in again") << true << u"usage-login"_s;
+}
+
+void TestUsagePage::accountChangeEndsTheLoading()
+{
+    QFETCH(bool, signOut);
+    QFETCH(QString, shown);
+    Usage f;
+    for (const char *path : {kSummary, kTransactions}) {
+        f.session.service.route("GET", path, [](const RecordedRequest &) {
+            FakeResponse response = FakeResponse::json({{"totals", {{"totalSpendUsd", 1}}}});
+            response.delayMs = 300;
+            return response;
+        });
+    }
+    AppStringsScope scope(AppStrings::english());
+    auto *page = new UsagePage(*f.session.controller, *f.service, f.clock, [](QWidget *) {});
+    scope.setChild(page);
+    scope.resize(900, 900);
+    scope.show();
+    QTRY_COMPARE(f.requests(kSummary), 1);
+    QVERIFY(page->state().isLoadingSummary());
+    if (signOut)
+        awaitTask(f.session.controller->signOut());
+    else
+        awaitTask(f.session.controller->switchOrg(u"org-2"_s));
+    // The answers for the old account are dropped, and with them the spinner.
+    QTRY_VERIFY(!page->state().isLoadingSummary());
+    QTRY_VERIFY(!page->state().isLoadingTransactions());
+    QVERIFY(!page->state().summary());
+    QTRY_VERIFY(page->findChild<QWidget *>(shown));
+    if (signOut) {
+        f.session.signIn();
+        QVERIFY(!page->state().isLoadingSummary());
+    }
 }
 
 void TestUsagePage::summaryFailures()
@@ -351,6 +403,78 @@ void TestUsagePage::chartModeEveryWay()
     QVERIFY(ButtonDrive::drive(chart.findChild<QAbstractButton *>(u"usage-chart-daily"_s), way));
     QCOMPARE(chart.mode(), UsageChartMode::daily);
     QCOMPARE(chart.data().rows.last().values, QList<double>{2.0});
+}
+
+void TestUsagePage::sevenDaysChartEveryDayInsideTheAxis_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestUsagePage::sevenDaysChartEveryDayInsideTheAxis()
+{
+    QFETCH(bool, dark);
+    Usage f;
+    // A day the development service keeps quiet (the 22nd) is in the range.
+    f.clock.setWallTime(QDateTime(QDate(2026, 12, 28), QTime(9, 0), Qt::UTC));
+    const UsageRange range = f.state->resolvePreset(UsageRangePreset::sevenDays);
+    const UsageSummary summary = awaitTask(f.service->loadSummary(range));
+    AppStringsScope scope(AppStrings::english());
+    auto *theme = new ThemeScope;
+    theme->setTheme(
+        VantleAppTheme::standard(dark ? VantleBrightness::Dark : VantleBrightness::Light));
+    scope.setChild(theme);
+    auto *chart = new UsageChart;
+    theme->setChild(chart);
+    chart->setBuckets(summary.daily, summary.creditPack);
+    scope.resize(900, 520);
+    scope.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scope));
+
+    QCOMPARE(chart->data().rows.size(), 7);
+    QCOMPARE(chart->data().rows.first().day, u"2026-12-22"_s);
+    auto *canvas = chart->findChild<QWidget *>(u"usage-chart-canvas"_s);
+    QVERIFY(canvas);
+    const UsageChartGeometry geometry =
+        UsageChartGeometry::compute(chart->data(), summary.creditPack, canvas->width());
+    QSet<int> columns;
+    const qreal top = geometry.grid.last().y;
+    const qreal bottom = geometry.grid.first().y;
+    for (const UsageChartGeometry::Bar &bar : geometry.bars) {
+        columns.insert(qRound(bar.rect.center().x()));
+        QVERIFY2(bar.rect.top() >= top - 1e-6 && bar.rect.bottom() <= bottom + 1e-6,
+                 qPrintable(u"bar from %1 to %2"_s.arg(bar.rect.top()).arg(bar.rect.bottom())));
+    }
+    QCOMPARE(columns.size(), 7);
+    // What is painted: no bar colour above the top grid line, inside the canvas.
+    const QImage shot = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const VantleAppTheme &colours = ThemeScope::of(chart);
+    QSet<QRgb> series;
+    for (int index = 0; index < 6; ++index)
+        series.insert(UsageChart::modelColor(colours, index).rgb());
+    const qreal ratio = shot.devicePixelRatio();
+    for (int y = 0; y < int((top - 1) * ratio); ++y) {
+        for (int x = int(UsageChartGeometry::kLeft * ratio); x < shot.width(); ++x)
+            QVERIFY2(!series.contains(shot.pixel(x, y)), qPrintable(u"at %1, %2"_s.arg(x).arg(y)));
+    }
+    // Every series its own colour, told apart from the others and from the card.
+    const QColor card = colours.components.card.background;
+    QList<QColor> seen{card};
+    for (int index = 0; index < 6; ++index) {
+        const QColor colour = UsageChart::modelColor(colours, index);
+        for (const QColor &other : seen) {
+            const int distance = std::max({std::abs(colour.red() - other.red()),
+                                           std::abs(colour.green() - other.green()),
+                                           std::abs(colour.blue() - other.blue())});
+            QVERIFY2(distance >= 24, qPrintable(u"series %1"_s.arg(index)));
+        }
+        seen.append(colour);
+    }
+    if (const QString dir = qEnvironmentVariable("KESTRIN_SHOTS_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        scope.grab().save(dir + u"/usage-chart-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+    }
 }
 
 QTEST_MAIN(TestUsagePage)

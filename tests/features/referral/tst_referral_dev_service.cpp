@@ -4,8 +4,14 @@
 #include "features/referral/poster/referral_poster_copy.h"
 #include "features/referral/poster/referral_poster_export.h"
 #include "features/referral/poster/referral_poster_export_data.h"
+#include "features/referral/poster/referral_poster_geometry.h"
+#include "features/referral/poster/referral_poster_text.h"
+#include "features/referral/poster/referral_poster_text_style.h"
 
 #include "features/referral/referral_service.h"
+#include "features/referral/texts/referral_texts.h"
+
+#include "core/strings/app_strings.h"
 
 #include "support/api_failure_of.h"
 #include "support/dev_service_fixtures.h"
@@ -30,6 +36,8 @@ private Q_SLOTS:
     void backgroundImageIsServed();
     void publishedPosterRendersWithItsAssets_data();
     void publishedPosterRendersWithItsAssets();
+    void publishedTextsFitTheirBoxes_data();
+    void publishedTextsFitTheirBoxes();
     void personalWorkspaceShowsEveryState();
     void redemptionReplaysItsKeyThenHasNothingLeft();
     void otherWorkspaces_data();
@@ -153,6 +161,71 @@ void TestReferralDevService::publishedPosterRendersWithItsAssets()
 }
 
 QTEST_MAIN(TestReferralDevService)
+void TestReferralDevService::publishedTextsFitTheirBoxes_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("English") << false;
+    QTest::newRow("Chinese") << true;
+}
+
+// The page's own poster texts fit the published design's boxes whole, in the fonts found here.
+void TestReferralDevService::publishedTextsFitTheirBoxes()
+{
+    QFETCH(bool, chinese);
+    const ReferralTexts texts(chinese ? AppStrings::chinese() : AppStrings::english());
+    const QString language = chinese ? u"zh"_s : u"en"_s;
+    ReferralPosterCopy copy;
+    copy.eyebrow = texts.posterEyebrow();
+    copy.headline = texts.posterHeadline();
+    copy.offerLabel = texts.posterOfferLabel();
+    copy.offerValue = u"12.5%"_s;
+    copy.description = texts.posterDescription();
+    copy.callToAction = texts.posterCallToAction();
+    copy.scanHint = texts.posterScanHint();
+    const QString url = u"http://127.0.0.1:48731/r/DEMO-42"_s;
+    using namespace ReferralPosterGeometry;
+    int checked = 0;
+    for (const ReferralPosterElement &element : m_design.resolvedElements(copy)) {
+        if (!element.isDisplayed(copy))
+            continue;
+        const QString content = element.resolvedContent(copy, language, url);
+        QStringList lines;
+        if (element.type == u"text") {
+            const QRectF box = contentBox(element);
+            const ReferralPosterTextStyle style = ReferralPosterTextStyle::of(element, box);
+            for (const ReferralPosterText::Line &line : ReferralPosterText::layoutBlock(
+                     content, style, box, element.textAlign, textMaxLines(element)))
+                lines.append(line.text);
+        } else if (element.type == u"offer") {
+            QVERIFY(element.offer.layout == u"horizontal");
+            const QStringList parts = content.split(u'\n');
+            ReferralPosterTextStyle label;
+            label.font = ReferralPosterTextStyle::fontFor(element.fontFamily,
+                                                          element.offer.labelFontSize,
+                                                          element.offer.labelFontWeight,
+                                                          element.offer.labelLetterSpacing);
+            label.lineHeight = element.offer.labelFontSize * 1.15;
+            const QRectF box = offerAccent(element).content;
+            ReferralPosterTextStyle value = ReferralPosterTextStyle::of(element, box);
+            value.lineHeight = element.fontSize;
+            const OfferLines placed =
+                horizontalOffer(box,
+                                element.textAlign,
+                                element.offer,
+                                ReferralPosterText::singleLineSize(parts.first(), label),
+                                ReferralPosterText::singleLineSize(parts.last(), value));
+            lines
+                << ReferralPosterText::singleLine(parts.first(), label, placed.label, u"left").text
+                << ReferralPosterText::singleLine(parts.last(), value, placed.value, u"left").text;
+        }
+        for (const QString &line : lines) {
+            QVERIFY2(!line.endsWith(u'\u2026'), qPrintable(element.id + u": "_s + line));
+            ++checked;
+        }
+    }
+    QVERIFY(checked >= 8);
+}
+
 void TestReferralDevService::personalWorkspaceShowsEveryState()
 {
     m_fixture->session.currentOrg = u"personal-u1"_s;

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -615,6 +616,20 @@ void TestReferralPosterExport::chosenLocationReceivesThePng()
 
 void TestReferralPosterExport::saveDialogOffersPngInTheWindowsLanguage()
 {
+    // A home of its own, so the pictures folder is known: the dialog starts there.
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(u"Pictures"_s));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u".config"_s)));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
     AppStringsScope scope(AppStrings::chinese());
     auto *window = new QWidget;
     scope.setChild(window);
@@ -628,6 +643,7 @@ void TestReferralPosterExport::saveDialogOffersPngInTheWindowsLanguage()
     QCOMPARE(dialog->nameFilters(), QStringList{chinese + u" (*.png)"_s});
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(dialog->defaultSuffix(), u"png"_s);
+    QCOMPARE(dialog->directory().absolutePath(), QDir(home.filePath(u"Pictures"_s)).absolutePath());
     auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
     QVERIFY(edit);
     QCOMPARE(edit->text(), u"referral-AB12x-poster.png"_s);

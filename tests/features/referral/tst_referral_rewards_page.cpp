@@ -203,6 +203,8 @@ private Q_SLOTS:
     void breakpoints();
     void accessibleActions();
     void pullToRefreshReloads();
+    void posterButtonLabelIsWhole_data();
+    void posterButtonLabelIsWhole();
     void screenshots_data();
     void screenshots();
 };
@@ -779,14 +781,42 @@ void TestReferralRewardsPage::screenshots_data()
     QTest::newRow("dark-zh-signed-out") << true << true << QSize(900, 700) << QString();
     for (const bool dark : {false, true}) {
         for (const bool chinese : {false, true}) {
-            for (const QSize size : {QSize(1200, 1500), QSize(640, 2300)}) {
+            for (const QSize size : {QSize(1200, 1500), QSize(900, 1500), QSize(640, 2300)}) {
+                const QByteArray width = size.width() > 1000  ? "wide"
+                                         : size.width() > 800 ? "medium"
+                                                              : "narrow";
                 const QByteArray tag = QByteArray(dark ? "dark" : "light") + "-" +
-                                       (chinese ? "zh" : "en") + "-" +
-                                       (size.width() > 1000 ? "wide" : "narrow");
+                                       (chinese ? "zh" : "en") + "-" + width;
                 QTest::newRow(tag.constData()) << dark << chinese << size << u"personal-1"_s;
             }
         }
     }
+}
+
+void TestReferralRewardsPage::posterButtonLabelIsWhole_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<int>("width");
+    for (const bool chinese : {false, true}) {
+        for (const int width : {640, 760, 900, 1200}) {
+            const QByteArray tag = QByteArray(chinese ? "zh " : "en ") + QByteArray::number(width);
+            QTest::newRow(tag.constData()) << chinese << width;
+        }
+    }
+}
+
+void TestReferralRewardsPage::posterButtonLabelIsWhole()
+{
+    QFETCH(bool, chinese);
+    QFETCH(int, width);
+    PageFixture f(true, chinese ? AppStrings::chinese() : AppStrings::english());
+    f.open({width, 1400});
+    f.settle();
+    QTRY_VERIFY(f.button(u"referral-download-poster"_s));
+    QPushButton *button = f.button(u"referral-download-poster"_s);
+    QTRY_VERIFY(button->isVisible());
+    QVERIFY2(button->width() >= button->sizeHint().width(),
+             qPrintable(u"%1 < %2"_s.arg(button->width()).arg(button->sizeHint().width())));
 }
 
 void TestReferralRewardsPage::screenshots()

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void historyPanelWidth();
     void sectionTabColumnWidth_data();
     void sectionTabColumnWidth();
+    void longTabLabelTakesTwoLines();
     void sectionLayoutWithoutTabsIsBody();
     void chatLayoutSplitsRailAndContent();
     void untaggedRouteKeepsHighlight();
@@ -135,6 +136,32 @@ void TestDesktopLayouts::sectionTabColumnWidth()
     QCOMPARE(section->tabColumn()->width(), column);
     QCOMPARE(body->geometry().left(), column + 1);
     QCOMPARE(tabs[0]->width(), column - 16);
+}
+
+void TestDesktopLayouts::longTabLabelTakesTwoLines()
+{
+    ThemeScope scope;
+    auto *tab = new DesktopSectionTab(u"Available models"_s, true, [] {});
+    auto *brief = new DesktopSectionTab(u"CLI"_s, false, [] {});
+    auto *section = new DesktopSectionLayout(u"section-tabs"_s, {tab, brief}, new QWidget);
+    scope.setChild(section);
+    scope.resize(400, 300);
+    scope.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scope));
+    const QString lines = tab->labelLines(tab->width());
+    QVERIFY2(!lines.contains(u'\u2026'), qPrintable(lines));
+    QCOMPARE(QString(lines).replace(u'\n', u' '), u"Available models"_s);
+    QCOMPARE(lines.count(u'\n'), 1);
+    // Two lines fit the tab's 48, or it grows to hold them.
+    QCOMPARE(tab->height(), tab->heightForWidth(tab->width()));
+    QVERIFY(tab->height() >= 2 * tab->fontMetrics().lineSpacing());
+    QCOMPARE(brief->labelLines(brief->width()), u"CLI"_s);
+    QCOMPARE(brief->height(), DesktopSectionTab::kMinimumHeight);
+    // What does not fit on two lines is still cut.
+    const QString longer = u"Available models of every provider and every region"_s;
+    auto *overlong = new DesktopSectionTab(longer, false, [] {});
+    QVERIFY(overlong->labelLines(112).endsWith(u'\u2026'));
+    delete overlong;
 }
 
 void TestDesktopLayouts::sectionLayoutWithoutTabsIsBody()

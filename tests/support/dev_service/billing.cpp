@@ -196,11 +196,12 @@ Json usageSummary(const RecordedRequest &request)
     Json daily = Json::array();
     double total = 0;
     for (const QDate &day : daysOf(request)) {
-        // Most days, not all: a quiet day shows as a gap.
-        if (day.day() % 9 == 4)
-            continue;
-        for (int model = 0; model < 4; ++model) {
-            const double spend = (((day.day() * (model + 3)) % 17) + 1) * (4 - model) * 0.37;
+        // Every day of the range has spending, as the service reports it; a quiet day only
+        // a little, from one model.
+        const bool quiet = day.day() % 9 == 4;
+        for (int model = 0; model < (quiet ? 1 : 4); ++model) {
+            const double spend =
+                (((day.day() * (model + 3)) % 17) + 1) * (4 - model) * 0.37 * (quiet ? 0.1 : 1.0);
             total += spend;
             daily.push_back({{"day", day.toString(Qt::ISODate).toStdString()},
                              {"model", models[model]},

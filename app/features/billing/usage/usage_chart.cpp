@@ -213,24 +213,14 @@ UsageChart::UsageChart(QWidget *parent) : QWidget(parent)
 
 QColor UsageChart::modelColor(const VantleAppTheme &theme, int index)
 {
-    const QColor tertiary =
-        theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
-    const QColor muted =
-        theme.colors.textMuted.isValid() ? theme.colors.textMuted : theme.scheme.onSurface;
-    QColor faded = index % 6 == 4 ? theme.scheme.primary : theme.scheme.secondary;
-    faded.setAlphaF(0.65);
-    switch (index % 6) {
-    case 0:
-        return theme.scheme.primary;
-    case 1:
-        return theme.scheme.secondary;
-    case 2:
-        return tertiary;
-    case 3:
-        return muted;
-    default:
-        return faded;
-    }
+    // The scheme's roles are all greys of nearly the same tone (secondary and the muted text
+    // colour are one grey in light), so the series step from the primary colour towards the
+    // card instead: six tones far enough apart in either brightness, the strongest first.
+    static constexpr qreal kStrength[] = {1.0, 0.8, 0.62, 0.46, 0.32, 0.2};
+    const QColor card = theme.components.card.background.isValid()
+                            ? theme.components.card.background
+                            : theme.scheme.surface;
+    return VantleSemanticColors::compose(card, theme.scheme.primary, kStrength[index % 6]);
 }
 
 void UsageChart::setBuckets(QList<UsageDailyBucket> buckets, bool creditPack)

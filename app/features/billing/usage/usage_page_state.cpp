@@ -72,8 +72,12 @@ QCoro::Task<> UsagePageState::loadSummary(bool clear)
     const TaskOwner::Guard guard = m_tasks.guard();
     const UsageRange range = m_range;
     const Account account = currentAccount();
-    const auto current = [this, &guard, &range, &account] {
-        return guard && m_range == range && currentAccount() == account;
+    const quint64 load = ++m_summaryLoads;
+    const auto forRange = [this, &guard, &range] {
+        return guard && m_range == range;
+    };
+    const auto current = [&forRange, this, &account] {
+        return forRange() && currentAccount() == account;
     };
     m_loadingSummary = true;
     m_summaryError.reset();
@@ -96,7 +100,9 @@ QCoro::Task<> UsagePageState::loadSummary(bool clear)
             m_summaryError = SummaryFailure{.message = message};
         }
     }
-    if (current()) {
+    // A result dropped for another account still ends its loading unless a newer load runs:
+    // the page does not follow the session, so nothing else would.
+    if (current() || (forRange() && load == m_summaryLoads)) {
         m_loadingSummary = false;
         Q_EMIT changed();
     }
@@ -108,8 +114,12 @@ QCoro::Task<> UsagePageState::loadRecentTransactions(bool clear)
     const UsageRange range = m_range;
     const int page = m_page;
     const Account account = currentAccount();
-    const auto current = [this, &guard, &range, page, &account] {
-        return guard && m_range == range && m_page == page && currentAccount() == account;
+    const quint64 load = ++m_transactionLoads;
+    const auto forPage = [this, &guard, &range, page] {
+        return guard && m_range == range && m_page == page;
+    };
+    const auto current = [&forPage, this, &account] {
+        return forPage() && currentAccount() == account;
     };
     m_loadingTransactions = true;
     m_transactionsFailed = false;
@@ -128,7 +138,7 @@ QCoro::Task<> UsagePageState::loadRecentTransactions(bool clear)
         if (current())
             m_transactionsFailed = true;
     }
-    if (current()) {
+    if (current() || (forPage() && load == m_transactionLoads)) {
         m_loadingTransactions = false;
         Q_EMIT changed();
     }

@@ -92,5 +92,8 @@ private:
     int m_page = 1;
     bool m_hasNextPage = false;
     bool m_exporting = false;
+    // Which load of each kind is the newest, for a loading flag that a dropped result ends.
+    quint64 m_summaryLoads = 0;
+    quint64 m_transactionLoads = 0;
     TaskOwner m_tasks;
 };

@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/scaled_font.h"
 #include "core/theme/theme_scope.h"
 #include "features/developer/support/help_article_page.h"
 #include "features/developer/support/help_center_page_state.h"
@@ -36,8 +37,7 @@ const QStringList kCategories{QString(), u"account"_s, u"plans"_s, u"billing"_s}
 QLabel *heading(QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    QFont font = scaledFont(label->font(), 1.2);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;

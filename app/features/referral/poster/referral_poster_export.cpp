@@ -10,12 +10,14 @@
 #include "platform/file_dialogs.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFuture>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThreadPool>
 
 #include <qcorofuture.h>
@@ -82,6 +84,11 @@ askForPosterLocation(QPointer<QWidget> context, bool nativeDialog, QString sugge
     options.nameFilters = {ReferralTexts::of(context).posterPngFileType() + u" (*.png)"_s};
     options.suggestedName = std::move(suggestedName);
     options.defaultSuffix = u"png"_s;
+    // A picture belongs with the user's pictures, not in whatever folder the program started.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    options.directory = QDir(pictures).exists()
+                            ? pictures
+                            : QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     options.objectName = u"referral-poster-save-dialog"_s;
     options.nativeDialog = nativeDialog;
     QCoro::Task<std::optional<QString>> dialog = FileDialogs::saveFile(context, options);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -17,6 +18,11 @@ namespace {
 
 const QString kEllipsis = u"\u2026"_s;
 constexpr double kFitTolerance = 0.5;
+// The design's families are asked for by name, and the face that stands in for a missing one
+// may set a text wider than the design's own did (DejaVu Sans for a narrower system face). A
+// text that this much smaller would still fit is set smaller rather than cut.
+constexpr double kSmallestFit = 0.8;
+constexpr double kFitStep = 0.01;
 
 // 72 dots per inch: 2835 dots per metre. One per thread, since painting runs on a worker.
 const QPaintDevice *textDevice()
@@ -81,26 +87,26 @@ QString withoutTrailingSpace(QString text)
 
 } // namespace
 
-QList<Line> layoutBlock(const QString &text,
-                        const ReferralPosterTextStyle &style,
-                        const QRectF &box,
-                        QStringView align,
-                        int maxLines)
+namespace {
+
+// A paragraph-by-paragraph wrap of text to width: the kept lines, whether text was cut, and
+// for the ellipsis the paragraph of the last kept line from that line's start.
+struct Wrapped
 {
-    maxLines = std::max(1, maxLines);
-    const QFont font = deviceFont(style);
-    const double width = std::max(1.0, box.width());
+    QStringList texts;
+    bool cut = false;
+    QString lastRemainder;
+    bool lastEndsParagraph = false;
+};
+
+Wrapped wrap(const QString &text, const QFont &font, double width, int maxLines)
+{
     QTextOption wrapping;
     wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     wrapping.setTextDirection(Qt::LeftToRight);
-
-    QStringList texts;
-    bool cut = false;
-    // The paragraph of the last kept line from that line's start, for the ellipsis.
-    QString lastRemainder;
-    bool lastEndsParagraph = false;
+    Wrapped result;
     const QStringList paragraphs = text.split(u'\n');
-    for (qsizetype p = 0; p < paragraphs.size() && !cut; ++p) {
+    for (qsizetype p = 0; p < paragraphs.size() && !result.cut; ++p) {
         const QString &paragraph = paragraphs[p];
         QTextLayout layout(paragraph, font, textDevice());
         layout.setTextOption(wrapping);
@@ -114,22 +120,53 @@ QList<Line> layoutBlock(const QString &text,
         if (spans.isEmpty())
             spans.append({0, 0});
         for (qsizetype i = 0; i < spans.size(); ++i) {
-            if (texts.size() == maxLines) {
-                cut = true;
+            if (result.texts.size() == maxLines) {
+                result.cut = true;
                 break;
             }
-            texts.append(paragraph.mid(spans[i].first, spans[i].second));
-            lastRemainder = paragraph.mid(spans[i].first);
-            lastEndsParagraph = i == spans.size() - 1;
+            result.texts.append(paragraph.mid(spans[i].first, spans[i].second));
+            result.lastRemainder = paragraph.mid(spans[i].first);
+            result.lastEndsParagraph = i == spans.size() - 1;
         }
-        if (!cut && texts.size() == maxLines && p + 1 < paragraphs.size())
-            cut = true;
+        if (!result.cut && result.texts.size() == maxLines && p + 1 < paragraphs.size())
+            result.cut = true;
     }
-    if (cut && !texts.isEmpty()) {
+    return result;
+}
+
+} // namespace
+
+QList<Line> layoutBlock(const QString &text,
+                        const ReferralPosterTextStyle &style,
+                        const QRectF &box,
+                        QStringView align,
+                        int maxLines)
+{
+    maxLines = std::max(1, maxLines);
+    const QFont font = deviceFont(style);
+    const double width = std::max(1.0, box.width());
+
+    double scale = 1.0;
+    Wrapped wrapped = wrap(text, font, width, maxLines);
+    if (wrapped.cut && !wrap(text, font, width / kSmallestFit, maxLines).cut) {
+        // The largest size that still fits, in steps of a hundredth.
+        for (scale = 1.0 - kFitStep; scale > kSmallestFit; scale -= kFitStep) {
+            wrapped = wrap(text, font, width / scale, maxLines);
+            if (!wrapped.cut)
+                break;
+        }
+        if (wrapped.cut) {
+            scale = kSmallestFit;
+            wrapped = wrap(text, font, width / scale, maxLines);
+        }
+    }
+    QStringList &texts = wrapped.texts;
+    if (wrapped.cut && !texts.isEmpty()) {
         // The rest of the paragraph runs on into the ellipsis; a line that ends its paragraph
         // before a cut line feed gets the ellipsis after it.
-        const QString candidate =
-            lastEndsParagraph ? withoutTrailingSpace(lastRemainder) + kEllipsis : lastRemainder;
+        const QString candidate = wrapped.lastEndsParagraph
+                                      ? withoutTrailingSpace(wrapped.lastRemainder) + kEllipsis
+                                      : wrapped.lastRemainder;
         QString last = elided(candidate, font, width);
         if (!last.endsWith(kEllipsis))
             last = elided(withoutTrailingSpace(last) + kEllipsis, font, width);
@@ -140,7 +177,8 @@ QList<Line> layoutBlock(const QString &text,
     for (qsizetype i = 0; i < texts.size(); ++i) {
         Line line;
         line.text = withoutTrailingSpace(texts[i]);
-        line.width = naturalWidth(line.text, font);
+        line.scale = scale;
+        line.width = naturalWidth(line.text, font) * scale;
         line.topLeft =
             QPointF(alignedLeft(box, line.width, align), box.top() + i * style.lineHeight);
         lines.append(line);
@@ -151,8 +189,6 @@ QList<Line> layoutBlock(const QString &text,
 void paintBlock(QPainter &painter, const ReferralPosterTextStyle &style, const QList<Line> &lines)
 {
     const QFont font = deviceFont(style);
-    painter.save();
-    painter.setPen(QPen(style.fill, 0));
     for (const Line &entry : lines) {
         if (entry.text.isEmpty())
             continue;
@@ -164,10 +200,20 @@ void paintBlock(QPainter &painter, const ReferralPosterTextStyle &style, const Q
         if (!line.isValid())
             continue;
         // The glyphs sit in the middle of the line box, as in a CSS line box.
-        const double leading = (style.lineHeight - (line.ascent() + line.descent())) / 2;
-        layout.draw(&painter, QPointF(entry.topLeft.x(), entry.topLeft.y() + leading));
+        const double leading =
+            (style.lineHeight - (line.ascent() + line.descent()) * entry.scale) / 2;
+        const QTransform placed =
+            QTransform::fromScale(entry.scale, entry.scale) *
+            QTransform::fromTranslate(entry.topLeft.x(), entry.topLeft.y() + leading);
+        // A gradient fill stays where the element put it, however the line is set.
+        QBrush fill = style.fill;
+        fill.setTransform(placed.inverted());
+        painter.save();
+        painter.setTransform(placed, true);
+        painter.setPen(QPen(fill, 0));
+        layout.draw(&painter, QPointF(0, 0));
+        painter.restore();
     }
-    painter.restore();
 }
 
 QSizeF singleLineSize(const QString &text, const ReferralPosterTextStyle &style)
@@ -187,7 +233,10 @@ Line singleLine(const QString &text,
     line.width = naturalWidth(text, font);
     // Font metrics measure a little differently from the layout: a line laid out in exactly
     // its own measured width must not lose its last glyph to an ellipsis.
-    if (line.width > width + kFitTolerance) {
+    if (line.width > width + kFitTolerance && line.width * kSmallestFit <= width) {
+        line.scale = width / line.width;
+        line.width = width;
+    } else if (line.width > width + kFitTolerance) {
         line.text = elided(text, font, width);
         line.width = naturalWidth(line.text, font);
     }
