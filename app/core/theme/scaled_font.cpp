@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-QFont scaledFont(QFont font, qreal factor)
+QFont scaledFont(const QFont &font, qreal factor)
 {
-    if (font.pixelSize() > 0)
-        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
-    else if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
+    return sizedLike(font, font, factor);
+}
+
+QFont sizedLike(QFont font, const QFont &like, qreal factor)
+{
+    if (like.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(like.pixelSize() * factor))));
+    else if (like.pointSizeF() > 0)
+        font.setPointSizeF(like.pointSizeF() * factor);
     return font;
 }

@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/scaled_font.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/account/account_deletion_cards.h"
@@ -85,7 +86,7 @@ void AccountDeletionForm::setupContent()
     column->setSpacing(kPaddingS);
     m_title = wrappedLabel(u"account-deletion-form-title"_s);
     QFont large = m_title->font();
-    large.setPointSizeF(large.pointSizeF() * 1.25);
+    large = scaledFont(large, 1.25);
     large.setWeight(QFont::DemiBold);
     m_title->setFont(large);
     column->addWidget(m_title);

@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/scaled_font.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/account/account_deletion_business_section.h"
@@ -164,7 +165,7 @@ void AccountDeletionPage::setupContent()
     content->setSpacing(kPaddingM);
     m_headline = wrappedLabel(u"account-deletion-headline"_s);
     QFont headline = m_headline->font();
-    headline.setPointSizeF(headline.pointSizeF() * 1.6);
+    headline = scaledFont(headline, 1.6);
     headline.setWeight(QFont::ExtraBold);
     m_headline->setFont(headline);
     content->addWidget(m_headline);

@@ -1,6 +1,7 @@
 #include "features/account/member_quota_card_delegate.h"
 
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/scaled_font.h"
 #include "core/theme/theme_scope.h"
 #include "features/account/member_quota_list_model.h"
 
@@ -42,10 +43,9 @@ QFont boldFont(QFont font)
     return font;
 }
 
-QFont smallFont(QFont font)
+QFont smallFont(const QFont &font)
 {
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    return font;
+    return scaledFont(font, 0.85);
 }
 
 int textWidth(const QFont &font, const QString &text)

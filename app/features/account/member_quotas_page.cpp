@@ -4,6 +4,7 @@
 #include "core/credit_units.h"
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/scaled_font.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/account/account_texts.h"
 #include "features/account/member_activity_dialog.h"
@@ -76,7 +77,7 @@ void MemberQuotasPage::setupContent()
     m_quotaFigures = new QLabel;
     m_quotaFigures->setObjectName(u"member-quotas-org-figures"_s);
     QFont large = m_quotaFigures->font();
-    large.setPointSizeF(large.pointSizeF() * 1.5);
+    large = scaledFont(large, 1.5);
     large.setBold(true);
     m_quotaFigures->setFont(large);
     card->addWidget(m_quotaTitle);

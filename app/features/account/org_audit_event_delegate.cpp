@@ -1,6 +1,7 @@
 #include "features/account/org_audit_event_delegate.h"
 
 #include "core/strings/app_strings_scope.h"
+#include "core/theme/scaled_font.h"
 #include "core/theme/theme_scope.h"
 #include "features/account/org_audit_event_model.h"
 
@@ -79,15 +80,13 @@ void OrgAuditEventDelegate::paint(QPainter *painter,
     painter->setPen(Qt::NoPen);
     painter->setBrush(scheme.secondaryContainer);
     painter->drawEllipse(mark);
-    QFont markFont = font;
-    markFont.setPointSizeF(font.pointSizeF() * 0.75);
+    QFont markFont = scaledFont(font, 0.75);
     markFont.setBold(true);
     painter->setFont(markFont);
     painter->setPen(scheme.onSecondaryContainer);
     painter->drawText(mark, Qt::AlignCenter, markOf(event.action));
 
-    QFont small = font;
-    small.setPointSizeF(font.pointSizeF() * 0.85);
+    const QFont small = scaledFont(font, 0.85);
     const int timeWidth = QFontMetrics(small).horizontalAdvance(card.time) + 4;
     painter->setFont(small);
     painter->setPen(scheme.onSurfaceVariant);

@@ -3,6 +3,7 @@
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings.h"
+#include "core/theme/scaled_font.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/developer/developer_docs_integration_guide_state.h"
@@ -37,9 +38,8 @@ constexpr int kLineHeightPercent = 135;
 
 QFont monospaceFont(const QWidget *widget)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(ThemeScope::of(widget).textTheme.bodyMedium.font().pointSizeF());
-    return font;
+    return sizedLike(QFontDatabase::systemFont(QFontDatabase::FixedFont),
+                     ThemeScope::of(widget).textTheme.bodyMedium.font());
 }
 
 QLabel *transparentLabel(const QString &name)

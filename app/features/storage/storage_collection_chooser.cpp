@@ -1,5 +1,6 @@
 #include "features/storage/storage_collection_chooser.h"
 
+#include "core/theme/scaled_font.h"
 #include "features/storage/storage_texts.h"
 
 #include "core/strings/app_strings_scope.h"
@@ -31,7 +32,7 @@ QCoro::Task<std::optional<StorageCollection>> choose(QWidget *context,
     column->setContentsMargins(kPaddingL, kPaddingL, kPaddingL, kPaddingL);
     auto *title = new QLabel(texts.setCollections());
     QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    font = scaledFont(font, 1.4);
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     column->addWidget(title);

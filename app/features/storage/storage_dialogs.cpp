@@ -1,5 +1,6 @@
 #include "features/storage/storage_dialogs.h"
 
+#include "core/theme/scaled_font.h"
 #include "features/storage/storage_text_rules.h"
 #include "features/storage/storage_texts.h"
 
@@ -51,7 +52,7 @@ DialogFrame frame(const QString &objectName,
     heading->setObjectName(objectName + u"-title"_s);
     heading->setWordWrap(true);
     QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font = scaledFont(font, 1.3);
     font.setWeight(QFont::DemiBold);
     heading->setFont(font);
     column->addWidget(heading);

@@ -2,6 +2,7 @@
 
 #include "features/storage/storage_texts.h"
 
+#include "core/theme/scaled_font.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/lucide_glyphs.h"
@@ -27,7 +28,7 @@ QLabel *headline(const QString &text)
 {
     auto *label = new QLabel(text);
     QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    font = scaledFont(font, 1.4);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;
@@ -61,7 +62,7 @@ QLabel *heading(const QString &text)
 {
     auto *label = new QLabel(text);
     QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 1.1);
+    font = scaledFont(font, 1.1);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;

@@ -234,6 +234,11 @@ void TestVantleAppTheme::scaledKeepsTheUnit()
     const QFont larger = scaledFont(font, 1.2);
     QCOMPARE(larger.pixelSize(), pixels ? 18 : -1);
     QCOMPARE(larger.pointSizeF(), pixels ? -1.0 : 12.0);
+    // Another family takes the size in the same unit, its own family kept.
+    const QFont mono = sizedLike(QFont(u"monospace"_s), font, 0.5);
+    QCOMPARE(mono.family(), u"monospace"_s);
+    QCOMPARE(mono.pixelSize(), pixels ? 8 : -1);
+    QCOMPARE(mono.pointSizeF(), pixels ? -1.0 : 5.0);
 }
 
 void TestVantleAppTheme::lineHeightReachesTextDocuments()

@@ -3,6 +3,7 @@
 #include "features/billing/dashboard/dashboard_format.h"
 #include "features/billing/texts/billing_texts.h"
 
+#include "core/theme/scaled_font.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_text_scale_boundary.h"
 #include "core/theme/vantle_tokens.h"
@@ -18,12 +19,14 @@ namespace {
 
 constexpr int kBarRadius = 8;
 
-// text in font, shrunk until it fits width on one line.
-QFont fitted(QFont font, const QString &text, int width)
+// text in font, shrunk (to half its size at most) until it fits width on one line.
+QFont fitted(const QFont &font, const QString &text, int width)
 {
-    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(text) > width)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    return font;
+    QFont shrunk = font;
+    for (qreal factor = 0.95; factor >= 0.5 && QFontMetrics(shrunk).horizontalAdvance(text) > width;
+         factor -= 0.05)
+        shrunk = scaledFont(font, factor);
+    return shrunk;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/developer/support/help_article_page.h"
 
+#include "core/theme/scaled_font.h"
 #include "features/developer/support/support_body.h"
 #include "platform/controls/outlined_card.h"
 #include "platform/desktop/page_app_bar.h"
@@ -37,7 +38,7 @@ HelpArticlePage::HelpArticlePage(HelpArticle article,
     QVBoxLayout *column = body->column();
     QLabel *title = paragraph(article.title, u"help-article-title"_s);
     QFont headline = title->font();
-    headline.setPointSizeF(headline.pointSizeF() * 1.5);
+    headline = scaledFont(headline, 1.5);
     headline.setWeight(QFont::DemiBold);
     title->setFont(headline);
     column->addWidget(title);

@@ -1,6 +1,7 @@
 #include "features/developer/support/help_video_page.h"
 
 #include "core/detached_task.h"
+#include "core/theme/scaled_font.h"
 #include "core/theme/theme_scope.h"
 #include "features/developer/support/help_media_player.h"
 #include "features/developer/support/help_video_frame.h"
@@ -238,7 +239,7 @@ void HelpVideoPage::buildPlayerArea(Mode mode, HelpVideoPlayer *player)
     m_caption->setWordWrap(true);
     m_caption->setTextFormat(Qt::PlainText);
     QFont captionFont = m_caption->font();
-    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.15);
+    captionFont = scaledFont(captionFont, 1.15);
     m_caption->setFont(captionFont);
     m_playerColumn->addWidget(m_caption);
 

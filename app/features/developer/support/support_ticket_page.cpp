@@ -1,6 +1,7 @@
 #include "features/developer/support/support_ticket_page.h"
 
 #include "core/detached_task.h"
+#include "core/theme/scaled_font.h"
 #include "features/developer/support/support_attachment_tile.h"
 #include "features/developer/support/support_body.h"
 #include "features/developer/support/support_date.h"
@@ -122,7 +123,7 @@ QWidget *SupportTicketPage::conversationView()
     subject->setObjectName(u"support-ticket-subject"_s);
     subject->setProperty("textStyle", u"headline"_s);
     QFont headline = subject->font();
-    headline.setPointSizeF(headline.pointSizeF() * 1.5);
+    headline = scaledFont(headline, 1.5);
     headline.setWeight(QFont::DemiBold);
     subject->setFont(headline);
     subject->setWordWrap(true);

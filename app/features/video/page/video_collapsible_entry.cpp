@@ -1,5 +1,6 @@
 #include "features/video/page/video_collapsible_entry.h"
 
+#include "core/theme/scaled_font.h"
 #include "core/theme/theme_scope.h"
 #include "platform/controls/control_icons.h"
 
@@ -134,9 +135,8 @@ QLabel *VideoCollapsibleEntry::textPanel(const QString &text, QWidget *parent)
     panel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // Fixed pitch, so the reports' indentation lines up.
-    QFont small = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    small.setPointSizeF(panel->font().pointSizeF() * 0.85);
-    panel->setFont(small);
+    panel->setFont(
+        sizedLike(QFontDatabase::systemFont(QFontDatabase::FixedFont), panel->font(), 0.85));
     panel->setMargin(kPanelPadding);
     stylePanel(panel);
     return panel;

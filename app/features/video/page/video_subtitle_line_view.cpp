@@ -1,5 +1,6 @@
 #include "features/video/page/video_subtitle_line_view.h"
 
+#include "core/theme/scaled_font.h"
 #include "features/video/page/video_creation_page_keys.h"
 #include "features/video/page/video_creation_page_state.h"
 #include "features/video/page/video_text_model.h"
@@ -68,7 +69,7 @@ VideoSubtitleLineView::VideoSubtitleLineView(VideoCreationPageState &state,
     column->addLayout(m_overlayRow);
     m_overlayText = new QLabel(this);
     QFont small = m_overlayText->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    small = scaledFont(small, 0.9);
     m_overlayText->setFont(small);
     m_overlayText->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_overlayText);

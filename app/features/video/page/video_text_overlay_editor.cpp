@@ -1,5 +1,6 @@
 #include "features/video/page/video_text_overlay_editor.h"
 
+#include "core/theme/scaled_font.h"
 #include "features/video/page/video_creation_page_keys.h"
 #include "features/video/video_texts.h"
 
@@ -126,7 +127,7 @@ void VideoTextOverlayEditor::buildContent()
     m_title = new QLabel(this);
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    titleFont = scaledFont(titleFont, 1.15);
     m_title->setFont(titleFont);
     m_closeIcon = new QToolButton(this);
     name(m_closeIcon, u"close-icon"_s);
