@@ -3,6 +3,8 @@
 #include <QMetaEnum>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 
 // Failures of the connection itself (refused, reset, timed out, cancelled, TLS, a body that
@@ -42,15 +44,18 @@ ReplyWatcher::ReplyWatcher(QNetworkReply *reply, const HttpRequestOptions &optio
         reply->request().header(QNetworkRequest::ContentLengthHeader).toLongLong();
     // Qt 6.4 tells requestSent with the first body byte, or over https once encrypted; a
     // request whose one-shot body is empty goes over plain http without any sign before the
-    // answer. For it, halfway through the connect limit, a second connection to the same
-    // server shows whether the server takes connections at all.
+    // answer. For it, halfway to the first limit that can end it (ours or Qt's inactivity
+    // limit), a second connection to the same server shows whether it takes connections.
     const bool silentUntilAnswered = bodyLength == 0 && m_url.scheme() != u"https";
     if (options.connectTimeout) {
         m_connectTimer.start(*options.connectTimeout);
         if (silentUntilAnswered) {
+            std::chrono::milliseconds limit = *options.connectTimeout;
+            if (const int inactivity = reply->request().transferTimeout(); inactivity > 0)
+                limit = std::min(limit, std::chrono::milliseconds(inactivity));
             m_probeTimer.setSingleShot(true);
             connect(&m_probeTimer, &QTimer::timeout, this, &ReplyWatcher::probeConnection);
-            m_probeTimer.start(*options.connectTimeout / 2);
+            m_probeTimer.start(limit / 2);
         }
     } else if (silentUntilAnswered) {
         // Nothing to time, and Qt's inactivity limit covers the connection too.
