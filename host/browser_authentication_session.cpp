@@ -30,16 +30,15 @@ void BrowserAuthenticationSession::start()
         end(Outcome::startFailed);
         return;
     }
-    runTool(QStringLiteral("xdg-mime"),
-            {QStringLiteral("default"),
-             SchemeHandlerEntry::fileName(scheme),
-             QStringLiteral("x-scheme-handler/") + scheme.toLower()},
-            [this](bool succeeded, const QByteArray &) {
-                if (succeeded)
-                    checkDefaultHandler();
-                else
-                    end(Outcome::startFailed);
-            });
+    // Registering rewrites the user's list of default applications: only when another
+    // program, or none, handles the scheme now.
+    queryDefaultHandler([this](bool ours) {
+        if (ours) {
+            openBrowser();
+            return;
+        }
+        registerDefaultHandler();
+    });
 }
 
 void BrowserAuthenticationSession::runTool(const QString &program,
@@ -67,21 +66,37 @@ void BrowserAuthenticationSession::runTool(const QString &program,
     process->start();
 }
 
-void BrowserAuthenticationSession::checkDefaultHandler()
+void BrowserAuthenticationSession::queryDefaultHandler(std::function<void(bool ours)> done)
 {
-    // Another handler chosen by the user, or a desktop that ignores ours, would take the
-    // callback away: better not to start at all.
     runTool(QStringLiteral("xdg-mime"),
             {QStringLiteral("query"),
              QStringLiteral("default"),
              QStringLiteral("x-scheme-handler/") + m_options.scheme.toLower()},
-            [this](bool succeeded, const QByteArray &output) {
-                if (!succeeded ||
-                    output.trimmed() != SchemeHandlerEntry::fileName(m_options.scheme).toUtf8()) {
+            [this, done](bool succeeded, const QByteArray &output) {
+                done(succeeded &&
+                     output.trimmed() == SchemeHandlerEntry::fileName(m_options.scheme).toUtf8());
+            });
+}
+
+void BrowserAuthenticationSession::registerDefaultHandler()
+{
+    runTool(QStringLiteral("xdg-mime"),
+            {QStringLiteral("default"),
+             SchemeHandlerEntry::fileName(m_options.scheme),
+             QStringLiteral("x-scheme-handler/") + m_options.scheme.toLower()},
+            [this](bool succeeded, const QByteArray &) {
+                if (!succeeded) {
                     end(Outcome::startFailed);
                     return;
                 }
-                openBrowser();
+                // A desktop that ignores ours, or a handler the user chose there, would take
+                // the callback away: better not to start at all.
+                queryDefaultHandler([this](bool ours) {
+                    if (ours)
+                        openBrowser();
+                    else
+                        end(Outcome::startFailed);
+                });
             });
 }
 

@@ -13,9 +13,9 @@ class CallbackHandOver;
 class QProcess;
 
 // The web sign-in on Linux: the system browser. The program registers itself as the
-// handler of the callback scheme, checks that it is the default handler, listens for the
-// hand-over of the second copy the browser starts, opens the browser and shows a small
-// waiting notice whose Cancel ends the session without a callback.
+// handler of the callback scheme unless it already is, checks that it is the default
+// handler, listens for the hand-over of the second copy the browser starts, opens the
+// browser and shows a small waiting notice whose Cancel ends the session without a callback.
 class BrowserAuthenticationSession : public WebAuthenticationSession
 {
     Q_OBJECT
@@ -44,7 +44,9 @@ private:
     using ToolDone = std::function<void(bool succeeded, const QByteArray &output)>;
 
     void runTool(const QString &program, const QStringList &arguments, ToolDone done);
-    void checkDefaultHandler();
+    // Whether this program's entry is the scheme's default handler now.
+    void queryDefaultHandler(std::function<void(bool ours)> done);
+    void registerDefaultHandler();
     void openBrowser();
     void end(Outcome outcome, const QString &callbackUrl = {});
 

@@ -18,6 +18,7 @@ packages=(
     nlohmann-json3-dev
     libcpp-httplib-dev
     qtkeychain-qt6-dev
+    libicu-dev
     dbus
     gnome-keyring
     libsecret-1-0

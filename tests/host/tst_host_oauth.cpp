@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,12 @@ const char kForeignXdgMime[] = R"(#!/bin/sh
 exit 0
 )";
 
+// Notes each call in $XDG_MIME_LOG, then runs the real tool (its path replaces @REAL@).
+const char kLoggingXdgMime[] = R"(#!/bin/sh
+printf '%s\n' "$*" >> "$XDG_MIME_LOG"
+exec "@REAL@" "$@"
+)";
+
 bool writeExecutable(const QString &path, const QByteArray &contents)
 {
     QFile file(path);
@@ -91,6 +98,8 @@ private Q_SLOTS:
     void desktopEntry();
     void cancelAnswersNone();
     void foreignDefaultHandlerRefusesTheStart();
+    void registersOnlyWhenNotTheHandler_data();
+    void registersOnlyWhenNotTheHandler();
     void handOverOnlyOfTheSchemeAndOnlyOnce();
     void roundTripThroughTheBrowser();
 
@@ -348,6 +357,48 @@ void TstHostOAuth::foreignDefaultHandlerRefusesTheStart()
     QCOMPARE(errorCode(authenticate(validArguments())), u"oauth_start_failed"_s);
     QVERIFY(!QFile::exists(QDir(m_env->path()).filePath(u"browser.log"_s)));
     QVERIFY(!m_window->findChild<QWidget *>(u"host-browser-wait"_s));
+}
+
+void TstHostOAuth::registersOnlyWhenNotTheHandler_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<int>("registrations");
+    QTest::newRow("another program") << u"other-handler.desktop"_s << 1;
+    QTest::newRow("this program") << SchemeHandlerEntry::fileName(m_scheme) << 0;
+}
+
+void TstHostOAuth::registersOnlyWhenNotTheHandler()
+{
+    QFETCH(QString, handler);
+    QFETCH(int, registrations);
+    const QDir root(m_env->path());
+    QVERIFY(SchemeHandlerEntry::write(TestPaths::build(KESTRIN_PROGRAM), m_scheme));
+    QFile other(root.filePath(u"data/applications/other-handler.desktop"_s));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=true %u\n"
+                "MimeType=x-scheme-handler/" +
+                m_scheme.toUtf8() + ";\n");
+    other.close();
+    QCOMPARE(QProcess::execute(u"xdg-mime"_s,
+                               {u"default"_s, handler, u"x-scheme-handler/"_s + m_scheme}),
+             0);
+    const QString real = QStandardPaths::findExecutable(u"xdg-mime"_s);
+    QVERIFY(!real.isEmpty());
+    QVERIFY(writeExecutable(root.filePath(u"bin/xdg-mime"_s),
+                            QByteArray(kLoggingXdgMime).replace("@REAL@", real.toLocal8Bit())));
+    const QString log = root.filePath(u"xdg-mime.log"_s);
+    qputenv("XDG_MIME_LOG", log.toLocal8Bit());
+    const QString callback = m_scheme + u"://login-callback?code=1"_s;
+    qputenv("FAKE_BROWSER_CALLBACK", callback.toLocal8Bit());
+    useRealSessions();
+
+    QCOMPARE(awaitTask(authenticate(validArguments()), 20000), EncodableValue(callback));
+    QFile calls(log);
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    int defaults = 0;
+    for (const QByteArray &line : calls.readAll().split('\n'))
+        defaults += line.startsWith("default ") ? 1 : 0;
+    QCOMPARE(defaults, registrations);
 }
 
 void TstHostOAuth::handOverOnlyOfTheSchemeAndOnlyOnce()

@@ -1,12 +1,15 @@
 #include "loopback_sockets.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -60,4 +63,19 @@ void LoopbackSockets::shutdownConnections(quint16 servicePort, int peerPort)
             shutdown(int(fd), SHUT_RDWR);
     }
     closedir(directory);
+}
+
+quint16 LoopbackSockets::listenOnLoopback(int socket, int backlog)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(socket, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        ::listen(socket, backlog) != 0 ||
+        ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(socket);
+        throw std::runtime_error("cannot listen on a loopback port");
+    }
+    return ntohs(address.sin_port);
 }

@@ -12,4 +12,8 @@ void blockSigpipe();
 // peer port is peerPort (every one of them when peerPort is -1).
 void shutdownConnections(quint16 servicePort, int peerPort);
 
+// Binds socket to a free loopback port and listens with backlog; returns the port. Closes
+// the socket and throws std::runtime_error when it cannot.
+quint16 listenOnLoopback(int socket, int backlog);
+
 } // namespace LoopbackSockets

@@ -31,6 +31,11 @@ QCoro::Task<QByteArray> HttpStream::readAll()
     co_return body;
 }
 
+qint64 HttpStream::bytesRead() const
+{
+    return m_watcher->bytesRead();
+}
+
 void HttpStream::cancel()
 {
     m_watcher->cancel();

@@ -26,6 +26,8 @@ public:
     QCoro::Task<QByteArray> readAll();
     void cancel();
     bool isDone() const { return m_done; }
+    // Bytes handed out so far; 0 at the end of an empty body.
+    qint64 bytesRead() const;
 
 private:
     std::unique_ptr<ReplyWatcher> m_watcher;

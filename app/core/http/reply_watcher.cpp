@@ -1,6 +1,9 @@
 #include "core/http/reply_watcher.h"
 
 #include <QMetaEnum>
+#include <QTcpSocket>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,22 +42,32 @@ ReplyWatcher::ReplyWatcher(QNetworkReply *reply, const HttpRequestOptions &optio
     // know: the content-length tells it.
     const qint64 bodyLength =
         reply->request().header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (bodyLength == 0 && m_url.scheme() != u"https") {
-        // Qt tells requestSent only with the first body byte, and over plain http nothing
-        // else shows that the connection is up: such a request counts as connected from the
-        // start, and Qt's inactivity limit covers its connection too.
-        m_flags.connected = true;
-    } else if (options.connectTimeout) {
+    // Qt 6.4 tells requestSent with the first body byte, or over https once encrypted; a
+    // request whose one-shot body is empty goes over plain http without any sign before the
+    // answer. For it, halfway to the first limit that can end it (ours or Qt's inactivity
+    // limit), a second connection to the same server shows whether it takes connections.
+    const bool silentUntilAnswered = bodyLength == 0 && m_url.scheme() != u"https";
+    if (options.connectTimeout) {
         m_connectTimer.start(*options.connectTimeout);
+        if (silentUntilAnswered) {
+            std::chrono::milliseconds limit = *options.connectTimeout;
+            if (const int inactivity = reply->request().transferTimeout(); inactivity > 0)
+                limit = std::min(limit, std::chrono::milliseconds(inactivity));
+            m_probeTimer.setSingleShot(true);
+            connect(&m_probeTimer, &QTimer::timeout, this, &ReplyWatcher::probeConnection);
+            m_probeTimer.start(limit / 2);
+        }
+    } else if (silentUntilAnswered) {
+        // Nothing to time, and Qt's inactivity limit covers the connection too.
+        m_flags.connected = true;
     }
 
     connect(reply, &QNetworkReply::encrypted, this, &ReplyWatcher::markConnected);
-    // Qt emits requestSent once the headers are out, so the end of the body is told by
-    // the upload progress alone.
+    connect(reply, &QNetworkReply::requestSent, this, &ReplyWatcher::markConnected);
+    // Progress can come before requestSent; it only tells how much of the body is out.
     connect(reply, &QNetworkReply::uploadProgress, this, [this, bodyLength](qint64 sent, qint64) {
         if (sent <= 0)
             return;
-        markConnected();
         if (sent >= bodyLength) {
             m_bodySent = true;
             m_sendTimer.stop();
@@ -62,7 +75,6 @@ ReplyWatcher::ReplyWatcher(QNetworkReply *reply, const HttpRequestOptions &optio
             m_sendTimer.start(*m_sendTimeout);
         }
     });
-    connect(reply, &QNetworkReply::requestSent, this, &ReplyWatcher::markConnected);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         markConnected();
         m_bodySent = true;
@@ -159,12 +171,35 @@ void ReplyWatcher::cancel(const QString &reason)
     abortWith(&Flags::cancelled);
 }
 
+void ReplyWatcher::probeConnection()
+{
+    if (m_flags.connected || m_finished)
+        return;
+    m_probe = std::make_unique<QTcpSocket>();
+    connect(m_probe.get(), &QTcpSocket::connected, this, [this] {
+        // The server accepts connections: the answer is merely slow in coming.
+        markConnected();
+    });
+    m_probe->connectToHost(m_url.host(), quint16(m_url.port(80)));
+}
+
+void ReplyWatcher::stopConnectTimers()
+{
+    m_connectTimer.stop();
+    m_probeTimer.stop();
+    if (m_probe) {
+        m_probe->disconnect(this);
+        m_probe->abort();
+        m_probe.release()->deleteLater();
+    }
+}
+
 void ReplyWatcher::markConnected()
 {
     if (m_flags.connected)
         return;
     m_flags.connected = true;
-    m_connectTimer.stop();
+    stopConnectTimers();
     if (m_sendTimeout && !m_bodySent)
         m_sendTimer.start(*m_sendTimeout);
 }
@@ -174,7 +209,7 @@ void ReplyWatcher::abortWith(bool Flags::*flag)
     if (m_finished || !m_reply)
         return;
     m_flags.*flag = true;
-    m_connectTimer.stop();
+    stopConnectTimers();
     m_sendTimer.stop();
     m_reply->abort();
 }
@@ -183,7 +218,7 @@ void ReplyWatcher::onFinished()
 {
     if (m_finished)
         return;
-    m_connectTimer.stop();
+    stopConnectTimers();
     m_sendTimer.stop();
     QNetworkReply::NetworkError error = m_reply->error();
     QString errorText = m_reply->errorString();

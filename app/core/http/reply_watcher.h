@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
+
+class QTcpSocket;
 
 // Follows one QNetworkReply from the first byte sent to the last byte received: runs the
 // connect and send time-outs (Qt has neither), remembers why the reply was aborted (Qt reports
@@ -34,6 +37,7 @@ public:
     HttpHeaders headers() const;
     QByteArray takeAvailable();
     qint64 bytesAvailable() const;
+    qint64 bytesRead() const { return m_bytesRead; }
 
     // Aborts the request; the failure's message is the reason when one is given.
     void cancel(const QString &reason = {});
@@ -57,6 +61,8 @@ public:
                                       Flags flags);
 
 private:
+    void probeConnection();
+    void stopConnectTimers();
     void markConnected();
     bool isTruncated() const;
     void abortWith(bool Flags::*flag);
@@ -67,6 +73,8 @@ private:
     QUrl m_url;
     HttpRequestOptions::Timeout m_sendTimeout;
     QTimer m_connectTimer;
+    QTimer m_probeTimer;
+    std::unique_ptr<QTcpSocket> m_probe;
     QTimer m_sendTimer;
     Flags m_flags;
     bool m_bodySent = false;

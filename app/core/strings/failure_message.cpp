@@ -43,6 +43,14 @@ QString apiFailureMessage(const ApiRequestException &failure,
     return failure.message();
 }
 
+bool isConnectionFailure(const ApiRequestException &failure)
+{
+    if (failure.statusCode() || !failure.cause())
+        return false;
+    const HttpFailureKind kind = failure.cause()->kind();
+    return kind == HttpFailureKind::connectionError || kind == HttpFailureKind::connectionTimeout;
+}
+
 QString rejectedSessionMessage(const AppStrings &texts, const QString &detail)
 {
     if (detail == u"Login required"_s)

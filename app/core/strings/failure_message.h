@@ -40,6 +40,11 @@ QString apiFailureMessage(const ApiRequestException &failure,
                           const AppStrings &texts,
                           const FailureMessageOptions &options = {});
 
+// Whether the server could not be reached or the connection broke: refused, unreachable,
+// reset, or not connected within the connect limit. Pages show cannotConnectMessage for it
+// rather than the transport's own English words.
+bool isConnectionFailure(const ApiRequestException &failure);
+
 // "Signed in, but the API did not accept this session yet. ...", followed by detail unless
 // it is empty or the client's default "Login required".
 QString rejectedSessionMessage(const AppStrings &texts, const QString &detail);

@@ -2,6 +2,7 @@
 #include "features/developer/developer_texts.h"
 
 #include "core/strings/app_strings.h"
+#include "core/strings/medium_date.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
 #include "features/developer/developer_docs_views.h"
@@ -207,7 +208,7 @@ QString ApiKeyCard::dateLabel(const AppStrings &strings, const std::optional<QDa
         return u"\u2014"_s;
     const QLocale locale = strings.isChinese() ? QLocale(QLocale::Chinese, QLocale::China)
                                                : QLocale(QLocale::English, QLocale::UnitedStates);
-    return locale.toString(date->toLocalTime().date(), DeveloperTexts(strings).keysDateFormat());
+    return mediumDateText(date->toLocalTime().date(), locale);
 }
 
 QString ApiKeyCard::lastUsedLabel(const AppStrings &strings,

@@ -71,7 +71,6 @@ public:
     QString keysCostMtd() const;
     QString keysCreated() const;
     QString keysNever() const;
-    QString keysDateFormat() const;
     QString hubTitle() const;
     QString hubIntro() const;
     QString hubTabCli() const;

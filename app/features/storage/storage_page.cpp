@@ -497,7 +497,8 @@ void StoragePage::refresh()
     m_summary->setText(appStrings.storagePageSummary(state.pageIndex() + 1, visible));
     m_view->setArtifactLayout(state.layout());
     m_artifactArea->setVisible(visible > 0);
-    m_empty->setVisible(visible == 0);
+    // A failed load says so; "nothing here yet" beside it would tell the opposite.
+    m_empty->setVisible(visible == 0 && !state.errorMessage());
     m_emptyTrash->setVisible(state.view() == StorageView::deleted && visible > 0);
     const bool list = state.layout() == StorageLayout::list;
     m_selectPage->setVisible(list && state.hasManageableArtifact());

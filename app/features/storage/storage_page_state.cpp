@@ -8,6 +8,8 @@
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
 #include "core/reporting/reported_content_controller.h"
+#include "core/strings/app_strings.h"
+#include "core/strings/failure_message.h"
 
 #include <QPointer>
 
@@ -82,6 +84,7 @@ QCoro::Task<> StoragePageState::loadArtifacts()
 
     // The failure's text, taken only once the page is known to be alive.
     std::optional<QString> failure;
+    bool unreachable = false;
     try {
         // Reported artifacts must be known before the page shows any of them.
         if (ReportedContentController *reported =
@@ -125,12 +128,16 @@ QCoro::Task<> StoragePageState::loadArtifacts()
         }
     } catch (const ApiRequestException &exception) {
         failure = exception.message();
+        unreachable = isConnectionFailure(exception);
     } catch (const std::exception &) {
         failure = QString();
     }
     if (!guard || !canCommit(request, orgId))
         co_return;
-    if (failure)
+    if (unreachable)
+        m_errorMessage =
+            (m_chinese ? AppStrings::chinese() : AppStrings::english()).cannotConnectMessage();
+    else if (failure)
         m_errorMessage = friendlyError(*failure);
     m_loading = false;
     emitChanged();

@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/closing_server.h"
 #include "support/fake_service.h"
+#include "support/full_listener.h"
 #include "support/json_compare.h"
 #include "support/silent_listener.h"
 #include "support/test_paths.h"
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void refusedPortIsConnectionError();
     void silentServerTimesOut_data();
     void silentServerTimesOut();
+    void fullAcceptQueueIsConnectTimeout_data();
+    void fullAcceptQueueIsConnectTimeout();
     void sendTimeoutWhileUploadStalls();
     void statusIsLookedAtFirst();
     void streamsChunksAsTheyArrive();
@@ -244,6 +247,31 @@ void TestHttpClient::silentServerTimesOut()
 
     QCOMPARE(failureKind(client, options), kind);
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHttpClient::fullAcceptQueueIsConnectTimeout_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"GET", "DELETE", "POST", "multipart"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TestHttpClient::fullAcceptQueueIsConnectTimeout()
+{
+    QFETCH(QString, kind);
+    FullListener listener;
+    HttpClient client;
+    client.baseOptions().baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(listener.port()));
+    HttpRequestOptions options = closedConnectionRequest(kind);
+    options.connectTimeout = 400ms;
+    options.receiveTimeout = 5000ms;
+    QElapsedTimer clock;
+    clock.start();
+
+    QCOMPARE(failureKind(client, options), HttpFailureKind::connectionTimeout);
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    // Once the server takes connections again, nothing of the request reaches it.
+    QCOMPARE(listener.drain(1500), QByteArray());
 }
 
 void TestHttpClient::sendTimeoutWhileUploadStalls()

@@ -21,7 +21,7 @@ private Q_SLOTS:
 
 void TestAppStrings::tablesHoldEveryTextInBothLanguages()
 {
-    QCOMPARE(AppStrings::kTextCount, 100);
+    QCOMPARE(AppStrings::kTextCount, 101);
     QSet<QString> names;
     for (int i = 0; i < AppStrings::kTextCount; ++i) {
         const auto text = static_cast<Text>(i);

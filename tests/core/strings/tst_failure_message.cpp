@@ -44,6 +44,8 @@ private Q_SLOTS:
     void rejectedSessionInChinese();
     void captchaAnswer_data();
     void captchaAnswer();
+    void connectionFailures_data();
+    void connectionFailures();
 };
 
 void TestFailureMessage::messageByKind_data()
@@ -153,6 +155,32 @@ void TestFailureMessage::captchaAnswer()
     QCOMPARE(apiFailureMessage(failure, AppStrings::english(), read),
              asks ? kCaptcha : u"Request failed"_s);
     QCOMPARE(apiFailureMessage(failure, AppStrings::english()), u"Request failed"_s);
+}
+
+void TestFailureMessage::connectionFailures_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("connection");
+    QTest::newRow("refused") << int(HttpFailureKind::connectionError) << 0 << true;
+    QTest::newRow("connect time-out") << int(HttpFailureKind::connectionTimeout) << 0 << true;
+    QTest::newRow("receive time-out") << int(HttpFailureKind::receiveTimeout) << 0 << false;
+    QTest::newRow("an answer") << int(HttpFailureKind::badResponse) << 503 << false;
+}
+
+void TestFailureMessage::connectionFailures()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(bool, connection);
+    const HttpException cause(HttpFailureKind(kind), "GET", QUrl(), u"Connection refused"_s);
+    const ApiRequestException failure(u"Connection refused"_s,
+                                      status ? std::optional(status) : std::nullopt,
+                                      std::nullopt,
+                                      {},
+                                      cause);
+    QCOMPARE(isConnectionFailure(failure), connection);
+    QVERIFY(!isConnectionFailure(ApiRequestException(u"request_scope_changed"_s)));
 }
 
 QTEST_MAIN(TestFailureMessage)

@@ -5,8 +5,11 @@
 #include "features/chat/view/chat_conversation_view.h"
 #include "features/chat/view/chat_message_list_model.h"
 
+#include "core/api/api_request_exception.h"
 #include "core/auth/auth_session_controller.h"
 #include "core/preferences.h"
+#include "core/reporting/content_report_scope.h"
+#include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "platform/controls/composer_text_edit.h"
@@ -90,7 +93,28 @@ struct PageHarness
 
     template <typename T> T *find(const QString &name) const { return window.findChild<T *>(name); }
 
+    // Puts a report scope above the navigator, its hidden list read by load; before show().
+    void addReportScope(ReportedContentController::LoadRemote load)
+    {
+        reports = std::make_unique<ReportedContentController>(
+            *fixture.controller, fixture.config.apiBaseUrl, *fixture.preferences, std::move(load));
+        auto *scope = new ContentReportScope(nullptr, reports.get());
+        theme->setChild(scope);
+        navigator = new AppNavigator;
+        scope->setChild(navigator);
+    }
+
+    int visiblePendingNotices() const
+    {
+        int shown = 0;
+        for (const QWidget *notice :
+             window.findChildren<QWidget *>(u"chat-page-pending-visibility"_s))
+            shown += notice->isVisible() ? 1 : 0;
+        return shown;
+    }
+
     SessionFixture fixture;
+    std::unique_ptr<ReportedContentController> reports;
     std::unique_ptr<ChatService> chat;
     std::unique_ptr<Preferences> preferences = Preferences::inMemory();
     ChatSendShortcut sendShortcut{preferences.get()};
@@ -118,6 +142,9 @@ private Q_SLOTS:
     void richConversationScreenshots_data();
     void richConversationScreenshots();
     void promptSampleFillsTheComposer();
+    void connectionFailureReadsAsTheNetworkMessage_data();
+    void connectionFailureReadsAsTheNetworkMessage();
+    void firstSendAfterAnOutageShowsItsAnswer();
 };
 
 void TestChatPage::typesSendsAndShowsTheAnswer()
@@ -395,6 +422,68 @@ void TestChatPage::promptSampleFillsTheComposer()
     QTRY_COMPARE(field->toPlainText(), u"Write an FAQ based on the attached document"_s);
     QCOMPARE(field->textCursor().position(), field->toPlainText().size());
     QTRY_VERIFY(h.find<QToolButton>(u"chat-page-send"_s)->isVisible());
+}
+
+void TestChatPage::connectionFailureReadsAsTheNetworkMessage_data()
+{
+    screenshots_data();
+}
+
+void TestChatPage::connectionFailureReadsAsTheNetworkMessage()
+{
+    QFETCH(bool, chinese);
+    QFETCH(bool, dark);
+    const AppStrings &texts = chinese ? AppStrings::chinese() : AppStrings::english();
+    PageHarness h(texts, dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    h.fixture.service.route("POST", "/api/assistant/chat", FakeResponse::dropped());
+    ChatPage *page = h.show(u"s-1"_s);
+    QTRY_VERIFY(page->state().configuration().has_value());
+    QTest::keyClicks(h.find<ComposerTextEdit>(u"chat-page-composer"_s), u"Hello"_s);
+    QTest::mouseClick(h.find<QToolButton>(u"chat-page-send"_s), Qt::LeftButton);
+    QTRY_VERIFY(page->state().isSending());
+    QTRY_VERIFY(!page->state().isSending());
+    QCOMPARE(page->state().messages().last()->error, std::optional(texts.cannotConnectMessage()));
+    QTest::qWait(50);
+    const QString folder = QDir::temp().filePath(u"chat-unreachable-shots"_s);
+    QDir().mkpath(folder);
+    QVERIFY(h.window.grab().save(folder + u'/' + QString::fromLatin1(QTest::currentDataTag()) +
+                                 u".png"_s));
+}
+
+void TestChatPage::firstSendAfterAnOutageShowsItsAnswer()
+{
+    PageHarness h;
+    bool serviceDown = true;
+    h.addReportScope([&serviceDown]() -> QCoro::Task<QStringList> {
+        if (serviceDown) {
+            throw ApiRequestException(
+                u"Connection refused"_s,
+                std::nullopt,
+                std::nullopt,
+                {},
+                HttpException(
+                    HttpFailureKind::connectionError, "GET", QUrl(), u"Connection refused"_s));
+        }
+        co_return QStringList();
+    });
+    h.fixture.service.route("POST",
+                            "/api/assistant/chat",
+                            FakeResponse::eventStream({FakeResponse::sseEvent(
+                                "done", R"({"message":{"id":"a2","content":"Back."}})")}));
+    ChatPage *page = h.show(u"s-1"_s);
+    auto *list = h.find<ChatConversationView>(u"chat-page-messages"_s);
+    QTRY_COMPARE(list->model()->rowCount(), 2);
+    QTRY_VERIFY(!h.reports->isLoading());
+    QVERIFY(!h.reports->isLoaded());
+    QTRY_COMPARE(h.visiblePendingNotices(), 1);
+
+    serviceDown = false;
+    QTest::keyClicks(h.find<ComposerTextEdit>(u"chat-page-composer"_s), u"Hello again"_s);
+    QTest::mouseClick(h.find<QToolButton>(u"chat-page-send"_s), Qt::LeftButton);
+    QTRY_COMPARE(list->model()->rowCount(), 4);
+    QTRY_VERIFY(!page->state().isSending());
+    QCOMPARE(list->model()->index(3, 0).data().toString(), u"Back."_s);
+    QTRY_COMPARE(h.visiblePendingNotices(), 0);
 }
 
 QTEST_MAIN(TestChatPage)

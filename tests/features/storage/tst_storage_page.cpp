@@ -192,6 +192,8 @@ private Q_SLOTS:
     void emptyStateAndTrash_data();
     void emptyStateAndTrash();
     void failedListingShowsInlineErrorAndRetries();
+    void failedFirstListingShowsOnlyTheError_data();
+    void failedFirstListingShowsOnlyTheError();
     void pagingRow();
     void filterBarKeysAndSearch();
     void pullToRefreshReloadsEverything();
@@ -440,6 +442,32 @@ void TestStoragePage::failedListingShowsInlineErrorAndRetries()
     QVERIFY(h.settle());
     QTRY_VERIFY(!error->isVisible());
     QCOMPARE(h.visibleCount(), 0);
+}
+
+void TestStoragePage::failedFirstListingShowsOnlyTheError_data()
+{
+    QTest::addColumn<bool>("connectionFails");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("server message") << false << u"Listing is down"_s;
+    QTest::newRow("connection failure") << true << AppStrings::english().cannotConnectMessage();
+}
+
+void TestStoragePage::failedFirstListingShowsOnlyTheError()
+{
+    QFETCH(bool, connectionFails);
+    QFETCH(QString, text);
+    PageHarness h;
+    h.session.service.route("GET",
+                            "/api/artifacts",
+                            connectionFails
+                                ? FakeResponse::dropped()
+                                : FakeResponse::error(500, u"down"_s, u"Listing is down"_s));
+    h.open();
+    QVERIFY(h.settle());
+    auto *error = h.find<QWidget>(u"storage-error"_s);
+    QTRY_VERIFY(error->isVisible());
+    QCOMPARE(h.find<QLabel>(u"storage-error-text"_s)->text(), text);
+    QVERIFY(!h.find<StorageEmptyState>(u"storage-empty"_s)->isVisible());
 }
 
 void TestStoragePage::pagingRow()
@@ -767,6 +795,7 @@ void TestStoragePage::screenshots()
         StorageLayout layout;
         StorageView view;
         bool artifacts;
+        bool unreachable = false;
     };
     const QList<Shot> shots{
         {u"block"_s, true, StorageLayout::block, StorageView::all, true},
@@ -775,6 +804,7 @@ void TestStoragePage::screenshots()
         {u"empty"_s, true, StorageLayout::block, StorageView::all, false},
         {u"trash"_s, true, StorageLayout::block, StorageView::deleted, false},
         {u"signed-out"_s, false, StorageLayout::block, StorageView::all, false},
+        {u"unreachable"_s, true, StorageLayout::block, StorageView::all, false, true},
     };
     for (const AppStrings *texts : {&AppStrings::english(), &AppStrings::chinese()}) {
         for (VantleBrightness brightness : {VantleBrightness::Light, VantleBrightness::Dark}) {
@@ -798,7 +828,10 @@ void TestStoragePage::screenshots()
                 }
                 Json page = StoragePageHarness::listing(
                     items, shot.artifacts ? std::optional<QString>(u"c2"_s) : std::nullopt);
-                h.session.service.route("GET", "/api/artifacts", FakeResponse::json(page));
+                h.session.service.route("GET",
+                                        "/api/artifacts",
+                                        shot.unreachable ? FakeResponse::dropped()
+                                                         : FakeResponse::json(page));
                 h.open();
                 QVERIFY(h.settle());
                 h.state->setLayout(shot.layout);

@@ -27,7 +27,8 @@ struct ChatPageHooks
     // True when the user chose to open billing.
     std::function<QCoro::Task<bool>()> askBilling;
     std::function<void(const QString &message)> showErrorToast;
-    // Reloads the hidden-content list before a history load.
+    // Reloads the hidden-content list: before a history load, and before a send while the
+    // list has not loaded.
     std::function<QCoro::Task<>()> refreshHiddenContent;
 
     // Answer actions.

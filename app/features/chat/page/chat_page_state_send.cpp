@@ -10,7 +10,9 @@
 #include "core/api/api_request_exception.h"
 #include "core/auth/auth_session_controller.h"
 #include "core/cancel_token.h"
+#include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings.h"
+#include "core/strings/failure_message.h"
 
 #include <QRegularExpression>
 
@@ -180,6 +182,7 @@ QCoro::Task<> ChatPageState::sendContent(QString content, ChatSendOptions option
     Refusal refusal = Refusal::none;
     bool ready = false;
     QString refusalText;
+    bool unreachable = false;
     std::exception_ptr other;
     try {
         QCoro::Task<bool> organization = ensureOrganizationReady();
@@ -188,6 +191,15 @@ QCoro::Task<> ChatPageState::sendContent(QString content, ChatSendOptions option
             QCoro::Task<QList<ChatModelInfo>> load = loadModels();
             co_await std::move(load);
         }
+        // A hidden-content list whose sync failed (the service was away) would hold the
+        // answer back behind the pending notice: sync it again before sending.
+        ReportedContentController *reported =
+            ready && (guard && !m_disposed) && m_hooks.reportedContent ? m_hooks.reportedContent()
+                                                                       : nullptr;
+        if (reported && !reported->isLoaded() && m_hooks.refreshHiddenContent) {
+            QCoro::Task<> refresh = m_hooks.refreshHiddenContent();
+            co_await std::move(refresh);
+        }
     } catch (const ApiBillingRequiredException &) {
         refusal = Refusal::billing;
     } catch (const ApiLoginRequiredException &) {
@@ -195,6 +207,7 @@ QCoro::Task<> ChatPageState::sendContent(QString content, ChatSendOptions option
     } catch (const ApiRequestException &error) {
         refusal = Refusal::message;
         refusalText = error.message();
+        unreachable = isConnectionFailure(error);
     } catch (...) {
         refusal = Refusal::other;
         other = std::current_exception();
@@ -218,7 +231,7 @@ QCoro::Task<> ChatPageState::sendContent(QString content, ChatSendOptions option
         co_return;
     }
     case Refusal::message:
-        setInlineError(refusalText);
+        setInlineError(unreachable ? m_strings->cannotConnectMessage() : refusalText);
         co_return;
     case Refusal::other:
         std::rethrow_exception(other);
@@ -637,7 +650,7 @@ QCoro::Task<> ChatPageState::failReply(std::shared_ptr<Reply> reply, std::except
     } catch (const ApiLoginRequiredException &) {
         kind = Kind::login;
     } catch (const ApiRequestException &error) {
-        message = error.message();
+        message = isConnectionFailure(error) ? m_strings->cannotConnectMessage() : error.message();
         body = error.body();
     } catch (...) {
         unhandled = std::current_exception();

@@ -89,8 +89,8 @@ class TestTavviAuthoring : public QObject
 private Q_SLOTS:
     void streams_data();
     void streams();
-    void nonStreamAnswers_data();
-    void nonStreamAnswers();
+    void plainAndEmptyAnswers_data();
+    void plainAndEmptyAnswers();
     void requestHeadersAndBody();
     void leavingAfterTheFirstEventClosesTheConnection();
     void droppedConnectionIsTheStreamsError();
@@ -153,8 +153,6 @@ void TestTavviAuthoring::streams_data()
     QTest::newRow("malformed JSON in the second frame")
         << QByteArray("data: {}\n\ndata: {bad\n\ndata: {}\n\n")
         << QByteArray(R"([{"event":"message"}])") << u"The chat stream holds malformed JSON."_s;
-    QTest::newRow("an event stream of no bytes just ends")
-        << QByteArray() << QByteArray("[]") << QString();
 }
 
 void TestTavviAuthoring::streams()
@@ -178,27 +176,33 @@ void TestTavviAuthoring::streams()
     }
 }
 
-void TestTavviAuthoring::nonStreamAnswers_data()
+void TestTavviAuthoring::plainAndEmptyAnswers_data()
 {
+    QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("events");
     QTest::addColumn<QString>("error");
+    const QByteArray json = "application/json";
     QTest::newRow("a JSON answer is one done event")
-        << QByteArray(R"({"content":"all","n":1})")
+        << json << QByteArray(R"({"content":"all","n":1})")
         << QByteArray(R"([{"event":"done","content":"all","n":1}])") << QString();
     QTest::newRow("the answer's own event wins")
-        << QByteArray(R"({"text":"t","event":"error"})")
+        << json << QByteArray(R"({"text":"t","event":"error"})")
         << QByteArray(R"([{"event":"error","text":"t"}])") << QString();
-    QTest::newRow("no bytes") << QByteArray() << QByteArray("[]") << u"Empty chat response."_s;
+    QTest::newRow("no bytes") << json << QByteArray() << QByteArray("[]")
+                              << u"Empty chat response."_s;
+    QTest::newRow("an event stream of no bytes") << QByteArray("text/event-stream") << QByteArray()
+                                                 << QByteArray("[]") << u"Empty chat response."_s;
 }
 
-void TestTavviAuthoring::nonStreamAnswers()
+void TestTavviAuthoring::plainAndEmptyAnswers()
 {
+    QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, events);
     QFETCH(QString, error);
     TavviServiceFixture f;
-    const Delivery delivery = chatOver(f, FakeResponse::bytes(body, "application/json"));
+    const Delivery delivery = chatOver(f, FakeResponse::bytes(body, contentType));
     QCOMPARE(delivery.events, events);
     QCOMPARE(delivery.error, error);
 }

@@ -63,7 +63,7 @@ QCoro::AsyncGenerator<Json> chatEvents(ApiClient &apiClient,
         co_return;
     }
     if (!stream)
-        co_return;
+        throw FormatException(u"Empty chat response."_s);
     // The reader decodes the body as one stream: a character cut at a chunk's edge is carried
     // into the next chunk, so only invalid bytes (or a character open at the end) fail.
     QCoro::AsyncGenerator<SseFrame> frames =
@@ -74,6 +74,9 @@ QCoro::AsyncGenerator<Json> chatEvents(ApiClient &apiClient,
             co_yield std::move(*event);
         co_await ++frame;
     }
+    // A body of white space is read as frames that give nothing; no body at all is a failure.
+    if (stream->bytesRead() == 0)
+        throw FormatException(u"Empty chat response."_s);
 }
 
 } // namespace

@@ -31,7 +31,8 @@ public:
     // listener asks for the next. Destroying the generator, or cancelling the token, stops
     // reading and cancels the body. A frame whose data is "[DONE]" gives nothing; malformed
     // JSON ends the stream with FormatException. An answer that is not an event stream gives
-    // one {"event": "done"} map with its keys; an empty one fails with "Empty chat response.".
+    // one {"event": "done"} map with its keys. An answer without a byte of body, event stream
+    // or not, fails with "Empty chat response.".
     QCoro::AsyncGenerator<Json>
     chat(const QString &orgId, const Json &body, std::shared_ptr<CancelToken> cancelToken);
     // The maps of the session's "messages".
