@@ -145,6 +145,8 @@ int main(int argc, char **argv)
     // Fewer rounds when given, for a run under a heap profiler.
     const int rounds = argc > 1 ? std::max(3, QByteArray(argv[1]).toInt()) : kRounds;
     FakeService service;
+    // What the fake keeps of each request is not the application's.
+    service.setRecording(false);
     FakeAuthService auth(service, u"anon-key"_s);
     routeAccount(service, auth);
     BinaryMessenger messenger;
