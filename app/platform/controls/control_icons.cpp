@@ -62,12 +62,13 @@ void paint(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colo
 QIcon icon(
     Glyph glyph, int size, const QColor &color, const QColor &disabledColor, qreal devicePixelRatio)
 {
-    return GlyphIcon::icon(size,
-                           devicePixelRatio,
-                           {{color, QIcon::Normal}, {disabledColor, QIcon::Disabled}},
-                           [&](QPainter &painter, const QColor &modeColor) {
-                               paint(painter, glyph, QRectF(0, 0, size, size), modeColor);
-                           });
+    return GlyphIcon::cachedIcon(QStringLiteral("control-glyph-") + QString::number(int(glyph)),
+                                 size,
+                                 devicePixelRatio,
+                                 {{color, QIcon::Normal}, {disabledColor, QIcon::Disabled}},
+                                 [&](QPainter &painter, const QColor &modeColor) {
+                                     paint(painter, glyph, QRectF(0, 0, size, size), modeColor);
+                                 });
 }
 
 void paintSpinner(
@@ -93,12 +94,14 @@ QIcon spinnerIcon(int size,
 {
     const qreal offset = (size - indicatorSize) / 2.0;
     const QRectF box(offset, offset, indicatorSize, indicatorSize);
-    return GlyphIcon::icon(size,
-                           devicePixelRatio,
-                           {{color, QIcon::Normal}, {color, QIcon::Disabled}},
-                           [&](QPainter &painter, const QColor &modeColor) {
-                               paintSpinner(painter, box, modeColor, strokeWidth, angleDegrees);
-                           });
+    return GlyphIcon::cachedIcon(
+        QStringLiteral("spinner-%1-%2-%3").arg(indicatorSize).arg(strokeWidth).arg(angleDegrees),
+        size,
+        devicePixelRatio,
+        {{color, QIcon::Normal}, {color, QIcon::Disabled}},
+        [&](QPainter &painter, const QColor &modeColor) {
+            paintSpinner(painter, box, modeColor, strokeWidth, angleDegrees);
+        });
 }
 
 } // namespace ControlIcons

@@ -2,11 +2,34 @@
 
 #include "core/theme/theme_scope.h"
 
+#include <QCache>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 namespace GlyphIcon {
+
+namespace {
+
+// Owned by the application, so its pixmaps go before the application does.
+class IconCache : public QObject
+{
+public:
+    using QObject::QObject;
+    QCache<QString, QIcon> icons{kCachedIconLimit};
+};
+
+IconCache *iconCache()
+{
+    static QPointer<IconCache> cache;
+    if (!cache && QCoreApplication::instance())
+        cache = new IconCache(QCoreApplication::instance());
+    return cache;
+}
+
+} // namespace
 
 QIcon icon(int size, qreal devicePixelRatio, const QList<Variant> &variants, const Draw &draw)
 {
@@ -21,6 +44,37 @@ QIcon icon(int size, qreal devicePixelRatio, const QList<Variant> &variants, con
         result.addPixmap(pixmap, variant.mode, variant.state);
     }
     return result;
+}
+
+QIcon cachedIcon(const QString &key,
+                 int size,
+                 qreal devicePixelRatio,
+                 const QList<Variant> &variants,
+                 const Draw &draw)
+{
+    QString full = key + u':' + QString::number(size) + u':' + QString::number(devicePixelRatio);
+    for (const Variant &variant : variants)
+        full += u':' + QString::number(variant.color.rgba(), 16) + u'/' +
+                QString::number(int(variant.mode)) + u'/' + QString::number(int(variant.state));
+    return cachedIcon(full, [&] { return icon(size, devicePixelRatio, variants, draw); });
+}
+
+QIcon cachedIcon(const QString &key, const std::function<QIcon()> &make)
+{
+    IconCache *cache = iconCache();
+    if (!cache)
+        return make();
+    if (const QIcon *kept = cache->icons.object(key))
+        return *kept;
+    const QIcon made = make();
+    cache->icons.insert(key, new QIcon(made));
+    return made;
+}
+
+int cachedIconCount()
+{
+    const IconCache *cache = iconCache();
+    return cache ? int(cache->icons.size()) : 0;
 }
 
 QIcon tintedIcon(

@@ -29,6 +29,19 @@ struct Variant
 
 // One pixmap per variant, added in that order.
 QIcon icon(int size, qreal devicePixelRatio, const QList<Variant> &variants, const Draw &draw);
+// The same, kept under key (which names the glyph) with the size, ratio and colours, so that
+// a page built again draws nothing new: a fresh icon would give Qt's pixmap cache a fresh
+// entry for every page. The least recently used beyond kCachedIconLimit are dropped.
+inline constexpr int kCachedIconLimit = 512;
+QIcon cachedIcon(const QString &key,
+                 int size,
+                 qreal devicePixelRatio,
+                 const QList<Variant> &variants,
+                 const Draw &draw);
+// The icon kept under key, made by make when it is not kept; for icons that are not glyphs
+// (a picture file), named by the caller.
+QIcon cachedIcon(const QString &key, const std::function<QIcon()> &make);
+int cachedIconCount();
 // In color, and in disabled for disabled buttons, at widget's pixel ratio (1 without one).
 QIcon tintedIcon(
     int size, const QColor &color, const QColor &disabled, const QWidget *widget, const Draw &draw);

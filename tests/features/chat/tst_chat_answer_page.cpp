@@ -130,6 +130,8 @@ class TestChatAnswerPage : public QObject
 private Q_SLOTS:
     void accessibilityActions_data();
     void accessibilityActions();
+    void answersWithoutMedia_data();
+    void answersWithoutMedia();
     void screenshots_data();
     void screenshots();
 };
@@ -194,6 +196,43 @@ void TestChatAnswerPage::accessibilityActions()
             button->parentWidget()->findChild<QWidget *>(u"chat-bubble-copied"_s)->isVisible());
     else if (control == u"like")
         QTRY_COMPARE_WITH_TIMEOUT(h.requestsTo(u"/api/assistant/chat/feedback"_s), 1, 10000);
+}
+
+void TestChatAnswerPage::answersWithoutMedia_data()
+{
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<int>("mediaRequests");
+    // A classic answer is no agent run: its media are never asked for.
+    QTest::newRow("classic answer") << u"demo-classic-1"_s << 0;
+    // A new chat is an agent room; its finished run has no deliverables.
+    QTest::newRow("new agent chat") << QString() << 1;
+}
+
+// A sent answer ends without a media row or its retry button.
+void TestChatAnswerPage::answersWithoutMedia()
+{
+    QFETCH(QString, session);
+    QFETCH(int, mediaRequests);
+    Harness h;
+    ChatPage *page = h.show(session.isEmpty() ? std::nullopt : std::optional<QString>(session));
+    QTRY_VERIFY_WITH_TIMEOUT(page->state().configuration() && !page->state().isLoadingMessages(),
+                             10000);
+    const qsizetype before = page->state().messages().size();
+    QTest::keyClicks(h.find<ComposerTextEdit>(u"chat-page-composer"_s), u"Plan the launch"_s);
+    auto *send = h.find<QAbstractButton>(u"chat-page-send"_s);
+    QTRY_VERIFY(send->isVisible() && send->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->state().messages().size() == before + 2 &&
+                                 !page->state().isSending() &&
+                                 !page->state().messages().constLast()->isStreaming,
+                             20000);
+    QTest::qWait(300);
+    int asked = 0;
+    for (const RecordedRequest &request : h.fixture.service.requests())
+        asked += request.path.endsWith(u"/artifacts") ? 1 : 0;
+    QCOMPARE(asked, mediaRequests);
+    QVERIFY(!page->findChild<QWidget *>(u"chat-run-media-retry"_s));
+    QVERIFY(!page->state().inlineError());
 }
 
 void TestChatAnswerPage::screenshots_data()

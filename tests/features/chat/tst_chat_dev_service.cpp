@@ -55,12 +55,12 @@ void TestChatDevService::catalogueAndHistory()
         ids.append(session.id);
     QCOMPARE(ids,
              (QStringList{u"agentic:room-demo:thread-demo"_s,
-                          u"demo-classic-1"_s,
                           u"agentic:room-team:thread-team"_s,
+                          u"demo-classic-1"_s,
                           u"demo-classic-2"_s,
                           u"demo-rich"_s,
                           u"demo-long"_s}));
-    QCOMPARE(sessions[1].title, u"Welcome to Kestrin"_s);
+    QCOMPARE(sessions[2].title, u"Welcome to Kestrin"_s);
 
     const QList<ChatMessage> classic =
         awaitTask(m_fixture->chat->loadMessages(u"demo-classic-1"_s));

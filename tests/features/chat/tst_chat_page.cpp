@@ -13,6 +13,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "platform/controls/composer_text_edit.h"
+#include "platform/controls/glyph_icon.h"
 #include "platform/desktop/modal_select_field.h"
 #include "platform/desktop/modal_select_menu.h"
 #include "platform/navigation/app_navigator.h"
@@ -24,11 +25,14 @@
 #include "support/test_paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -145,6 +149,7 @@ private Q_SLOTS:
     void connectionFailureReadsAsTheNetworkMessage_data();
     void connectionFailureReadsAsTheNetworkMessage();
     void firstSendAfterAnOutageShowsItsAnswer();
+    void reopenedConversationsHoldSteady();
 };
 
 void TestChatPage::typesSendsAndShowsTheAnswer()
@@ -487,4 +492,53 @@ void TestChatPage::firstSendAfterAnOutageShowsItsAnswer()
 }
 
 QTEST_MAIN(TestChatPage)
+// 50 conversations opened 20 times over: what a page leaves behind once it is gone stays as
+// it was after the second round (a fresh icon per page once left Qt's pixmap cache a picture
+// and a key each, about 27 KB a page).
+void TestChatPage::reopenedConversationsHoldSteady()
+{
+    constexpr int kConversations = 50;
+    constexpr int kRounds = 20;
+    PageHarness h;
+    // What the fake keeps of each request is not the page's.
+    h.fixture.service.setRecording(false);
+    h.window.show();
+    const auto heapInUse = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return qint64(mallinfo2().uordblks);
+    };
+    qint64 heapAtSecond = 0;
+    int iconsAtSecond = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        for (int i = 0; i < kConversations; ++i) {
+            ChatPageInputs inputs;
+            inputs.session = h.fixture.controller.get();
+            inputs.chatService = h.chat.get();
+            inputs.sendShortcut = &h.sendShortcut;
+            inputs.sessionId = u"churn-"_s + QString::number(i);
+            inputs.key = *inputs.sessionId + u":0"_s;
+            auto *page = new ChatPage(std::move(inputs), h.navigator);
+            page->resize(h.navigator->size());
+            page->show();
+            QElapsedTimer waited;
+            waited.start();
+            while ((page->state().isLoadingMessages() || page->state().messages().size() != 2) &&
+                   waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCOMPARE(page->state().messages().size(), 2);
+            delete page;
+        }
+        if (round == 2) {
+            heapAtSecond = heapInUse();
+            iconsAtSecond = GlyphIcon::cachedIconCount();
+        }
+    }
+    const qint64 grown = heapInUse() - heapAtSecond;
+    QCOMPARE(GlyphIcon::cachedIconCount(), iconsAtSecond);
+    // Well under the 27 KB a page once kept; allocator noise stays below this.
+    const qint64 perPage = grown / ((kRounds - 2) * kConversations);
+    qInfo("heap kept per page reopened: %lld bytes", perPage);
+    QVERIFY2(perPage < 2048, qPrintable(u"%1 bytes kept per page"_s.arg(perPage)));
+}
+
 #include "tst_chat_page.moc"

@@ -164,8 +164,12 @@ void TestMarketplaceDevService::privateLifecycle()
     QCOMPARE(MarketplaceInstallDialog::optionsFor(slotList.at(0), models).size(), 2);
     const QList<MarketplaceRuntimeModel> vision =
         MarketplaceInstallDialog::optionsFor(slotList.at(1), models);
-    QCOMPARE(vision.size(), 1);
-    QCOMPARE(vision.first().name, u"gpt-4o"_s);
+    // The two chat models that take images.
+    QStringList visionNames;
+    for (const MarketplaceRuntimeModel &model : vision)
+        visionNames.append(model.name);
+    visionNames.sort();
+    QCOMPARE(visionNames, (QStringList{u"gpt-4o"_s, u"kestrin-auto-free"_s}));
     QVERIFY(MarketplaceInstallDialog::optionsFor(slotList.at(2), models).isEmpty());
     // A required slot left out is refused.
     QCOMPARE(apiFailureOf(marketplace.installPrivateApp(u"comfy-studio"_s, {})).statusCode(),

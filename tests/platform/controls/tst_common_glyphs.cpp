@@ -1,8 +1,11 @@
 #include "platform/controls/common_glyphs.h"
+#include "platform/controls/glyph_icon.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 using Glyph = CommonGlyphs::Glyph;
 
@@ -15,6 +18,8 @@ class TestCommonGlyphs : public QObject
 private Q_SLOTS:
     void paintsInsideItsBoxInItsColour_data();
     void paintsInsideItsBoxInItsColour();
+    void cachedIconsStopAtTheLimit_data();
+    void cachedIconsStopAtTheLimit();
 };
 
 void TestCommonGlyphs::paintsInsideItsBoxInItsColour_data()
@@ -61,6 +66,39 @@ void TestCommonGlyphs::paintsInsideItsBoxInItsColour()
                 QVERIFY2(qAbs(pixel.blue() - colour.blue()) <= 4, qPrintable(where));
         }
     }
+}
+
+void TestCommonGlyphs::cachedIconsStopAtTheLimit_data()
+{
+    QTest::addColumn<int>("distinct");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("one asked again and again") << 1 << 1;
+    QTest::newRow("up to the limit") << GlyphIcon::kCachedIconLimit << GlyphIcon::kCachedIconLimit;
+    QTest::newRow("past the limit")
+        << GlyphIcon::kCachedIconLimit + 40 << GlyphIcon::kCachedIconLimit;
+}
+
+// The same glyph in the same size and colour is one icon, and no more than the limit are kept.
+void TestCommonGlyphs::cachedIconsStopAtTheLimit()
+{
+    QFETCH(int, distinct);
+    QFETCH(int, kept);
+    const auto draw = [](QPainter &painter, const QColor &color) {
+        painter.fillRect(QRectF(0, 0, 4, 4), color);
+    };
+    const QString key = u"test-"_s + QString::number(distinct) + u'-';
+    const auto ask = [&](int i) {
+        return GlyphIcon::cachedIcon(key + QString::number(i), 16, 1, {{Qt::red}}, draw);
+    };
+    const qint64 first = ask(0).cacheKey();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < distinct; ++i)
+            ask(i);
+    }
+    QCOMPARE(GlyphIcon::cachedIconCount(), kept);
+    // Within the limit, an icon asked for again is the one made first; past it, the least
+    // recently used went.
+    QCOMPARE(ask(0).cacheKey() == first, distinct <= GlyphIcon::kCachedIconLimit);
 }
 
 QTEST_MAIN(TestCommonGlyphs)

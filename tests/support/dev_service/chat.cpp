@@ -5,9 +5,11 @@
 
 #include <QAtomicInt>
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <memory>
@@ -15,6 +17,44 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+// The moment the chat fixtures are written as of: served, their times move by the time since
+// then, so the demo room's run started half a minute before the service, whenever it starts.
+constexpr char kFixtureNow[] = "2026-12-21T08:00:30Z";
+
+QByteArray movedTimes(const QByteArray &text, qint64 seconds)
+{
+    static const QRegularExpression stamp(
+        QStringLiteral(R"re("(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(?:\.\d+)?Z)")re"));
+    const QString source = QString::fromUtf8(text);
+    QString moved;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &match : stamp.globalMatch(source)) {
+        const QDateTime time = QDateTime::fromString(match.captured(1), Qt::ISODateWithMs);
+        moved += QStringView(source).sliced(from, match.capturedStart(1) - from);
+        moved += time.isValid() ? time.addSecs(seconds).toString(Qt::ISODate) : match.captured(1);
+        from = match.capturedEnd(1);
+    }
+    if (from == 0)
+        return text;
+    moved += QStringView(source).sliced(from);
+    return moved.toUtf8();
+}
+
+QList<DevServiceRoute> movedRoutes(const DevServiceFixtures &fixtures)
+{
+    const qint64 seconds = QDateTime::fromString(QString::fromLatin1(kFixtureNow), Qt::ISODate)
+                               .secsTo(QDateTime::currentDateTimeUtc());
+    QList<DevServiceRoute> routes = fixtures.routes();
+    for (DevServiceRoute &route : routes) {
+        for (FakeResponse &response : route.responses) {
+            response.body = movedTimes(response.body, seconds);
+            for (QByteArray &chunk : response.chunks)
+                chunk = movedTimes(chunk, seconds);
+        }
+    }
+    return routes;
+}
 
 // The "sequence" of a run event's data, or -1 for events without one (the snapshot).
 qint64 sequenceOf(const QByteArray &chunk)
@@ -257,12 +297,69 @@ void serveObjectRecognition(FakeService &service)
         });
 }
 
+// A run without deliverables answers an empty list, as the service does for every run.
+void serveRunsWithoutMedia(FakeService &service)
+{
+    service.route("GET", "/api/chat/runs/*", [](const RecordedRequest &request) {
+        if (request.path.endsWith(u"/artifacts"))
+            return FakeResponse::json(Json{{"deliverables", Json::array()}});
+        return FakeResponse::error(404, QStringLiteral("not_found"), request.path);
+    });
+}
+
+// The room a new chat creates joins the room list from then on, newest first.
+void serveCreatedRoom(FakeService &service, const QList<DevServiceRoute> &routes)
+{
+    const auto find = [&routes](const char *method, const char *path) -> const FakeResponse * {
+        for (qsizetype i = routes.size() - 1; i >= 0; --i) {
+            if (routes[i].method == QLatin1String(method) &&
+                routes[i].path == QLatin1String(path) && routes[i].match.specificity() == 0)
+                return &routes[i].responses.constFirst();
+        }
+        return nullptr;
+    };
+    const FakeResponse *created = find("POST", "/api/chat/rooms/default");
+    const FakeResponse *listed = find("GET", "/api/chat/rooms");
+    if (!created || !listed)
+        return;
+    auto createdAt = std::make_shared<std::atomic<qint64>>(0);
+    service.route(
+        "POST", "/api/chat/rooms/default", [answer = *created, createdAt](const RecordedRequest &) {
+            qint64 expected = 0;
+            createdAt->compare_exchange_strong(expected, QDateTime::currentMSecsSinceEpoch());
+            return answer;
+        });
+    service.route(
+        "GET",
+        "/api/chat/rooms",
+        [list = *listed, answer = *created, createdAt](const RecordedRequest &) {
+            const qint64 since = createdAt->load();
+            Json body = Json::parse(list.body.toStdString(), nullptr, false);
+            const Json room = Json::parse(answer.body.toStdString(), nullptr, false)
+                                  .value("room", Json::object());
+            if (since == 0 || !body.is_object() || !body["rooms"].is_array() || !room.is_object())
+                return list;
+            Json entry = Json::object();
+            entry["roomId"] = room.value("roomId", "");
+            entry["activeThreadId"] = room.value("activeThreadId", "");
+            entry["displayTitle"] = room.value("displayTitle", "");
+            entry["updatedAt"] =
+                QDateTime::fromMSecsSinceEpoch(since, Qt::UTC).toString(Qt::ISODate).toStdString();
+            body["rooms"].insert(body["rooms"].begin(), entry);
+            return FakeResponse::json(body);
+        });
+}
+
 } // namespace
 
 void registerChatDevService(FakeService &service, const DevServiceFixtures &fixtures)
 {
-    fixtures.serve(service);
-    for (const DevServiceRoute &route : fixtures.routes()) {
+    const QList<DevServiceRoute> routes = movedRoutes(fixtures);
+    for (const DevServiceRoute &route : routes)
+        service.routeSequence(route.method, route.path, route.match, route.responses);
+    serveRunsWithoutMedia(service);
+    serveCreatedRoom(service, routes);
+    for (const DevServiceRoute &route : routes) {
         if (isRunEventStream(route))
             service.route(
                 route.method, route.path, route.match, runEvents(route.responses.constFirst()));

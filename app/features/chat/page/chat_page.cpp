@@ -41,6 +41,7 @@
 #include "platform/controls/circular_progress_indicator.h"
 #include "platform/controls/composer_text_edit.h"
 #include "platform/controls/control_icons.h"
+#include "platform/controls/glyph_icon.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/app_toast.h"
 #include "platform/navigation/app_navigator.h"
@@ -849,7 +850,10 @@ void ChatPage::refreshTexts()
 void ChatPage::refreshStyle()
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
-    m_welcomeLogo->setPixmap(QIcon(u":/assets/brand/logo.svg"_s).pixmap(kLogoSize));
+    // One icon for every page: a fresh one would leave Qt's pixmap cache a fresh picture each.
+    const QIcon logo =
+        GlyphIcon::cachedIcon(u"brand-logo"_s, [] { return QIcon(u":/assets/brand/logo.svg"_s); });
+    m_welcomeLogo->setPixmap(logo.pixmap(kLogoSize));
     m_inputBar->setStyleSheet(
         u"#chat-page-input-bar { background: %1; border: 1px solid %2; border-radius: %3px; }"_s
             .arg(theme.scheme.surfaceContainerLow.name(), theme.scheme.outlineVariant.name())

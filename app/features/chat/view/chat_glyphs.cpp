@@ -185,7 +185,8 @@ QIcon icon(
     Glyph glyph, int size, const QColor &color, const QColor &disabled, const QWidget *widget)
 {
     const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
-    return GlyphIcon::icon(
+    return GlyphIcon::cachedIcon(
+        QStringLiteral("chat-glyph-") + QString::number(int(glyph)),
         size,
         ratio,
         {{color, QIcon::Normal, QIcon::Off}, {disabled, QIcon::Disabled, QIcon::Off}},
