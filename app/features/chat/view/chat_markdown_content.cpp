@@ -89,14 +89,15 @@ void ChatMarkdownContent::resizeEvent(QResizeEvent *event)
 void ChatMarkdownContent::refreshStyle()
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
+    // Shown again under the same theme, the text keeps its colours and its parse.
+    if (!m_styleCache.update(theme))
+        return;
     QPalette colors = palette();
     colors.setColor(QPalette::Text, theme.scheme.onSurface);
     colors.setColor(QPalette::Base, Qt::transparent);
     setPalette(colors);
-    if (m_styleCache.update(theme)) {
-        m_document->setMessageStyle(m_styleCache.style());
-        updateGeometry();
-    }
+    m_document->setMessageStyle(m_styleCache.style());
+    updateGeometry();
 }
 
 QImage ChatMarkdownContent::placeholder() const

@@ -43,6 +43,7 @@ ChatMessageBubble::ChatMessageBubble(AppClock *clock, QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setupContent();
+    refreshTexts();
 }
 
 ChatMessageBubble::~ChatMessageBubble() = default;
@@ -366,6 +367,15 @@ void ChatMessageBubble::refreshTexts()
 void ChatMessageBubble::refreshStyle()
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
+    Styled styled{.theme = theme,
+                  .ratio = devicePixelRatioF(),
+                  .isUser = m_facts.isUser,
+                  .hasError = m_facts.error.has_value(),
+                  .liked = m_like->isChecked(),
+                  .disliked = m_dislike->isChecked()};
+    if (m_styled == styled)
+        return;
+    m_styled = std::move(styled);
     const VantleColorScheme &scheme = theme.scheme;
     const bool user = m_facts.isUser;
     const QColor fill = user ? scheme.surfaceContainerHigh : scheme.surface;
