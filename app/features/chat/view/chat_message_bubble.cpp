@@ -211,8 +211,26 @@ QToolButton *ChatMessageBubble::addAction(const QString &name)
     return button;
 }
 
+namespace {
+
+// Whether two bindings show the same: the callbacks differ as objects at every bind, but only
+// whether each is given changes what the bubble shows.
+bool showsTheSame(const ChatBubbleBinding &a, const ChatBubbleBinding &b)
+{
+    return a.message == b.message && a.runStartedAt == b.runStartedAt &&
+           a.isStopping == b.isStopping && a.isHidden == b.isHidden && a.rating == b.rating &&
+           a.submission == b.submission && bool(a.onStop) == bool(b.onStop) &&
+           bool(a.onRetry) == bool(b.onRetry) && bool(a.onRegenerate) == bool(b.onRegenerate) &&
+           bool(a.onRate) == bool(b.onRate) && bool(a.onReport) == bool(b.onReport) &&
+           bool(a.onSaveImage) == bool(b.onSaveImage);
+}
+
+} // namespace
+
 void ChatMessageBubble::bind(ChatBubbleBinding binding)
 {
+    // The list binds every row in view at each layout: a row that shows the same keeps all.
+    const bool same = m_binding.message && showsTheSame(binding, m_binding);
     const bool newMessage = binding.message != m_binding.message;
     const bool otherId =
         !m_binding.message || !binding.message || binding.message->id != m_binding.message->id;
@@ -223,7 +241,8 @@ void ChatMessageBubble::bind(ChatBubbleBinding binding)
         m_presented = m_binding.message;
         m_presentation = ChatMessagePresentation::of(*m_binding.message);
     }
-    refresh();
+    if (!same)
+        refresh();
 }
 
 void ChatMessageBubble::refresh()
