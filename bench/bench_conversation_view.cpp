@@ -1,5 +1,7 @@
-// The conversation view's costs: one streamed update of a long answer (parse and layout) and
-// installing a long list until its last screen is painted, then one page-down step.
+// The conversation view's costs: one streamed update of a long answer (parse and layout),
+// an answer streamed into the view as the page does it (its first update, one update, its
+// final commit and the longest stall of the event loop), and installing a long list until its
+// last screen is painted, then one page-down step.
 #include "features/chat/view/chat_conversation_row.h"
 #include "features/chat/view/chat_conversation_view.h"
 #include "features/chat/view/chat_markdown_content.h"
@@ -13,7 +15,9 @@
 #include <QPixmap>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +80,129 @@ ChatMessageList conversation(int count)
     return list;
 }
 
+// The main thread's CPU time, in ms: what a busy event loop costs whatever else runs.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct StreamFigures
+{
+    double rowAdded = 0;
+    double firstUpdate = 0;
+    double update = 0;
+    double frame = 0;
+    double finalCommit = 0;
+    double longestStall = 0;
+};
+
+// The page's actions, which the bubble only needs to have to show its buttons.
+void ignore()
+{}
+void ignoreRating(ChatFeedbackRating)
+{}
+void ignoreQuote(const ChatMessage &)
+{}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// An answer of tokens tokens streamed at the end of a conversation: a new record every 10
+// tokens (200 tokens/s under the 50 ms update throttle), each update laid out and followed by
+// a frame. The answer's row is added thinking, then the first update brings its first text;
+// update and frame are the main thread's CPU time over the last 32 updates; the stall is the
+// longest turn, first and final included.
+StreamFigures stream(int tokens)
+{
+    ThemeScope scope(VantleAppTheme::standard(VantleBrightness::Light));
+    ChatMessageListModel model;
+    auto *view = new ChatConversationView;
+    scope.setChild(view);
+    view->setRowDelegate({
+        .create = [](QWidget *parent) -> QWidget * {
+            return new ChatConversationRow(nullptr, parent);
+        },
+        .bind =
+            [&model](QWidget *widget, int row) {
+                ChatBubbleBinding binding;
+                binding.message = model.messageAt(row);
+                if (binding.message->isStreaming) {
+                    binding.runStartedAt = binding.message->createdAt;
+                    binding.onStop = ignore;
+                } else if (binding.message->role == ChatMessageRole::assistant) {
+                    binding.onRegenerate = ignore;
+                    binding.onRate = ignoreRating;
+                    binding.onReport = ignore;
+                }
+                binding.onQuote = ignoreQuote;
+                static_cast<ChatConversationRow *>(widget)->bubble()->bind(std::move(binding));
+            },
+        .estimate = [](int, int) { return 80; },
+    });
+    view->setModel(&model);
+    scope.resize(760, 640);
+    scope.show();
+    ChatMessageList messages = conversation(20);
+    model.setMessages(messages);
+    view->scrollToBottom(false);
+    QCoreApplication::processEvents();
+
+    const QString full = answerOf(tokens);
+    ChatMessage answer;
+    answer.id = u"answer"_s;
+    answer.role = ChatMessageRole::assistant;
+    answer.createdAt = QDateTime::currentDateTime();
+    answer.isStreaming = true;
+    // The answer's row comes first, thinking, as the send adds it.
+    StreamFigures figures;
+    messages.append(std::make_shared<const ChatMessage>(answer));
+    QElapsedTimer turn;
+    turn.start();
+    const double added = threadMilliseconds();
+    model.setMessages(messages);
+    view->scrollToBottom(false);
+    QCoreApplication::sendPostedEvents();
+    view->viewport()->repaint();
+    figures.rowAdded = threadMilliseconds() - added;
+    figures.longestStall = turn.nsecsElapsed() / 1e6;
+    QList<double> updates;
+    QList<double> frames;
+    const int step = 40;
+    for (qsizetype length = step;; length += step) {
+        const bool last = length >= full.size();
+        answer.content = full.first(qMin(length, full.size()));
+        answer.isStreaming = !last;
+        messages.last() = std::make_shared<const ChatMessage>(answer);
+        turn.start();
+        const double start = threadMilliseconds();
+        model.setMessages(messages);
+        view->scrollToBottom(false);
+        QCoreApplication::sendPostedEvents();
+        const double laidOut = threadMilliseconds();
+        view->viewport()->repaint();
+        const double painted = threadMilliseconds();
+        figures.longestStall = qMax(figures.longestStall, turn.nsecsElapsed() / 1e6);
+        if (length == step)
+            figures.firstUpdate = painted - start;
+        if (last) {
+            figures.finalCommit = painted - start;
+            break;
+        }
+        if (full.size() - length <= 32 * step) {
+            updates.append(laidOut - start);
+            frames.append(painted - laidOut);
+        }
+    }
+    figures.update = median(updates);
+    figures.frame = median(frames);
+    return figures;
+}
+
 struct ListFigures
 {
     double install = 0;
@@ -129,6 +256,22 @@ int main(int argc, char **argv)
     const double large = streamingUpdate(64000);
     std::printf("streaming update at 1,000 tokens: %.2f ms\n", small);
     std::printf("streaming update at 64,000 tokens: %.2f ms (%.2f times)\n", large, large / small);
+    const StreamFigures shortAnswer = stream(1000);
+    const StreamFigures longAnswer = stream(64000);
+    std::printf("answer row added, thinking: %.2f ms\n", longAnswer.rowAdded);
+    std::printf("first update of an answer: %.2f ms (goal 16)\n", longAnswer.firstUpdate);
+    std::printf("one update at 1,000 tokens: %.3f ms, then its frame %.3f ms\n",
+                shortAnswer.update,
+                shortAnswer.frame);
+    std::printf("one update at 64,000 tokens: %.3f ms (goal 0.5), then its frame %.3f ms\n",
+                longAnswer.update,
+                longAnswer.frame);
+    std::printf("final commit at 1,000 tokens: %.1f ms\n", shortAnswer.finalCommit);
+    std::printf("final commit at 64,000 tokens: %.1f ms (goal 50; %.2f times, goal 3)\n",
+                longAnswer.finalCommit,
+                longAnswer.finalCommit / shortAnswer.finalCommit);
+    std::printf("longest turn of the event loop while streaming: %.1f ms (goal 50)\n",
+                qMax(shortAnswer.longestStall, longAnswer.longestStall));
     const ListFigures hundred = list(100);
     const ListFigures many = list(100000);
     std::printf("install 100 messages to the last screen painted: %.1f ms\n", hundred.install);

@@ -2,8 +2,11 @@
 
 #include "core/theme/vantle_app_theme.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 
@@ -90,6 +93,9 @@ private Q_SLOTS:
     void boundaries();
     void streamedEqualsWhole_data();
     void streamedEqualsWhole();
+    void restyleLaysOutOnce_data();
+    void restyleLaysOutOnce();
+    void finalTextKeepsTheSettledBlocks();
     void localImageReadsNothing();
 };
 
@@ -139,6 +145,50 @@ void TestChatMarkdownDocument::streamedEqualsWhole()
     }
     streamed.setMessageText(kAnswer, false);
     QCOMPARE(describe(streamed), whole(kAnswer, style));
+}
+
+void TestChatMarkdownDocument::restyleLaysOutOnce_data()
+{
+    QTest::addColumn<int>("firstBlock");
+    QTest::newRow("every block") << 0;
+    QTest::newRow("from the middle") << 2500;
+}
+
+void TestChatMarkdownDocument::restyleLaysOutOnce()
+{
+    QFETCH(int, firstBlock);
+    const MarkdownMessageStyle style =
+        MarkdownMessageStyle::from(VantleAppTheme::standard(VantleBrightness::Light));
+    QString text;
+    // Four blocks each: a paragraph, two list items and a code block.
+    for (int i = 0; i < 1250; ++i)
+        text += u"A paragraph with `code`.\n\n- one\n- two\n\n```\nint x = 1;\n```\n\n"_s;
+    QTextDocument document;
+    document.setDefaultFont(style.paragraph.font());
+    document.setMarkdown(text, ChatMarkdownDocument::kFeatures);
+    QCOMPARE(document.blockCount(), 5000);
+    document.setTextWidth(560);
+    document.size();
+    QSignalSpy layouts(document.documentLayout(), &QAbstractTextDocumentLayout::update);
+    ChatMarkdownDocument::styleBlocks(document, style, firstBlock);
+    QCOMPARE(layouts.size(), 1);
+}
+
+void TestChatMarkdownDocument::finalTextKeepsTheSettledBlocks()
+{
+    const MarkdownMessageStyle style =
+        MarkdownMessageStyle::from(VantleAppTheme::standard(VantleBrightness::Light));
+    ChatMarkdownDocument document;
+    document.setMessageStyle(style);
+    document.setMessageText(kAnswer.first(kAnswer.indexOf(u"## Closing"_s)), true);
+    // A selection in the first paragraph, as a reader makes while the answer streams.
+    QTextCursor selection(document.findBlockByNumber(1));
+    selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    const QString selected = selection.selectedText();
+    QVERIFY(selected.startsWith(u"Here is"_s));
+    document.setMessageText(kAnswer, false);
+    QCOMPARE(selection.selectedText(), selected);
+    QCOMPARE(describe(document), whole(kAnswer, style));
 }
 
 void TestChatMarkdownDocument::localImageReadsNothing()

@@ -36,9 +36,10 @@ ChatBubbleFacts ChatBubbleFacts::of(const ChatMessage &message,
         facts.error = message.error;
     }
     const ChatMessagePresentation &shown = facts.presentation;
-    const QString trimmed = shown.text.trimmed();
-    facts.thinking = message.isStreaming && !shown.toolStatus &&
-                     (trimmed.isEmpty() || shown.text == thinkingPlaceholder);
+    // A view: a long answer is not copied to be trimmed at every update.
+    const bool blank = QStringView(shown.text).trimmed().isEmpty();
+    facts.thinking =
+        message.isStreaming && !shown.toolStatus && (blank || shown.text == thinkingPlaceholder);
     facts.runId = metadataText(message, "agentic_run_id");
     facts.roomId = metadataText(message, "agentic_room_id");
     facts.showStatus = !facts.hidden && !facts.isUser && message.isStreaming &&

@@ -89,14 +89,15 @@ void ChatMarkdownContent::resizeEvent(QResizeEvent *event)
 void ChatMarkdownContent::refreshStyle()
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
+    // Shown again under the same theme, the text keeps its colours and its parse.
+    if (!m_styleCache.update(theme))
+        return;
     QPalette colors = palette();
     colors.setColor(QPalette::Text, theme.scheme.onSurface);
     colors.setColor(QPalette::Base, Qt::transparent);
     setPalette(colors);
-    if (m_styleCache.update(theme)) {
-        m_document->setMessageStyle(m_styleCache.style());
-        updateGeometry();
-    }
+    m_document->setMessageStyle(m_styleCache.style());
+    updateGeometry();
 }
 
 QImage ChatMarkdownContent::placeholder() const
@@ -244,7 +245,24 @@ void ChatMarkdownContent::paintEvent(QPaintEvent *event)
     painter.translate(0, -verticalScrollBar()->value());
     QAbstractTextDocumentLayout *layout = m_document->documentLayout();
     const qreal padding = style.codeBlockPadding;
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+    // Only the boxes in the painted rows: a long answer's end is painted at every update.
+    const QRectF painted = QRectF(event->rect()).translated(0, verticalScrollBar()->value());
+    int low = 0;
+    int high = m_document->blockCount() - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const QRectF box = layout->blockBoundingRect(m_document->findBlockByNumber(middle));
+        if (box.bottom() + padding < painted.top())
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    QTextBlock block = m_document->findBlockByNumber(low);
+    while (block.previous().isValid() && ChatMarkdownDocument::isCodeBlock(block.previous()))
+        block = block.previous();
+    for (; block.isValid(); block = block.next()) {
+        if (layout->blockBoundingRect(block).top() - padding > painted.bottom())
+            break;
         if (!ChatMarkdownDocument::isCodeBlock(block))
             continue;
         const QTextBlock first = block;

@@ -130,6 +130,9 @@ void ChatMarkdownDocument::styleBlocks(QTextDocument &document,
     code.setStyleHint(QFont::Monospace);
     const qreal padding = style.codeBlockPadding;
     QTextCursor cursor(&document);
+    // One edit: the layout runs once for all the blocks, not once for each format set. Only
+    // formats change inside it, so the table frames it looks at stay current.
+    cursor.beginEditBlock();
     for (QTextBlock block = document.findBlockByNumber(firstBlock); block.isValid();
          block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
@@ -159,6 +162,7 @@ void ChatMarkdownDocument::styleBlocks(QTextDocument &document,
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(chars);
     }
+    cursor.endEditBlock();
 }
 
 void ChatMarkdownDocument::setMessageStyle(const MarkdownMessageStyle &style)
@@ -177,7 +181,13 @@ void ChatMarkdownDocument::setMessageText(const QString &markdown, bool streamin
 {
     if (markdown == m_source && (streaming || m_final))
         return;
-    if (!streaming || m_wholeOnly || m_final || m_settledSource == 0 ||
+    // A streamed text parses as the whole would: the final text keeps what streaming settled.
+    const bool streamed = !m_final && !isEmpty();
+    if (!streaming && streamed && markdown == m_source) {
+        m_final = true;
+        return;
+    }
+    if (m_wholeOnly || m_final || m_settledSource == 0 ||
         !markdown.startsWith(QStringView(m_source).first(m_settledSource))) {
         if (!streaming) {
             parseAll(markdown);
@@ -189,6 +199,7 @@ void ChatMarkdownDocument::setMessageText(const QString &markdown, bool streamin
         return;
     }
     parseFrom(m_settledSource, m_settledPosition, markdown);
+    m_final = !streaming;
 }
 
 void ChatMarkdownDocument::parseAll(const QString &markdown)

@@ -43,6 +43,7 @@ ChatMessageBubble::ChatMessageBubble(AppClock *clock, QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setupContent();
+    refreshTexts();
 }
 
 ChatMessageBubble::~ChatMessageBubble() = default;
@@ -210,8 +211,26 @@ QToolButton *ChatMessageBubble::addAction(const QString &name)
     return button;
 }
 
+namespace {
+
+// Whether two bindings show the same: the callbacks differ as objects at every bind, but only
+// whether each is given changes what the bubble shows.
+bool showsTheSame(const ChatBubbleBinding &a, const ChatBubbleBinding &b)
+{
+    return a.message == b.message && a.runStartedAt == b.runStartedAt &&
+           a.isStopping == b.isStopping && a.isHidden == b.isHidden && a.rating == b.rating &&
+           a.submission == b.submission && bool(a.onStop) == bool(b.onStop) &&
+           bool(a.onRetry) == bool(b.onRetry) && bool(a.onRegenerate) == bool(b.onRegenerate) &&
+           bool(a.onRate) == bool(b.onRate) && bool(a.onReport) == bool(b.onReport) &&
+           bool(a.onSaveImage) == bool(b.onSaveImage);
+}
+
+} // namespace
+
 void ChatMessageBubble::bind(ChatBubbleBinding binding)
 {
+    // The list binds every row in view at each layout: a row that shows the same keeps all.
+    const bool same = m_binding.message && showsTheSame(binding, m_binding);
     const bool newMessage = binding.message != m_binding.message;
     const bool otherId =
         !m_binding.message || !binding.message || binding.message->id != m_binding.message->id;
@@ -222,7 +241,8 @@ void ChatMessageBubble::bind(ChatBubbleBinding binding)
         m_presented = m_binding.message;
         m_presentation = ChatMessagePresentation::of(*m_binding.message);
     }
-    refresh();
+    if (!same)
+        refresh();
 }
 
 void ChatMessageBubble::refresh()
@@ -366,6 +386,15 @@ void ChatMessageBubble::refreshTexts()
 void ChatMessageBubble::refreshStyle()
 {
     const VantleAppTheme &theme = ThemeScope::of(this);
+    Styled styled{.theme = theme,
+                  .ratio = devicePixelRatioF(),
+                  .isUser = m_facts.isUser,
+                  .hasError = m_facts.error.has_value(),
+                  .liked = m_like->isChecked(),
+                  .disliked = m_dislike->isChecked()};
+    if (m_styled == styled)
+        return;
+    m_styled = std::move(styled);
     const VantleColorScheme &scheme = theme.scheme;
     const bool user = m_facts.isUser;
     const QColor fill = user ? scheme.surfaceContainerHigh : scheme.surface;

@@ -5,6 +5,7 @@
 #include "features/chat/view/chat_bubble_facts.h"
 #include "features/chat/view/chat_message_presentation.h"
 
+#include "core/theme/vantle_app_theme.h"
 #include "platform/scope_follower.h"
 
 #include <QCoroTask>
@@ -86,6 +87,20 @@ private:
     void saveImage();
     int columnWidth(int width) const;
 
+    // What the box, the glyphs and their backgrounds were last drawn for: they are set again
+    // only when it changes, never for new text.
+    struct Styled
+    {
+        VantleAppTheme theme;
+        qreal ratio = 1;
+        bool isUser = false;
+        bool hasError = false;
+        bool liked = false;
+        bool disliked = false;
+        bool operator==(const Styled &) const = default;
+    };
+    std::optional<Styled> m_styled;
+
     AppClock *m_clock = nullptr;
     ChatBubbleBinding m_binding;
     std::shared_ptr<const ChatMessage> m_presented;
@@ -121,6 +136,9 @@ private:
     QToolButton *m_quote = nullptr;
     QToolButton *m_save = nullptr;
     QLabel *m_copiedLabel = nullptr;
+    // A row shown again keeps what it has: only a change of the scopes refreshes it.
     ScopeFollower m_scopes{
-        this, ScopeFollower::each([this] { refreshTexts(); }, [this] { refreshStyle(); }), {}};
+        this,
+        ScopeFollower::each([this] { refreshTexts(); }, [this] { refreshStyle(); }),
+        {.onlyOnChange = true}};
 };

@@ -41,22 +41,35 @@ ChatMessagePresentation ChatMessagePresentation::of(const ChatMessage &message)
     QString content = normalizeAssistantBrand(message.content);
     content.replace(u"\r\n"_s, u"\n"_s);
     content.replace(u'\r', u'\n');
-    const QStringList lines = content.split(u'\n');
+    // Only leading lines can be tool lines: they are read one by one up to the first other
+    // one, not split off the whole answer at every streamed update.
+    const QStringView all(content);
     qsizetype at = 0;
-    const auto skipBlank = [&lines, &at] {
-        while (at < lines.size() && lines[at].trimmed().isEmpty())
-            ++at;
+    bool more = true;
+    const auto line = [&all, &at] {
+        const qsizetype end = all.indexOf(u'\n', at);
+        return all.sliced(at, (end < 0 ? all.size() : end) - at);
+    };
+    const auto next = [&all, &at, &more] {
+        const qsizetype end = all.indexOf(u'\n', at);
+        more = end >= 0;
+        at = more ? end + 1 : all.size();
+    };
+    const auto skipBlank = [&line, &next, &more] {
+        while (more && line().trimmed().isEmpty())
+            next();
     };
     skipBlank();
     QStringList tools;
-    while (at < lines.size() && isToolLine(lines[at].trimmed())) {
-        tools.append(lines[at].trimmed());
-        ++at;
+    while (more && isToolLine(line().trimmed().toString())) {
+        tools.append(line().trimmed().toString());
+        next();
         skipBlank();
     }
     if (tools.isEmpty())
         return {.text = content, .copyText = content, .toolStatus = {}};
-    QString rest = lines.mid(at).join(u'\n');
+    // The lines from there joined again: the rest of the text as it is.
+    QString rest = content.sliced(at);
     qsizetype start = 0;
     while (start < rest.size() && rest[start].isSpace())
         ++start;
