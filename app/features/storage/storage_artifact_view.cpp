@@ -36,7 +36,9 @@ StorageArtifactView::StorageArtifactView(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     StorageRowControlsAccessible::attach(this, this);
-    m_idlePlacement.setInterval(0);
+    // A frame apart: the first paint after a reset goes out before the rest is placed, and
+    // input is served between slices.
+    m_idlePlacement.setInterval(16);
     connect(&m_idlePlacement, &QTimer::timeout, this, &StorageArtifactView::placeIdle);
 }
 

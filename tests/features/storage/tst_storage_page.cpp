@@ -697,24 +697,31 @@ void TestStoragePage::blockLayoutPlacesOnlyWhatItNeedsOnReset()
     StorageArtifactModel source;
     CountingModel counting;
     counting.setSourceModel(&source);
-    StorageArtifactView view;
-    view.resize(1000, 600);
-    view.setModel(&counting);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const qreal width = view.viewport()->width();
+    // In a scroll area, as on the page.
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    // A steady width: the layout starts over when the width changes.
+    scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll.resize(1000, 600);
+    auto *view = new StorageArtifactView;
+    scroll.setWidget(view);
+    view->setModel(&counting);
+    scroll.show();
+    QCoreApplication::processEvents();
+    const qreal width = view->viewport()->width();
+    QVERIFY(width > 0);
 
     counting.reads = 0;
     source.setArtifacts(artifacts, {});
     QVERIFY2(counting.reads <= 1000, qPrintable(QString::number(counting.reads)));
     // A card far down is placed when it is asked for, where the whole layout puts it.
     const QList<QRectF> all = StorageArtifactGeometry::masonry(ratios, width);
-    QCOMPARE(view.visualRect(counting.index(5000, 0)), all.at(5000).toAlignedRect());
+    QCOMPARE(view->visualRect(counting.index(5000, 0)), all.at(5000).toAlignedRect());
     // The rest is placed while idle, and the height settles where the last card ends.
     qreal bottom = 0;
     for (const QRectF &rect : all)
         bottom = std::max(bottom, rect.bottom());
-    QTRY_COMPARE(view.height(), int(std::ceil(bottom)));
+    QTRY_COMPARE(view->height(), int(std::ceil(bottom)));
     QCOMPARE(counting.reads, 20'000);
 }
 
