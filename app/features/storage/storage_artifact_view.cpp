@@ -36,8 +36,7 @@ StorageArtifactView::StorageArtifactView(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     StorageRowControlsAccessible::attach(this, this);
-    // A frame apart: the first paint after a reset goes out before the rest is placed, and
-    // input is served between slices.
+    // A frame apart, so input and painting are served between slices.
     m_idlePlacement.setInterval(16);
     connect(&m_idlePlacement, &QTimer::timeout, this, &StorageArtifactView::placeIdle);
 }
@@ -190,10 +189,7 @@ void StorageArtifactView::updateHeight()
         content = blockHeight();
     else if (m_layout != StorageLayout::block)
         content = StorageArtifactGeometry::contentHeight(m_layout, count, width, {});
-    const bool placing = m_layout == StorageLayout::block && m_placement.count() < count;
-    if (placing && !m_idlePlacement.isActive())
-        m_idlePlacement.start();
-    else if (!placing)
+    if (m_layout != StorageLayout::block || m_placement.count() >= count)
         m_idlePlacement.stop();
     const int height = int(std::ceil(content));
     if (this->height() != height)
@@ -280,6 +276,9 @@ void StorageArtifactView::paintEvent(QPaintEvent *event)
     if (m_layout == StorageLayout::block) {
         for (int row : masonryRowsIn(exposed.top(), exposed.bottom()))
             paintRow(row);
+        // The rest is placed once this frame is out.
+        if (m_placement.count() < count && !m_idlePlacement.isActive())
+            m_idlePlacement.start();
         return;
     }
     const auto [first, last] =
@@ -300,6 +299,13 @@ void StorageArtifactView::updateGeometries()
 {
     // No scroll bars: the base class would size them for its own layout.
     QAbstractItemView::updateGeometries();
+}
+
+void StorageArtifactView::doItemsLayout()
+{
+    // Places come from StorageArtifactGeometry: the base class would place every row again on
+    // each reset for a layout that is never used.
+    QAbstractItemView::doItemsLayout();
 }
 
 QModelIndex StorageArtifactView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)

@@ -63,10 +63,11 @@ protected:
     int horizontalOffset() const override { return 0; }
     int verticalOffset() const override { return 0; }
     void updateGeometries() override;
+    void doItemsLayout() override;
 
 private:
     QRectF itemRect(int row) const;
-    // Starts the block layout over, placing nothing yet, and sizes the view.
+    // Starts the block layout over, placing only the first cards, and sizes the view.
     void relayout();
     // Keeps the cards placed so far when rows come after them, else starts over.
     void rowsChangedFrom(int first);
