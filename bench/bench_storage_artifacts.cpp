@@ -1,6 +1,7 @@
-// The storage page's artifact area over 10,000 and 100,000 synthetic artifacts: the real model,
+// The storage page's artifact area over 1,000 and 100,000 synthetic artifacts: the real model,
 // the proxy that leaves out reported artifacts and the view in each layout, inside a scroll
-// area as on the page. Prints each figure and the ratio of the larger size to the smaller.
+// area as on the page; the placement of every card and the proxy's filter over 10,000 and
+// 100,000. Prints each figure and the ratio of the larger size to the smaller.
 #include "core/images/image_file_cache.h"
 #include "features/storage/storage_artifact_delegate.h"
 #include "features/storage/storage_artifact_geometry.h"
@@ -146,9 +147,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir folder;
     ImageFileCache cache(folder.filePath(u"images"_s));
-    const QList<StorageArtifact> small = synthetic(10'000);
+    const QList<StorageArtifact> small = synthetic(1'000);
+    const QList<StorageArtifact> medium = synthetic(10'000);
     const QList<StorageArtifact> large = synthetic(100'000);
-    std::printf("%-32s %13s %13s\n", "", "10,000", "100,000");
+    std::printf("%-32s %13s %13s\n", "", "1,000", "100,000");
     for (StorageLayout layout : {StorageLayout::list, StorageLayout::grid, StorageLayout::block}) {
         const char *name = layout == StorageLayout::list   ? "list"
                            : layout == StorageLayout::grid ? "grid"
@@ -157,10 +159,7 @@ int main(int argc, char **argv)
         const Figures b = measure(layout, large, cache);
         const QByteArray reset = QByteArray(name) + " reset + first paint";
         const QByteArray scroll = QByteArray(name) + " one screen of scrolling";
-        if (layout != StorageLayout::block)
-            printRow(reset.constData(), a.resetAndPaint, b.resetAndPaint, 2);
-        else
-            printRow(reset.constData(), a.resetAndPaint, b.resetAndPaint, 12);
+        printRow(reset.constData(), a.resetAndPaint, b.resetAndPaint, 2);
         printRow(scroll.constData(), a.scroll, b.scroll, 2);
         std::printf("%-32s %10d    %10d      (items painted / thumbnails asked: %d / %d)\n",
                     (QByteArray(name) + " painted").constData(),
@@ -169,7 +168,8 @@ int main(int argc, char **argv)
                     b.painted,
                     b.thumbnailsAsked);
     }
-    printRow("masonry placement", measureMasonry(small), measureMasonry(large), 12);
-    printRow("proxy filter", measureProxy(small), measureProxy(large), 12);
+    std::printf("%-32s %13s %13s\n", "", "10,000", "100,000");
+    printRow("masonry placement", measureMasonry(medium), measureMasonry(large), 12);
+    printRow("proxy filter", measureProxy(medium), measureProxy(large), 12);
     return 0;
 }

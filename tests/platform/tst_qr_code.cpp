@@ -1,11 +1,10 @@
 #include "platform/qr/qr_code.h"
 #include "platform/qr/qr_code_painter.h"
 
+#include "support/qr_scanner.h"
+
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +53,7 @@ private:
 
 void TestQrCode::initTestCase()
 {
-    m_zbarimg = QStandardPaths::findExecutable(u"zbarimg"_s);
+    m_zbarimg = QrScanner::program();
 }
 
 void TestQrCode::readsBackWithAScanner_data()
@@ -274,18 +273,7 @@ void TestQrCode::readsBackWhenPaintedTurned()
 
 QString TestQrCode::scan(const QImage &image) const
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(u"code.png"_s);
-    if (!image.save(file))
-        return {};
-    QProcess scanner;
-    scanner.start(m_zbarimg, {u"--raw"_s, u"-q"_s, file});
-    if (!scanner.waitForFinished(30000) || scanner.exitCode() != 0)
-        return {};
-    QByteArray decoded = scanner.readAllStandardOutput();
-    if (decoded.endsWith('\n'))
-        decoded.chop(1);
-    return QString::fromUtf8(decoded);
+    return QrScanner::read(image);
 }
 
 QTEST_MAIN(TestQrCode)

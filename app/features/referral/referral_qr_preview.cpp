@@ -32,14 +32,19 @@ ReferralQrPreview::ReferralQrPreview(const QString &url, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+int ReferralQrPreview::codeSide() const
+{
+    return int(QrCodePainter::sideFor(m_code, 0, kCodeSize, devicePixelRatioF()));
+}
+
 QSize ReferralQrPreview::sizeHint() const
 {
-    const int side = kCodeSize + 2 * kPlatePadding;
+    const int side = codeSide() + 2 * kPlatePadding;
     return {side, side};
 }
 
 // +--------------- plate (white, radius 8) ---------------+
-// | 12 | code 192 x 192, the mark's plate in its centre | 12 |
+// | 12 | code 192 x 192 or more, the mark in its centre | 12 |
 // +--------------------------------------------------------+
 void ReferralQrPreview::paintEvent(QPaintEvent *)
 {
@@ -56,15 +61,15 @@ void ReferralQrPreview::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing, false);
     QrCodeStyle style;
     style.dark = QColor(VantlePrimitive::kBlack);
-    QrCodePainter::paint(painter, m_code, codeRect, style);
+    const QRectF painted = QrCodePainter::paint(painter, m_code, codeRect, style);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The mark's plate hides no more modules than the code restores; the mark keeps its share.
     const qreal logoPlate = kLogoSize + 2 * kLogoPlatePadding;
-    const QRectF markPlate(codeRect.center() - QPointF(logoPlate / 2, logoPlate / 2),
-                           QSizeF(logoPlate, logoPlate));
-    fillPlate(painter, markPlate, kRadiusM);
-    const QRect mark =
-        markPlate
-            .adjusted(kLogoPlatePadding, kLogoPlatePadding, -kLogoPlatePadding, -kLogoPlatePadding)
-            .toRect();
-    QIcon(kLogo).paint(&painter, mark);
+    const QRectF markPlate = QrCodePainter::markRect(m_code, 0, painted, logoPlate);
+    if (markPlate.isEmpty())
+        return;
+    const qreal scale = markPlate.width() / logoPlate;
+    fillPlate(painter, markPlate, kRadiusM * scale);
+    const qreal inset = kLogoPlatePadding * scale;
+    QIcon(kLogo).paint(&painter, markPlate.adjusted(inset, inset, -inset, -inset).toRect());
 }

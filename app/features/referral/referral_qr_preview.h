@@ -10,6 +10,7 @@ class ReferralQrPreview : public QWidget
     Q_OBJECT
 
 public:
+    // The code's side, grown when the link needs more modules than it holds at a readable size.
     static constexpr int kCodeSize = 192;
     static constexpr int kPlatePadding = 12;
     static constexpr int kLogoSize = 42;
@@ -20,6 +21,8 @@ public:
     const QString &url() const { return m_url; }
     const QrCode &code() const { return m_code; }
     QSize sizeHint() const override;
+    // The side the code is painted at on this widget's screen.
+    int codeSide() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

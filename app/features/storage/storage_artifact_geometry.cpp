@@ -1,5 +1,7 @@
 #include "features/storage/storage_artifact_geometry.h"
 
+#include "features/storage/storage_masonry_placement.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,40 +28,24 @@ qreal masonryColumnWidth(qreal width)
 
 namespace {
 
-template <typename Place>
-void placeMasonry(const QList<qreal> &aspectRatios, qreal width, Place place)
+StorageMasonryPlacement placeAll(const QList<qreal> &aspectRatios, qreal width)
 {
-    const int count = masonryColumnCount(width);
-    const qreal columnWidth = masonryColumnWidth(width);
-    QList<qreal> heights(count, 0.0);
-    for (int i = 0; i < aspectRatios.size(); ++i) {
-        // std::min_element returns the first of equal values: the leftmost column wins a tie.
-        const int column = int(std::min_element(heights.begin(), heights.end()) - heights.begin());
-        const qreal ratio = aspectRatios.at(i) > 0 ? aspectRatios.at(i) : 1.0;
-        const qreal height = columnWidth / ratio + kCardTextHeight;
-        const qreal top = heights.at(column) == 0 ? 0 : heights.at(column) + kGap;
-        place(i, column, QRectF(column * (columnWidth + kGap), top, columnWidth, height));
-        heights[column] = top + height;
-    }
+    StorageMasonryPlacement placement(width);
+    for (qreal ratio : aspectRatios)
+        placement.append(ratio);
+    return placement;
 }
 
 } // namespace
 
 QList<QRectF> masonry(const QList<qreal> &aspectRatios, qreal width)
 {
-    QList<QRectF> rects(aspectRatios.size());
-    placeMasonry(
-        aspectRatios, width, [&rects](int i, int, const QRectF &rect) { rects[i] = rect; });
-    return rects;
+    return placeAll(aspectRatios, width).rects();
 }
 
 QList<int> masonryColumns(const QList<qreal> &aspectRatios, qreal width)
 {
-    QList<int> columns(aspectRatios.size());
-    placeMasonry(aspectRatios, width, [&columns](int i, int column, const QRectF &) {
-        columns[i] = column;
-    });
-    return columns;
+    return placeAll(aspectRatios, width).columns();
 }
 
 int gridColumnCount(qreal width)

@@ -22,7 +22,8 @@ constexpr qreal kCardTextHeight = 94;
 int masonryColumnCount(qreal width);
 qreal masonryColumnWidth(qreal width);
 // The cards of the block layout for previews of these aspect ratios, in listing order: each
-// goes to the shortest column by estimate, the leftmost on a tie.
+// goes to the shortest column by estimate (the sum of its cards' heights, gaps left out), the
+// leftmost on a tie (see StorageMasonryPlacement).
 QList<QRectF> masonry(const QList<qreal> &aspectRatios, qreal width);
 // Which column each card of masonry() went to.
 QList<int> masonryColumns(const QList<qreal> &aspectRatios, qreal width);

@@ -9,6 +9,7 @@
 #include "features/storage/storage_row_controls_accessible.h"
 #include "features/storage/storage_texts.h"
 
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -35,6 +36,9 @@ StorageArtifactView::StorageArtifactView(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     StorageRowControlsAccessible::attach(this, this);
+    // A frame apart, so input and painting are served between slices.
+    m_idlePlacement.setInterval(16);
+    connect(&m_idlePlacement, &QTimer::timeout, this, &StorageArtifactView::placeIdle);
 }
 
 bool StorageArtifactView::rowHasControl(int row) const
@@ -87,40 +91,109 @@ void StorageArtifactView::setModel(QAbstractItemModel *newModel)
         return;
     connect(newModel, &QAbstractItemModel::modelReset, this, [this] { relayout(); });
     connect(newModel, &QAbstractItemModel::layoutChanged, this, [this] { relayout(); });
-    connect(newModel, &QAbstractItemModel::rowsInserted, this, [this] { relayout(); });
-    connect(newModel, &QAbstractItemModel::rowsRemoved, this, [this] { relayout(); });
+    connect(newModel,
+            &QAbstractItemModel::rowsInserted,
+            this,
+            [this](const QModelIndex &, int first) { rowsChangedFrom(first); });
+    connect(newModel,
+            &QAbstractItemModel::rowsRemoved,
+            this,
+            [this](const QModelIndex &, int first) { rowsChangedFrom(first); });
     relayout();
 }
 
 void StorageArtifactView::relayout()
 {
+    m_placement = StorageMasonryPlacement(viewport()->width());
+    placeLeading();
+    updateHeight();
+    viewport()->update();
+}
+
+void StorageArtifactView::rowsChangedFrom(int first)
+{
+    if (first < m_placement.count()) {
+        relayout();
+        return;
+    }
+    placeLeading();
+    updateHeight();
+    viewport()->update();
+}
+
+void StorageArtifactView::placeNext() const
+{
+    const QModelIndex index = model()->index(m_placement.count(), 0);
+    m_placement.append(index.data(StorageArtifactModel::AspectRatioRole).toReal());
+}
+
+void StorageArtifactView::placeThrough(qreal y) const
+{
+    if (m_layout != StorageLayout::block || !model())
+        return;
+    const int count = model()->rowCount();
+    while (m_placement.count() < count && m_placement.nextTop() <= y)
+        placeNext();
+}
+
+void StorageArtifactView::placeRow(int row) const
+{
+    if (m_layout != StorageLayout::block || !model())
+        return;
+    const int last = std::min(row, model()->rowCount() - 1);
+    while (m_placement.count() <= last)
+        placeNext();
+}
+
+void StorageArtifactView::placeLeading()
+{
+    // A listing page holds far fewer: its height is exact at once, only longer lists settle.
+    constexpr int kLeadingRows = 512;
+    placeRow(kLeadingRows - 1);
+}
+
+void StorageArtifactView::placeIdle()
+{
+    // A slice short enough that input and painting stay smooth while the rest is placed.
+    constexpr qint64 kSliceNs = 2'000'000;
+    QElapsedTimer slice;
+    slice.start();
+    const int count = model() && m_layout == StorageLayout::block ? model()->rowCount() : 0;
+    while (m_placement.count() < count && slice.nsecsElapsed() < kSliceNs) {
+        for (int i = 0; i < 256 && m_placement.count() < count; ++i)
+            placeNext();
+    }
+    updateHeight();
+}
+
+qreal StorageArtifactView::blockHeight() const
+{
+    const int left = model()->rowCount() - m_placement.count();
+    if (left <= 0)
+        return m_placement.bottom();
+    // Until every card is placed, the rest is reckoned at the mean card placed so far (or a
+    // card of the most common proportion) and the height settles as they are placed.
+    const qreal columnWidth = masonryColumnWidth(m_placement.width());
+    const qreal card = m_placement.count() > 0 ? m_placement.meanCardHeight()
+                                               : columnWidth * 3 / 4 + kCardTextHeight;
+    const int columns = m_placement.columnCount();
+    return m_placement.bottom() + std::ceil(qreal(left) / columns) * (card + kGap);
+}
+
+void StorageArtifactView::updateHeight()
+{
     const int count = model() ? model()->rowCount() : 0;
-    m_masonry.clear();
     const qreal width = viewport()->width();
-    if (m_layout == StorageLayout::block && count > 0) {
-        QList<qreal> ratios;
-        ratios.reserve(count);
-        for (int row = 0; row < count; ++row)
-            ratios.append(
-                model()->index(row, 0).data(StorageArtifactModel::AspectRatioRole).toReal());
-        m_masonry = masonry(ratios, width);
-    }
-    m_masonryColumns.clear();
-    for (int row = 0; row < m_masonry.size(); ++row) {
-        const qreal left = m_masonry.at(row).left();
-        int column = 0;
-        while (column < m_masonryColumns.size() &&
-               m_masonry.at(m_masonryColumns.at(column).constFirst()).left() != left)
-            ++column;
-        if (column == m_masonryColumns.size())
-            m_masonryColumns.append(QList<int>());
-        m_masonryColumns[column].append(row);
-    }
-    const int height =
-        int(std::ceil(StorageArtifactGeometry::contentHeight(m_layout, count, width, m_masonry)));
+    qreal content = 0;
+    if (m_layout == StorageLayout::block && count > 0)
+        content = blockHeight();
+    else if (m_layout != StorageLayout::block)
+        content = StorageArtifactGeometry::contentHeight(m_layout, count, width, {});
+    if (m_layout != StorageLayout::block || m_placement.count() >= count)
+        m_idlePlacement.stop();
+    const int height = int(std::ceil(content));
     if (this->height() != height)
         setFixedHeight(height);
-    viewport()->update();
 }
 
 QRectF StorageArtifactView::itemRect(int row) const
@@ -132,23 +205,16 @@ QRectF StorageArtifactView::itemRect(int row) const
     case StorageLayout::grid:
         return gridTile(row, width);
     case StorageLayout::block:
-        return row >= 0 && row < m_masonry.size() ? m_masonry.at(row) : QRectF();
+        placeRow(row);
+        return row >= 0 && row < m_placement.count() ? m_placement.rects().at(row) : QRectF();
     }
     return {};
 }
 
 QList<int> StorageArtifactView::masonryRowsIn(qreal top, qreal bottom) const
 {
-    QList<int> rows;
-    for (const QList<int> &column : m_masonryColumns) {
-        // Cards of a column are stacked in row order, so their bottoms grow with the row.
-        auto first = std::lower_bound(column.begin(), column.end(), top, [this](int row, qreal y) {
-            return m_masonry.at(row).bottom() < y;
-        });
-        for (auto it = first; it != column.end() && m_masonry.at(*it).top() <= bottom; ++it)
-            rows.append(*it);
-    }
-    return rows;
+    placeThrough(bottom);
+    return m_placement.indexesIn(top, bottom);
 }
 
 QRect StorageArtifactView::visualRect(const QModelIndex &index) const
@@ -165,7 +231,7 @@ QModelIndex StorageArtifactView::indexAt(const QPoint &point) const
     const int count = model()->rowCount();
     if (m_layout == StorageLayout::block) {
         for (int row : masonryRowsIn(point.y(), point.y())) {
-            if (m_masonry.at(row).contains(point))
+            if (m_placement.rects().at(row).contains(point))
                 return model()->index(row, 0);
         }
         return {};
@@ -210,6 +276,9 @@ void StorageArtifactView::paintEvent(QPaintEvent *event)
     if (m_layout == StorageLayout::block) {
         for (int row : masonryRowsIn(exposed.top(), exposed.bottom()))
             paintRow(row);
+        // The rest is placed once this frame is out.
+        if (m_placement.count() < count && !m_idlePlacement.isActive())
+            m_idlePlacement.start();
         return;
     }
     const auto [first, last] =
@@ -230,6 +299,13 @@ void StorageArtifactView::updateGeometries()
 {
     // No scroll bars: the base class would size them for its own layout.
     QAbstractItemView::updateGeometries();
+}
+
+void StorageArtifactView::doItemsLayout()
+{
+    // Places come from StorageArtifactGeometry: the base class would place every row again on
+    // each reset for a layout that is never used.
+    QAbstractItemView::doItemsLayout();
 }
 
 QModelIndex StorageArtifactView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)

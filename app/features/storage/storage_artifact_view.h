@@ -1,11 +1,13 @@
 #pragma once
 
 #include "features/storage/storage_layout.h"
+#include "features/storage/storage_masonry_placement.h"
 #include "features/storage/storage_row_controls.h"
 
 #include <QList>
 #include <QListView>
 #include <QRectF>
+#include <QTimer>
 
 class StorageArtifactDelegate;
 
@@ -61,17 +63,31 @@ protected:
     int horizontalOffset() const override { return 0; }
     int verticalOffset() const override { return 0; }
     void updateGeometries() override;
+    void doItemsLayout() override;
 
 private:
     QRectF itemRect(int row) const;
+    // Starts the block layout over, placing only the first cards, and sizes the view.
     void relayout();
+    // Keeps the cards placed so far when rows come after them, else starts over.
+    void rowsChangedFrom(int first);
+    // Places the block layout's cards in listing order until every card that may meet the band
+    // down to y is placed, or until the card of row is, or a slice of the rest while idle.
+    void placeThrough(qreal y) const;
+    void placeRow(int row) const;
+    void placeLeading();
+    void placeIdle();
+    void placeNext() const;
+    void updateHeight();
+    qreal blockHeight() const;
     // The block layout's rows whose cards meet the band [top, bottom].
     QList<int> masonryRowsIn(qreal top, qreal bottom) const;
 
     StorageLayout m_layout = StorageLayout::block;
     StorageArtifactDelegate *m_delegate = nullptr;
-    QList<QRectF> m_masonry;
-    // The rows of each masonry column, top to bottom, so a paint looks only at what it exposes.
-    QList<QList<int>> m_masonryColumns;
+    // Cards are placed as a paint or a lookup needs them, the rest while idle, so a reset of a
+    // long list costs no more than the part on screen.
+    mutable StorageMasonryPlacement m_placement;
+    QTimer m_idlePlacement;
     int m_lastPainted = 0;
 };

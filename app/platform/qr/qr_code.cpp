@@ -3,6 +3,7 @@
 #include <qrencode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -22,6 +23,22 @@ QRecLevel toQrencodeLevel(QrCode::ErrorCorrection level)
         return QR_ECLEVEL_H;
     }
     return QR_ECLEVEL_M;
+}
+
+// The share of codewords each level restores.
+qreal restoredShare(QrCode::ErrorCorrection level)
+{
+    switch (level) {
+    case QrCode::ErrorCorrection::Low:
+        return 0.07;
+    case QrCode::ErrorCorrection::Medium:
+        return 0.15;
+    case QrCode::ErrorCorrection::Quartile:
+        return 0.25;
+    case QrCode::ErrorCorrection::High:
+        return 0.30;
+    }
+    return 0.15;
 }
 
 struct QrcodeDeleter
@@ -100,4 +117,15 @@ bool QrCode::isFinderPattern(int x, int y) const
     const bool right = x >= m_size - kFinderSize;
     const bool bottom = y >= m_size - kFinderSize;
     return (left && top) || (right && top) || (left && bottom);
+}
+
+int QrCode::markModules() const
+{
+    if (isNull())
+        return 0;
+    // A third leaves room for modules the mark cuts and for reading errors elsewhere.
+    int side = int(std::floor(m_size * std::sqrt(restoredShare(m_level) / 3)));
+    if (side % 2 == 0)
+        --side;
+    return std::max(0, side);
 }

@@ -26,6 +26,10 @@ public:
     bool isDark(int x, int y) const;
     // Inside one of the three 7 by 7 finder patterns ("eyes") in the corners.
     bool isFinderPattern(int x, int y) const;
+    // The side, in modules, of the largest centred square that a mark (a logo badge) may hide
+    // while readers still restore the code: it holds a third of the share of codewords the
+    // level restores, odd so that it sits on whole modules around the middle one. 0 when null.
+    int markModules() const;
 
 private:
     int m_version = 0;

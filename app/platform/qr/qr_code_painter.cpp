@@ -102,3 +102,34 @@ QRectF QrCodePainter::paint(QPainter &painter,
     return QRectF(QPointF(edges.x.front(), edges.y.front()),
                   QPointF(edges.x.back(), edges.y.back()));
 }
+
+qreal QrCodePainter::sideFor(const QrCode &code,
+                             int quietZone,
+                             qreal minimumSide,
+                             qreal devicePixelRatio)
+{
+    if (code.isNull() || devicePixelRatio <= 0)
+        return minimumSide;
+    const int modules = code.size() + 2 * std::max(0, quietZone);
+    return std::max(minimumSide, std::ceil(modules * kMinimumModulePixels / devicePixelRatio));
+}
+
+QRectF
+QrCodePainter::markRect(const QrCode &code, int quietZone, const QRectF &painted, qreal maxSide)
+{
+    if (code.isNull() || painted.isEmpty())
+        return {};
+    const int zone = std::max(0, quietZone);
+    const qreal module = painted.width() / (code.size() + 2 * zone);
+    int side = std::min(code.markModules(), int(std::floor(maxSide / module)));
+    // Odd, like the code, so the mark covers the same number of modules on each side.
+    if (side % 2 == 0)
+        --side;
+    if (side <= 0)
+        return {};
+    const int first = zone + (code.size() - side) / 2;
+    return {painted.left() + first * module,
+            painted.top() + first * module,
+            side * module,
+            side * module};
+}

@@ -6,11 +6,10 @@
 #include "core/strings/app_strings.h"
 
 #include "support/await_task.h"
+#include "support/qr_scanner.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +57,7 @@ private Q_SLOTS:
     void layout();
     void questionCutAfterTwoLines();
     void coloursAtPoints();
+    void qrReadsBack_data();
     void qrReadsBack();
     void relativeImageFails();
     void sizeGuardRefusesBeforeAllocating();
@@ -150,25 +150,25 @@ void TestChatShareCard::coloursAtPoints()
     QCOMPARE(card.pixelColor(450, card.height() - 2), QColor(0x17, 0x19, 0x1b));
 }
 
+void TestChatShareCard::qrReadsBack_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::newRow("the usual link") << u"https://kestrin.invalid/invite/DEMO-2026"_s;
+    for (int length : {20, 140, 190, 400})
+        QTest::addRow("%d characters", length) << QrScanner::sampleLink(length);
+}
+
 void TestChatShareCard::qrReadsBack()
 {
-    const QString zbar = QStandardPaths::findExecutable(u"zbarimg"_s);
-    if (zbar.isEmpty())
+    QFETCH(QString, link);
+    if (QrScanner::program().isEmpty())
         QSKIP("zbarimg is not installed");
-    const ConversationShareData share = data(u"Why?"_s, u"Because."_s);
+    ConversationShareData share = data(u"Why?"_s, u"Because."_s);
+    share.shareUrl = QUrl(link);
     QCoro::Task<QByteArray> render = ConversationShareCard::generatePng(share, nullptr);
-    const QByteArray png = awaitTask(std::move(render));
-    QTemporaryDir folder;
-    const QString path = folder.filePath(u"card.png"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(png);
-    file.close();
-    QProcess process;
-    process.start(zbar, {u"--quiet"_s, u"--raw"_s, path});
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
-             u"https://kestrin.invalid/invite/DEMO-2026"_s);
+    const QImage card = QImage::fromData(awaitTask(std::move(render)), "PNG");
+    QVERIFY(!card.isNull());
+    QCOMPARE(QrScanner::read(card), link);
 }
 
 void TestChatShareCard::relativeImageFails()

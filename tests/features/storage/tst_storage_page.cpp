@@ -44,6 +44,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -202,6 +203,9 @@ private Q_SLOTS:
     void masonryColumns_data();
     void masonryColumns();
     void masonryPlacement();
+    void masonryEstimatesLeaveGapsOut_data();
+    void masonryEstimatesLeaveGapsOut();
+    void blockLayoutPlacesOnlyWhatItNeedsOnReset();
     void masonryAspectClamp_data();
     void masonryAspectClamp();
     void cardTexts_data();
@@ -663,6 +667,90 @@ void TestStoragePage::masonryPlacement()
     QCOMPARE(rects.at(2).top(), 231.25 + 12);
     // Equal estimates: the left column wins.
     QCOMPARE(StorageArtifactGeometry::masonryColumns({1.0, 1.0, 1.0}, 500), (QList<int>{0, 1, 0}));
+}
+
+void TestStoragePage::masonryEstimatesLeaveGapsOut_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::newRow("1536") << 1536.0 << QList<int>{0, 1, 2, 3, 4, 0, 0};
+    QTest::newRow("1535.9") << 1535.9 << QList<int>{0, 1, 2, 3, 0, 0};
+    QTest::newRow("1280") << 1280.0 << QList<int>{0, 1, 2, 3, 0, 0};
+    QTest::newRow("767.9") << 767.9 << QList<int>{0, 1, 0, 0};
+    QTest::newRow("500") << 500.0 << QList<int>{0, 1, 0, 0};
+    QTest::newRow("359.9") << 359.9 << QList<int>{0, 0, 0};
+}
+
+void TestStoragePage::masonryEstimatesLeaveGapsOut()
+{
+    QFETCH(double, width);
+    QFETCH(QList<int>, columns);
+    // The first column gets two short cards; every other column one card 6 taller than both
+    // together, so the first column is shorter by estimate and taller on screen (12 between).
+    const int count = StorageArtifactGeometry::masonryColumnCount(width);
+    const qreal column = StorageArtifactGeometry::masonryColumnWidth(width);
+    const qreal shortCard = column / 2 + 94;
+    QList<qreal> ratios{2.0};
+    for (int i = 1; i < count; ++i)
+        ratios.append(column / (2 * shortCard + 6 - 94));
+    ratios << 2.0 << 1.0;
+    QCOMPARE(StorageArtifactGeometry::masonryColumns(ratios, width), columns);
+    // Cards keep their 12-pixel gap on screen.
+    const QList<QRectF> rects = StorageArtifactGeometry::masonry(ratios, width);
+    QCOMPARE(rects.constLast().top(), 2 * shortCard + 24);
+}
+
+void TestStoragePage::blockLayoutPlacesOnlyWhatItNeedsOnReset()
+{
+    // Counts how often the view asks for a preview's proportions.
+    class CountingModel : public QIdentityProxyModel
+    {
+    public:
+        QVariant data(const QModelIndex &index, int role) const override
+        {
+            reads += role == StorageArtifactModel::AspectRatioRole ? 1 : 0;
+            return QIdentityProxyModel::data(index, role);
+        }
+        mutable int reads = 0;
+    };
+    QList<StorageArtifact> artifacts;
+    QList<qreal> ratios;
+    for (int i = 0; i < 20'000; ++i) {
+        StorageArtifact artifact = record(u"a%1"_s.arg(i), u"image"_s, u"A"_s);
+        artifact.previewWidth = 300 + (i * 37) % 500;
+        artifact.previewHeight = 400;
+        ratios.append(artifact.previewAspectRatio());
+        artifacts.append(artifact);
+    }
+    StorageArtifactModel source;
+    CountingModel counting;
+    counting.setSourceModel(&source);
+    // In a scroll area, as on the page.
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    // A steady width: the layout starts over when the width changes.
+    scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll.resize(1000, 600);
+    auto *view = new StorageArtifactView;
+    scroll.setWidget(view);
+    view->setModel(&counting);
+    scroll.show();
+    QCoreApplication::processEvents();
+    const qreal width = view->viewport()->width();
+    QVERIFY(width > 0);
+
+    counting.reads = 0;
+    source.setArtifacts(artifacts, {});
+    QVERIFY2(counting.reads <= 1000, qPrintable(QString::number(counting.reads)));
+    // A card far down is placed when it is asked for, where the whole layout puts it.
+    const QList<QRectF> all = StorageArtifactGeometry::masonry(ratios, width);
+    QCOMPARE(view->visualRect(counting.index(5000, 0)), all.at(5000).toAlignedRect());
+    // The rest is placed while idle, and the height settles where the last card ends.
+    qreal bottom = 0;
+    for (const QRectF &rect : all)
+        bottom = std::max(bottom, rect.bottom());
+    QTRY_COMPARE(view->height(), int(std::ceil(bottom)));
+    QCOMPARE(counting.reads, 20'000);
 }
 
 void TestStoragePage::masonryAspectClamp_data()

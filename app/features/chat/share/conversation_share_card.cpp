@@ -33,6 +33,9 @@ constexpr QRgb kQuestionBox = 0xFF313338;
 constexpr QRgb kImageBox = 0xFF111315;
 constexpr QRgb kFooterMeta = 0xFF686B73;
 constexpr qreal kLineWidth = 1.2;
+constexpr qreal kCodeSide = 170;
+constexpr qreal kCodePlateMargin = 13;
+constexpr qreal kBadgeSide = 50;
 const QString kLogo = u":/assets/brand/logo.svg"_s;
 const QString kImageFailed = u"Could not load conversation answer image."_s;
 const QString kEncodeFailed = u"Could not encode conversation share image."_s;
@@ -170,7 +173,11 @@ ConversationShareCard::Layout ConversationShareCard::layoutFor(const Conversatio
         layout.answer.emplace(layout.answerText.isEmpty() ? u" "_s : layout.answerText,
                               style(kAnswerColor, 500, 34, 1.45),
                               kContentWidth);
-    layout.height = 882 + (layout.question.isEmpty() ? 20 : layout.questionBoxHeight + 38) +
+    layout.code =
+        QrCode::encode(data.shareUrl.toString(QUrl::FullyEncoded), QrCode::ErrorCorrection::High);
+    layout.codeSide = QrCodePainter::sideFor(layout.code, 0, kCodeSide, 1);
+    layout.height = 882 + (layout.codeSide - kCodeSide) +
+                    (layout.question.isEmpty() ? 20 : layout.questionBoxHeight + 38) +
                     (image ? layout.answerImageSize->height() : 0) +
                     (image && !layout.answerText.isEmpty() ? 28 : 0) +
                     (layout.answer ? layout.answer->height() : 0);
@@ -254,26 +261,37 @@ void ConversationShareCard::paint(QPainter &painter,
     divider(painter, y + 112);
     y += 160;
 
-    // The QR block.
-    const QRectF plate(352, y, 196, 196);
+    // The QR block: the plate keeps a 13-pixel margin around the code as it grows.
+    const qreal plateSide = layout.codeSide + 2 * kCodePlateMargin;
+    const QRectF plate((kWidth - plateSide) / 2, y, plateSide, plateSide);
     QPainterPath platePath;
     platePath.addRoundedRect(plate, 10, 10);
     painter.fillPath(platePath, Qt::white);
-    const QrCode code =
-        QrCode::encode(data.shareUrl.toString(QUrl::FullyEncoded), QrCode::ErrorCorrection::High);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QrCodePainter::paint(painter, code, QRectF(plate.left() + 13, plate.top() + 13, 170, 170));
+    const QRectF painted = QrCodePainter::paint(painter,
+                                                layout.code,
+                                                QRectF(plate.left() + kCodePlateMargin,
+                                                       plate.top() + kCodePlateMargin,
+                                                       layout.codeSide,
+                                                       layout.codeSide));
     painter.restore();
-    const QRectF badge(plate.center() - QPointF(25, 25), QSizeF(50, 50));
-    QPainterPath badgePath;
-    badgePath.addRoundedRect(badge, 10, 10);
-    painter.fillPath(badgePath, Qt::white);
-    paintLogo(painter, QRectF(badge.center() - QPointF(19, 19), QSizeF(38, 38)));
+    // The badge hides no more modules than the code restores; the logo keeps its share of it.
+    const QRectF badge = QrCodePainter::markRect(layout.code, 0, painted, kBadgeSide);
+    if (!badge.isEmpty()) {
+        const qreal scale = badge.width() / kBadgeSide;
+        QPainterPath badgePath;
+        badgePath.addRoundedRect(badge, 10 * scale, 10 * scale);
+        painter.fillPath(badgePath, Qt::white);
+        const qreal logo = 38 * scale;
+        paintLogo(painter,
+                  QRectF(badge.center() - QPointF(logo / 2, logo / 2), QSizeF(logo, logo)));
+    }
+    const qreal below = y + plateSide;
     const ShareTextBlock scan(texts.shareScanToTry(), style(0xFFFFFFFF, 800, 30, 1));
-    scan.paint(painter, QPointF((kWidth - scan.width()) / 2, y + 228));
+    scan.paint(painter, QPointF((kWidth - scan.width()) / 2, below + 32));
     const ShareTextBlock slogan(texts.shareSlogan(), style(kMuted, 700, 24, 1));
-    slogan.paint(painter, QPointF((kWidth - slogan.width()) / 2, y + 278));
+    slogan.paint(painter, QPointF((kWidth - slogan.width()) / 2, below + 82));
 }
 
 QImage ConversationShareCard::render(const ConversationShareData &data, const Content &content)

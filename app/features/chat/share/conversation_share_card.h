@@ -3,6 +3,8 @@
 #include "features/chat/share/conversation_share_data.h"
 #include "features/chat/share/share_text_block.h"
 
+#include "platform/qr/qr_code.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QImage>
@@ -39,6 +41,10 @@ public:
         qreal questionBoxHeight = 0;
         std::optional<QSizeF> answerImageSize;
         std::optional<ShareTextBlock> answer;
+        // The QR code of the share link and its side: 170, or more when a long link needs
+        // more modules than 170 holds at a readable size.
+        QrCode code;
+        qreal codeSide = 170;
         qreal height = 0;
     };
 
