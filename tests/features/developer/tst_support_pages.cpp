@@ -269,7 +269,12 @@ void TestSupportPages::replyKeepsItsTextOnFailure()
         "PATCH", "/api/support/tickets/t1", FakeResponse::error(500, u"down"_s, u"Down"_s));
     f.open(new SupportTicketPage(f.context(), u"t1"_s));
     QTRY_VERIFY(shown(f.find<QLabel>(u"support-ticket-subject"_s)));
-    QTRY_VERIFY(!f.find<QLabel>(u"support-attachment-a1-image"_s)->pixmap().isNull());
+    // The image label appears only once its bytes arrive.
+    const auto attachmentShown = [&] {
+        const auto *image = f.find<QLabel>(u"support-attachment-a1-image"_s);
+        return image && !image->pixmap().isNull();
+    };
+    QTRY_VERIFY(attachmentShown());
 
     auto *reply = f.find<QPlainTextEdit>(u"support-reply"_s);
     auto *send = f.find<QPushButton>(u"support-send"_s);
