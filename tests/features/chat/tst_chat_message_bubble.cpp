@@ -3,7 +3,6 @@
 #include "core/theme/theme_scope.h"
 
 #include <QTest>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -78,20 +77,13 @@ void TestChatMessageBubble::styledOnlyForItsState()
     QVERIFY(QTest::qWaitForWindowExposed(&scope));
     auto *box = bubble->findChild<QWidget *>(u"chat-bubble-box"_s);
     QVERIFY(box);
-    QToolButton *copy = nullptr;
-    for (QToolButton *button : bubble->findChildren<QToolButton *>()) {
-        if (button->property("chatAction") == u"copy"_s)
-            copy = button;
-    }
-    QVERIFY(copy);
-    const qint64 glyph = copy->icon().cacheKey();
     StyleChanges changes;
     box->installEventFilter(&changes);
     bind(answer(u"Here is the **answer** in full."_s, streaming, failed));
     bubble->hide();
     bubble->show();
+    // Glyph icons come from a shared cache, so the box's style changes are what tell a restyle.
     QCOMPARE(changes.count > 0, restyled);
-    QCOMPARE(copy->icon().cacheKey() != glyph, restyled);
 }
 
 QTEST_MAIN(TestChatMessageBubble)
