@@ -163,7 +163,11 @@ void PageAppBar::relayout()
         QWidget *action = *it;
         if (!action)
             continue;
-        const QSize size = action->sizeHint().boundedTo(QSize(width(), barHeight));
+        // A fixed-size action keeps its size: placing it by its hint alone pushed it past the edge.
+        const QSize size = action->sizeHint()
+                               .expandedTo(action->minimumSize())
+                               .boundedTo(action->maximumSize())
+                               .boundedTo(QSize(width(), barHeight));
         right -= size.width();
         action->setGeometry(right, (barHeight - size.height()) / 2, size.width(), size.height());
         right -= VantleToken::kPaddingS;

@@ -2,6 +2,7 @@
 #include "core/method_channel.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "core/theme/vantle_tokens.h"
 #include "platform/desktop/compact_back_button.h"
 #include "platform/desktop/desktop_title_strip.h"
 #include "platform/desktop/desktop_window_chrome.h"
@@ -13,6 +14,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include <optional>
 
@@ -118,6 +120,7 @@ private Q_SLOTS:
     void liftedBarLeading_data();
     void liftedBarLeading();
     void narrowBarKeepsTheTitleInside();
+    void fixedSizeActionStaysInsideTheBar();
 };
 
 void TestDesktopWindowChrome::enablesTitleBarBeforeFirstBackButton()
@@ -429,6 +432,24 @@ void TestDesktopWindowChrome::narrowBarKeepsTheTitleInside()
         QVERIFY(title->width() >= 0);
         QVERIFY(title->geometry().right() <= qMax(width, title->geometry().left()));
     }
+}
+
+// An auto-raised tool button hints less than the fixed size a page gives it.
+void TestDesktopWindowChrome::fixedSizeActionStaysInsideTheBar()
+{
+    ThemeScope theme;
+    auto *bar = new PageAppBar(u"Models and tasks"_s);
+    auto *action = new QToolButton;
+    action->setAutoRaise(true);
+    action->setFixedSize(40, 40);
+    QVERIFY(action->sizeHint().width() < 40);
+    bar->addAction(action);
+    theme.setChild(bar);
+    theme.resize(600, PageAppBar::kHeight);
+    theme.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(action->size(), QSize(40, 40));
+    QCOMPARE(action->geometry().right(), bar->width() - 1 - VantleToken::kPaddingS);
 }
 
 QTEST_MAIN(TestDesktopWindowChrome)
