@@ -433,6 +433,9 @@ QCoro::Task<QList<ChatModelInfo>> ChatPageState::fetchModels()
     }
 
     QList<ChatModelInfo> models = configuration.models;
+    // A page closed while the catalogue loaded is gone, its denied list with it.
+    if (!(guard && !m_disposed))
+        co_return models;
     QList<ChatModelInfo> available;
     for (ChatModelInfo &model : models) {
         if (m_deniedModelIds.contains(model.id))
@@ -440,8 +443,6 @@ QCoro::Task<QList<ChatModelInfo>> ChatPageState::fetchModels()
         if (!model.unavailable)
             available.append(model);
     }
-    if (!(guard && !m_disposed))
-        co_return models;
 
     const auto availableHas = [&available](const std::optional<QString> &id) {
         return id && std::any_of(available.cbegin(),
