@@ -371,7 +371,7 @@ void TestDevelopmentProcess::quittingStopsTreesWithoutEventLoop()
     bool ready = false;
     QTRY_VERIFY_WITH_TIMEOUT((recordedPids(m_pidFile, &ready), ready), 10000);
 
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
     const QList<qint64> pids = recordedPids(m_pidFile, &ready);
     QList<qint64> alive = pids;
