@@ -491,7 +491,6 @@ void TestChatPage::firstSendAfterAnOutageShowsItsAnswer()
     QTRY_COMPARE(h.visiblePendingNotices(), 0);
 }
 
-QTEST_MAIN(TestChatPage)
 // 50 conversations opened 20 times over: what a page leaves behind once it is gone stays as
 // it was after the second round (a fresh icon per page once left Qt's pixmap cache a picture
 // and a key each, about 27 KB a page).
@@ -541,4 +540,5 @@ void TestChatPage::reopenedConversationsHoldSteady()
     QVERIFY2(perPage < 2048, qPrintable(u"%1 bytes kept per page"_s.arg(perPage)));
 }
 
+QTEST_MAIN(TestChatPage)
 #include "tst_chat_page.moc"
