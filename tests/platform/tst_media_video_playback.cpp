@@ -85,7 +85,8 @@ void TestMediaVideoPlayback::pausesAndGoesWithASoundTrack()
     playback->setMuted(muted);
     QTRY_VERIFY(playback->duration() > 0);
     playback->play();
-    QTRY_VERIFY(playback->position() >= 300);
+    // A loaded machine may take a while to start the clock.
+    QTRY_VERIFY_WITH_TIMEOUT(playback->position() >= 300, 15000);
     QVERIFY(!playback->currentFrame().isNull());
 
     if (pause) {
