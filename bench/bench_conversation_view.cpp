@@ -106,23 +106,9 @@ void ignoreRating(ChatFeedbackRating)
 void ignoreQuote(const ChatMessage &)
 {}
 
-double median(QList<double> values)
+// Rows bound as the page binds them, with every action the bubble shows a button for.
+void showRows(ChatConversationView *view, const ChatMessageListModel &model)
 {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-// An answer of tokens tokens streamed at the end of a conversation: a new record every 10
-// tokens (200 tokens/s under the 50 ms update throttle), each update laid out and followed by
-// a frame. The answer's row is added thinking, then the first update brings its first text;
-// update and frame are the main thread's CPU time over the last 32 updates; the stall is the
-// longest turn, first and final included.
-StreamFigures stream(int tokens)
-{
-    ThemeScope scope(VantleAppTheme::standard(VantleBrightness::Light));
-    ChatMessageListModel model;
-    auto *view = new ChatConversationView;
-    scope.setChild(view);
     view->setRowDelegate({
         .create = [](QWidget *parent) -> QWidget * {
             return new ChatConversationRow(nullptr, parent);
@@ -144,6 +130,26 @@ StreamFigures stream(int tokens)
             },
         .estimate = [](int, int) { return 80; },
     });
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// An answer of tokens tokens streamed at the end of a conversation: a new record every 10
+// tokens (200 tokens/s under the 50 ms update throttle), each update laid out and followed by
+// a frame. The answer's row is added thinking, then the first update brings its first text;
+// update and frame are the main thread's CPU time over the last 32 updates; the stall is the
+// longest turn, first and final included.
+StreamFigures stream(int tokens)
+{
+    ThemeScope scope(VantleAppTheme::standard(VantleBrightness::Light));
+    ChatMessageListModel model;
+    auto *view = new ChatConversationView;
+    scope.setChild(view);
+    showRows(view, model);
     view->setModel(&model);
     scope.resize(760, 640);
     scope.show();
@@ -215,18 +221,7 @@ ListFigures list(int count)
     ChatMessageListModel model;
     auto *view = new ChatConversationView;
     scope.setChild(view);
-    view->setRowDelegate({
-        .create = [](QWidget *parent) -> QWidget * {
-            return new ChatConversationRow(nullptr, parent);
-        },
-        .bind =
-            [&model](QWidget *widget, int row) {
-                ChatBubbleBinding binding;
-                binding.message = model.messageAt(row);
-                static_cast<ChatConversationRow *>(widget)->bubble()->bind(std::move(binding));
-            },
-        .estimate = [](int, int) { return 80; },
-    });
+    showRows(view, model);
     view->setModel(&model);
     scope.resize(760, 640);
     scope.show();

@@ -7,6 +7,7 @@
 #include "platform/desktop/desktop_section_tab.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/reduced_motion.h"
+#include "support/button_drive.h"
 
 #include <QGraphicsOpacityEffect>
 
@@ -142,7 +143,8 @@ void TestDesktopLayouts::longTabLabelTakesTwoLines()
 {
     ThemeScope scope;
     auto *tab = new DesktopSectionTab(u"Available models"_s, true, [] {});
-    auto *brief = new DesktopSectionTab(u"CLI"_s, false, [] {});
+    bool briefChosen = false;
+    auto *brief = new DesktopSectionTab(u"CLI"_s, false, [&briefChosen] { briefChosen = true; });
     auto *section = new DesktopSectionLayout(u"section-tabs"_s, {tab, brief}, new QWidget);
     scope.setChild(section);
     scope.resize(400, 300);
@@ -157,6 +159,9 @@ void TestDesktopLayouts::longTabLabelTakesTwoLines()
     QVERIFY(tab->height() >= 2 * tab->fontMetrics().lineSpacing());
     QCOMPARE(brief->labelLines(brief->width()), u"CLI"_s);
     QCOMPARE(brief->height(), DesktopSectionTab::kMinimumHeight);
+    // A screen reader's press chooses a tab as a click does.
+    QVERIFY(ButtonDrive::drive(brief, u"press action"_s));
+    QVERIFY(briefChosen);
     // What does not fit on two lines is still cut.
     const QString longer = u"Available models of every provider and every region"_s;
     auto *overlong = new DesktopSectionTab(longer, false, [] {});

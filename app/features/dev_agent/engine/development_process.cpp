@@ -217,6 +217,29 @@ QList<qint64> treeNow(qint64 pid, const QByteArray &mark, const QSet<qint64> &kn
     return found;
 }
 
+// Freezes the members of tree not seen before, adding them to collected; whether any were new.
+bool freezeNew(const QList<qint64> &tree, QSet<qint64> &known, QList<qint64> &collected)
+{
+    bool foundNew = false;
+    for (const qint64 member : tree) {
+        if (known.contains(member))
+            continue;
+        known.insert(member);
+        collected.append(member);
+        foundNew = true;
+        sendSignal(member, SIGSTOP);
+    }
+    return foundNew;
+}
+
+// Newest first, so a parent cannot replace a child killed before it.
+void killFrozen(const QList<qint64> &collected, qint64 pid)
+{
+    for (auto it = collected.crbegin(); it != collected.crend(); ++it)
+        sendSignal(*it, SIGKILL);
+    signalGroup(pid, SIGKILL);
+}
+
 } // namespace
 
 void DevelopmentProcess::start(QProcess &process,
@@ -247,24 +270,11 @@ QCoro::Task<> DevelopmentProcess::stop(QProcess &process, AppClock &clock)
             const std::optional<QByteArray> output = co_await std::move(listing);
             if (!output)
                 break;
-            bool foundNew = false;
-            const QList<qint64> tree = descendants(parseProcessList(*output), pid);
-            for (const qint64 child : tree) {
-                if (known.contains(child))
-                    continue;
-                known.insert(child);
-                collected.append(child);
-                foundNew = true;
-                sendSignal(child, SIGSTOP);
-            }
-            if (!foundNew)
+            if (!freezeNew(descendants(parseProcessList(*output), pid), known, collected))
                 break;
         }
     }
-    // Newest first, so a parent cannot replace a child killed before it.
-    for (auto it = collected.crbegin(); it != collected.crend(); ++it)
-        sendSignal(*it, SIGKILL);
-    signalGroup(pid, SIGKILL);
+    killFrozen(collected, pid);
     process.kill();
     co_await awaitExit(process);
 }
@@ -298,22 +308,10 @@ void DevelopmentProcess::killTreeNow(qint64 pid, const QByteArray &mark)
     QList<qint64> collected;
     QSet<qint64> known;
     for (int walk = 0; walk < kMaxWalks; ++walk) {
-        bool foundNew = false;
-        const QList<qint64> tree = treeNow(pid, mark, known);
-        for (const qint64 member : tree) {
-            if (known.contains(member))
-                continue;
-            known.insert(member);
-            collected.append(member);
-            foundNew = true;
-            sendSignal(member, SIGSTOP);
-        }
-        if (!foundNew)
+        if (!freezeNew(treeNow(pid, mark, known), known, collected))
             break;
     }
-    for (auto it = collected.crbegin(); it != collected.crend(); ++it)
-        sendSignal(*it, SIGKILL);
-    signalGroup(pid, SIGKILL);
+    killFrozen(collected, pid);
     sendSignal(pid, SIGKILL);
 }
 
