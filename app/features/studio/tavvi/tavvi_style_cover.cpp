@@ -1,6 +1,7 @@
 #include "features/studio/tavvi/tavvi_style_cover.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/theme/vantle_color_scheme.h"
 #include "platform/cached_network_image.h"
 #include "platform/controls/lucide_glyphs.h"
 
@@ -30,11 +31,15 @@ TavviStyleCover::TavviStyleCover(const QString &url, QWidget *parent) : QWidget(
     m_image->setFit(CachedNetworkImage::Fit::cover);
     m_image->setExcludeFromSemantics(true);
     m_image->setErrorBuilder([](QWidget *parent, const QString &) -> QWidget * {
+        const VantleColorScheme &scheme = ThemeScope::of(parent).scheme;
         auto *symbol = new QLabel(parent);
         symbol->setAlignment(Qt::AlignCenter);
-        symbol->setPixmap(LucideGlyphs::icon(kImageOff,
-                                             kSymbolSize,
-                                             ThemeScope::of(parent).scheme.onSurfaceVariant)
+        // The box stays visible where the picture would be.
+        symbol->setAutoFillBackground(true);
+        QPalette palette = symbol->palette();
+        palette.setColor(QPalette::Window, scheme.surfaceContainerHighest);
+        symbol->setPalette(palette);
+        symbol->setPixmap(LucideGlyphs::icon(kImageOff, kSymbolSize, scheme.onSurfaceVariant)
                               .pixmap(kSymbolSize, kSymbolSize));
         return symbol;
     });
