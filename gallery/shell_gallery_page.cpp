@@ -1,7 +1,7 @@
 #include "features/dev_agent/dev_agent_texts.h"
 #include "features/image/image_texts.h"
 #include "features/marketplace/texts/marketplace_texts.h"
-#include "features/studio/studio_texts.h"
+#include "features/studio/texts/studio_texts.h"
 #include "features/video/video_texts.h"
 #include "gallery_registry.h"
 

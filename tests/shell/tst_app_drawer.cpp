@@ -5,7 +5,7 @@
 #include "features/dev_agent/dev_agent_texts.h"
 #include "features/image/image_texts.h"
 #include "features/marketplace/texts/marketplace_texts.h"
-#include "features/studio/studio_texts.h"
+#include "features/studio/texts/studio_texts.h"
 #include "features/video/video_texts.h"
 #include "platform/appearance/vantle_appearance_controller.h"
 #include "platform/controls/app_version_label.h"

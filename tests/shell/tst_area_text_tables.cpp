@@ -11,7 +11,7 @@
 #include "features/marketplace/texts/marketplace_texts.h"
 #include "features/permissions/permissions_texts.h"
 #include "features/reporting/reporting_texts.h"
-#include "features/studio/studio_texts.h"
+#include "features/studio/texts/studio_texts.h"
 #include "features/video/video_texts.h"
 #include "platform/platform_texts.h"
 #include "shell/shell_texts.h"
@@ -125,7 +125,7 @@ void TestAreaTextTables::plainRowsReadBackThroughTheirAccessor()
     {
         using Area = StudioTexts;
         int count = 0;
-#include "features/studio/studio_texts.inc"
+#include "features/studio/texts/studio_texts.inc"
         QVERIFY(count > 0);
         total += count;
     }

@@ -1,11 +1,16 @@
 #include "features/studio/studio_module.h"
-#include "features/studio/studio_texts.h"
+
+#include "features/studio/shared/studio_service.h"
+#include "features/studio/shared/tavvi/tavvi_service.h"
+#include "features/studio/studio_page.h"
+#include "features/studio/texts/studio_texts.h"
 
 #include "core/app_services.h"
 #include "core/strings/app_strings.h"
-#include "features/studio/shared/studio_service.h"
-#include "features/studio/shared/tavvi/tavvi_service.h"
 #include "platform/desktop/unavailable_area_page.h"
+#include "platform/navigation/app_router.h"
+
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -17,13 +22,26 @@ StudioModule::StudioModule(AppServices &services, AppAreaRegistry &registry)
         [](const AppStrings &strings) { return StudioTexts(strings).dramaStudioLabel(); },
         DesktopRailDestination::studio,
         AppArea::Rail{.key = u"studio"_s, .glyph = ShellGlyphs::Glyph::studio, .order = 30});
-    // Each opening of the studio gets its own Tavvi client, which lives as long as the page.
-    area.page = [page = std::move(area.page), &services](const AppAreaContext &context) {
-        QWidget *opened = page(context);
-        auto tavvi = std::make_shared<TavviService>(services.api, services.preferences);
-        // The connection keeps the client; it goes when the page does.
-        QObject::connect(opened, &QObject::destroyed, opened, [tavvi] {});
-        return opened;
+    // Each opening of the studio gets its own Tavvi client, which lives as long as the page
+    // and whatever page it is handed to.
+    area.page = [this, &services](const AppAreaContext &) -> QWidget * {
+        auto self = std::make_shared<QPointer<StudioPage>>();
+        auto *page = new StudioPage({
+            .session = services.session,
+            .studio = *m_studio,
+            .tavvi = std::make_shared<TavviService>(services.api, services.preferences),
+            .onLogin =
+                [self] {
+                    const QPointer<StudioPage> &from = *self;
+                    if (!from)
+                        return;
+                    if (AppRouter *router = AppRouter::of(from))
+                        router->open(u"login"_s, {}, from);
+                },
+            .clock = &services.clock,
+        });
+        *self = page;
+        return page;
     };
     registry.add(std::move(area));
 }

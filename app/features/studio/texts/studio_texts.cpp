@@ -1,8 +1,8 @@
-#include "features/studio/studio_texts.h"
+#include "features/studio/texts/studio_texts.h"
 
 // clang-format off
 #define KESTRIN_AREA_TEXT(name, english, chinese) \
     KESTRIN_AREA_TEXT_MEMBER(StudioTexts, name, english, chinese)
-#include "features/studio/studio_texts.inc"
+#include "features/studio/texts/studio_texts.inc"
 #undef KESTRIN_AREA_TEXT
 // clang-format on
