@@ -91,3 +91,7 @@ fi
 
 # The icon font of the storage page, from npm, into the build folder (never committed).
 "$(dirname "$0")/fetch-lucide-font.sh" "${KESTRIN_BUILD_DIR:-build}/third_party/lucide-static"
+
+# The room service's JavaScript client of live voice, from npm, into the build folder (never
+# committed); without the registry the build goes on and calls fail to start.
+"$(dirname "$0")/fetch-room-client.sh" "${KESTRIN_BUILD_DIR:-build}/third_party/livekit-client" || true

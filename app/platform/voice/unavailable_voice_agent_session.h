@@ -22,6 +22,7 @@ public:
     QList<VoiceReceivedMessage> messages() const override { return {}; }
     bool hasLocalParticipant() const override { return false; }
     bool isMicrophoneEnabled() const override { return false; }
+    bool isListenOnly() const override { return false; }
     QCoro::Task<> setMicrophoneEnabled(bool) override { co_return; }
     QCoro::Task<> sendText(QString) override { co_return; }
     QCoro::Task<> stopLocalAudioTracks() override { co_return; }

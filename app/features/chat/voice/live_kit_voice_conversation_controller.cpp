@@ -168,6 +168,7 @@ void LiveKitVoiceConversationController::handleSessionChanged()
     m_phase = phaseFrom(session);
     if (session.hasLocalParticipant())
         m_microphoneEnabled = session.isMicrophoneEnabled();
+    m_listenOnly = session.isListenOnly();
     notify();
 }
 

@@ -43,6 +43,7 @@ public:
     std::optional<QString> errorMessage() const override { return m_errorMessage; }
     QList<VoiceConversationTurn> turns() const override { return m_turns; }
     bool isMicrophoneEnabled() const override { return m_microphoneEnabled; }
+    bool isListenOnly() const override { return m_listenOnly; }
     bool isKeyboardVisible() const override { return m_keyboardVisible; }
     bool isEnding() const { return m_ending; }
     bool isDisposed() const { return m_disposed; }
@@ -81,6 +82,7 @@ private:
     VoiceConversationPhase m_phase = VoiceConversationPhase::idle;
     std::optional<QString> m_errorMessage;
     bool m_microphoneEnabled = true;
+    bool m_listenOnly = false;
     bool m_keyboardVisible = false;
     QList<VoiceConversationTurn> m_turns;
     TaskOwner m_tasks;
