@@ -171,7 +171,6 @@
     const token = await requestToken();
     await room.connect(token.serverUrl, token.participantToken, { autoSubscribe: true });
     reportConnection(room.state);
-    reportParticipant();
     room.remoteParticipants.forEach(adoptAgent);
     if (!agentIdentity) {
       agentTimer = setTimeout(() => {
@@ -179,6 +178,7 @@
         if (!agentIdentity && !ending) post({ type: 'agentFailure', failure: 'timedOut' });
       }, options.agentConnectTimeoutMs);
     }
+    // The participant is reported once its microphone is settled, on or listen-only.
     await enableMicrophone();
   }
 

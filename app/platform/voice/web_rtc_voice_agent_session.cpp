@@ -63,19 +63,6 @@ VoiceSessionError::Kind errorKindNamed(const QString &name)
     return VoiceSessionError::Kind::connection;
 }
 
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &exception) {
-        return exception.message();
-    } catch (const std::exception &exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (...) {
-    }
-    return u"Unknown error"_s;
-}
-
 } // namespace
 
 struct WebRtcVoiceAgentSession::Pending
@@ -296,7 +283,7 @@ QCoro::Task<> WebRtcVoiceAgentSession::answerToken(int id)
         answer.insert(u"roomName"_s, details.roomName);
     } catch (...) {
         answer.insert(u"ok"_s, false);
-        answer.insert(u"error"_s, failureText(std::current_exception()));
+        answer.insert(u"error"_s, voiceFailureText(std::current_exception()));
     }
     if (self)
         send(answer, "token");

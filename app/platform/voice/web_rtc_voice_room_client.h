@@ -4,7 +4,7 @@
 
 // The room client on the web engine's WebRTC: each session is a hidden page of
 // libkestrin_voice_web running the room service's JavaScript client, loaded the first time a
-// call starts. When the library cannot be loaded, the session fails to start with the reason.
+// call starts. createAgentSession() throws AppException when the library cannot be loaded.
 class WebRtcVoiceRoomClient : public VoiceRoomClient
 {
 public:

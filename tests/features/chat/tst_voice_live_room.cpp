@@ -1,4 +1,5 @@
 #include "chat_service_fixture.h"
+#include "voice_page_window.h"
 
 #include "features/chat/voice/live_kit_session_service.h"
 #include "features/chat/voice/live_kit_voice_conversation_controller.h"
@@ -11,8 +12,13 @@
 #include "support/dev_service/voice.h"
 #include "support/test_paths.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -45,6 +51,16 @@ public:
 private:
     WebRtcVoiceRoomClient m_inner{QString()};
 };
+
+// Presses a button of the page as a screen reader would.
+void pressAccessibly(QWidget *page, const QString &name)
+{
+    auto *button = page->findChild<QAbstractButton *>(name);
+    QVERIFY2(button, qPrintable(name));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
 
 bool hasFakeCaptureDevice()
 {
@@ -121,6 +137,8 @@ class TestVoiceLiveRoom : public QObject
 private Q_SLOTS:
     void initTestCase();
     void typedTextTakesATurn();
+    void pageDrivesALiveCall_data();
+    void pageDrivesALiveCall();
     void agentFailures_data();
     void agentFailures();
     void hangingUpLeavesNothing();
@@ -175,6 +193,57 @@ void TestVoiceLiveRoom::typedTextTakesATurn()
     QVERIFY2(call.client->last->remoteAudioLevel() > 0.01,
              qPrintable(QString::number(call.client->last->remoteAudioLevel())));
     awaitTask(call.controller->end(), kConnectLimitMs);
+}
+
+void TestVoiceLiveRoom::pageDrivesALiveCall_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("en-light") << false << false;
+    QTest::newRow("zh-dark") << true << true;
+}
+
+void TestVoiceLiveRoom::pageDrivesALiveCall()
+{
+    requireFakeDevice();
+    QFETCH(bool, chinese);
+    QFETCH(bool, dark);
+    LiveCall call(*m_room, u"kestrin-voice"_s);
+    VoicePageWindow shown(call.controller, chinese, dark);
+    VoiceConversationPage *page = shown.page;
+    const auto shoot = [&shown](const QString &state) {
+        return shown.shoot(u"voice-live-"_s + state);
+    };
+
+    QVERIFY(call.reached(Phase::listening));
+    QVERIFY(page->isPulsing());
+    QTRY_VERIFY_WITH_TIMEOUT(call.controller->isMicrophoneEnabled(), 15000);
+    pressAccessibly(page, u"voice-conversation-keyboard"_s);
+    auto *composer = page->findChild<QLineEdit *>(u"voice-conversation-composer"_s);
+    QTRY_VERIFY(composer->isVisible());
+    composer->setText(chinese ? u"你好，今天有什么安排？"_s : u"Hello, what is on today?"_s);
+    pressAccessibly(page, u"voice-conversation-send"_s);
+    QVERIFY(call.reached(Phase::speaking));
+    QTRY_COMPARE_WITH_TIMEOUT(call.controller->turns().size(), 2, 10000);
+    QVERIFY(page->findChild<QWidget *>(u"voice-conversation-user-turn"_s));
+    QVERIFY(page->findChild<QWidget *>(u"voice-conversation-agent-turn"_s));
+    QVERIFY(call.controller->isMicrophoneEnabled());
+    QVERIFY(shoot(u"speaking"_s));
+    QVERIFY(call.reached(Phase::listening));
+
+    // The microphone switch shows the participant's real state.
+    auto *mute = page->findChild<QAbstractButton *>(u"voice-conversation-mute"_s);
+    pressAccessibly(page, u"voice-conversation-mute"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!call.controller->isMicrophoneEnabled(), 10000);
+    QCOMPARE(mute->accessibleName(), chinese ? u"取消静音"_s : u"Unmute microphone"_s);
+    QVERIFY(shoot(u"muted"_s));
+    pressAccessibly(page, u"voice-conversation-mute"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(call.controller->isMicrophoneEnabled(), 10000);
+
+    QPointer<VoiceConversationPage> open = page;
+    pressAccessibly(page, u"voice-conversation-end"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!open, kConnectLimitMs);
+    QTRY_COMPARE(call.service.service.requests("DELETE", "/api/livekit/session").size(), 1);
 }
 
 void TestVoiceLiveRoom::agentFailures_data()

@@ -372,5 +372,5 @@ void registerChatDevService(FakeService &service, const DevServiceFixtures &fixt
     serveLongConversation(service);
     registerChatAnswerDevService(service);
     serveObjectRecognition(service);
-    registerVoiceDevService(service);
+    registerVoiceDevService(service, fixtures);
 }

@@ -1,5 +1,6 @@
 #include "dev_service/voice.h"
 
+#include "dev_service_fixtures.h"
 #include "fake_service.h"
 #include "test_paths.h"
 
@@ -210,8 +211,12 @@ QStringList DevVoiceRoom::openRooms() const
     return names;
 }
 
-void registerVoiceDevService(FakeService &service)
+void registerVoiceDevService(FakeService &service, const DevServiceFixtures &fixtures)
 {
+    const DevServiceRoute *canned = fixtures.find(u"POST", u"/api/livekit/session");
+    const std::optional<FakeResponse> fallback = canned && !canned->responses.isEmpty()
+                                                     ? std::optional(canned->responses.constFirst())
+                                                     : std::nullopt;
     struct Shared
     {
         QMutex mutex;
@@ -222,12 +227,14 @@ void registerVoiceDevService(FakeService &service)
     };
     // Started on the first call and ended with the process: the room belongs to the service.
     static Shared shared;
-    service.route("POST", "/api/livekit/session", [](const RecordedRequest &) {
+    service.route("POST", "/api/livekit/session", [fallback](const RecordedRequest &) {
         const QMutexLocker lock(&shared.mutex);
         if (!shared.tried) {
             shared.tried = true;
             shared.room = DevVoiceRoom::start(&shared.whyNot);
         }
+        if (!shared.room && fallback)
+            return *fallback;
         if (!shared.room)
             return FakeResponse::error(503, u"voice_room_unavailable"_s, shared.whyNot);
         const int call = shared.calls.fetchAndAddRelaxed(1) + 1;

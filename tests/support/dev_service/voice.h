@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+class DevServiceFixtures;
 class FakeService;
 
 // The loopback room of live voice: voice_room_server.cjs (tests/support/voice_room) on the
@@ -43,5 +44,6 @@ private:
 };
 
 // POST /api/livekit/session: credentials of a new room on the loopback room, started on the
-// first call and kept until the service ends; 503 when it cannot start.
-void registerVoiceDevService(FakeService &service);
+// first call and kept until the service ends. When it cannot start, the fixtures' canned
+// answer (or 503 without one).
+void registerVoiceDevService(FakeService &service, const DevServiceFixtures &fixtures);

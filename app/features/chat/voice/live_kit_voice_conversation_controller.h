@@ -56,6 +56,9 @@ public:
     void setKeyboardVisible(bool visible) override;
     QCoro::Task<> sendText(QString text) override;
     void dispose() override;
+    // The application quits (its window closed): a call that began ends as hanging up ends
+    // it, the server room closed, before this returns.
+    void endBeforeQuit();
 
     static VoiceConversationPhase phaseFrom(const VoiceAgentSession &session);
 
