@@ -37,6 +37,7 @@ packages=(
     espeak-ng
     sox
     qt6-webengine-dev
+    qt6-webchannel-dev
     libqt6webenginecore6-bin
     xdg-utils
     libglib2.0-bin

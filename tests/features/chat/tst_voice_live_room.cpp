@@ -62,10 +62,12 @@ void pressAccessibly(QWidget *page, const QString &name)
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
+// The fake device's own beeps: a recording in its place is for the spoken turn only.
 bool hasFakeCaptureDevice()
 {
-    return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
-        .contains(u"--use-fake-device-for-media-stream"_s);
+    const QString flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS");
+    return flags.contains(u"--use-fake-device-for-media-stream"_s) &&
+           !flags.contains(u"--use-file-for-fake-audio-capture"_s);
 }
 
 // A process that is gone, or only waits to be reaped.
@@ -137,6 +139,7 @@ class TestVoiceLiveRoom : public QObject
 private Q_SLOTS:
     void initTestCase();
     void typedTextTakesATurn();
+    void spokenWordsTakeATurn();
     void pageDrivesALiveCall_data();
     void pageDrivesALiveCall();
     void agentFailures_data();
@@ -192,6 +195,24 @@ void TestVoiceLiveRoom::typedTextTakesATurn()
     QVERIFY(call.client->last);
     QVERIFY2(call.client->last->remoteAudioLevel() > 0.01,
              qPrintable(QString::number(call.client->last->remoteAudioLevel())));
+    awaitTask(call.controller->end(), kConnectLimitMs);
+}
+
+void TestVoiceLiveRoom::spokenWordsTakeATurn()
+{
+    if (!qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+             .contains(u"--use-file-for-fake-audio-capture"_s))
+        QSKIP("runs with a recording as the fake capture device");
+    LiveCall call(*m_room, u"kestrin-voice"_s);
+    awaitTask(call.controller->start(), kConnectLimitMs);
+    QVERIFY(call.reached(Phase::listening));
+    // About a second of voice from the microphone makes the agent answer.
+    QVERIFY(call.reached(Phase::speaking));
+    const QList<VoiceConversationTurn> turns = call.controller->turns();
+    QCOMPARE(turns.size(), 2);
+    QVERIFY(turns[0].isUser);
+    QCOMPARE(turns[0].text, u"What can you help me with today?"_s);
+    QVERIFY(!turns[1].isUser);
     awaitTask(call.controller->end(), kConnectLimitMs);
 }
 

@@ -12,6 +12,7 @@ add_custom_command(OUTPUT ${KESTRIN_VOICE_ROOM_CLIP}
     COMMAND ${KESTRIN_FFMPEG} -v error -y -i ${KESTRIN_VOICE_ROOM_DIR}/reply.wav -ar 48000 -ac 1
         -c:a libopus -b:a 32k -frame_duration 20 -application voip ${KESTRIN_VOICE_ROOM_CLIP}
     DEPENDS ${KESTRIN_VOICE_ROOM_REPLY}
+    BYPRODUCTS ${KESTRIN_VOICE_ROOM_DIR}/reply.wav
     COMMENT "Making the spoken answer of the development room"
     VERBATIM)
 add_custom_target(kestrin_voice_room_clip DEPENDS ${KESTRIN_VOICE_ROOM_CLIP})
