@@ -85,6 +85,8 @@ WebRtcVoiceAgentSession::WebRtcVoiceAgentSession(QString returnScheme,
 
 WebRtcVoiceAgentSession::~WebRtcVoiceAgentSession()
 {
+    // Waiting steps end with a failure rather than never; they touch nothing of the session.
+    failEverything(u"The session was released."_s);
     // The page before its profile, as the engine requires.
     delete m_page;
     delete m_channel;
