@@ -37,6 +37,7 @@ packages=(
     espeak-ng
     sox
     qt6-webengine-dev
+    qt6-webchannel-dev
     libqt6webenginecore6-bin
     xdg-utils
     libglib2.0-bin
@@ -91,3 +92,7 @@ fi
 
 # The icon font of the storage page, from npm, into the build folder (never committed).
 "$(dirname "$0")/fetch-lucide-font.sh" "${KESTRIN_BUILD_DIR:-build}/third_party/lucide-static"
+
+# The room service's JavaScript client of live voice, from npm, into the build folder (never
+# committed); without the registry the build goes on and calls fail to start.
+"$(dirname "$0")/fetch-room-client.sh" "${KESTRIN_BUILD_DIR:-build}/third_party/livekit-client" || true

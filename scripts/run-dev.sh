@@ -12,6 +12,8 @@ flavor=$(tr '[:upper:]' '[:lower:]' < "$build_dir/flavor.txt" | xargs)
 
 case "$flavor" in
     "" | dev | "kestrin dev")
+        # The loopback room of live voice, which the service starts on the first call.
+        "$root/tests/support/voice_room/install.sh" "$build_dir/third_party/voice-room"
         "$build_dir/bin/kestrin-dev-service" --port "$port" \
             --fixtures "$root/tests/support/fixtures/dev_service" &
         service_pid=$!

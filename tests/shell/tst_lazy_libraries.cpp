@@ -78,6 +78,7 @@ void TestLazyLibraries::nothingHeavyIsMappedAtStart()
                                    kPocketSphinx,
                                    u"libkestrin_web_view.so"_s,
                                    u"libkestrin_video_web_view.so"_s,
+                                   u"libkestrin_voice_web.so"_s,
                                    u"libkestrin_video.so"_s,
                                    u"libkestrin_speech.so"_s})
         QVERIFY2(!isMapped(library), qPrintable(library));

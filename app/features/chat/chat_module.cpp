@@ -10,11 +10,10 @@
 #include "features/chat/voice/live_kit_session_service.h"
 
 #include "features/chat/voice/live_kit_voice_conversation_controller.h"
-#include "features/chat/voice/voice_texts.h"
 
 #include "platform/camera/fake_camera_backend.h"
 #include "platform/voice/scripted_voice_room_client.h"
-#include "platform/voice/unavailable_voice_room_client.h"
+#include "platform/voice/web_rtc_voice_room_client.h"
 
 namespace {
 
@@ -27,15 +26,15 @@ std::unique_ptr<CameraBackend> chooseCameraBackend(const AppConfig &config)
     return CameraBackend::createSystem();
 }
 
-// The room client this build carries fails the start in the call's language; development
-// builds can play a canned call instead.
+// Calls run on the web engine's WebRTC; development builds can play a canned call instead.
 ChatModule::VoiceControllerFactory defaultVoiceControllerFactory(LiveKitSessionService &service,
                                                                  AppServices &services)
 {
     AppClock *clock = &services.clock;
     const bool canned = services.config.environment == AppEnvironment::dev &&
                         qEnvironmentVariable("KESTRIN_CANNED_VOICE") == u"1";
-    return [&service, clock, canned](VoiceConversationRequest request) {
+    const QString returnScheme = services.config.stripeReturnScheme;
+    return [&service, clock, canned, returnScheme](VoiceConversationRequest request) {
         std::shared_ptr<VoiceRoomClient> client;
         if (canned) {
             client = std::make_shared<ScriptedVoiceRoomClient>(
@@ -43,8 +42,7 @@ ChatModule::VoiceControllerFactory defaultVoiceControllerFactory(LiveKitSessionS
                     ScriptedVoiceRoomClient::playCannedCall(session, *clock);
                 });
         } else {
-            client = std::make_shared<UnavailableVoiceRoomClient>(
-                VoiceTexts::forLocaleTag(request.locale).liveVoiceUnavailable());
+            client = std::make_shared<WebRtcVoiceRoomClient>(returnScheme);
         }
         return createLiveKitVoiceConversationController(
             service, std::move(client), *clock, std::move(request));

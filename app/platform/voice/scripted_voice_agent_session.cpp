@@ -114,6 +114,14 @@ void ScriptedVoiceAgentSession::setLocalParticipant(bool present, bool microphon
     Q_EMIT changed();
 }
 
+void ScriptedVoiceAgentSession::setListenOnly(bool listenOnly)
+{
+    m_listenOnly = listenOnly;
+    if (listenOnly)
+        m_microphone = false;
+    Q_EMIT changed();
+}
+
 void ScriptedVoiceAgentSession::step(const QString &name)
 {
     m_calls.append(name);
@@ -126,7 +134,7 @@ void ScriptedVoiceAgentSession::step(const QString &name)
 QCoro::Task<> ScriptedVoiceAgentSession::setMicrophoneEnabled(bool enabled)
 {
     step(enabled ? QStringLiteral("microphone:on") : QStringLiteral("microphone:off"));
-    if (!m_microphoneStuck)
+    if (!m_microphoneStuck && !m_listenOnly)
         m_microphone = enabled;
     co_return;
 }

@@ -58,6 +58,8 @@ public:
     void setError(std::optional<VoiceSessionError> error);
     void addMessage(VoiceReceivedMessage message);
     void setLocalParticipant(bool present, bool microphoneEnabled = true);
+    // Joined without a microphone: the microphone stays off.
+    void setListenOnly(bool listenOnly);
     // The microphone switch keeps its state instead of following the request.
     void setMicrophoneStuck(bool stuck) { m_microphoneStuck = stuck; }
     // Ending steps that throw: "stopLocal", "stopRemote", "end", "dispose", "disposeRoom".
@@ -76,6 +78,7 @@ public:
     QList<VoiceReceivedMessage> messages() const override { return m_messages; }
     bool hasLocalParticipant() const override { return m_hasParticipant; }
     bool isMicrophoneEnabled() const override { return m_microphone; }
+    bool isListenOnly() const override { return m_listenOnly; }
     QCoro::Task<> setMicrophoneEnabled(bool enabled) override;
     QCoro::Task<> sendText(QString text) override;
     QCoro::Task<> stopLocalAudioTracks() override;
@@ -107,6 +110,7 @@ private:
     bool m_hasParticipant = false;
     bool m_microphone = false;
     bool m_microphoneStuck = false;
+    bool m_listenOnly = false;
     QStringList m_failingSteps;
     QStringList m_calls;
     std::shared_ptr<QStringList> m_log;

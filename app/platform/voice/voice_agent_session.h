@@ -30,6 +30,9 @@ public:
     // The local participant, once the room has one, and its microphone.
     virtual bool hasLocalParticipant() const = 0;
     virtual bool isMicrophoneEnabled() const = 0;
+    // Joined without a microphone, as none could be opened: the agent can still be heard and
+    // typed to.
+    virtual bool isListenOnly() const = 0;
     virtual QCoro::Task<> setMicrophoneEnabled(bool enabled) = 0;
 
     // A typed message to the agent.

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 
 // What a live voice room reports, as the conversation controller reads it.
@@ -48,3 +49,7 @@ struct VoiceSessionOptions
     // How long the agent may take to join.
     std::chrono::milliseconds agentConnectTimeout{20'000};
 };
+
+// The text of a failure a call step threw: an AppException's message, another exception's
+// what(), else "Unknown error".
+QString voiceFailureText(std::exception_ptr failure);

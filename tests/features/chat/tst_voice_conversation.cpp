@@ -1,4 +1,5 @@
 #include "chat_service_fixture.h"
+#include "voice_page_window.h"
 
 #include "features/chat/voice/live_kit_session_credentials.h"
 #include "features/chat/voice/live_kit_session_service.h"
@@ -9,8 +10,8 @@
 
 #include "platform/navigation/app_navigator.h"
 #include "platform/voice/scripted_voice_room_client.h"
-#include "platform/voice/unavailable_voice_room_client.h"
 
+#include "core/app_exception.h"
 #include "core/format_exception.h"
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
@@ -96,14 +97,14 @@ private Q_SLOTS:
     void phaseRules();
     void blankMessagesAreDropped();
     void microphoneWithoutParticipant();
-    void shippedClientFailsAfterTheCredentials_data();
-    void shippedClientFailsAfterTheCredentials();
+    void clientFailsAfterTheCredentials();
     void hangUpWhileCredentialsAreRequested();
     void tokenAfterTheEndFails();
     void endIsSingleFlightAndDisconnects();
     void serverRoomCloseLimit();
     void pageHangsUpOncePoppingOnce();
     void leavingThePageEndsTheCall();
+    void quittingEndsTheCallFirst();
     void pageFollowsTheController();
     void reportTargets();
     void developmentServiceAnswersTheCall();
@@ -293,32 +294,34 @@ void TestVoiceConversation::microphoneWithoutParticipant()
     QVERIFY(fixture.controller->isMicrophoneEnabled());
 }
 
-void TestVoiceConversation::shippedClientFailsAfterTheCredentials_data()
+void TestVoiceConversation::clientFailsAfterTheCredentials()
 {
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("en") << u"en-US"_s << u"Live voice is not available in this build."_s;
-    QTest::newRow("zh") << u"zh-CN"_s << VoiceTexts(AppStrings::chinese()).liveVoiceUnavailable();
-}
-
-void TestVoiceConversation::shippedClientFailsAfterTheCredentials()
-{
-    QFETCH(QString, locale);
-    QFETCH(QString, message);
+    // A room client whose library cannot be loaded.
+    class FailingRoomClient : public VoiceRoomClient
+    {
+    public:
+        std::unique_ptr<VoiceAgentSession>
+        createAgentSession(QString, VoiceSessionOptions, TokenSource) override
+        {
+            throw AppException(u"Could not load libkestrin_voice_web.so"_s);
+        }
+    };
     ChatServiceFixture fixture;
     fixture.service.route("POST", "/api/livekit/session", FakeResponse::json(kCredentials));
     fixture.service.route("DELETE", "/api/livekit/session", FakeResponse::json(Json::object()));
     LiveKitSessionService service(*fixture.client);
-    auto client = std::make_shared<UnavailableVoiceRoomClient>(
-        VoiceTexts::forLocaleTag(locale).liveVoiceUnavailable());
     ManualClock still;
     std::unique_ptr<VoiceConversationController> controller(
         createLiveKitVoiceConversationController(
-            service, client, still, VoiceConversationRequest{std::nullopt, locale, u"m"_s}));
+            service,
+            std::make_shared<FailingRoomClient>(),
+            still,
+            VoiceConversationRequest{std::nullopt, u"en-US"_s, u"m"_s}));
     awaitTask(controller->start());
     QCOMPARE(fixture.service.requests("POST", "/api/livekit/session").size(), 1);
     QCOMPARE(controller->phase(), Phase::error);
-    QCOMPARE(controller->errorMessage().value_or(QString()), message);
+    QCOMPARE(controller->errorMessage().value_or(QString()),
+             u"Could not load libkestrin_voice_web.so"_s);
     awaitTask(controller->end());
     QCOMPARE(controller->phase(), Phase::ended);
     QTRY_COMPARE(fixture.service.requests("DELETE", "/api/livekit/session").size(), 1);
@@ -434,6 +437,30 @@ void TestVoiceConversation::pageHangsUpOncePoppingOnce()
     QTest::qWait(20);
     QCOMPARE(popped.size(), 1);
     QTRY_COMPARE(fixture.deletes(), 1);
+}
+
+void TestVoiceConversation::quittingEndsTheCallFirst()
+{
+    ChatServiceFixture fixture;
+    fixture.service.route("POST", "/api/livekit/session", FakeResponse::json(kCredentials));
+    fixture.service.route(
+        "DELETE", "/api/livekit/session", FakeResponse::json(Json::object()).withDelay(300));
+    LiveKitSessionService service(*fixture.client);
+    ManualClock still;
+    auto client = std::make_shared<ScriptedVoiceRoomClient>();
+    QPointer<LiveKitVoiceConversationController> controller =
+        new LiveKitVoiceConversationController(
+            service, client, still, VoiceConversationRequest{u"s-1"_s, u"en-US"_s, u"m"_s});
+    // The window closes during the call: its page goes, then the application quits.
+    auto *page = new VoiceConversationPage(controller);
+    QTRY_VERIFY(client->lastSession());
+    delete page;
+    QVERIFY(controller);
+    controller->endBeforeQuit();
+    // Ended as hanging up ends it, before the application is gone.
+    QCOMPARE(fixture.service.requests("DELETE", "/api/livekit/session").size(), 1);
+    QVERIFY(client->callLog().contains(u"disposeRoom"_s));
+    QTRY_VERIFY(!controller);
 }
 
 void TestVoiceConversation::leavingThePageEndsTheCall()
@@ -564,19 +591,15 @@ void TestVoiceConversation::screenshots()
     QFETCH(bool, chinese);
     QFETCH(bool, dark);
     VoiceFixture fixture;
-    AppStringsScope window(chinese ? AppStrings::chinese() : AppStrings::english());
-    auto *theme = new ThemeScope(
-        VantleAppTheme::standard(dark ? VantleBrightness::Dark : VantleBrightness::Light));
-    window.setChild(theme);
-    auto *navigator = new AppNavigator;
-    theme->setChild(navigator);
-    window.resize(520, 760);
-    navigator->push(AppRoute::page(new QWidget, u"chat"_s));
-    auto *page = new VoiceConversationPage(fixture.controller);
-    navigator->push(AppRoute::page(page, u"voice"_s));
-    window.show();
+    VoicePageWindow shown(fixture.controller, chinese, dark);
+    VoiceConversationPage *page = shown.page;
     QTRY_VERIFY(fixture.session());
     ScriptedVoiceAgentSession *session = fixture.session();
+    const auto shoot = [&shown](const QString &state) {
+        QTest::qWait(50);
+        return shown.shoot(u"voice-"_s + state);
+    };
+    QVERIFY(shoot(u"connecting"_s));
     session->setLocalParticipant(true, true);
     session->setConnectionState(VoiceConnectionState::connected);
     session->setAgentState(VoiceAgentState::listening);
@@ -588,13 +611,24 @@ void TestVoiceConversation::screenshots()
                          chinese ? u"今天晴，最高气温二十三度。"_s
                                  : u"It is sunny today, with a high of 23 degrees."_s});
     fixture.controller->setKeyboardVisible(true);
-    QTest::qWait(50);
-    QDir().mkpath(u"/tmp/shots/chat"_s);
-    const QString path = u"/tmp/shots/chat/voice-"_s + (chinese ? u"zh"_s : u"en"_s) +
-                         (dark ? u"-dark"_s : u"-light"_s) + u".png"_s;
-    QVERIFY(window.grab().save(path));
+    QVERIFY(shoot(u"listening"_s));
     QCOMPARE(page->findChild<QLabel *>(u"voice-conversation-status"_s)->text(),
              chinese ? u"正在听"_s : u"Listening"_s);
+    session->setAgentState(VoiceAgentState::speaking);
+    QVERIFY(shoot(u"speaking"_s));
+    // A machine without a microphone: the call goes on listen-only, and the page says why.
+    session->setListenOnly(true);
+    session->setAgentState(VoiceAgentState::listening);
+    QVERIFY(shoot(u"listen-only"_s));
+    const QLabel *notice = page->findChild<QLabel *>(u"voice-conversation-listen-only"_s);
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(), VoiceTexts::of(page).listenOnly());
+    QVERIFY(!fixture.controller->isMicrophoneEnabled());
+    session->setAgentFailure(VoiceAgentFailure::timedOut);
+    QVERIFY(shoot(u"error"_s));
+    QVERIFY(!notice->isVisible());
+    awaitTask(fixture.controller->end());
+    QVERIFY(shoot(u"ended"_s));
 }
 
 QTEST_MAIN(TestVoiceConversation)

@@ -1,5 +1,7 @@
 #include "dev_service/chat.h"
 
+#include "dev_service/voice.h"
+
 #include "dev_service_fixtures.h"
 #include "fake_service.h"
 
@@ -370,4 +372,5 @@ void registerChatDevService(FakeService &service, const DevServiceFixtures &fixt
     serveLongConversation(service);
     registerChatAnswerDevService(service);
     serveObjectRecognition(service);
+    registerVoiceDevService(service, fixtures);
 }

@@ -10,26 +10,12 @@
 #include "core/detached_task.h"
 #include "core/finished_within.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &exception) {
-        return exception.message();
-    } catch (const std::exception &exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (...) {
-    }
-    return u"Unknown error"_s;
-}
-
-} // namespace
 
 LiveKitVoiceConversationController::LiveKitVoiceConversationController(
     LiveKitSessionService &sessionService,
@@ -42,7 +28,13 @@ LiveKitVoiceConversationController::LiveKitVoiceConversationController(
     , m_roomClient(std::move(roomClient))
     , m_clock(clock)
     , m_request(std::move(request))
-{}
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application,
+                &QCoreApplication::aboutToQuit,
+                this,
+                &LiveKitVoiceConversationController::endBeforeQuit);
+}
 
 LiveKitVoiceConversationController::~LiveKitVoiceConversationController()
 {
@@ -115,7 +107,7 @@ QCoro::Task<> LiveKitVoiceConversationController::runStart()
     if (!failure || !guard || m_ending)
         co_return;
     m_phase = VoiceConversationPhase::error;
-    m_errorMessage = failureText(failure);
+    m_errorMessage = voiceFailureText(failure);
     notify();
 }
 
@@ -168,6 +160,7 @@ void LiveKitVoiceConversationController::handleSessionChanged()
     m_phase = phaseFrom(session);
     if (session.hasLocalParticipant())
         m_microphoneEnabled = session.isMicrophoneEnabled();
+    m_listenOnly = session.isListenOnly();
     notify();
 }
 
@@ -316,6 +309,33 @@ void LiveKitVoiceConversationController::dispose()
                 self->deleteLater();
         }(this),
         u"voice: end the conversation"_s);
+}
+
+void LiveKitVoiceConversationController::endBeforeQuit()
+{
+    if (!m_startTask.isValid() || m_phase == VoiceConversationPhase::ended)
+        return;
+    // The main loop has stopped: a loop of its own runs the ending, which waits for the server
+    // room at most its close limit. Shared, as the ending may outlive a wait that gave up.
+    struct Wait
+    {
+        QEventLoop loop;
+        bool done = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    runDetached(
+        [](QPointer<LiveKitVoiceConversationController> self,
+           std::shared_ptr<Wait> wait) -> QCoro::Task<> {
+            QCoro::Task<> ending = self->end();
+            co_await std::move(ending);
+            wait->done = true;
+            wait->loop.quit();
+        }(this, wait),
+        u"voice: end the conversation before quitting"_s);
+    if (wait->done)
+        return;
+    QTimer::singleShot(m_closeLimit + std::chrono::seconds(2), &wait->loop, &QEventLoop::quit);
+    wait->loop.exec();
 }
 
 VoiceConversationController *

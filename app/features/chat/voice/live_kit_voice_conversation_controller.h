@@ -43,6 +43,7 @@ public:
     std::optional<QString> errorMessage() const override { return m_errorMessage; }
     QList<VoiceConversationTurn> turns() const override { return m_turns; }
     bool isMicrophoneEnabled() const override { return m_microphoneEnabled; }
+    bool isListenOnly() const override { return m_listenOnly; }
     bool isKeyboardVisible() const override { return m_keyboardVisible; }
     bool isEnding() const { return m_ending; }
     bool isDisposed() const { return m_disposed; }
@@ -55,6 +56,9 @@ public:
     void setKeyboardVisible(bool visible) override;
     QCoro::Task<> sendText(QString text) override;
     void dispose() override;
+    // The application quits (its window closed): a call that began ends as hanging up ends
+    // it, the server room closed, before this returns.
+    void endBeforeQuit();
 
     static VoiceConversationPhase phaseFrom(const VoiceAgentSession &session);
 
@@ -81,6 +85,7 @@ private:
     VoiceConversationPhase m_phase = VoiceConversationPhase::idle;
     std::optional<QString> m_errorMessage;
     bool m_microphoneEnabled = true;
+    bool m_listenOnly = false;
     bool m_keyboardVisible = false;
     QList<VoiceConversationTurn> m_turns;
     TaskOwner m_tasks;

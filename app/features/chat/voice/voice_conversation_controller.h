@@ -35,6 +35,8 @@ public:
     virtual std::optional<QString> errorMessage() const = 0;
     virtual QList<VoiceConversationTurn> turns() const = 0;
     virtual bool isMicrophoneEnabled() const = 0;
+    // Joined without a microphone: the agent is heard and typed to.
+    virtual bool isListenOnly() const = 0;
     virtual bool isKeyboardVisible() const = 0;
 
     virtual QCoro::Task<> start() = 0;

@@ -82,12 +82,19 @@ VoiceConversationPage::VoiceConversationPage(VoiceConversationController *contro
     m_error->setWordWrap(true);
     column->addSpacing(8);
     column->addWidget(m_error);
+    // Why the microphone stays off, when the call could open none.
+    m_notice = new QLabel(body);
+    m_notice->setObjectName(u"voice-conversation-listen-only"_s);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    column->addWidget(m_notice);
     column->addSpacing(16);
 
     m_transcript = new QScrollArea(body);
     m_transcript->setObjectName(u"voice-conversation-transcript"_s);
     m_transcript->setWidgetResizable(true);
     m_transcript->setFrameShape(QFrame::NoFrame);
+    m_transcript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The transcript lies on the page's surface, not on a panel of its own.
     m_transcript->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     m_transcript->viewport()->setAutoFillBackground(false);
@@ -317,6 +324,8 @@ void VoiceConversationPage::refreshStyle()
     m_status->setFont(statusFont);
     m_status->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurface.name()));
     m_error->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(theme.scheme.error.name()));
+    m_notice->setStyleSheet(
+        u"color: %1; font-size: 12px;"_s.arg(theme.scheme.onSurfaceVariant.name()));
     QColor hint = theme.scheme.onSurface;
     hint.setAlphaF(0.56);
     m_emptyHint->setStyleSheet(u"color: %1; font-size: 14px;"_s.arg(hint.name(QColor::HexArgb)));
@@ -342,6 +351,9 @@ void VoiceConversationPage::render()
     const std::optional<QString> error = controller.errorMessage();
     m_error->setVisible(error.has_value());
     m_error->setText(error.value_or(QString()));
+    m_notice->setVisible(controller.isListenOnly() && !error &&
+                         phase != VoiceConversationPhase::ended);
+    m_notice->setText(texts.listenOnly());
     const bool active = isActivePhase(phase);
     m_orb->setActive(active);
     if (active && !isPulsing())
@@ -358,6 +370,14 @@ void VoiceConversationPage::render()
         renderTranscript();
 }
 
+void VoiceConversationPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The bubbles' widths follow the transcript's.
+    m_transcriptDirty = true;
+    render();
+}
+
 void VoiceConversationPage::renderTranscript()
 {
     m_transcriptDirty = false;
@@ -372,6 +392,7 @@ void VoiceConversationPage::renderTranscript()
     }
     const VantleAppTheme &theme = ThemeScope::of(this);
     const QPointer<VoiceConversationPage> self = this;
+    const int bubbleWidth = std::min(kBubbleMaxWidth, m_transcript->viewport()->width());
     for (const VoiceConversationTurn &turn : turns) {
         const ContentReportTarget target = VoiceReportTargets::forTurn(turn);
         if (!turn.isUser && isReported(this, target))
@@ -385,7 +406,7 @@ void VoiceConversationPage::renderTranscript()
         auto *bubble = new QWidget(row);
         bubble->setObjectName(u"voice-conversation-bubble"_s);
         bubble->setAttribute(Qt::WA_StyledBackground);
-        bubble->setMaximumWidth(kBubbleMaxWidth);
+        bubble->setMaximumWidth(bubbleWidth);
         bubble->setStyleSheet(
             u"#voice-conversation-bubble { background: %1; border-radius: 16px; }"_s.arg(
                 (turn.isUser ? theme.scheme.primaryContainer : raisedSurface(theme)).name()));
@@ -398,12 +419,12 @@ void VoiceConversationPage::renderTranscript()
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->setStyleSheet(u"color: %1; font-size: 14px;"_s.arg(theme.scheme.onSurface.name()));
         // Wrapped labels ask for little width: short turns keep one line, long ones the
-        // bubble's full width.
+        // bubble's full width, which the transcript's own width bounds.
         const int padding = 28;
         QFont bubbleFont = text->font();
         bubbleFont.setPixelSize(14);
         text->setMinimumWidth(std::min(QFontMetrics(bubbleFont).horizontalAdvance(text->text()) + 2,
-                                       kBubbleMaxWidth - padding));
+                                       bubbleWidth - padding));
         bubbleLayout->addWidget(text);
         if (!turn.isUser && !turn.text.trimmed().isEmpty()) {
             auto *report =

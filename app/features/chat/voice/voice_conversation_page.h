@@ -44,6 +44,9 @@ public:
 
     static QString statusLabel(VoiceConversationPhase phase, const class VoiceTexts &texts);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void render();
     void renderTranscript();
@@ -58,6 +61,7 @@ private:
     VoiceOrb *m_orb = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_error = nullptr;
+    QLabel *m_notice = nullptr;
     QScrollArea *m_transcript = nullptr;
     QWidget *m_transcriptBody = nullptr;
     QVBoxLayout *m_transcriptLayout = nullptr;

@@ -25,8 +25,7 @@ public:
     QString muteMicrophone() const;
     QString unmuteMicrophone() const;
     QString keyboard() const;
+    QString listenOnly() const;
     // Opening
     QString autoFreeUnavailable() const;
-    // The room client of this build
-    QString liveVoiceUnavailable() const;
 };
