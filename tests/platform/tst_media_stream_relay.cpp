@@ -5,6 +5,7 @@
 #include "core/http/http_client.h"
 #include "platform/media_stream_relay.h"
 #include "platform/video_playback.h"
+#include "platform/video_view.h"
 
 #include "support/debug_print_capture.h"
 #include "support/fake_service.h"
@@ -124,8 +125,10 @@ private Q_SLOTS:
     void refusesWithoutForwarding_data();
     void refusesWithoutForwarding();
     void failureBeforeTheAnswerIsBadGateway();
+    void refreshedSessionServesTheRecord();
     void logsNothingOfTheAddressOrTheSession();
     void playerTakesOnlyALiveRelaysAddress();
+    void viewPlaysOnlyARelaysAddress();
     void releasedPlayerClosesTheRelay();
     void largeClipPlaysBeforeMuchIsForwarded();
 };
@@ -134,6 +137,7 @@ void TestMediaStreamRelay::initTestCase()
 {
     QCOMPARE(qgetenv("QT_MEDIA_BACKEND"), "ffmpeg");
     QVERIFY(QFileInfo::exists(TestPaths::build(KESTRIN_LARGE_CLIP)));
+    QVERIFY(QFileInfo::exists(TestPaths::build(KESTRIN_SOUND_CLIP)));
 }
 
 void TestMediaStreamRelay::listensOnLoopbackOnly()
@@ -298,6 +302,25 @@ void TestMediaStreamRelay::failureBeforeTheAnswerIsBadGateway()
     QCOMPARE(f.service.requestCount(), 1);
 }
 
+void TestMediaStreamRelay::refreshedSessionServesTheRecord()
+{
+    Fixture f;
+    f.service.route("GET", kMediaPath, [](const RecordedRequest &request) {
+        if (request.header("authorization") != "Bearer new")
+            return FakeResponse::error(401, u"expired"_s, u"expired"_s);
+        return FakeResponse::bytes(kMedia, "video/mp4");
+    });
+    // Taken while the token was the old one, which has expired since.
+    MediaStreamRelay relay(*f.client, f.record(f.service.url(kMediaPath)));
+
+    const RawAnswer answer = exchange(quint16(relay.url().port()), requestFor(relay.url()));
+
+    QVERIFY(answer.closed);
+    QCOMPARE(answer.status(), 200);
+    QCOMPARE(answer.body, kMedia);
+    QCOMPARE(f.session.refreshCount, 1);
+}
+
 void TestMediaStreamRelay::logsNothingOfTheAddressOrTheSession()
 {
     Fixture f;
@@ -357,6 +380,42 @@ void TestMediaStreamRelay::playerTakesOnlyALiveRelaysAddress()
     QCOMPARE(relay->parent(), playback.get());
     QCOMPARE(failures.size(), 2);
     playback.reset();
+    QVERIFY(relay.isNull());
+}
+
+void TestMediaStreamRelay::viewPlaysOnlyARelaysAddress()
+{
+    Fixture f;
+    QFile clip(TestPaths::build(KESTRIN_SOUND_CLIP));
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    f.service.route("GET",
+                    "/api/media/clip",
+                    FakeResponse::bytes(clip.readAll(), "video/mp4").withByteRanges());
+    VideoView view;
+    view.setMuted(true);
+    view.resize(128, 96);
+    view.show();
+
+    const QUrl remote = f.service.url("/api/media/clip");
+    view.setUrl(remote);
+    QVERIFY(view.hasError());
+    QVERIFY(!view.errorDetail().contains(remote.path()));
+    view.play();
+    QTest::qWait(200);
+    QCOMPARE(f.service.requestCount(), 0);
+
+    QSignalSpy loaded(&view, &VideoView::loaded);
+    QPointer<MediaStreamRelay> relay = new MediaStreamRelay(*f.client, f.record(remote));
+    view.setUrl(relay->url());
+    QVERIFY(!view.hasError());
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+    view.play();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.currentFrame().isNull(), 15000);
+    QVERIFY(!view.hasError());
+    QVERIFY(f.service.requestCount() >= 1);
+
+    // Another source releases the relay.
+    view.setFile({});
     QVERIFY(relay.isNull());
 }
 
