@@ -1,7 +1,8 @@
-// Media played at once through the loopback relay: HEVC files of 10 MB and 100 MB, made by
-// ffmpeg at build time and served with byte ranges from a child process. Time to the first
-// frame and peak memory growth must not follow the file's size: the player reads what it
-// needs and the relay hands it on at the player's pace.
+// Media played at once through the loopback relay: 720p clips of about 10 MB and 100 MB at
+// the same bit rate (the tests' clips, made by ffmpeg at build time), served with byte ranges
+// from a child process. Time to the first frame and peak memory growth must not follow the
+// file's size: the player reads a few seconds ahead and the relay hands on what it reads at
+// its pace. (At one bit rate, as the player's read-ahead is counted in time, not bytes.)
 #include "core/api/fake_api_session.h"
 
 #include "core/api/api_client.h"
@@ -19,18 +20,26 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <type_traits>
+
+#include <malloc.h>
 
 namespace {
 
-const QString kClips = QStringLiteral(KESTRIN_BENCH_CLIPS);
+const QString kClips = QStringLiteral(KESTRIN_RELAY_CLIPS);
 const QList<int> kSizesMb = {10, 100};
+const QStringList kClipNames = {QStringLiteral("small"), QStringLiteral("large")};
+// Qt's player reads ahead in bursts of its own (up to 16 MB of encoded data), so each figure
+// is the median of a few rounds.
+constexpr int kRounds = 5;
 // Played on after the first frame, so the peak covers steady reading too.
 constexpr int kPlayOnMs = 1000;
 
 QString clipPath(int megabytes)
 {
-    return kClips + QStringLiteral("/hevc-%1mb.mp4").arg(megabytes);
+    return kClips + u'/' + kClipNames.at(kSizesMb.indexOf(megabytes)) + QStringLiteral(".mp4");
 }
 
 int serve()
@@ -60,6 +69,8 @@ Figures play(ApiClient &client, int port, int megabytes)
 {
     Figures figures;
     const QUrl uri(QStringLiteral("http://127.0.0.1:%1/clips/%2.mp4").arg(port).arg(megabytes));
+    // What earlier rounds freed goes back to the system first, so each round counts its own.
+    malloc_trim(0);
     const qint64 idleKb = statusKb("VmRSS:");
     const bool peakReset = resetPeak();
     QElapsedTimer clock;
@@ -104,10 +115,24 @@ int measure(const QString &program)
     play(client, port, kSizesMb.first());
     QList<Figures> figures;
     for (const int megabytes : kSizesMb) {
-        const Figures measured = play(client, port, megabytes);
-        std::printf("%d MB HEVC through the relay: first frame %.0f ms after %.1f MB forwarded, "
-                    "peak RSS growth %.1f MB\n",
+        QList<Figures> rounds;
+        for (int round = 0; round < kRounds; ++round)
+            rounds.append(play(client, port, megabytes));
+        const auto median = [&rounds](auto field) {
+            QList<std::remove_cvref_t<decltype(Figures{}.*field)>> values;
+            for (const Figures &round : rounds)
+                values.append(round.*field);
+            std::sort(values.begin(), values.end());
+            return values.at(values.size() / 2);
+        };
+        Figures measured;
+        measured.firstFrameMs = median(&Figures::firstFrameMs);
+        measured.peakGrowthKb = median(&Figures::peakGrowthKb);
+        measured.forwardedAtFirstFrame = median(&Figures::forwardedAtFirstFrame);
+        std::printf("%d MB through the relay (median of %d): first frame %.0f ms after %.1f MB "
+                    "forwarded, peak RSS growth %.1f MB\n",
                     megabytes,
+                    kRounds,
                     measured.firstFrameMs,
                     measured.forwardedAtFirstFrame / (1024.0 * 1024.0),
                     measured.peakGrowthKb / 1024.0);

@@ -17,9 +17,11 @@ namespace {
 
 // Far more than any player's request head; a longer one is refused.
 constexpr qsizetype kMaxRequestHead = 16 * 1024;
-// What may wait in a connection's send buffer before the next piece is read from the API:
-// the player's pace holds back the download.
-constexpr qint64 kSendHighWater = 256 * 1024;
+// What may wait in a connection's send buffers, ours and the system's, before the next piece is
+// read from the API: the player's pace holds back the download. The system's would otherwise
+// grow to megabytes on loopback.
+constexpr qint64 kSendHighWater = 128 * 1024;
+constexpr int kSocketSendBuffer = 128 * 1024;
 
 const QString kClosedReason = QStringLiteral("relay_closed");
 
@@ -175,6 +177,7 @@ void MediaStreamRelay::accept()
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         // The connection's coroutine owns it, not the server.
         socket->setParent(nullptr);
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketSendBuffer);
         m_sockets.insert(socket);
         runDetached(serve(socket));
     }
