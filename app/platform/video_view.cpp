@@ -63,11 +63,13 @@ void VideoView::setUrl(const QUrl &url)
         return;
     }
     m_hasUrl = true;
-    if (VideoPlayback *player = playback())
-        player->setUrl(url);
-    else
+    VideoPlayback *player = playback();
+    if (!player) {
         // Nobody will read from it.
         delete MediaStreamRelay::serving(url);
+        return;
+    }
+    player->setUrl(url);
 }
 
 void VideoView::play()
