@@ -9,78 +9,143 @@ using namespace Qt::StringLiterals;
 
 MediaVideoPlayback::MediaVideoPlayback(QObject *parent) : VideoPlayback(parent)
 {
-    m_player.setVideoSink(&m_sink);
+    m_backEnd = new QObject;
+    m_backEnd->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_backEnd, &QObject::deleteLater);
+    m_thread.start();
+    // Made on their thread, so that their timers and queued calls run there; what they report
+    // reaches this object queued.
+    QMetaObject::invokeMethod(
+        m_backEnd,
+        [this] {
+            m_sink = new QVideoSink(m_backEnd);
+            m_audio = new QAudioOutput(m_backEnd);
+            m_player = new QMediaPlayer(m_backEnd);
+            m_player->setVideoSink(m_sink);
+            connect(m_sink, &QVideoSink::videoFrameChanged, this, &MediaVideoPlayback::takeFrame);
+            connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+                m_position = position;
+                Q_EMIT positionChanged(position);
+            });
+            connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+                m_duration = duration;
+                Q_EMIT durationChanged(duration);
+            });
+            connect(m_player,
+                    &QMediaPlayer::playbackStateChanged,
+                    this,
+                    [this](QMediaPlayer::PlaybackState state) {
+                        Q_EMIT playingChanged(state == QMediaPlayer::PlayingState);
+                    });
+            connect(m_player,
+                    &QMediaPlayer::errorOccurred,
+                    this,
+                    [this](QMediaPlayer::Error error, const QString &detail) {
+                        if (error != QMediaPlayer::NoError)
+                            Q_EMIT failed(detail);
+                    });
+            connect(m_player,
+                    &QMediaPlayer::mediaStatusChanged,
+                    m_backEnd,
+                    [this](QMediaPlayer::MediaStatus status) {
+                        if (status == QMediaPlayer::LoadedMedia) {
+                            QMetaObject::invokeMethod(this, &VideoPlayback::loaded);
+                            return;
+                        }
+                        if (status != QMediaPlayer::InvalidMedia)
+                            return;
+                        const QString detail = m_player->errorString();
+                        QMetaObject::invokeMethod(this, [this, detail] {
+                            // A relay's address stays out of the text.
+                            const QString source = m_file.isEmpty() ? QString() : u": "_s + m_file;
+                            Q_EMIT failed(detail.isEmpty() ? u"Invalid media"_s + source : detail);
+                        });
+                    });
+        },
+        Qt::BlockingQueuedConnection);
     followSoundDevices();
     connect(&m_devices,
             &QMediaDevices::audioOutputsChanged,
             this,
             &MediaVideoPlayback::followSoundDevices);
-    connect(&m_sink, &QVideoSink::videoFrameChanged, this, &MediaVideoPlayback::takeFrame);
-    connect(&m_player, &QMediaPlayer::positionChanged, this, &VideoPlayback::positionChanged);
-    connect(&m_player, &QMediaPlayer::durationChanged, this, &VideoPlayback::durationChanged);
-    connect(&m_player,
-            &QMediaPlayer::playbackStateChanged,
-            this,
-            [this](QMediaPlayer::PlaybackState state) {
-                Q_EMIT playingChanged(state == QMediaPlayer::PlayingState);
-            });
-    connect(&m_player,
-            &QMediaPlayer::errorOccurred,
-            this,
-            [this](QMediaPlayer::Error error, const QString &detail) {
-                if (error != QMediaPlayer::NoError)
-                    Q_EMIT failed(detail);
-            });
-    connect(&m_player,
-            &QMediaPlayer::mediaStatusChanged,
-            this,
-            [this](QMediaPlayer::MediaStatus status) {
-                if (status != QMediaPlayer::InvalidMedia)
-                    return;
-                const QString detail = m_player.errorString();
-                Q_EMIT failed(detail.isEmpty() ? u"Invalid media: "_s + m_file : detail);
-            });
+}
+
+MediaVideoPlayback::~MediaVideoPlayback()
+{
+    // First, so that a back end blocked reading from the relay sees its end.
+    releaseRelay();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void MediaVideoPlayback::onPlayer(std::function<void(QMediaPlayer &, QAudioOutput &)> call)
+{
+    QMetaObject::invokeMethod(
+        m_backEnd,
+        [player = m_player, audio = m_audio, call = std::move(call)] { call(*player, *audio); },
+        Qt::QueuedConnection);
+}
+
+void MediaVideoPlayback::setSource(const QUrl &source)
+{
+    m_position = 0;
+    m_duration = 0;
+    onPlayer([source](QMediaPlayer &player, QAudioOutput &) { player.setSource(source); });
 }
 
 void MediaVideoPlayback::setFile(const QString &path)
 {
+    releaseRelay();
     m_file = path;
-    m_player.setSource(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
+    setSource(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
+}
+
+void MediaVideoPlayback::setUrl(const QUrl &url)
+{
+    m_file.clear();
+    if (!takeRelay(url)) {
+        setSource({});
+        Q_EMIT failed(u"Not a relay address"_s);
+        return;
+    }
+    setSource(url);
 }
 
 void MediaVideoPlayback::play()
 {
-    m_player.play();
+    onPlayer([](QMediaPlayer &player, QAudioOutput &) { player.play(); });
 }
 
 void MediaVideoPlayback::pause()
 {
-    m_player.pause();
+    onPlayer([](QMediaPlayer &player, QAudioOutput &) { player.pause(); });
 }
 
 void MediaVideoPlayback::setPosition(qint64 position)
 {
-    m_player.setPosition(std::max<qint64>(0, position));
+    const qint64 target = std::max<qint64>(0, position);
+    onPlayer([target](QMediaPlayer &player, QAudioOutput &) { player.setPosition(target); });
 }
 
 qint64 MediaVideoPlayback::position() const
 {
-    return m_player.position();
+    return m_position;
 }
 
 qint64 MediaVideoPlayback::duration() const
 {
-    return m_player.duration();
+    return m_duration;
 }
 
 bool MediaVideoPlayback::isMuted() const
 {
-    return m_audio.isMuted();
+    return m_muted;
 }
 
 void MediaVideoPlayback::setMuted(bool muted)
 {
-    m_audio.setMuted(muted);
+    m_muted = muted;
+    onPlayer([muted](QMediaPlayer &, QAudioOutput &audio) { audio.setMuted(muted); });
 }
 
 QImage MediaVideoPlayback::currentFrame() const
@@ -117,15 +182,17 @@ void MediaVideoPlayback::followSoundDevices()
     // Qt 6.4's FFmpeg back end writes the sound track into a sink it failed to open when there is
     // no sound device, and crashes; without one the clip plays silent, its mute state kept.
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        if (m_player.audioOutput() != nullptr)
-            m_player.setAudioOutput(nullptr);
-        return;
-    }
-    if (m_audio.device() != device)
-        m_audio.setDevice(device);
-    if (m_player.audioOutput() == nullptr)
-        m_player.setAudioOutput(&m_audio);
+    onPlayer([device](QMediaPlayer &player, QAudioOutput &audio) {
+        if (device.isNull()) {
+            if (player.audioOutput() != nullptr)
+                player.setAudioOutput(nullptr);
+            return;
+        }
+        if (audio.device() != device)
+            audio.setDevice(device);
+        if (player.audioOutput() == nullptr)
+            player.setAudioOutput(&audio);
+    });
 }
 
 void MediaVideoPlayback::takeFrame(const QVideoFrame &frame)

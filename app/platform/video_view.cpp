@@ -2,6 +2,7 @@
 
 #include "core/app_exception.h"
 #include "core/theme/theme_scope.h"
+#include "platform/media_stream_relay.h"
 #include "platform/platform_texts.h"
 #include "platform/video_playback.h"
 
@@ -19,14 +20,21 @@ VideoView::VideoView(QWidget *parent)
     : QWidget(parent), m_scopes(this, ScopeFollower::both([this] { update(); }))
 {}
 
-void VideoView::setFile(const QString &path)
+void VideoView::reset()
 {
     clearError();
-    m_file = path;
+    m_file.clear();
+    m_hasUrl = false;
     m_frameSize = {};
     if (m_playback)
         m_playback->clearFrame();
     update();
+}
+
+void VideoView::setFile(const QString &path)
+{
+    reset();
+    m_file = path;
     if (path.isEmpty()) {
         if (m_playback)
             m_playback->setFile({});
@@ -43,9 +51,30 @@ void VideoView::setFile(const QString &path)
         player->setFile(path);
 }
 
+void VideoView::setUrl(const QUrl &url)
+{
+    reset();
+    if (url.isEmpty() || !MediaStreamRelay::serving(url)) {
+        if (m_playback)
+            m_playback->setFile({});
+        // Never the address itself: its path is what keeps other programs out.
+        if (!url.isEmpty())
+            fail(u"Not a relay address"_s);
+        return;
+    }
+    m_hasUrl = true;
+    VideoPlayback *player = playback();
+    if (!player) {
+        // Nobody will read from it.
+        delete MediaStreamRelay::serving(url);
+        return;
+    }
+    player->setUrl(url);
+}
+
 void VideoView::play()
 {
-    if (!m_failed && !m_file.isEmpty() && m_playback)
+    if (!m_failed && (!m_file.isEmpty() || m_hasUrl) && m_playback)
         m_playback->play();
 }
 
@@ -127,6 +156,7 @@ VideoPlayback *VideoView::playback()
         return nullptr;
     }
     m_playback->setMuted(m_muted);
+    connect(m_playback, &VideoPlayback::loaded, this, &VideoView::loaded);
     connect(m_playback, &VideoPlayback::frameChanged, this, &VideoView::showFrame);
     connect(m_playback, &VideoPlayback::positionChanged, this, &VideoView::positionChanged);
     connect(m_playback, &VideoPlayback::durationChanged, this, &VideoView::durationChanged);

@@ -4,15 +4,16 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 class VideoPlayback;
 
-// Plays a local video file and paints its frames, fitted to the widget with their aspect ratio
-// kept and the rest left to the parent. The frames come through a video sink and are painted
-// like any widget content, so grab() and offscreen runs see them (a QVideoWidget is a native
-// window of its own). When the file cannot be played the view shows a notice instead. The
-// player (Qt Multimedia) is loaded when the first file is set.
+// Plays a local video file, or media through a MediaStreamRelay, and paints its frames, fitted to
+// the widget with their aspect ratio kept and the rest left to the parent. The frames come through
+// a video sink and are painted like any widget content, so grab() and offscreen runs see them (a
+// QVideoWidget is a native window of its own). When the file cannot be played the view shows a
+// notice instead. The player (Qt Multimedia) is loaded when the first file is set.
 class VideoView : public QWidget
 {
     Q_OBJECT
@@ -23,6 +24,10 @@ public:
     // Loads path paused at its start; an empty path unloads. Clears an earlier error.
     void setFile(const QString &path);
     QString file() const { return m_file; }
+    // Loads a live relay's address (MediaStreamRelay::url()) paused at its start; the view's
+    // player takes the relay. Any other URL fails without reaching the player. An empty URL
+    // unloads.
+    void setUrl(const QUrl &url);
 
     void play();
     void pause();
@@ -47,6 +52,8 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
+    // The source is open and playable.
+    void loaded();
     void positionChanged(qint64 position);
     void durationChanged(qint64 duration);
     void playingChanged(bool playing);
@@ -63,8 +70,11 @@ private:
     void followPlaying(bool playing);
     void fail(const QString &detail);
     void clearError();
+    // Forgets the source shown last, its frame and its error.
+    void reset();
 
     QString m_file;
+    bool m_hasUrl = false;
     bool m_playing = false;
     bool m_failed = false;
     bool m_muted = false;

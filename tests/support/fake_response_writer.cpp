@@ -1,10 +1,19 @@
 #include "fake_response_writer.h"
 
+#include <algorithm>
 #include <memory>
+
+namespace {
+
+// Plain bodies from this size on go out in pieces of this size.
+constexpr qsizetype kPieceBytes = 256 * 1024;
+
+} // namespace
 
 void writeFakeResponse(const FakeResponse &canned,
                        httplib::Response &response,
-                       const InterruptibleSleep &sleep)
+                       const InterruptibleSleep &sleep,
+                       const AbandonedAnswer &abandoned)
 {
     response.status = canned.status;
     const bool cut = canned.streamed && canned.failure == FakeResponse::Failure::DroppedAfterChunks;
@@ -13,6 +22,20 @@ void writeFakeResponse(const FakeResponse &canned,
         if (cut && name.compare("content-length", Qt::CaseInsensitive) == 0)
             continue;
         response.set_header(name.toStdString(), value.toStdString());
+    }
+    if (!canned.streamed && canned.body.size() >= kPieceBytes) {
+        const QByteArray body = canned.body;
+        response.set_content_provider(
+            size_t(body.size()),
+            canned.contentType.toStdString(),
+            [body, abandoned](size_t offset, size_t length, httplib::DataSink &sink) {
+                const size_t piece = std::min(length, size_t(kPieceBytes));
+                if (sink.write(body.constData() + offset, piece))
+                    return true;
+                abandoned();
+                return false;
+            });
+        return;
     }
     if (!canned.streamed) {
         if (!canned.body.isEmpty() || !canned.contentType.isEmpty())
@@ -62,7 +85,8 @@ void writeFakeResponse(const FakeResponse &canned,
     }
     // Returning false makes httplib abort the connection without the final empty chunk.
     response.set_chunked_content_provider(
-        canned.contentType.toStdString(), [sleep, state](size_t, httplib::DataSink &sink) {
+        canned.contentType.toStdString(),
+        [sleep, state, abandoned](size_t, httplib::DataSink &sink) {
             if (state->next > 0 && !sleep(state->delayMs))
                 return false;
             if (state->next == state->chunks.size()) {
@@ -72,8 +96,10 @@ void writeFakeResponse(const FakeResponse &canned,
                 return true;
             }
             const QByteArray &chunk = state->chunks.at(state->next++);
-            if (!sink.write(chunk.constData(), size_t(chunk.size())))
+            if (!sink.write(chunk.constData(), size_t(chunk.size()))) {
+                abandoned();
                 return false;
+            }
             if (state->next == state->chunks.size() && !state->abort)
                 sink.done();
             return true;

@@ -12,6 +12,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -121,6 +122,8 @@ public:
     std::condition_variable stopRequested;
     bool stopping = false;
 
+    std::atomic<qsizetype> abandoned = 0;
+
     // False when the service began stopping before the time was up.
     bool sleepUnlessStopping(int ms)
     {
@@ -229,7 +232,11 @@ public:
             response.status = 500;
             return;
         }
-        writeFakeResponse(canned, response, [this](int ms) { return sleepUnlessStopping(ms); });
+        writeFakeResponse(
+            canned,
+            response,
+            [this](int ms) { return sleepUnlessStopping(ms); },
+            [this] { ++abandoned; });
     }
 };
 
@@ -402,6 +409,11 @@ QList<RecordedRequest> FakeService::requests(QAnyStringView method, QAnyStringVi
             matching.append(request);
     }
     return matching;
+}
+
+qsizetype FakeService::abandonedAnswers() const
+{
+    return m_d->abandoned;
 }
 
 qsizetype FakeService::requestCount() const

@@ -75,6 +75,9 @@ public:
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requests(QAnyStringView method, QAnyStringView path) const;
     qsizetype requestCount() const;
+    // Answers whose client went away before their body was written: streamed ones and plain
+    // ones of 256 KiB and more.
+    qsizetype abandonedAnswers() const;
     // A default-constructed request (empty method) when none was received.
     RecordedRequest lastRequest() const;
     void clearRequests();

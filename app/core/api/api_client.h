@@ -116,6 +116,12 @@ public:
     // send and the absolute URI.
     QCoro::Task<MediaPlayback>
     mediaPlayback(const QString &urlOrPath, const QString &cacheKey, HttpHeaders headers = {});
+    // A streamed GET of the record's URI for a player that reads as it plays: the range (none
+    // for the whole file) goes along, the status is 200, 206 or 416 and the body arrives as
+    // it is read. The record's headers go only where the client's own rule lets them.
+    QCoro::Task<HttpResponse> mediaRange(const MediaPlayback &record,
+                                         const QString &range,
+                                         std::shared_ptr<CancelToken> cancelToken);
 
     // Awaited before every request that needs the AI-sharing consent; it throws when the
     // request may not be sent.

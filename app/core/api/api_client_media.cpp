@@ -142,3 +142,28 @@ ApiClient::mediaPlayback(const QString &urlOrPath, const QString &cacheKey, Http
     co_return MediaPlayback{
         cached, requestOptions("GET", urlOrPath, headers).headers, resolved(urlOrPath)};
 }
+
+QCoro::Task<HttpResponse> ApiClient::mediaRange(const MediaPlayback &record,
+                                                const QString &range,
+                                                std::shared_ptr<CancelToken> cancelToken)
+{
+    ApiCallOptions options{.receiveTimeout = kMediaReceiveTimeout,
+                           .cancelToken = std::move(cancelToken),
+                           .acceptedStatuses = isMediaStatus};
+    options.headers = record.headers;
+    // The client adds the live token itself, so a refresh after a 401 is not undone by the
+    // record's older one.
+    options.headers.remove(QStringLiteral("authorization"));
+    options.headers.set(QStringLiteral("accept"), QStringLiteral("*/*"));
+    // The player counts the bytes the server holds.
+    options.headers.set(QStringLiteral("accept-encoding"), QStringLiteral("identity"));
+    if (range.isEmpty())
+        options.headers.remove(QStringLiteral("range"));
+    else
+        options.headers.set(QStringLiteral("range"), range);
+    QCoro::Task<HttpResponse> request = call(kGet,
+                                             record.uri.toString(QUrl::FullyEncoded),
+                                             std::move(options),
+                                             HttpResponseType::stream);
+    co_return co_await std::move(request);
+}
