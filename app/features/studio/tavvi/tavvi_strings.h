@@ -1,0 +1,173 @@
+#pragma once
+
+#include "features/studio/tavvi/tavvi_gallery_failure.h"
+
+#include "core/json.h"
+#include "core/strings/area_texts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+
+// The texts of the short-drama studio (tavvi_texts.inc): Chinese exactly when built from the
+// Chinese table, English for any other table and outside every AppStringsScope.
+// TavviStrings::of(widget).tavviTitle().
+class TavviStrings : public AreaTexts<TavviStrings>
+{
+public:
+    using AreaTexts::AreaTexts;
+
+    QString tavviTitle() const;
+    QString tavviDescription() const;
+    QString tavviCreate() const;
+    QString tavviEmpty() const;
+    QString tavviImport() const;
+    QString tavviRequired() const;
+    QString tavviName() const;
+    QString tavviRatio() const;
+    QString tavviStyle() const;
+    QString tavviScript() const;
+    QString tavviSave() const;
+    QString tavviAnalyze() const;
+    QString tavviReferenceImageModel() const;
+    QString tavviPreview() const;
+    QString tavviShare() const;
+    QString tavviVersions() const;
+    QString tavviNoVideos() const;
+    QString tavviExportHint() const;
+    QString tavviCaptionExport() const;
+    QString tavviSubtitles() const;
+    QString tavviTranscribe() const;
+    QString tavviCaptionInvalid() const;
+    QString tavviStaleExport() const;
+    QString tavviGenerationCost() const;
+    QString tavviTaskSaved() const;
+    QString tavviReadOnly() const;
+    QString tavviWorkspaceChanged() const;
+    // The five stage labels, indexed by the workspace stage 0 to 4.
+    QStringList tavviStages() const;
+
+    // The first text for the Chinese table, the second otherwise.
+    QString tavviText(const QString &chinese, const QString &english) const;
+    // The label of a job kind; a null or unknown kind gives the general task label.
+    QString tavviKind(const QString &kind) const;
+    // The label of a job status; a null status (a shot without a job) gives "Not generated".
+    QString tavviStatus(const QString &status) const;
+    // What a reference image of an asset kind keeps; any other kind reads as a character's.
+    QString tavviReferenceDescription(const QString &kind) const;
+
+    // The one user message of a studio failure. Never throws: an unknown value gives the
+    // general text. Server messages are never shown as they come.
+    QString tavviError(const std::exception_ptr &failure) const;
+    QString tavviError(const std::exception &failure) const;
+    // A plain text, such as a job's "error" field, is its own code.
+    QString tavviError(const QString &code) const;
+    // A JSON text is its own code; any other JSON value matches no code.
+    QString tavviError(const Json &value) const;
+
+    // A failure of the media preview: the player's channel first, then tavviError.
+    QString tavviPreviewError(const std::exception_ptr &failure) const;
+    QString tavviGalleryError(TavviGalleryFailure failure) const;
+
+    // The built-in visual styles' labels, in their fixed order.
+    QString styleEasternFantasy() const;
+    QString styleAnime() const;
+    QString styleUrbanCinematic() const;
+    QString styleHistoricalDrama() const;
+
+private:
+    struct Failure;
+
+    QString message(const Failure &failure) const;
+    QString codeMessage(const QString &code) const;
+
+    QString stageScript() const;
+    QString stageCharacters() const;
+    QString stageStoryboard() const;
+    QString stageVideo() const;
+    QString stageExport() const;
+
+    QString kindAudio() const;
+    QString kindBundle() const;
+    QString kindRepairAudio() const;
+    QString kindJianying() const;
+    QString kindStory() const;
+    QString kindImage() const;
+    QString kindVideo() const;
+    QString kindExport() const;
+    QString kindSubtitles() const;
+    QString kindOther() const;
+
+    QString statusPaused() const;
+    QString statusQueued() const;
+    QString statusSubmitting() const;
+    QString statusRunning() const;
+    QString statusSucceeded() const;
+    QString statusFailed() const;
+    QString statusNeedsReconciliation() const;
+    QString statusNone() const;
+
+    QString referenceScene() const;
+    QString referenceCreature() const;
+    QString referenceProp() const;
+    QString referenceCharacter() const;
+
+    QString errorSessionExpired() const;
+    QString errorEpisodeStyleUnsupported() const;
+    QString errorValidation() const;
+    QString errorStoryClosed() const;
+    QString errorStoryUnusable() const;
+    QString errorGateway502() const;
+    QString errorGatewayBilling() const;
+    QString errorUncertainClosed() const;
+    QString errorSharedLocked() const;
+    QString errorEpisodeBusy() const;
+    QString errorVersionChanged() const;
+    QString errorAlreadyStarted() const;
+    QString errorSubtitleRetry() const;
+    QString errorSubtitleBurn() const;
+    QString errorDownloadIncomplete() const;
+    QString errorUnavailable() const;
+    QString errorCheckpointUnavailable() const;
+    QString errorRecoveryWrongState() const;
+    QString errorRecoveryProjectChanged() const;
+    QString errorUnsupportedStyle() const;
+    QString errorShotCharacters() const;
+    QString errorShotScene() const;
+    QString errorShotCharacterBinding() const;
+    QString errorShotSceneBinding() const;
+    QString errorReferenceModel() const;
+    QString errorTooManyReferences() const;
+    QString errorCapabilities() const;
+    QString errorReferenceUnavailable() const;
+    QString errorReferenceInvalid() const;
+    QString errorReferenceTooLarge() const;
+    QString errorReferenceChanged() const;
+    QString errorShotImagesFirst() const;
+    QString errorWaitBeforeReview() const;
+    QString errorWorkflowCancelled() const;
+    QString errorReportedHidden() const;
+    QString errorRequiredFields() const;
+    QString errorSaveConflict() const;
+    QString errorProjectChanged() const;
+    QString errorSelectedShots() const;
+    QString errorWorkflowNotFound() const;
+    QString errorWorkflowFinished() const;
+    QString errorWorkflowStopped() const;
+    QString errorTransitions() const;
+    QString errorCaptionsTooLong() const;
+    QString errorWaitCurrentTask() const;
+    QString errorTaskLimit() const;
+    QString errorCheckUsage() const;
+    QString errorImportTooLarge() const;
+    QString errorGeneral() const;
+
+    QString previewPlayerMissing() const;
+    QString previewCannotOpen() const;
+
+    QString galleryDenied() const;
+    QString galleryNoSpace() const;
+    QString galleryUnsupported() const;
+    QString galleryUnexpected() const;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class CachedNetworkImage;
+
+// The small cover of a visual style: a 72 x 48 box with rounded corners that the picture
+// fills (cropped), over the image cache of the nearest scope; an image-not-available symbol
+// when it cannot be loaded. Decorative: hidden from screen readers, the label says it all.
+class TavviStyleCover : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 72;
+    static constexpr int kHeight = 48;
+
+    // None when url is empty.
+    static TavviStyleCover *create(const QString &url, QWidget *parent = nullptr);
+
+    explicit TavviStyleCover(const QString &url, QWidget *parent = nullptr);
+
+    CachedNetworkImage *image() const { return m_image; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPointer<CachedNetworkImage> m_image;
+};
