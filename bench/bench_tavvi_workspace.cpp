@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kShots = 20;
 const char kProjectPath[] = "/api/studio/tavvi/web/projects/p1";
+const char kJobsPath[] = "/api/studio/tavvi/web/projects/p1/jobs";
 
 class SilentUi final : public TavviWorkspaceUi
 {
@@ -109,8 +110,7 @@ struct Workspace
         tavvi = std::make_unique<TavviService>(*api, *preferences);
         service.route(
             "GET", kProjectPath, FakeResponse::json({{"project", projectEntry(episodes)}}));
-        service.route(
-            "GET", QString::fromLatin1(kProjectPath) + "/jobs", FakeResponse::json(jobPage(jobs)));
+        service.route("GET", kJobsPath, FakeResponse::json(jobPage(jobs)));
         service.route("GET",
                       "/api/studio/tavvi/session",
                       FakeResponse::json({{"orgId", "personal-1"}, {"models", Json::object()}}));

@@ -8,6 +8,7 @@
 #include "features/studio/shared/tavvi/tavvi_versions.h"
 #include "features/studio/shared/tavvi/tavvi_web_details.h"
 #include "features/studio/tavvi/tavvi_content_reporting.h"
+#include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/tavvi/tavvi_workspace_texts.h"
 #include "features/studio/tavvi/tavvi_workspace_ui.h"
 
@@ -38,13 +39,6 @@ QSet<QString> succeededIds(const QList<TavviJob> &jobs)
     return ids;
 }
 
-std::optional<QString> signedInUser(const AuthSessionController &auth)
-{
-    if (!auth.user())
-        return std::nullopt;
-    return auth.user()->id;
-}
-
 std::optional<qint64> shotIdOf(const Json &shot)
 {
     const Json &id = tavviAt(shot, "id");
@@ -70,7 +64,6 @@ TavviWorkspacePageState::TavviWorkspacePageState(TavviProject project,
                                                  QObject *parent)
     : QObject(parent)
     , m_service(dependencies.service)
-    , m_auth(dependencies.auth)
     , m_reports(dependencies.reports)
     , m_lifecycle(dependencies.lifecycle)
     , m_clock(dependencies.clock)
@@ -78,14 +71,14 @@ TavviWorkspacePageState::TavviWorkspacePageState(TavviProject project,
     , m_strings(&dependencies.strings)
     , m_project(std::move(project))
     , m_session(std::move(session))
+    , m_scope(dependencies.auth)
 {
-    m_userId = signedInUser(m_auth);
     m_draft = tavviRestoreShotDrafts(m_project.draft());
     m_navigation.stage = m_project.stage();
     m_navigation.desktopSection = TavviDesktopSection::episodes;
     restoreCreationSettings();
     setModels();
-    connect(&m_auth, &AuthSessionController::changed, this, [this] { authChanged(); });
+    connect(&m_scope, &TavviScopeWatch::changed, this, [this] { authChanged(); });
     connect(&m_lifecycle, &AppLifecycle::stateChanged, this, [this](AppLifecycle::State state) {
         lifecycleChanged(state);
     });
@@ -149,13 +142,7 @@ void TavviWorkspacePageState::setReporting(bool reporting)
 
 bool TavviWorkspacePageState::validScope() const
 {
-    if (m_scopeChanged)
-        return false;
-    if (signedInUser(m_auth) != m_userId)
-        return false;
-    const std::optional<QString> &current = m_auth.currentOrgIdValue();
-    const std::optional<QString> &inForce = current ? current : m_auth.personalOrgIdValue();
-    return inForce && *inForce == m_session.orgId;
+    return !m_scopeChanged && m_scope.validFor(m_session);
 }
 
 Json TavviWorkspacePageState::shots() const
@@ -451,13 +438,7 @@ QCoro::Task<> TavviWorkspacePageState::leave()
 
 QString TavviWorkspacePageState::errorText(const std::exception_ptr &failure) const
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return {};
-    }
+    return TavviStrings(*m_strings).tavviError(failure);
 }
 
 bool TavviWorkspacePageState::documentDirty() const

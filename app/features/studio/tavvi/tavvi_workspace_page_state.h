@@ -4,6 +4,7 @@
 #include "features/studio/shared/tavvi/tavvi_project.h"
 #include "features/studio/shared/tavvi/tavvi_session.h"
 #include "features/studio/tavvi/tavvi_model_settings.h"
+#include "features/studio/tavvi/tavvi_scope_watch.h"
 #include "features/studio/tavvi/tavvi_workspace_media.h"
 #include "features/studio/tavvi/tavvi_workspace_navigation.h"
 
@@ -171,7 +172,6 @@ private:
     QString errorText(const std::exception_ptr &failure) const;
 
     TavviService &m_service;
-    AuthSessionController &m_auth;
     QPointer<ReportedContentController> m_reports;
     AppLifecycle &m_lifecycle;
     AppClock &m_clock;
@@ -181,7 +181,8 @@ private:
     TavviProject m_project;
     TavviSession m_session;
     Json m_draft;
-    std::optional<QString> m_userId;
+    // The account the page was opened for, recorded at start.
+    TavviScopeWatch m_scope;
     quint64 m_draftGeneration = 0;
     // Replacements of the project that no refresh made; a refresh whose fetch started
     // before one drops the project it fetched.

@@ -3,10 +3,12 @@
 
 #include "features/studio/shared/tavvi/tavvi_versions.h"
 #include "features/studio/tavvi/tavvi_content_reporting.h"
+#include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
 #include "features/studio/tavvi/tavvi_workspace_ui.h"
 
 #include "core/app_lifecycle.h"
+#include "core/format_exception.h"
 #include "core/strings/app_strings.h"
 
 #include "support/dev_service_fixtures.h"
@@ -42,11 +44,17 @@ public:
         questions.append(title);
         co_return answers.isEmpty() ? true : answers.takeFirst();
     }
-    void showError(QString message) override { errors.append(message); }
+    void showError(QString message) override
+    {
+        errors.append(message);
+        if (toastFails)
+            throw std::runtime_error("no overlay");
+    }
 
     QList<bool> answers;
     QStringList questions;
     QStringList errors;
+    bool toastFails = false;
 };
 
 } // namespace
@@ -64,6 +72,8 @@ private Q_SLOTS:
     void onlyActiveJobsArmThePoll();
     void inactiveCancelsAndResumedRefreshes();
     void guardCancelsAndRearmsThePoll();
+    void guardShowsAFailureAsOneToast();
+    void failingToastStillClearsBusyAndPolls();
     void failedRefreshWithoutActiveJobStopsPolling();
     void destroyedMidRefreshTouchesNothing();
 
@@ -269,6 +279,49 @@ void TestTavviWorkspaceState::guardCancelsAndRearmsThePoll()
     QVERIFY(!pendingInside);
     QVERIFY(m_state->pollPending());
     QVERIFY(!m_state->busy());
+}
+
+void TestTavviWorkspaceState::guardShowsAFailureAsOneToast()
+{
+    started();
+    m_state->editDraft()["title"] = " ";
+    bool second = false;
+    QCoro::Task<> first = m_state->guard([this, &second]() -> QCoro::Task<> {
+        // A second operation while this one runs is ignored.
+        co_await m_state->guard([&second]() -> QCoro::Task<> {
+            second = true;
+            co_return;
+        });
+        co_await m_state->save();
+    });
+    awaitTask(std::move(first));
+    QVERIFY(!second);
+    QCOMPARE(m_ui->errors,
+             QStringList{
+                 TavviStrings(AppStrings::english())
+                     .tavviError(std::make_exception_ptr(FormatException(u"required_fields"_s)))});
+    QVERIFY(m_state->error());
+    QVERIFY(!m_state->busy());
+    QCOMPARE(saves().size(), 0);
+}
+
+void TestTavviWorkspaceState::failingToastStillClearsBusyAndPolls()
+{
+    answerJobs({job("j1", "video", "queued")});
+    started();
+    m_ui->toastFails = true;
+    bool thrown = false;
+    try {
+        awaitTask(m_state->guard([]() -> QCoro::Task<> {
+            throw FormatException(u"required_fields"_s);
+            co_return;
+        }));
+    } catch (const std::runtime_error &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QVERIFY(!m_state->busy());
+    QVERIFY(m_state->pollPending());
 }
 
 void TestTavviWorkspaceState::failedRefreshWithoutActiveJobStopsPolling()
