@@ -82,7 +82,7 @@ TavviWorkspacePageState::TavviWorkspacePageState(TavviProject project,
     connect(&m_lifecycle, &AppLifecycle::stateChanged, this, [this](AppLifecycle::State state) {
         lifecycleChanged(state);
     });
-    setReports(dependencies.reports);
+    followReports(dependencies.reports);
 }
 
 TavviWorkspacePageState::~TavviWorkspacePageState()
@@ -110,6 +110,13 @@ void TavviWorkspacePageState::setStrings(const AppStrings &strings)
 }
 
 void TavviWorkspacePageState::setReports(ReportedContentController *reports)
+{
+    followReports(reports);
+    syncSelection();
+    Q_EMIT changed();
+}
+
+void TavviWorkspacePageState::followReports(ReportedContentController *reports)
 {
     if (m_reports)
         disconnect(m_reports, nullptr, this, nullptr);

@@ -163,6 +163,7 @@ private:
     struct Fetched;
 
     bool current() const { return m_shown && validScope(); }
+    void followReports(ReportedContentController *reports);
     bool reported(const TavviJob &job) const;
     bool inEpisode(const TavviJob &job, qint64 episode, const QString &version) const;
     void applyRefresh(const RefreshFlags &flags, Fetched fetched);

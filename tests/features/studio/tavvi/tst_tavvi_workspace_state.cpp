@@ -9,6 +9,7 @@
 
 #include "core/app_lifecycle.h"
 #include "core/format_exception.h"
+#include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings.h"
 
 #include "support/dev_service_fixtures.h"
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void openStageIsSaved();
     void conflictIsMerged();
 
+    void everythingIsHiddenUntilTheHiddenListLoads();
     void reportValue_data();
     void reportValue();
     void draftGenerationFollowsReplacements();
@@ -348,7 +350,6 @@ void TestTavviWorkspaceState::destroyedMidRefreshTouchesNothing()
     connect(m_state.get(), &TavviWorkspacePageState::changed, this, [&changes] { ++changes; });
     m_state->start();
     QVERIFY(m_state->loading());
-    QVERIFY(m_tavvi->service.waitForRequests(m_tavvi->service.requestCount() + 0));
     m_state.reset();
     const int before = changes;
     QTest::qWait(400);
@@ -584,7 +585,9 @@ void TestTavviWorkspaceState::openStageIsSaved()
     started();
     m_state->navigation().stage = 3;
     m_state->editDraft()["title"] = "Renamed";
+    const qint64 revision = m_state->navigation().revision;
     awaitTask(m_state->save());
+    QCOMPARE(m_state->navigation().revision, revision);
     const Json body = saves().constFirst().json();
     QCOMPARE(text(body["stage"]), QByteArray("3"));
     QCOMPARE(text(body["version"]), QByteArray("3"));
@@ -605,6 +608,34 @@ void TestTavviWorkspaceState::conflictIsMerged()
     QCOMPARE(text(m_state->draft()["title"]), QByteArray(R"("Renamed")"));
     QCOMPARE(text(m_state->draft()["settings"]["resolution"]), QByteArray(R"("1080p")"));
     QVERIFY(!m_state->documentDirty());
+}
+
+void TestTavviWorkspaceState::everythingIsHiddenUntilTheHiddenListLoads()
+{
+    const std::shared_ptr<CancelToken> token = CancelToken::create();
+    ReportedContentController reports(*m_account->controller,
+                                      m_tavvi->service.baseUrl(),
+                                      *m_account->preferences,
+                                      [this, token]() -> QCoro::Task<QStringList> {
+                                          QCoro::Task<> pause = m_clock->wait(1s, token);
+                                          co_await std::move(pause);
+                                          co_return QStringList{
+                                              u"tavvi-job:personal-1:dev-tavvi-lantern:export-a"_s};
+                                      });
+    answerJobs({job("export-a", "export", "succeeded"), job("export-b", "export", "succeeded")});
+    makeState();
+    m_state->setReports(&reports);
+    m_state->start();
+    QTRY_VERIFY(!m_state->loading());
+    QVERIFY(m_state->reportsLoading());
+    QVERIFY(m_state->isHidden(m_state->jobs().at(1)));
+    QVERIFY(m_state->exports().isEmpty());
+    m_clock->advance(1s);
+    QTRY_VERIFY(!m_state->reportsLoading());
+    QVERIFY(m_state->isHidden(m_state->jobs().at(0)));
+    QVERIFY(!m_state->isHidden(m_state->jobs().at(1)));
+    QCOMPARE(m_state->exports().size(), 1);
+    QCOMPARE(m_state->media().exportId, std::optional<QString>(u"export-b"_s));
 }
 
 void TestTavviWorkspaceState::reportValue_data()
