@@ -2,7 +2,6 @@
 
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/shared/tavvi/tavvi_episodes.h"
-#include "features/studio/shared/tavvi/tavvi_remember_script.h"
 #include "features/studio/shared/tavvi/tavvi_service.h"
 #include "features/studio/shared/tavvi/tavvi_shot_resets.h"
 #include "features/studio/shared/tavvi/tavvi_versions.h"
@@ -14,7 +13,6 @@
 
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
-#include "core/format_exception.h"
 #include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings.h"
 
@@ -26,9 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The longest description of a character or scene that is saved, in UTF-16 code units.
-constexpr qsizetype kTavviDescriptionLimit = 2000;
-
 QSet<QString> succeededIds(const QList<TavviJob> &jobs)
 {
     QSet<QString> ids;
@@ -37,14 +32,6 @@ QSet<QString> succeededIds(const QList<TavviJob> &jobs)
             ids.insert(job.id);
     }
     return ids;
-}
-
-std::optional<qint64> shotIdOf(const Json &shot)
-{
-    const Json &id = tavviAt(shot, "id");
-    if (!id.is_number_integer())
-        return std::nullopt;
-    return id.get<qint64>();
 }
 
 } // namespace
@@ -147,6 +134,14 @@ void TavviWorkspacePageState::setReporting(bool reporting)
     m_reporting = reporting;
 }
 
+std::optional<qint64> TavviWorkspacePageState::shotId(const Json &shot)
+{
+    const Json &id = tavviAt(shot, "id");
+    if (!id.is_number_integer())
+        return std::nullopt;
+    return id.get<qint64>();
+}
+
 bool TavviWorkspacePageState::validScope() const
 {
     return !m_scopeChanged && m_scope.validFor(m_session);
@@ -189,7 +184,7 @@ QList<TavviJob> TavviWorkspacePageState::episodeJobs() const
 std::optional<TavviJob> TavviWorkspacePageState::shotJob(const Json &shot,
                                                          const QString &kind) const
 {
-    const std::optional<qint64> id = shotIdOf(shot);
+    const std::optional<qint64> id = shotId(shot);
     const qint64 episode = episodeNumber();
     const QString version = tavviVersionId(m_draft);
     const std::string key = kind.toStdString() + ':' + (id ? tavviKey(*id) : std::string("null"));
@@ -223,7 +218,8 @@ QCoro::Task<> TavviWorkspacePageState::refresh(RefreshFlags flags)
     try {
         Fetched fetched;
         fetched.replacementsAtStart = m_projectReplacements;
-        fetched.jobs = co_await m_service.jobs(orgId, projectId);
+        QCoro::Task<QList<TavviJob>> jobs = m_service.jobs(orgId, projectId);
+        fetched.jobs = co_await std::move(jobs);
         if (!alive)
             co_return;
         const QSet<QString> before = succeededIds(m_jobs);
@@ -231,11 +227,13 @@ QCoro::Task<> TavviWorkspacePageState::refresh(RefreshFlags flags)
         for (const TavviJob &job : std::as_const(fetched.jobs))
             newlySucceeded = newlySucceeded || (job.succeeded() && !before.contains(job.id));
         if (current() && (flags.initial || flags.discard || newlySucceeded)) {
-            fetched.project = co_await m_service.project(orgId, projectId);
+            QCoro::Task<TavviProject> project = m_service.project(orgId, projectId);
+            fetched.project = co_await std::move(project);
             if (!alive)
                 co_return;
             if (current()) {
-                fetched.session = co_await m_service.session(orgId);
+                QCoro::Task<TavviSession> session = m_service.session(orgId);
+                fetched.session = co_await std::move(session);
                 if (!alive)
                     co_return;
             }
@@ -372,7 +370,8 @@ QCoro::Task<> TavviWorkspacePageState::guard(Operation operation)
 
     std::exception_ptr failure;
     try {
-        co_await operation();
+        QCoro::Task<> running = operation();
+        co_await std::move(running);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -403,11 +402,15 @@ QCoro::Task<> TavviWorkspacePageState::guard(Operation operation)
 QCoro::Task<bool>
 TavviWorkspacePageState::confirm(QString title, QString body, std::optional<QString> confirmLabel)
 {
+    // Tasks are named before they are awaited: temporaries inside a co_await expression are
+    // not safe with this compiler.
     const TavviWorkspaceTexts texts(*m_strings);
-    co_return co_await m_ui.confirm(std::move(title),
-                                    std::move(body),
-                                    texts.confirmCancel(),
-                                    confirmLabel ? *confirmLabel : texts.confirmAccept());
+    QString cancel = texts.confirmCancel();
+    QString accept = confirmLabel ? *confirmLabel : texts.confirmAccept();
+    QCoro::Task<bool> answer =
+        m_ui.confirm(std::move(title), std::move(body), std::move(cancel), std::move(accept));
+    const bool confirmed = co_await std::move(answer);
+    co_return confirmed;
 }
 
 QCoro::Task<> TavviWorkspacePageState::manualRefresh()
@@ -417,12 +420,15 @@ QCoro::Task<> TavviWorkspacePageState::manualRefresh()
     const TaskOwner::Guard alive = m_tasks.guard();
     if (dirty()) {
         const TavviWorkspaceTexts texts(*m_strings);
-        const bool confirmed = co_await confirm(texts.refreshTitle(), texts.refreshBody());
+        QCoro::Task<bool> question = confirm(texts.refreshTitle(), texts.refreshBody());
+        const bool confirmed = co_await std::move(question);
         if (!alive || !confirmed)
             co_return;
     }
-    if (m_shown)
-        co_await refresh({.discard = true});
+    if (m_shown) {
+        QCoro::Task<> discarding = refresh({.discard = true});
+        co_await std::move(discarding);
+    }
 }
 
 QCoro::Task<> TavviWorkspacePageState::leave()
@@ -432,7 +438,8 @@ QCoro::Task<> TavviWorkspacePageState::leave()
     const TaskOwner::Guard alive = m_tasks.guard();
     if (dirty() && !m_scopeChanged) {
         const TavviWorkspaceTexts texts(*m_strings);
-        const bool confirmed = co_await confirm(texts.leaveTitle(), texts.leaveBody());
+        QCoro::Task<bool> question = confirm(texts.leaveTitle(), texts.leaveBody());
+        const bool confirmed = co_await std::move(question);
         if (!alive || !confirmed)
             co_return;
     }
@@ -446,110 +453,6 @@ QCoro::Task<> TavviWorkspacePageState::leave()
 QString TavviWorkspacePageState::errorText(const std::exception_ptr &failure) const
 {
     return TavviStrings(*m_strings).tavviError(failure);
-}
-
-bool TavviWorkspacePageState::documentDirty() const
-{
-    return toJsonBytes(tavviPersistShotDrafts(m_draft)) !=
-           toJsonBytes(tavviSyncEpisodes(m_project.document));
-}
-
-bool TavviWorkspacePageState::captionDirty() const
-{
-    return toJsonBytes(m_media.captions) != m_media.captionsSaved;
-}
-
-namespace {
-
-bool blank(const Json &value)
-{
-    return !value.is_string() ||
-           tavviTrimmed(QString::fromStdString(value.get<std::string>())).isEmpty();
-}
-
-template <typename Test> bool everyAsset(const Json &draft, Test test)
-{
-    for (const char *list : {"characters", "scenes"}) {
-        for (const Json &asset : tavviRows(tavviAt(draft, list))) {
-            if (!test(asset))
-                return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
-bool TavviWorkspacePageState::validDraft() const
-{
-    if (blank(tavviAt(m_draft, "title")))
-        return false;
-    if (blank(tavviAt(m_draft, "script")) && tavviRows(tavviAt(m_draft, "episodes")).empty())
-        return false;
-    const Json resets = tavviShotResets(m_draft);
-    for (const Json &shot : shots()) {
-        if (tavviShotComplete(shot))
-            continue;
-        const std::optional<qint64> id = shotIdOf(shot);
-        if (!id || !tavviPath(resets, {tavviKey(*id), "draft"}).is_object())
-            return false;
-    }
-    return everyAsset(m_draft, [](const Json &asset) {
-        return !blank(tavviAt(asset, "name")) && !blank(tavviAt(asset, "description"));
-    });
-}
-
-QCoro::Task<> TavviWorkspacePageState::save()
-{
-    if (!documentDirty() || !current())
-        co_return;
-    const bool withinLimit = everyAsset(m_draft, [](const Json &asset) {
-        const Json &description = tavviAt(asset, "description");
-        return !description.is_string() ||
-               QString::fromStdString(description.get<std::string>()).size() <=
-                   kTavviDescriptionLimit;
-    });
-    if (!withinLimit)
-        throw FormatException(u"Character description exceeds the text limit"_s);
-    if (!validDraft())
-        throw FormatException(u"required_fields"_s);
-
-    Json document = tavviCopy(m_draft);
-    document["stage"] = m_navigation.stage;
-    document = tavviPersistShotDrafts(document);
-    const Json updated = tavviEpisodes(tavviSyncEpisodes(document));
-    for (const Json &old : tavviEpisodes(tavviSyncEpisodes(m_project.document))) {
-        for (const Json &episode : updated) {
-            if (tavviSame(tavviAt(episode, "number"), tavviAt(old, "number"))) {
-                if (!tavviSame(tavviAt(episode, "script"), tavviAt(old, "script")))
-                    tavviRememberScript(document, old);
-                break;
-            }
-        }
-    }
-    tavviCaptureVersion(document);
-
-    const TaskOwner::Guard alive = m_tasks.guard();
-    TavviProject saved = co_await m_service.save(m_session.orgId, m_project, std::move(document));
-    if (!alive || !current())
-        co_return;
-    replaceProject(std::move(saved));
-    Q_EMIT changed();
-}
-
-void TavviWorkspacePageState::restoreCreationSettings()
-{
-    m_models = TavviModelSettings::fromDocument(m_draft);
-}
-
-void TavviWorkspacePageState::setModels()
-{
-    m_models.reconcile(m_session);
-}
-
-void TavviWorkspacePageState::storeCreationSettings()
-{
-    m_models.storeInto(m_draft);
 }
 
 QList<TavviJob> TavviWorkspacePageState::exports() const
@@ -648,7 +551,7 @@ void TavviWorkspacePageState::syncSelection()
     }
     QList<qint64> candidates;
     for (const Json &shot : shots()) {
-        const std::optional<qint64> id = shotIdOf(shot);
+        const std::optional<qint64> id = shotId(shot);
         if (!id)
             continue;
         const std::optional<TavviJob> video = shotJob(shot, u"video"_s);

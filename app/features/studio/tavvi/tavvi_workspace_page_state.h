@@ -162,6 +162,7 @@ Q_SIGNALS:
 private:
     struct Fetched;
 
+    static std::optional<qint64> shotId(const Json &shot);
     bool current() const { return m_shown && validScope(); }
     void followReports(ReportedContentController *reports);
     bool reported(const TavviJob &job) const;

@@ -17,6 +17,7 @@
 #include "support/session_fixture.h"
 #include "support/test_paths.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -85,6 +86,11 @@ private Q_SLOTS:
     void staleChosenTakeGivesNoCurrentJob();
     void organisationSwitchDuringSaveAppliesNothing();
     void refreshFetchedBeforeASaveKeepsTheSavedProject();
+
+    void manualRefreshAsksBeforeDiscarding_data();
+    void manualRefreshAsksBeforeDiscarding();
+    void leaveAsksOnlyWithUnsavedWork_data();
+    void leaveAsksOnlyWithUnsavedWork();
 
     void cleanDraftSendsNothing();
     void descriptionLimit_data();
@@ -484,6 +490,61 @@ void TestTavviWorkspaceState::refreshFetchedBeforeASaveKeepsTheSavedProject()
     QVERIFY(!m_state->documentDirty());
     QCOMPARE(m_state->jobs().size(), 1);
     QVERIFY(!m_state->error());
+}
+
+void TestTavviWorkspaceState::manualRefreshAsksBeforeDiscarding_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QByteArray>("title");
+    QTest::newRow("declined") << false << QByteArray(R"("Edited")");
+    QTest::newRow("confirmed") << true << QByteArray(R"("The Lantern Ferry")");
+}
+
+void TestTavviWorkspaceState::manualRefreshAsksBeforeDiscarding()
+{
+    QFETCH(bool, answer);
+    QFETCH(QByteArray, title);
+    started();
+    m_state->editDraft()["title"] = "Edited";
+    m_ui->answers = {answer};
+    awaitTask(m_state->manualRefresh());
+    QCOMPARE(m_ui->questions, QStringList{u"Refresh Studio"_s});
+    QCOMPARE(text(m_state->draft()["title"]), title);
+    QCOMPARE(jobRequests(), answer ? 2 : 1);
+}
+
+void TestTavviWorkspaceState::leaveAsksOnlyWithUnsavedWork_data()
+{
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<bool>("inert");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("clean") << false << false << false << false << true;
+    QTest::newRow("dirty, declined") << true << false << false << true << false;
+    QTest::newRow("dirty, confirmed") << true << false << true << true << true;
+    QTest::newRow("inert") << true << true << false << false << true;
+}
+
+void TestTavviWorkspaceState::leaveAsksOnlyWithUnsavedWork()
+{
+    QFETCH(bool, dirty);
+    QFETCH(bool, inert);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, leaves);
+    started();
+    if (dirty)
+        m_state->editDraft()["title"] = "Edited";
+    if (inert)
+        awaitTask(m_account->controller->switchOrg(u"org-b"_s));
+    QCOMPARE(m_state->scopeChanged(), inert);
+    m_ui->answers = {answer};
+    QSignalSpy accepted(m_state.get(), &TavviWorkspacePageState::leaveAccepted);
+    awaitTask(m_state->leave());
+    QCOMPARE(m_ui->questions.size(), asked ? 1 : 0);
+    QCOMPARE(m_state->leaving(), leaves);
+    QCOMPARE(accepted.size(), leaves ? 1 : 0);
 }
 
 void TestTavviWorkspaceState::cleanDraftSendsNothing()
