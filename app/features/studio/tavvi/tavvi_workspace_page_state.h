@@ -1,0 +1,207 @@
+#pragma once
+
+#include "features/studio/shared/tavvi/tavvi_job.h"
+#include "features/studio/shared/tavvi/tavvi_project.h"
+#include "features/studio/shared/tavvi/tavvi_session.h"
+#include "features/studio/tavvi/tavvi_model_settings.h"
+#include "features/studio/tavvi/tavvi_scope_watch.h"
+#include "features/studio/tavvi/tavvi_workspace_media.h"
+#include "features/studio/tavvi/tavvi_workspace_navigation.h"
+
+#include "core/app_clock.h"
+#include "core/app_lifecycle.h"
+#include "core/json.h"
+#include "core/reporting/content_report_target.h"
+#include "core/task_owner.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class AppStrings;
+class AuthSessionController;
+class ReportedContentController;
+class TavviService;
+class TavviWorkspaceUi;
+
+// How a refresh of the workspace treats the draft.
+struct TavviRefreshFlags
+{
+    // Drop unsaved edits and reload the stored project.
+    bool discard = false;
+    // The first load of the page.
+    bool initial = false;
+};
+
+// The state of the production workspace of one project: the draft of the project document,
+// the job list, the selections and the flags, with the refresh and poll loop, the one guarded
+// operation at a time and the saving of the draft. Emits changed() whenever the page should
+// rebuild. It acts only while the page shows it and the account it was opened for is in force;
+// an account change makes it inert for good.
+class TavviWorkspacePageState : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Dependencies
+    {
+        TavviService &service;
+        AuthSessionController &auth;
+        // The reported-content controller above the page, or none.
+        ReportedContentController *reports = nullptr;
+        AppLifecycle &lifecycle;
+        AppClock &clock;
+        TavviWorkspaceUi &ui;
+        const AppStrings &strings;
+    };
+
+    using RefreshFlags = TavviRefreshFlags;
+
+    using Operation = std::function<QCoro::Task<>()>;
+
+    // The interval from the end of one refresh to the next poll.
+    static constexpr std::chrono::milliseconds kPollInterval{4000};
+
+    TavviWorkspacePageState(TavviProject project,
+                            TavviSession session,
+                            Dependencies dependencies,
+                            QObject *parent = nullptr);
+    ~TavviWorkspacePageState() override;
+
+    // Selection sync and the first refresh, once the page listens.
+    void start();
+    // The page no longer shows the state: nothing applies from now on.
+    void close();
+    // The string table or the reported-content controller above the page changed.
+    void setStrings(const AppStrings &strings);
+    void setReports(ReportedContentController *reports);
+
+    const TavviProject &project() const { return m_project; }
+    const TavviSession &session() const { return m_session; }
+    const Json &draft() const { return m_draft; }
+    // For edits in place; the draft generation stays.
+    Json &editDraft() { return m_draft; }
+    // Replaces the draft alone (an episode or version switch).
+    void replaceDraft(Json draft);
+    // Replaces the project and the draft restored from it (an import, an adoption, a
+    // recovery); a refresh that fetched before this no longer applies its project.
+    void replaceProject(TavviProject project);
+    // Changes whenever the draft is replaced, never on an edit in place.
+    quint64 draftGeneration() const { return m_draftGeneration; }
+
+    TavviWorkspaceNavigation &navigation() { return m_navigation; }
+    const TavviWorkspaceNavigation &navigation() const { return m_navigation; }
+    TavviWorkspaceMedia &media() { return m_media; }
+    const TavviWorkspaceMedia &media() const { return m_media; }
+    TavviModelSettings &modelSettings() { return m_models; }
+    const TavviModelSettings &modelSettings() const { return m_models; }
+    const QList<TavviJob> &jobs() const { return m_jobs; }
+    QList<TavviJob> &editJobs() { return m_jobs; }
+
+    bool loading() const { return m_loading; }
+    bool busy() const { return m_busy; }
+    bool reporting() const { return m_reporting; }
+    void setReporting(bool reporting);
+    bool scopeChanged() const { return m_scopeChanged; }
+    bool leaving() const { return m_leaving; }
+    bool foreground() const { return m_foreground; }
+    std::exception_ptr error() const { return m_error; }
+    bool pollPending() const { return m_pollTimer.isActive(); }
+
+    bool validScope() const;
+    Json shots() const;
+    qint64 episodeNumber() const;
+    Json episodes() const;
+    QList<TavviJob> episodeJobs() const;
+    // The current job of kind ("image" or "video") for the shot.
+    std::optional<TavviJob> shotJob(const Json &shot, const QString &kind) const;
+
+    QCoro::Task<> refresh(RefreshFlags flags = {});
+    void schedulePoll();
+    void syncSelection();
+    // Runs operation as the page's one operation; a failure becomes the error toast.
+    QCoro::Task<> guard(Operation operation);
+    QCoro::Task<bool>
+    confirm(QString title, QString body, std::optional<QString> confirmLabel = {});
+    QCoro::Task<> manualRefresh();
+    QCoro::Task<> leave();
+
+    bool documentDirty() const;
+    bool captionDirty() const;
+    bool dirty() const { return documentDirty() || captionDirty(); }
+    bool validDraft() const;
+    // Saves a dirty draft. Throws FormatException "Character description exceeds the text
+    // limit", "required_fields" or "episode_version_not_found", or the service's failure.
+    QCoro::Task<> save();
+
+    void restoreCreationSettings();
+    void setModels();
+    void storeCreationSettings();
+
+    QList<TavviJob> exports() const;
+    std::optional<TavviJob> selectedExport() const;
+    void selectExport(const TavviJob &job);
+    QList<TavviJob> audioTracks() const;
+    std::optional<TavviJob> audioTrack() const;
+
+    ContentReportTarget reportTarget(const TavviJob &job) const;
+    bool isHidden(const TavviJob &job) const;
+    bool reportsLoading() const;
+
+Q_SIGNALS:
+    void changed();
+    // The user may leave: the page closes after the next frame.
+    void leaveAccepted();
+
+private:
+    struct Fetched;
+
+    static std::optional<qint64> shotId(const Json &shot);
+    bool current() const { return m_shown && validScope(); }
+    void followReports(ReportedContentController *reports);
+    bool reported(const TavviJob &job) const;
+    bool inEpisode(const TavviJob &job, qint64 episode, const QString &version) const;
+    void applyRefresh(const RefreshFlags &flags, Fetched fetched);
+    void authChanged();
+    void lifecycleChanged(AppLifecycle::State state);
+    void replaceCaptions(const Json &captions);
+    QString errorText(const std::exception_ptr &failure) const;
+
+    TavviService &m_service;
+    QPointer<ReportedContentController> m_reports;
+    AppLifecycle &m_lifecycle;
+    AppClock &m_clock;
+    TavviWorkspaceUi &m_ui;
+    const AppStrings *m_strings;
+
+    TavviProject m_project;
+    TavviSession m_session;
+    Json m_draft;
+    // The account the page was opened for, recorded at start.
+    TavviScopeWatch m_scope;
+    quint64 m_draftGeneration = 0;
+    // Replacements of the project that no refresh made; a refresh whose fetch started
+    // before one drops the project it fetched.
+    quint64 m_projectReplacements = 0;
+    TavviWorkspaceNavigation m_navigation;
+    TavviWorkspaceMedia m_media;
+    TavviModelSettings m_models;
+    QList<TavviJob> m_jobs;
+
+    bool m_loading = false;
+    bool m_busy = false;
+    bool m_reporting = false;
+    bool m_scopeChanged = false;
+    bool m_leaving = false;
+    bool m_foreground = true;
+    bool m_shown = true;
+    std::exception_ptr m_error;
+    AppClock::Timer m_pollTimer;
+    TaskOwner m_tasks;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+// What the workspace state asks of the screen: a confirmation and the error toast. The page
+// answers with the application's dialog and toast; tests answer without widgets.
+class TavviWorkspaceUi
+{
+public:
+    // The confirmation dialog's width range, in logical pixels.
+    static constexpr int kConfirmMinWidth = 280;
+    static constexpr int kConfirmMaxWidth = 560;
+
+    virtual ~TavviWorkspaceUi() = default;
+
+    // The heading, the scrollable body and the two actions; true only for confirmLabel.
+    // Closing the dialog any other way answers false.
+    virtual QCoro::Task<bool>
+    confirm(QString title, QString body, QString cancelLabel, QString confirmLabel) = 0;
+    // An error toast with message.
+    virtual void showError(QString message) = 0;
+};
