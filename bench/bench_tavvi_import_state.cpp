@@ -12,6 +12,7 @@
 #include "features/studio/tavvi/tavvi_import_page_state.h"
 
 #include "core/api/api_client.h"
+#include "core/media/media_file_cache.h"
 #include "core/preferences.h"
 #include "core/strings/app_strings.h"
 
@@ -40,8 +41,8 @@ const char kConfirmed[] = R"({"projectId":"p1","version":7,"model":"dev-chat","r
 struct Bench
 {
     Bench()
-        : preferences(Preferences::open(folder.filePath(u"preferences.json"_s))),
-          cache(folder.filePath(u"media"_s))
+        : preferences(Preferences::open(folder.filePath(u"preferences.json"_s)))
+        , cache(folder.filePath(u"media"_s))
     {
         AppConfig config = envDevConfig();
         config.apiBaseUrl = service.baseUrl();
@@ -51,7 +52,8 @@ struct Bench
                         {"requestId", "r1"},
                         {"projectVersion", 7},
                         {"model", "dev-chat"}};
-        service.route("POST", "/api/studio/tavvi-web/import-parse/jobs", FakeResponse::json(running));
+        service.route(
+            "POST", "/api/studio/tavvi-web/import-parse/jobs", FakeResponse::json(running));
     }
 
     std::unique_ptr<TavviImportPageState> make()
@@ -62,10 +64,17 @@ struct Bench
         inputs.project.version = 7;
         inputs.session.orgId = u"org-1"_s;
         inputs.userId = u"u1"_s;
-        inputs.canAuthor = [] { return true; };
-        inputs.onApply = [](Json) -> QCoro::Task<> { co_return; };
+        inputs.canAuthor = [] {
+            return true;
+        };
+        inputs.onApply = [](Json) -> QCoro::Task<> {
+            co_return;
+        };
         return std::make_unique<TavviImportPageState>(
-            std::move(inputs), *preferences, clock, TavviStrings(AppStrings::english()),
+            std::move(inputs),
+            *preferences,
+            clock,
+            TavviStrings(AppStrings::english()),
             [](TavviImportPageState::Confirmation) -> QCoro::Task<bool> { co_return false; });
     }
 
@@ -83,7 +92,8 @@ struct Bench
 // The file's identity: an atomic write replaces the file, so each write gives a new one.
 QByteArray fileIdentity(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {};
     if (stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return QByteArray::number(qulonglong(info.st_ino)) + ':' +

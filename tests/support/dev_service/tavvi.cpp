@@ -486,7 +486,7 @@ void registerTavviDevService(FakeService &service, const DevServiceFixtures &fix
     };
     for (const char *method : {"GET", "POST", "PUT"})
         service.route(method, kRoot + u"/*"_s, handler);
-    service.route("POST", "/api/studio/tavvi-web/import-parse/jobs", [store](const RecordedRequest &request) {
-        return store->importJob(request);
-    });
+    service.route("POST",
+                  "/api/studio/tavvi-web/import-parse/jobs",
+                  [store](const RecordedRequest &request) { return store->importJob(request); });
 }

@@ -16,7 +16,9 @@ bool settled(const QString &state)
 QString text(const Json &body, const char *key)
 {
     const auto found = body.find(key);
-    return found != body.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+    return found != body.end() && found->is_string()
+               ? QString::fromStdString(found->get<std::string>())
+               : QString();
 }
 
 Json error(int status, const char *detail)
@@ -150,7 +152,8 @@ Json TavviImportJobs::answerOf(const Job &job)
         episodes.push_back(
             {{"number", episode},
              {"title", "Episode " + std::to_string(episode)},
-             {"script", "Mei crosses the river once more, night " + std::to_string(episode) + "."}});
+             {"script",
+              "Mei crosses the river once more, night " + std::to_string(episode) + "."}});
     }
     Json assets = {{"role", Json::array()},
                    {"scene", Json::array()},

@@ -51,7 +51,9 @@ private:
         int revision = 0;
     };
 
-    Job &make(const QString &projectId, const QString &requestId, const QString &model,
+    Job &make(const QString &projectId,
+              const QString &requestId,
+              const QString &model,
               nlohmann::ordered_json projectVersion);
     static void step(Job &job);
     static void rerun(Job &job, int batch);

@@ -95,8 +95,13 @@ TavviImportPageState::TavviImportPageState(Inputs inputs,
                                            TavviStrings strings,
                                            ConfirmOpener confirm,
                                            QObject *parent)
-    : QObject(parent), m_inputs(std::move(inputs)), m_preferences(preferences), m_clock(clock),
-      m_strings(strings), m_confirm(std::move(confirm)), m_category(u"script"_s)
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+    , m_preferences(preferences)
+    , m_clock(clock)
+    , m_strings(strings)
+    , m_confirm(std::move(confirm))
+    , m_category(u"script"_s)
 {
     for (QTextDocument *&text : m_texts)
         text = new QTextDocument(this);
@@ -227,9 +232,8 @@ void TavviImportPageState::persist(const QString &key, const Json &record)
 
 void TavviImportPageState::schedulePoll(std::chrono::milliseconds delay)
 {
-    m_poll = m_clock.startTimer(delay, [this] {
-        runDetached(checkProgress(), u"tavvi import progress"_s);
-    });
+    m_poll = m_clock.startTimer(
+        delay, [this] { runDetached(checkProgress(), u"tavvi import progress"_s); });
 }
 
 Json TavviImportPageState::sections() const
@@ -319,10 +323,10 @@ QCoro::Task<> TavviImportPageState::restoreLatest()
         const std::optional<QString> dismissed = m_preferences.string(dismissedKey());
         if (dismissed && requestId.is_string() && requestId.get<QString>() == *dismissed)
             co_return;
-        const Json lastImport = member(member(m_inputs.project.document, "webDetails"), "lastImport");
+        const Json lastImport =
+            member(member(m_inputs.project.document, "webDetails"), "lastImport");
         const bool saved = member(answer["job"], "status") == "completed" &&
-                           lastImport.is_object() &&
-                           member(lastImport, "requestId") == requestId &&
+                           lastImport.is_object() && member(lastImport, "requestId") == requestId &&
                            member(lastImport, "importRevision") == member(answer, "importRevision");
         if (saved)
             co_return;
@@ -335,8 +339,8 @@ QCoro::Task<> TavviImportPageState::restoreLatest()
 void TavviImportPageState::adopt(const QString &stored)
 {
     const std::optional<Json> record = parseJson(stored.toUtf8());
-    if (!record || !record->is_object() || member(*record, "projectId") != Json(m_inputs.project.id) ||
-        !isText(*record, "requestId"))
+    if (!record || !record->is_object() ||
+        member(*record, "projectId") != Json(m_inputs.project.id) || !isText(*record, "requestId"))
         throw FormatException(m_strings.importInvalidPending());
     m_pending = *record;
     if (!isText(*record, "model")) {
@@ -348,8 +352,8 @@ void TavviImportPageState::adopt(const QString &stored)
     const Json sections = member(*record, "sections");
     const auto &keys = categories();
     for (size_t i = 0; i < keys.size(); ++i) {
-        const Json entry = sections.is_object() ? member(sections, keys[i].toUtf8().constData())
-                                                : Json();
+        const Json entry =
+            sections.is_object() ? member(sections, keys[i].toUtf8().constData()) : Json();
         m_texts[i]->setPlainText(entry.is_string() ? entry.get<QString>() : QString());
     }
     if (isObject(*record, "response"))

@@ -190,15 +190,24 @@ void TestTavviDevService::importJobRunsToItsEnd_data()
     QTest::addColumn<QByteArray>("action");
     QTest::addColumn<QStringList>("statuses");
     QTest::addColumn<QByteArray>("batchStates");
-    QTest::newRow("completes")
-        << QByteArray("dev-chat") << QByteArray()
-        << QStringList{u"running"_s, u"running"_s, u"running"_s, u"running"_s, u"running"_s,
-                       u"running"_s, u"completed"_s}
-        << QByteArray("completed completed completed completed completed");
+    QTest::newRow("completes") << QByteArray("dev-chat") << QByteArray()
+                               << QStringList{u"running"_s,
+                                              u"running"_s,
+                                              u"running"_s,
+                                              u"running"_s,
+                                              u"running"_s,
+                                              u"running"_s,
+                                              u"completed"_s}
+                               << QByteArray("completed completed completed completed completed");
     QTest::newRow("needs attention")
         << QByteArray("dev-chat-attention") << QByteArray()
-        << QStringList{u"running"_s, u"running"_s, u"running"_s, u"running"_s, u"running"_s,
-                       u"running"_s, u"needs_attention"_s}
+        << QStringList{u"running"_s,
+                       u"running"_s,
+                       u"running"_s,
+                       u"running"_s,
+                       u"running"_s,
+                       u"running"_s,
+                       u"needs_attention"_s}
         << QByteArray("completed failed uncertain completed completed");
     QTest::newRow("cancelled") << QByteArray("dev-chat") << QByteArray("cancel")
                                << QStringList{u"cancelling"_s, u"cancelled"_s}

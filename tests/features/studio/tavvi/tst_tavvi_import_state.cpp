@@ -43,8 +43,9 @@ Json answer(const char *status, const char *requestId = "r1")
 struct ImportFixture
 {
     ImportFixture()
-        : authoring(f.tavvi->authoring()), strings(AppStrings::english()),
-          preferences(Preferences::open(f.folder.filePath(u"preferences.json"_s)))
+        : authoring(f.tavvi->authoring())
+        , strings(AppStrings::english())
+        , preferences(Preferences::open(f.folder.filePath(u"preferences.json"_s)))
     {
         f.service.route("POST", kJobs, [this](const RecordedRequest &request) {
             storedAtRequest = readFile();
@@ -75,16 +76,23 @@ struct ImportFixture
         inputs.session.orgId = u"org-1"_s;
         inputs.session.models[u"chat"_s] = {TavviModel{u"dev-chat"_s, u"Dev Chat"_s}};
         inputs.userId = u"u1"_s;
-        inputs.canAuthor = [this] { return canAuthor; };
+        inputs.canAuthor = [this] {
+            return canAuthor;
+        };
         inputs.onApply = [this](Json payload) -> QCoro::Task<> {
             applied.append(payload);
             if (applyFails)
                 throw FormatException(u"Project scope changed."_s);
             co_return;
         };
-        inputs.onBackground = [this] { ++backgrounds; };
+        inputs.onBackground = [this] {
+            ++backgrounds;
+        };
         state = std::make_unique<TavviImportPageState>(
-            std::move(inputs), *preferences, clock, strings,
+            std::move(inputs),
+            *preferences,
+            clock,
+            strings,
             [this](TavviImportPageState::Confirmation) -> QCoro::Task<bool> {
                 ++confirmations;
                 co_return confirm;
@@ -369,7 +377,8 @@ void TestTavviImportState::latestImport_data()
     QTest::addColumn<QString>("dismissed");
     QTest::addColumn<bool>("review");
     QTest::addColumn<int>("applied");
-    const QByteArray saved = R"({"webDetails":{"lastImport":{"requestId":"r1","importRevision":2}}})";
+    const QByteArray saved =
+        R"({"webDetails":{"lastImport":{"requestId":"r1","importRevision":2}}})";
     QTest::newRow("needs attention: review")
         << QByteArray("needs_attention") << QByteArray("{}") << QString() << true << 0;
     QTest::newRow("completed: saved at once")
@@ -377,8 +386,8 @@ void TestTavviImportState::latestImport_data()
     QTest::newRow("discarded") << QByteArray("needs_attention") << QByteArray("{}") << u"r1"_s
                                << false << 0;
     QTest::newRow("already saved") << QByteArray("completed") << saved << QString() << false << 0;
-    QTest::newRow("service failure, dropped") << QByteArray() << QByteArray("{}") << QString()
-                                              << false << 0;
+    QTest::newRow("service failure, dropped")
+        << QByteArray() << QByteArray("{}") << QString() << false << 0;
 }
 
 void TestTavviImportState::latestImport()
@@ -494,9 +503,10 @@ void TestTavviImportState::failingStore()
         uR"({"projectId":"p1","version":7,"requestId":"s1","model":"dev-chat","sections":{"script":"x"}})"_s;
     if (synchronous)
         fx.preferences->setString(kKey, record);
-    fx.f.service.route("POST",
-                       kSync,
-                       FakeResponse::json(j(R"({"requestId":"s1","projectVersion":7,"result":{}})")));
+    fx.f.service.route(
+        "POST",
+        kSync,
+        FakeResponse::json(j(R"({"requestId":"s1","projectVersion":7,"result":{}})")));
     // An answer without a job keeps the stored value as it was written.
     fx.answers.insert(u"start"_s, FakeResponse::json(j(R"({"requestId":"x"})")));
     TavviImportPageState &state = fx.make();
