@@ -172,6 +172,8 @@ private Q_SLOTS:
     void failedApplyKeepsTheResult();
     void cancelWhileSending_data();
     void cancelWhileSending();
+    void jobRequestBodies_data();
+    void jobRequestBodies();
     void unknownStatusStopsThePoll();
     void latestImport_data();
     void latestImport();
@@ -354,6 +356,39 @@ void TestTavviImportState::cancelWhileSending()
                  QByteArray(R"({"action":"cancel","projectId":"p1","requestId":"from-answer"})"));
     QCOMPARE(state.job()->value("status", ""), cancelSent ? "cancelling" : status.toStdString());
     QVERIFY(!state.isCancelling());
+}
+
+void TestTavviImportState::jobRequestBodies_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<qint64>("batch");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("status") << QString() << qint64(-1)
+                            << QByteArray(
+                                   R"({"action":"status","projectId":"p1","requestId":"r1"})");
+    QTest::newRow("cancel") << u"cancel"_s << qint64(-1)
+                            << QByteArray(
+                                   R"({"action":"cancel","projectId":"p1","requestId":"r1"})");
+    QTest::newRow("resume") << u"resume"_s << qint64(-1)
+                            << QByteArray(
+                                   R"({"action":"resume","projectId":"p1","requestId":"r1"})");
+    QTest::newRow("retry")
+        << QString() << qint64(2)
+        << QByteArray(R"({"action":"retry","projectId":"p1","requestId":"r1","batch":2})");
+}
+
+void TestTavviImportState::jobRequestBodies()
+{
+    QFETCH(QString, action);
+    QFETCH(qint64, batch);
+    QFETCH(QByteArray, body);
+    ImportFixture fx;
+    fx.preferences->setString(kKey, QString::fromUtf8(kConfirmed));
+    TavviImportPageState &state = fx.make();
+    awaitTask(state.checkProgress(action.isEmpty() ? std::nullopt : std::optional(action),
+                                  batch < 0 ? std::nullopt : std::optional(batch)));
+    QCOMPARE(fx.bodies(), QList<QByteArray>{kJobs.toUtf8() + ' ' + body});
+    QCOMPARE(fx.clock.pendingTimers(), 1); // the zero-delay query was cancelled by this one
 }
 
 void TestTavviImportState::unknownStatusStopsThePoll()
