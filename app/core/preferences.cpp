@@ -133,7 +133,11 @@ bool Preferences::setStringList(const QString &key, const QStringList &value)
 
 bool Preferences::setValue(const QString &key, Json value)
 {
-    m_values[key.toStdString()] = std::move(value);
+    Json &stored = m_values[key.toStdString()];
+    // Rewriting the whole file for an unchanged value would cost a write per poll.
+    if (!m_unsaved && stored == value && !stored.is_null())
+        return true;
+    stored = std::move(value);
     return save();
 }
 
@@ -155,6 +159,7 @@ void Preferences::reload()
     if (m_filePath.isEmpty())
         return;
     m_values = Json::object();
+    m_unsaved = false;
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -172,7 +177,9 @@ bool Preferences::save()
     QString error;
     if (!writeFileAtomically(m_filePath, toJsonBytes(m_values), &error)) {
         debugPrint(QStringLiteral("[preferences] ") + error);
+        m_unsaved = true;
         return false;
     }
+    m_unsaved = false;
     return true;
 }

@@ -12,7 +12,8 @@
 // atomically on every change. Keys are kept exactly as given; they hold dots, colons and
 // URLs ("appearance.theme", "tavvi-submit:<id>"). Reads of a missing or mistyped value
 // give nullopt. Writes return false when the file could not be written; the value is then
-// still held for this run and the file keeps its previous, complete content.
+// still held for this run and the file keeps its previous, complete content. Setting a value
+// equal to the stored one writes nothing, unless an earlier write failed.
 class Preferences
 {
 public:
@@ -60,4 +61,6 @@ private:
 
     QString m_filePath;
     Json m_values = Json::object();
+    // The last write failed: the memory holds values the file lacks, so no write is skipped.
+    bool m_unsaved = false;
 };

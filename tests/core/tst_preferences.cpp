@@ -28,6 +28,7 @@ private Q_SLOTS:
     void reloadReadsWhatWasWritten();
     void mistypedReadsGiveNothing();
     void failedWriteKeepsPreviousFile();
+    void equalValueWritesNothing();
     void unreadableFileStartsEmpty();
     void deeplyNestedFileStartsEmpty_data();
     void deeplyNestedFileStartsEmpty();
@@ -121,6 +122,27 @@ void TestPreferences::failedWriteKeepsPreviousFile()
     QVERIFY(preferences->setString(QStringLiteral("after"), QStringLiteral("ok")));
     QCOMPARE(Preferences::open(path)->string(QStringLiteral("after")),
              std::optional(QStringLiteral("ok")));
+}
+
+void TestPreferences::equalValueWritesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    auto preferences = Preferences::open(path);
+    QVERIFY(preferences->setString(QStringLiteral("poll"), QStringLiteral("same")));
+    QVERIFY(QFile::remove(path));
+    // No write brings the removed file back.
+    QVERIFY(preferences->setString(QStringLiteral("poll"), QStringLiteral("same")));
+    QVERIFY(!QFile::exists(path));
+
+    {
+        FileSizeLimit limit(0);
+        QVERIFY(!preferences->setString(QStringLiteral("poll"), QStringLiteral("other")));
+    }
+    // After a failed write the same value is written again, not taken as stored.
+    QVERIFY(preferences->setString(QStringLiteral("poll"), QStringLiteral("other")));
+    QCOMPARE(Preferences::open(path)->string(QStringLiteral("poll")),
+             std::optional(QStringLiteral("other")));
 }
 
 void TestPreferences::unreadableFileStartsEmpty()

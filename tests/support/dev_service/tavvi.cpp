@@ -1,5 +1,7 @@
 #include "dev_service/tavvi.h"
 
+#include "dev_service/tavvi_import_jobs.h"
+
 #include "dev_service_fixtures.h"
 #include "fake_service.h"
 
@@ -66,9 +68,11 @@ Json model(const char *name, const char *display, const Json &pricing)
 Json sessionOf(const QByteArray &org)
 {
     Json models = Json::object();
-    models["chat"] = {model("dev-chat",
-                            "Dev Chat",
-                            {{"input_per_1m_tokens_usd", 0.5}, {"output_per_1m_tokens_usd", 1.5}})};
+    const Json chatPricing = {{"input_per_1m_tokens_usd", 0.5}, {"output_per_1m_tokens_usd", 1.5}};
+    // The material import's courses: one completes, one needs attention, one starts slowly.
+    models["chat"] = {model("dev-chat", "Dev Chat", chatPricing),
+                      model("dev-chat-attention", "Dev Chat (needs attention)", chatPricing),
+                      model("dev-chat-slow", "Dev Chat (slow start)", chatPricing)};
     models["image"] = {model("dev-image", "Dev Image", {{"per_image_usd", 0.02}})};
     Json video = model("dev-video", "Dev Video", {{"per_second_usd", 0.05}});
     video["videoResolutions"] = {"720P", "1080P"};
@@ -108,6 +112,7 @@ class TavviStore
 public:
     void seed(const DevServiceFixtures &fixtures);
     FakeResponse answer(const RecordedRequest &request);
+    FakeResponse importJob(const RecordedRequest &request);
 
 private:
     struct Job
@@ -133,7 +138,17 @@ private:
     QList<Job> m_jobs;
     QHash<QString, qsizetype> m_keyed;
     int m_serial = 0;
+    TavviImportJobs m_imports{[this](const QString &projectId) {
+        const Json *entry = project(projectId);
+        return entry ? entry->value("version", qint64(1)) : qint64(1);
+    }};
 };
+
+FakeResponse TavviStore::importJob(const RecordedRequest &request)
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_imports.answer(request.json());
+}
 
 void TavviStore::addProject(Json project)
 {
@@ -188,6 +203,7 @@ void TavviStore::seed(const DevServiceFixtures &fixtures)
             {"episodeVersionId", shot == 1 ? "original" : "00000000-0000-4000-8000-000000000001"}};
         m_jobs.append({u"dev-tavvi-lantern"_s, std::move(record), 3});
     }
+    m_imports.seedAttention(u"dev-tavvi-lantern"_s, u"dev-import-lantern-1"_s);
 }
 
 Json *TavviStore::project(const QString &id)
@@ -470,4 +486,7 @@ void registerTavviDevService(FakeService &service, const DevServiceFixtures &fix
     };
     for (const char *method : {"GET", "POST", "PUT"})
         service.route(method, kRoot + u"/*"_s, handler);
+    service.route("POST",
+                  "/api/studio/tavvi-web/import-parse/jobs",
+                  [store](const RecordedRequest &request) { return store->importJob(request); });
 }

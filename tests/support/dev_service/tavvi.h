@@ -19,7 +19,8 @@ class FakeService;
 //   manifest;
 // - the writing assistant: POST /api/assistant/chat asking for "execution_mode" "fast" streams
 //   "progress", "delta" and "done" events in small chunks that cut Chinese characters in two,
-//   ending with "[DONE]"; the history of "dev-tavvi-assistant"; the material import (at once,
-//   and as a job that ends after a few "status" polls) and text extraction, from the
-//   folder's routes.
+//   ending with "[DONE]"; the history of "dev-tavvi-assistant"; the material import at once
+//   and text extraction, from the folder's routes;
+// - the material import's background jobs (TavviImportJobs), "dev-tavvi-lantern" holding a
+//   needs_attention import as its latest.
 void registerTavviDevService(FakeService &service, const DevServiceFixtures &fixtures);

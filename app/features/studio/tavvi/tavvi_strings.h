@@ -76,6 +76,16 @@ public:
     QString styleUrbanCinematic() const;
     QString styleHistoricalDrama() const;
 
+    // The material import's failures and its discard confirmation.
+    QString importCannotPersist() const;
+    QString importInvalidPending() const;
+    QString importInvalidResponse() const;
+    QString importTaskNotFound() const;
+    QString importDiscardTitle() const;
+    QString importDiscardText() const;
+    QString importDiscardCancel() const;
+    QString importDiscard() const;
+
 private:
     struct Failure;
 

@@ -36,7 +36,9 @@ private Q_SLOTS:
     void submittedJobFinishesOverPolls();
     void thumbnailIsAPng();
     void assistantStreamsItsAnswer();
+    void importJobRunsToItsEnd_data();
     void importJobRunsToItsEnd();
+    void lanternHoldsAnImportNeedingAttention();
     void extractedTextParsesAsABook();
 
 private:
@@ -182,24 +184,100 @@ void TestTavviDevService::assistantStreamsItsAnswer()
     QCOMPARE(history.size(), size_t(2));
 }
 
+void TestTavviDevService::importJobRunsToItsEnd_data()
+{
+    QTest::addColumn<QByteArray>("model");
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QStringList>("statuses");
+    QTest::addColumn<QByteArray>("batchStates");
+    QTest::newRow("completes") << QByteArray("dev-chat") << QByteArray()
+                               << QStringList{u"running"_s,
+                                              u"running"_s,
+                                              u"running"_s,
+                                              u"running"_s,
+                                              u"running"_s,
+                                              u"running"_s,
+                                              u"completed"_s}
+                               << QByteArray("completed completed completed completed completed");
+    QTest::newRow("needs attention")
+        << QByteArray("dev-chat-attention") << QByteArray()
+        << QStringList{u"running"_s,
+                       u"running"_s,
+                       u"running"_s,
+                       u"running"_s,
+                       u"running"_s,
+                       u"running"_s,
+                       u"needs_attention"_s}
+        << QByteArray("completed failed uncertain completed completed");
+    QTest::newRow("cancelled") << QByteArray("dev-chat") << QByteArray("cancel")
+                               << QStringList{u"cancelling"_s, u"cancelled"_s}
+                               << QByteArray("cancelled cancelled cancelled cancelled cancelled");
+    QTest::newRow("resumed after attention")
+        << QByteArray("dev-chat-attention") << QByteArray("resume")
+        << QStringList{u"running"_s, u"running"_s, u"running"_s, u"running"_s, u"completed"_s}
+        << QByteArray("completed completed completed completed completed");
+}
+
 void TestTavviDevService::importJobRunsToItsEnd()
 {
+    QFETCH(QByteArray, model);
+    QFETCH(QByteArray, action);
+    QFETCH(QStringList, statuses);
+    QFETCH(QByteArray, batchStates);
     TavviAuthoringService authoring = m_fixture->tavvi->authoring();
-    const Json started =
-        awaitTask(authoring.parseImport(u"org-a"_s, j(R"({"action":"start","text":"..."})")));
-    QCOMPARE(started["jobId"].get<QString>(), u"dev-import-job-1"_s);
-    Json answer;
-    QStringList statuses;
-    for (int poll = 0; poll < 5 && statuses.value(statuses.size() - 1) != u"succeeded"_s; ++poll) {
-        answer = awaitTask(authoring.parseImport(
-            u"org-a"_s, j(R"({"action":"status","jobId":"dev-import-job-1"})")));
-        statuses.append(answer["status"].get<QString>());
+    const auto send = [&authoring](const QByteArray &what) {
+        return awaitTask(authoring.parseImport(
+            u"org-a"_s,
+            j(R"({"action":")" + what + R"(","projectId":"dev-tavvi-lantern","requestId":"q1"})")));
+    };
+    Json start = j(R"({"projectId":"dev-tavvi-lantern","version":3,"requestId":"q1","model":"",)"
+                   R"("sections":{"script":"s"},"action":"start"})");
+    start["model"] = model.toStdString();
+    const Json started = awaitTask(authoring.parseImport(u"org-a"_s, start));
+    QCOMPARE(text(started["job"]["status"]), QByteArray(R"("queued")"));
+    QCOMPARE(text(awaitTask(authoring.parseImport(u"org-a"_s, start))), text(started));
+    if (action == "resume") {
+        for (int poll = 0; poll < 7; ++poll)
+            send("status");
     }
-    QCOMPARE(statuses, (QStringList{u"running"_s, u"running"_s, u"succeeded"_s}));
+    QStringList seen;
+    Json answer = action.isEmpty() ? Json() : send(action);
+    if (!answer.is_null())
+        seen.append(answer["job"]["status"].get<QString>());
+    if (action == "resume")
+        QVERIFY(answer["job"]["reconciling"].get<bool>());
+    while (seen.size() < statuses.size()) {
+        answer = send("status");
+        seen.append(answer["job"]["status"].get<QString>());
+    }
+    QCOMPARE(seen, statuses);
+    QByteArrayList states;
+    for (const Json &batch : answer["job"]["batches"])
+        states.append(batch["state"].get<std::string>().c_str());
+    QCOMPARE(states.join(' '), batchStates);
+    QVERIFY(answer["result"].is_object());
+    QCOMPARE(text(answer["projectVersion"]), QByteArray("3"));
+
+    const Json latest = awaitTask(authoring.parseImport(
+        u"org-a"_s, j(R"({"action":"status","projectId":"dev-tavvi-lantern"})")));
+    QCOMPARE(text(latest["requestId"]), QByteArray(R"("q1")"));
+    const Json restarted = awaitTask(authoring.parseImport(
+        u"org-a"_s,
+        j(R"({"action":"status","projectId":"dev-tavvi-lantern","requestId":"lost"})")));
+    QCOMPARE(text(restarted["job"]["status"]), QByteArray(R"("running")"));
+}
+
+void TestTavviDevService::lanternHoldsAnImportNeedingAttention()
+{
+    TavviAuthoringService authoring = m_fixture->tavvi->authoring();
+    const Json latest = awaitTask(authoring.parseImport(
+        u"org-a"_s, j(R"({"action":"status","projectId":"dev-tavvi-lantern"})")));
+    QCOMPARE(text(latest["job"]["status"]), QByteArray(R"("needs_attention")"));
     const TavviProject project = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
-    const Json applied = tavviApplyImport(project.draft(), answer);
-    QCOMPARE(text(applied["webDetails"]["lastImport"]["importRevision"]),
-             QByteArray(R"("dev-import-rev-1")"));
+    QCOMPARE(latest["projectVersion"].get<qint64>(), project.version);
+    const Json applied = tavviApplyImport(project.draft(), latest);
+    QCOMPARE(text(applied["webDetails"]["lastImport"]["requestId"]),
+             QByteArray(R"("dev-import-lantern-1")"));
     const Json sync = awaitTask(authoring.parseImport(u"org-a"_s, j(R"({"text":"..."})")));
     QCOMPARE(sync["result"]["assets"]["creature"].size(), size_t(1));
 }
