@@ -369,5 +369,6 @@ void registerChatDevService(FakeService &service, const DevServiceFixtures &fixt
     serveRichConversation(service);
     serveLongConversation(service);
     registerChatAnswerDevService(service);
+    registerChatLongAnswerDevService(service);
     serveObjectRecognition(service);
 }
