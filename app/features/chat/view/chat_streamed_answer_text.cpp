@@ -8,6 +8,7 @@ QString ChatStreamedAnswerText::normalized(const QString &content)
         QStringView(content).first(m_settled) != QStringView(m_content).first(m_settled)) {
         m_settled = 0;
         m_head.clear();
+        m_headChanged = false;
     }
     // A cut after a blank that is not a carriage return splits neither a name nor a "\r\n".
     qsizetype cut = content.size();
@@ -18,11 +19,17 @@ QString ChatStreamedAnswerText::normalized(const QString &content)
         --cut;
     }
     if (cut > m_settled) {
-        m_head += normalizedAnswerText(content.sliced(m_settled, cut - m_settled));
+        const QString piece = content.sliced(m_settled, cut - m_settled);
+        const QString normalized = normalizedAnswerText(piece);
+        m_headChanged = m_headChanged || normalized != piece;
+        m_head += normalized;
         m_settled = cut;
     }
     m_content = content;
-    if (m_settled == content.size())
-        return m_head;
-    return m_head + normalizedAnswerText(content.sliced(m_settled));
+    const QString tail = content.sliced(m_settled);
+    const QString normalizedTail = normalizedAnswerText(tail);
+    // Most answers need no change at all: they are shown as they came, without a copy.
+    if (!m_headChanged && normalizedTail == tail)
+        return content;
+    return m_head + normalizedTail;
 }

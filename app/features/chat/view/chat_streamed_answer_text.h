@@ -12,8 +12,10 @@ public:
 
 private:
     // The content last seen, and how much of it (up to just after a space or line feed, where
-    // no brand name or line ending can straddle) is normalised in m_head.
+    // no brand name or line ending can straddle) is normalised in m_head; whether that changed
+    // anything.
     QString m_content;
     qsizetype m_settled = 0;
     QString m_head;
+    bool m_headChanged = false;
 };
