@@ -132,6 +132,26 @@ void showRows(ChatConversationView *view, const ChatMessageListModel &model)
     });
 }
 
+// What the event loop runs after a change before it paints: the list's coalesced layout and
+// the widgets' layout requests. The paint is the frame, measured on its own.
+void layOut()
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+// An update as the page makes it: the new list, the rows in view bound again for the page's
+// state, and the list kept at its end.
+void update(ChatConversationView *view, ChatMessageListModel &model, const ChatMessageList &list)
+{
+    model.setMessages(list);
+    view->rebindVisible();
+    view->scrollToBottom(false);
+    layOut();
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -139,10 +159,10 @@ double median(QList<double> values)
 }
 
 // An answer of tokens tokens streamed at the end of a conversation: a new record every 10
-// tokens (200 tokens/s under the 50 ms update throttle), each update laid out and followed by
-// a frame. The answer's row is added thinking, then the first update brings its first text;
-// update and frame are the main thread's CPU time over the last 32 updates; the stall is the
-// longest turn, first and final included.
+// tokens (200 tokens/s under the 50 ms update throttle), each update laid out and then
+// painted in a frame of its own. The answer's row is added thinking, then the first update
+// brings its first text; update and frame are the main thread's CPU time over the last 32
+// updates; the stall is the longest turn, first and final included.
 StreamFigures stream(int tokens)
 {
     ThemeScope scope(VantleAppTheme::standard(VantleBrightness::Light));
@@ -170,8 +190,7 @@ StreamFigures stream(int tokens)
     QElapsedTimer turn;
     turn.start();
     const double added = threadMilliseconds();
-    model.setMessages(messages);
-    view->scrollToBottom(false);
+    update(view, model, messages);
     QCoreApplication::sendPostedEvents();
     view->viewport()->repaint();
     figures.rowAdded = threadMilliseconds() - added;
@@ -186,10 +205,9 @@ StreamFigures stream(int tokens)
         messages.last() = std::make_shared<const ChatMessage>(answer);
         turn.start();
         const double start = threadMilliseconds();
-        model.setMessages(messages);
-        view->scrollToBottom(false);
-        QCoreApplication::sendPostedEvents();
+        update(view, model, messages);
         const double laidOut = threadMilliseconds();
+        QCoreApplication::sendPostedEvents();
         view->viewport()->repaint();
         const double painted = threadMilliseconds();
         figures.longestStall = qMax(figures.longestStall, turn.nsecsElapsed() / 1e6);

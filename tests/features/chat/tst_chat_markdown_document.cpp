@@ -95,6 +95,8 @@ private Q_SLOTS:
     void streamedEqualsWhole();
     void restyleLaysOutOnce_data();
     void restyleLaysOutOnce();
+    void streamedUpdateLaysOutOnce_data();
+    void streamedUpdateLaysOutOnce();
     void finalTextKeepsTheSettledBlocks();
     void localImageReadsNothing();
 };
@@ -172,6 +174,36 @@ void TestChatMarkdownDocument::restyleLaysOutOnce()
     QSignalSpy layouts(document.documentLayout(), &QAbstractTextDocumentLayout::update);
     ChatMarkdownDocument::styleBlocks(document, style, firstBlock);
     QCOMPARE(layouts.size(), 1);
+}
+
+void TestChatMarkdownDocument::streamedUpdateLaysOutOnce_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("more");
+    QTest::newRow("paragraph") << u"A paragraph that"_s << u" grows"_s;
+    QTest::newRow("list") << u"Steps:\n\n- one\n- tw"_s << u"o\n- three"_s;
+    QTest::newRow("code") << u"Code:\n\n```cpp\nint x = 1;\n"_s << u"int y = 2;\n"_s;
+    QTest::newRow("new block") << u"Done here."_s << u"\n\n## Next\n\nMore"_s;
+}
+
+void TestChatMarkdownDocument::streamedUpdateLaysOutOnce()
+{
+    QFETCH(QString, tail);
+    QFETCH(QString, more);
+    const MarkdownMessageStyle style =
+        MarkdownMessageStyle::from(VantleAppTheme::standard(VantleBrightness::Light));
+    QString settled;
+    for (int i = 0; i < 200; ++i)
+        settled += u"A paragraph with `code`.\n\n- one\n- two\n\n## Part\n\n"_s;
+    ChatMarkdownDocument document;
+    document.setMessageStyle(style);
+    document.setTextWidth(560);
+    document.setMessageText(settled + tail, true);
+    document.size();
+    QSignalSpy layouts(document.documentLayout(), &QAbstractTextDocumentLayout::update);
+    document.setMessageText(settled + tail + more, true);
+    QCOMPARE(layouts.size(), 1);
+    QCOMPARE(describe(document), whole(settled + tail + more, style));
 }
 
 void TestChatMarkdownDocument::finalTextKeepsTheSettledBlocks()

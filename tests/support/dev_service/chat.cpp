@@ -371,6 +371,7 @@ void registerChatDevService(FakeService &service, const DevServiceFixtures &fixt
     serveRichConversation(service);
     serveLongConversation(service);
     registerChatAnswerDevService(service);
+    registerChatLongAnswerDevService(service);
     serveObjectRecognition(service);
     registerVoiceDevService(service, fixtures);
 }

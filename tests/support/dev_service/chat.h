@@ -10,3 +10,6 @@ void registerChatDevService(FakeService &service, const DevServiceFixtures &fixt
 
 // Feedback and the demo run's media (chat_answers.cpp).
 void registerChatAnswerDevService(FakeService &service);
+
+// "Write a long answer" answered with a long streamed Markdown answer (chat_long_answer.cpp).
+void registerChatLongAnswerDevService(FakeService &service);

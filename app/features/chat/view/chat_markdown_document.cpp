@@ -220,33 +220,43 @@ void ChatMarkdownDocument::parseFrom(qsizetype sourceOffset, int position, const
         parseAll(markdown);
         return;
     }
-    if (sourceOffset == 0 || position <= 0) {
+    const bool fresh = sourceOffset == 0 || position <= 0;
+    // The removal, the parts and their styling are one edit, so the layout runs once for them,
+    // not after every step. Table frames are brought up to date only when an edit ends, and
+    // the styling looks at them: when the text replaced or the text added may hold a table,
+    // the styling is an edit of its own.
+    const bool tables = (!fresh && QStringView(m_source).sliced(m_settledSource).contains(u'|')) ||
+                        QStringView(markdown).sliced(fresh ? 0 : sourceOffset).contains(u'|');
+    if (fresh) {
         clear();
         setDefaultFont(m_style.paragraph.font());
         m_settledSource = 0;
         m_settledPosition = 0;
         m_settledBlock = 0;
-        QTextCursor cursor(this);
-        insertChunks(cursor, markdown, 0);
-        return;
+        sourceOffset = 0;
     }
     QTextCursor cursor(this);
-    // The last settled block's separator goes too: the new block starts with clean formats.
-    if (position - 1 < characterCount() - 1) {
-        cursor.setPosition(position - 1);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    } else {
-        cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    if (!fresh) {
+        // The last settled block's separator goes too: the new block starts with clean formats.
+        if (position - 1 < characterCount() - 1) {
+            cursor.setPosition(position - 1);
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else {
+            cursor.movePosition(QTextCursor::End);
+        }
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
-    m_source = markdown;
-    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    insertChunks(cursor, markdown, sourceOffset);
+    const int firstBlock = insertChunks(cursor, markdown, sourceOffset);
+    if (tables)
+        cursor.endEditBlock();
+    styleBlocks(*this, m_style, firstBlock > 0 ? firstBlock - 1 : 0);
+    if (!tables)
+        cursor.endEditBlock();
 }
 
-void ChatMarkdownDocument::insertChunks(QTextCursor &cursor,
-                                        const QString &markdown,
-                                        qsizetype from)
+int ChatMarkdownDocument::insertChunks(QTextCursor &cursor, const QString &markdown, qsizetype from)
 {
     m_source = markdown;
     const QList<qsizetype> boundaries = settledBoundaries(markdown, from);
@@ -293,5 +303,5 @@ void ChatMarkdownDocument::insertChunks(QTextCursor &cursor,
         start = last;
     }
     insert(start, markdown.size());
-    styleBlocks(*this, m_style, firstBlock > 0 ? firstBlock - 1 : 0);
+    return firstBlock;
 }

@@ -47,7 +47,8 @@ protected:
 private:
     void parseAll(const QString &markdown);
     void parseFrom(qsizetype sourceOffset, int position, const QString &markdown);
-    void insertChunks(QTextCursor &cursor, const QString &markdown, qsizetype from);
+    // The parts from from on, at cursor; the number of the block the first one went into.
+    int insertChunks(QTextCursor &cursor, const QString &markdown, qsizetype from);
 
     QString m_source;
     ImageLoader m_imageLoader;

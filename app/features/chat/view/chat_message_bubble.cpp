@@ -239,7 +239,11 @@ void ChatMessageBubble::bind(ChatBubbleBinding binding)
         m_copied = false;
     if (newMessage && m_binding.message) {
         m_presented = m_binding.message;
-        m_presentation = ChatMessagePresentation::of(*m_binding.message);
+        const ChatMessage &message = *m_binding.message;
+        m_presentation =
+            message.role == ChatMessageRole::assistant
+                ? ChatMessagePresentation::ofAnswer(m_answerText.normalized(message.content))
+                : ChatMessagePresentation::of(message);
     }
     if (!same)
         refresh();

@@ -4,6 +4,7 @@
 #include "features/chat/chat_message.h"
 #include "features/chat/view/chat_bubble_facts.h"
 #include "features/chat/view/chat_message_presentation.h"
+#include "features/chat/view/chat_streamed_answer_text.h"
 
 #include "core/theme/vantle_app_theme.h"
 #include "platform/scope_follower.h"
@@ -105,6 +106,8 @@ private:
     ChatBubbleBinding m_binding;
     std::shared_ptr<const ChatMessage> m_presented;
     ChatMessagePresentation m_presentation;
+    // A streamed answer's text is normalised only where it grew.
+    ChatStreamedAnswerText m_answerText;
     ChatBubbleFacts m_facts;
     bool m_copied = false;
     bool m_savingImage = false;

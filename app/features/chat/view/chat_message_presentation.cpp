@@ -38,9 +38,11 @@ ChatMessagePresentation ChatMessagePresentation::of(const ChatMessage &message)
 {
     if (message.role != ChatMessageRole::assistant)
         return {.text = message.content, .copyText = message.content, .toolStatus = {}};
-    QString content = normalizeAssistantBrand(message.content);
-    content.replace(u"\r\n"_s, u"\n"_s);
-    content.replace(u'\r', u'\n');
+    return ofAnswer(normalizedAnswerText(message.content));
+}
+
+ChatMessagePresentation ChatMessagePresentation::ofAnswer(const QString &content)
+{
     // Only leading lines can be tool lines: they are read one by one up to the first other
     // one, not split off the whole answer at every streamed update.
     const QStringView all(content);
@@ -75,6 +77,14 @@ ChatMessagePresentation ChatMessagePresentation::of(const ChatMessage &message)
         ++start;
     rest.remove(0, start);
     return {.text = rest, .copyText = rest, .toolStatus = tools.join(u'\n')};
+}
+
+QString normalizedAnswerText(const QString &content)
+{
+    QString text = normalizeAssistantBrand(content);
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    return text;
 }
 
 QString withoutTrailingDots(const QString &text)

@@ -17,9 +17,14 @@ struct ChatMessagePresentation
     std::optional<QString> toolStatus;
 
     static ChatMessagePresentation of(const ChatMessage &message);
+    // An answer's, from its content as normalizedAnswerText() gives it.
+    static ChatMessagePresentation ofAnswer(const QString &content);
 
     bool operator==(const ChatMessagePresentation &) const = default;
 };
+
+// An answer's content as shown: the brand normalised, every line ending a line feed.
+QString normalizedAnswerText(const QString &content);
 
 // The text without one final run of one to three full stops, or one final ellipsis; the
 // cycling dots stand in for it.
