@@ -37,6 +37,7 @@ class SilentUi final : public TavviWorkspaceUi
 public:
     QCoro::Task<bool> confirm(QString, QString, QString, QString) override { co_return true; }
     void showError(QString) override {}
+    void showInfo(QString) override {}
 };
 
 Json shot(int id)

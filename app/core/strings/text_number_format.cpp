@@ -78,4 +78,9 @@ QString plainNumber(double value)
     return toChars(value, std::chars_format::fixed);
 }
 
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
 } // namespace TextNumberFormat

@@ -21,4 +21,7 @@ QString percent(double value);
 // 0.1 gives "0.1".
 QString plainNumber(double value);
 
+// Rounded to exactly two decimals, trailing zeros kept: 4 gives "4.00".
+QString twoDecimals(double value);
+
 } // namespace TextNumberFormat

@@ -2,6 +2,7 @@
 
 #include "core/api/encode_path_segment.h"
 
+#include <QCryptographicHash>
 #include <QList>
 
 #include <algorithm>
@@ -24,6 +25,17 @@ QString surfaceOf(const QString &kind)
     if (kind == u"export")
         return u"studio_film"_s;
     return u"video_result"_s;
+}
+
+QString textSurfaceOf(const QString &kind)
+{
+    if (kind == u"script")
+        return u"studio_script"_s;
+    if (kind == u"character" || kind == u"scene")
+        return u"studio_assets"_s;
+    if (kind == u"shot")
+        return u"studio_storyboard"_s;
+    return u"studio_film"_s;
 }
 
 } // namespace
@@ -85,5 +97,36 @@ tavviReportTarget(const QString &orgId, const QString &projectId, const TavviJob
     target.reference = u"tavvi:"_s + projectId + u':' + job.id;
     target.content = QString::fromUtf8(tavviReportJson(content)).toStdString();
     target.extraVisibilityKeys = {u"tavvi-job:"_s + orgId + u':' + projectId + u':' + job.id};
+    return target;
+}
+
+QString tavviReportDigest(const Json &value)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(tavviReportJson(tavviReportValue(value)),
+                                                        QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+ContentReportTarget tavviTextReportTarget(const QString &orgId,
+                                          const QString &projectId,
+                                          const QString &kind,
+                                          const Json &value,
+                                          qint64 projectVersion,
+                                          const std::optional<QString> &sourceJobId)
+{
+    const QString itemId =
+        kind + u':' + sourceJobId.value_or(u"document"_s) + u':' + tavviReportDigest(value);
+    Json content = Json::object();
+    content["source"] = "tavvi";
+    content["projectId"] = projectId.toStdString();
+    content["projectVersion"] = projectVersion;
+    content["kind"] = kind.toStdString();
+    content["sourceJobId"] = optionalText(sourceJobId);
+    content["content"] = tavviReportValue(value);
+    ContentReportTarget target;
+    target.surface = textSurfaceOf(kind);
+    target.reference = u"tavvi:"_s + projectId + u':' + itemId;
+    target.content = QString::fromUtf8(tavviReportJson(content)).toStdString();
+    target.extraVisibilityKeys = {u"tavvi-text:"_s + orgId + u':' + projectId + u':' + itemId};
     return target;
 }

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // What the short-drama studio hands to content reporting. Hidden keys persist on the
 // service, so the text that is hashed must come out the same in every version of the client:
 // every content goes through tavviReportValue and tavviReportJson.
@@ -23,3 +25,15 @@ QByteArray tavviReportJson(const Json &value);
 // The report target of a job's media, for the organisation of the studio session.
 ContentReportTarget
 tavviReportTarget(const QString &orgId, const QString &projectId, const TavviJob &job);
+
+// SHA-256, in lower-case hexadecimal, of the compact JSON text of tavviReportValue(value).
+QString tavviReportDigest(const Json &value);
+
+// The report target of a text item of the project document (a script, a character, a scene,
+// a shot or a caption), named by the job that produced it when there is one.
+ContentReportTarget tavviTextReportTarget(const QString &orgId,
+                                          const QString &projectId,
+                                          const QString &kind,
+                                          const Json &value,
+                                          qint64 projectVersion,
+                                          const std::optional<QString> &sourceJobId);

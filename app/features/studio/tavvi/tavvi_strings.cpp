@@ -18,8 +18,11 @@ using namespace Qt::StringLiterals;
 // clang-format off
 #define KESTRIN_AREA_TEXT(name, english, chinese) \
     KESTRIN_AREA_TEXT_MEMBER(TavviStrings, name, english, chinese)
+#define KESTRIN_AREA_TEXT_WITH_VALUES(name, english, chinese) \
+    KESTRIN_AREA_TEXT_ROW(name, english, chinese)
 #include "features/studio/tavvi/tavvi_texts.inc"
 #undef KESTRIN_AREA_TEXT
+#undef KESTRIN_AREA_TEXT_WITH_VALUES
 // clang-format on
 
 // What the message of a failure depends on: the kind of a request failure, its HTTP status and
@@ -297,4 +300,34 @@ QString TavviStrings::tavviGalleryError(TavviGalleryFailure failure) const
         break;
     }
     return galleryUnexpected();
+}
+
+QString TavviStrings::submitBatch(qint64 count) const
+{
+    return fill(AreaTextRow::submitBatch, count);
+}
+
+QString TavviStrings::submitImageModel(const QString &model) const
+{
+    return fill(AreaTextRow::submitImageModel, model);
+}
+
+QString TavviStrings::submitVideoModel(const QString &model) const
+{
+    return fill(AreaTextRow::submitVideoModel, model);
+}
+
+QString TavviStrings::submitResolution(const QString &resolution) const
+{
+    return fill(AreaTextRow::submitResolution, resolution);
+}
+
+QString TavviStrings::priceCatalogRate(const QString &credits, const QString &unit) const
+{
+    return fill(AreaTextRow::priceCatalogRate, credits, unit);
+}
+
+QString TavviStrings::priceTokens(const QString &input, const QString &output) const
+{
+    return fill(AreaTextRow::priceTokens, input, output);
 }

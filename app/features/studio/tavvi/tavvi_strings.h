@@ -48,6 +48,25 @@ public:
     // The five stage labels, indexed by the workspace stage 0 to 4.
     QStringList tavviStages() const;
 
+    // The confirmation of a job submission and its catalogue price.
+    QString submitRecreateCleared() const;
+    QString submitSelectEveryShot() const;
+    QString submitBatch(qint64 count) const;
+    QString submitProduction() const;
+    QString submitImageModel(const QString &model) const;
+    QString submitVideoModel(const QString &model) const;
+    QString submitResolution(const QString &resolution) const;
+    QString submitProductionBilling() const;
+    QString submitCast() const;
+    QString submitAsr() const;
+    QString submitAgain() const;
+    QString submitAudio() const;
+    QString submitCaptionBurn() const;
+    QString priceCatalogRate(const QString &credits, const QString &unit) const;
+    QString priceUnitSecond() const;
+    QString priceUnitImage() const;
+    QString priceTokens(const QString &input, const QString &output) const;
+
     // The first text for the Chinese table, the second otherwise.
     QString tavviText(const QString &chinese, const QString &english) const;
     // The label of a job kind; a null or unknown kind gives the general task label.

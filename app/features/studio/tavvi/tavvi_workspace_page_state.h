@@ -140,6 +140,14 @@ public:
     // limit", "required_fields" or "episode_version_not_found", or the service's failure.
     QCoro::Task<> save();
 
+    // Submits a job of kind after the user confirmed it: the draft is saved first and the
+    // job goes first in the job list. Refusals before the question are silent or a toast;
+    // every failure after it is the error toast.
+    QCoro::Task<>
+    submit(QString kind, std::optional<qint64> shot = {}, Json extra = Json::object());
+    // The catalogue price line of the confirmation, "" without one.
+    QString price(const QString &kind, const QString &model) const;
+
     void restoreCreationSettings();
     void setModels();
     void storeCreationSettings();
@@ -153,6 +161,23 @@ public:
     ContentReportTarget reportTarget(const TavviJob &job) const;
     bool isHidden(const TavviJob &job) const;
     bool reportsLoading() const;
+    // A text of the document ("script", "character", "scene", "shot", "caption") as a report
+    // target, for the version of the project last loaded or saved.
+    ContentReportTarget textTarget(const QString &kind,
+                                   const Json &value,
+                                   const std::optional<QString> &sourceJobId = {}) const;
+    bool textHidden(const QString &kind,
+                    const Json &value,
+                    const std::optional<QString> &sourceJobId = {}) const;
+
+    // Edits of the current episode.
+    bool blocked() const;
+    // Edits of what every episode shares.
+    bool sharedBlocked() const;
+    // Switching episode, version or desktop section.
+    bool navigationBlocked() const;
+    // Whether a tool page may apply an edit now.
+    bool canAuthor() const;
 
 Q_SIGNALS:
     void changed();
@@ -172,6 +197,16 @@ private:
     void lifecycleChanged(AppLifecycle::State state);
     void replaceCaptions(const Json &captions);
     QString errorText(const std::exception_ptr &failure) const;
+    std::optional<QString> submitModel(const QString &kind, const Json &extra) const;
+    bool
+    submitTargetsReady(const QString &kind, std::optional<qint64> shot, const Json &extra) const;
+    QString submitText(const QString &kind, const Json &body, const Json &extra) const;
+    bool submitHidesContent(const QString &kind,
+                            std::optional<qint64> shot,
+                            const Json &body,
+                            const Json &extra) const;
+    std::optional<Json> shotById(qint64 id) const;
+    std::optional<Json> assetById(const char *list, const QString &id) const;
 
     TavviService &m_service;
     QPointer<ReportedContentController> m_reports;

@@ -20,4 +20,6 @@ public:
     confirm(QString title, QString body, QString cancelLabel, QString confirmLabel) = 0;
     // An error toast with message.
     virtual void showError(QString message) = 0;
+    // An information toast with message.
+    virtual void showInfo(QString message) = 0;
 };

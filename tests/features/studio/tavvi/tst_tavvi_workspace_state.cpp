@@ -41,11 +41,17 @@ const char kJobsPath[] = "/api/studio/tavvi/web/projects/dev-tavvi-lantern/jobs"
 class FakeUi final : public TavviWorkspaceUi
 {
 public:
-    QCoro::Task<bool> confirm(QString title, QString, QString, QString) override
+    QCoro::Task<bool> confirm(QString title, QString body, QString, QString) override
     {
         questions.append(title);
+        bodies.append(body);
+        if (clock && delay > std::chrono::milliseconds(0)) {
+            QCoro::Task<> pause = clock->wait(delay, CancelToken::create());
+            co_await std::move(pause);
+        }
         co_return answers.isEmpty() ? true : answers.takeFirst();
     }
+    void showInfo(QString message) override { infos.append(message); }
     void showError(QString message) override
     {
         errors.append(message);
@@ -55,7 +61,12 @@ public:
 
     QList<bool> answers;
     QStringList questions;
+    QStringList bodies;
     QStringList errors;
+    QStringList infos;
+    // The dialog stays open this long on the clock.
+    ManualClock *clock = nullptr;
+    std::chrono::milliseconds delay{0};
     bool toastFails = false;
 };
 
@@ -107,7 +118,26 @@ private Q_SLOTS:
     void reportValue();
     void draftGenerationFollowsReplacements();
 
+    void locks_data();
+    void locks();
+    void reportDigest_data();
+    void reportDigest();
+    void textTargetNamesTheItem();
+
+    void submitBodyAndText_data();
+    void submitBodyAndText();
+    void price_data();
+    void price();
+    void clearedShotStopsProduction();
+    void pollEndingDuringTheDialogDoesNotBlock();
+    void refreshRunningAtConfirmationSendsNothing();
+    void repeatAfterACutKeepsTheKey();
+    void shotHiddenAfterTheDialogIsNotSubmitted();
+
 private:
+    QList<RecordedRequest> submissions() const;
+    void answerSubmission(const FakeResponse &response);
+    void answerSession(const Json &credits, const Json &models);
     Json projectEntry() const;
     Json job(const char *id, const char *kind, const char *status, Json extra = {}) const;
     void answerJobs(const QList<Json> &jobs, int delayMs = 0);
@@ -124,6 +154,8 @@ private:
     std::unique_ptr<FixedSources> m_sources;
     std::unique_ptr<TavviWorkspacePageState> m_state;
     QString m_version;
+    bool m_readOnly = false;
+    bool m_chinese = false;
 };
 
 void TestTavviWorkspaceState::init()
@@ -201,7 +233,8 @@ QList<RecordedRequest> TestTavviWorkspaceState::saves() const
 void TestTavviWorkspaceState::makeState()
 {
     const TavviProject project = TavviProject::fromJson(projectEntry());
-    const TavviSession session = awaitTask(m_tavvi->tavvi->session(kOrg));
+    TavviSession session = awaitTask(m_tavvi->tavvi->session(kOrg));
+    session.readOnly = m_readOnly;
     m_state = std::make_unique<TavviWorkspacePageState>(
         project,
         session,
@@ -211,7 +244,8 @@ void TestTavviWorkspaceState::makeState()
                                               .lifecycle = *m_lifecycle,
                                               .clock = *m_clock,
                                               .ui = *m_ui,
-                                              .strings = AppStrings::english()});
+                                              .strings = m_chinese ? AppStrings::chinese()
+                                                                   : AppStrings::english()});
 }
 
 // A state that has finished its first refresh.
@@ -733,6 +767,483 @@ void TestTavviWorkspaceState::draftGenerationFollowsReplacements()
     awaitTask(m_state->refresh({.discard = true}));
     QVERIFY(m_state->draftGeneration() != first);
     QCOMPARE(text(m_state->draft()["title"]), QByteArray(R"("The Lantern Ferry")"));
+}
+
+void TestTavviWorkspaceState::locks_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("blocked");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("navigation");
+    QTest::newRow("idle") << u"idle"_s << false << false << false;
+    QTest::newRow("finished job") << u"succeeded"_s << false << false << false;
+    QTest::newRow("job of this episode") << u"running"_s << true << true << false;
+    QTest::newRow("paused job") << u"paused"_s << true << true << false;
+    QTest::newRow("unreconciled job") << u"needs_reconciliation"_s << true << true << false;
+    QTest::newRow("job of another episode") << u"other episode"_s << false << true << false;
+    QTest::newRow("job of another version") << u"other version"_s << true << true << false;
+    QTest::newRow("read-only") << u"read-only"_s << true << true << false;
+    QTest::newRow("scope changed") << u"scope"_s << true << true << true;
+    QTest::newRow("reporting") << u"reporting"_s << true << true << false;
+}
+
+void TestTavviWorkspaceState::locks()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, blocked);
+    QFETCH(bool, shared);
+    QFETCH(bool, navigation);
+    // A refresh would fetch the session again.
+    m_readOnly = situation == u"read-only";
+    if (m_readOnly)
+        makeState();
+    else
+        started();
+    const auto add = [this](Json entry) {
+        m_state->editJobs().append(TavviJob::fromJson(entry));
+    };
+    if (situation == u"succeeded" || situation == u"running" || situation == u"paused" ||
+        situation == u"needs_reconciliation")
+        add(job("job-1", "image", situation.toUtf8().constData()));
+    if (situation == u"other episode")
+        add(job("job-1", "image", "running", {{"episodeNumber", 2}}));
+    if (situation == u"other version")
+        add(job("job-1", "image", "queued", {{"episodeVersionId", "version-elsewhere"}}));
+    if (situation == u"scope")
+        awaitTask(m_account->controller->switchOrg(u"org-b"_s));
+    if (situation == u"reporting")
+        m_state->setReporting(true);
+    QCOMPARE(m_state->blocked(), blocked);
+    QCOMPARE(m_state->sharedBlocked(), shared);
+    QCOMPARE(m_state->navigationBlocked(), navigation);
+    QCOMPARE(m_state->canAuthor(), !shared);
+}
+
+void TestTavviWorkspaceState::reportDigest_data()
+{
+    QTest::addColumn<Json>("value");
+    QTest::addColumn<QString>("expected");
+    // Worked out with another JSON library: compact, keys in UTF-16 order, UTF-8 text.
+    QTest::newRow("map") << j(R"({"name":"Mara","tags":["a","b"],"age":30})")
+                         << u"9f0d9604032bdb2798803e3f232b3178352bbd8d6dbcf38c1f4da9282c1bfe5f"_s;
+    QTest::newRow("same map, other order")
+        << j(R"({"tags":["a","b"],"age":30,"name":"Mara"})")
+        << u"9f0d9604032bdb2798803e3f232b3178352bbd8d6dbcf38c1f4da9282c1bfe5f"_s;
+    QTest::newRow("text") << j("\"Caf\xC3\xA9 \xE2\x80\x94 ferry\"")
+                          << u"e6ec4e8fab93c4cff510971128500c92d172e15aec8e653a371aad65f360bc0b"_s;
+    // U+1F600 goes before U+FF01; the UTF-8 byte order would give
+    // 3e1222af3a1c0167d6e04d2a64a50985dffa0e04462f7e246e9d1271404af574.
+    Json mixed = j("{\"\xEF\xBC\x81\":1,\"\xF0\x9F\x98\x80\":2,\"x\":2.5}");
+    mixed["n"] = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("code units and NaN")
+        << mixed << u"41dbe7dd195bd8166ebe6503db46da8560d741b4e8f2fe6c1667d4ec8d699d80"_s;
+}
+
+void TestTavviWorkspaceState::reportDigest()
+{
+    QFETCH(Json, value);
+    QFETCH(QString, expected);
+    QCOMPARE(tavviReportDigest(value), expected);
+}
+
+void TestTavviWorkspaceState::textTargetNamesTheItem()
+{
+    started();
+    const Json shot = j(R"({"name":"Dock","id":3})");
+    const QString digest = tavviReportDigest(shot);
+    const ContentReportTarget target = m_state->textTarget(u"shot"_s, shot, u"story-1"_s);
+    const QString item = u"shot:story-1:"_s + digest;
+    QCOMPARE(target.surface, u"studio_storyboard"_s);
+    QCOMPARE(target.reference, u"tavvi:dev-tavvi-lantern:"_s + item);
+    QCOMPARE(target.extraVisibilityKeys,
+             QStringList{u"tavvi-text:personal-1:dev-tavvi-lantern:"_s + item});
+    QCOMPARE(
+        QByteArray::fromStdString(target.content.get<std::string>()),
+        QByteArray(R"({"source":"tavvi","projectId":"dev-tavvi-lantern","projectVersion":3,)"
+                   R"("kind":"shot","sourceJobId":"story-1","content":{"id":3,"name":"Dock"}})"));
+    const ContentReportTarget script = m_state->textTarget(u"script"_s, Json("Once"));
+    QCOMPARE(script.reference,
+             u"tavvi:dev-tavvi-lantern:script:document:"_s + tavviReportDigest(Json("Once")));
+    QCOMPARE(script.surface, u"studio_script"_s);
+    // Without a controller nothing is hidden.
+    QVERIFY(!m_state->textHidden(u"shot"_s, shot));
+}
+
+QList<RecordedRequest> TestTavviWorkspaceState::submissions() const
+{
+    return m_tavvi->service.requests("POST", kJobsPath);
+}
+
+void TestTavviWorkspaceState::answerSubmission(const FakeResponse &response)
+{
+    m_tavvi->service.route("POST", kJobsPath, response);
+}
+
+void TestTavviWorkspaceState::answerSession(const Json &credits, const Json &models)
+{
+    m_tavvi->service.route("GET",
+                           "/api/studio/tavvi/session",
+                           FakeResponse::json({{"orgId", kOrg.toStdString()},
+                                               {"role", "owner"},
+                                               {"models", models},
+                                               {"credits", credits}}));
+}
+
+namespace {
+
+const QString kCostEn = u"Charges use this organization’s credits; actual usage determines the "
+                        u"bill. Do not resubmit tasks with an unknown outcome."_s;
+const QString kCostZh =
+    u"费用由当前组织积分结算，具体以实际用量账单为准。请勿重复提交结果不明的任务。"_s;
+const QString kCastEn =
+    u"Cast identities and the selected visual style are locked across shots. Missing character "
+    u"and location references incur image charges; new references invalidate related shots and "
+    u"videos. Production pauses for image review and again for video review.\n\n"_s;
+const QString kCastZh =
+    u"人物身份和所选视觉风格将贯穿全部镜头。缺少的角色定妆图和场景参考图会计入"
+    u"图片费用；重新生成参考图会使关联分镜图和视频失效。\n分步制作会在分镜图和视"
+    u"频完成后分别等待确认。\n\n"_s;
+const QString kTokensEn = u"Input/output per million tokens: US$0.5 / US$1.5.\n\n"_s;
+const QString kTokensZh = u"每百万 token 输入/输出：US$0.5 / US$1.5。\n\n"_s;
+const QString kImageRateEn =
+    u"Catalog rate: 2.00 credits/image; the plan and settings may affect the final price.\n\n"_s;
+const QString kImageRateZh = u"目录基准价：2.00 积分/张；最终费用可能因套餐及参数变化。\n\n"_s;
+const QString kVideoRateEn =
+    u"Catalog rate: 5.00 credits/second; the plan and settings may affect the final price.\n\n"_s;
+const QString kVideoRateZh = u"目录基准价：5.00 积分/秒；最终费用可能因套餐及参数变化。\n\n"_s;
+const QString kAudioEn = u"Generate speech from the entered text, billed by actual usage after "
+                         u"confirmation. Preview the result; check usage before retrying an "
+                         u"uncertain request.\n\n"_s;
+const QString kAudioZh =
+    u"将按填写的文案生成独立配音，确认后按实际用量计费。生成后可试听；结果不明时"
+    u"请先核对用量，勿重复提交。\n\n"_s;
+
+} // namespace
+
+void TestTavviWorkspaceState::submitBodyAndText_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("shot");
+    QTest::addColumn<Json>("extra");
+    // The body without its retry key; $V is the episode version.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray head = R"({"kind":"%K","episodeNumber":1,"model":"%M","resolution":"720p",)";
+    const auto body = [&head](const char *kind, const char *model, const QByteArray &rest) {
+        return QByteArray(head).replace("%K", kind).replace("%M", model) + rest;
+    };
+    // The export's choice stays out of the body.
+    const QByteArray tail =
+        R"("episodeVersionId":"$V","mediaSelections":{"image:2":"dev-job-image-2"})";
+    const QByteArray board = R"("webStoryboard":true,)" + tail;
+
+    const auto rows = [](const char *name,
+                         const QString &kind,
+                         int shot,
+                         const Json &extra,
+                         const QByteArray &expected,
+                         const QString &english,
+                         const QString &chinese) {
+        QTest::newRow(qPrintable(QString::fromLatin1(name) + u" en"_s))
+            << false << kind << shot << extra << expected << english;
+        QTest::newRow(qPrintable(QString::fromLatin1(name) + u" zh"_s))
+            << true << kind << shot << extra << expected << chinese;
+    };
+
+    rows("analyse",
+         u"story"_s,
+         -1,
+         Json::object(),
+         body("story", "dev-chat", tail + "}"),
+         u"Analyzing again updates shots and preserves existing named character identities. "
+         u"Existing videos remain in task history.\n\nModel: dev-chat\n\n"_s +
+             kTokensEn + kCostEn,
+         u"重新解析会更新分镜并保留同名角色的设定；已有视频保留在任务记录中。\n\n模型: "
+         u"dev-chat\n\n"_s +
+             kTokensZh + kCostZh);
+    const Json workflow = j(
+        R"({"workflow":{"autoSubtitles":true,"imageModel":"dev-image","videoModel":"dev-video","junctions":[]}})");
+    rows("production",
+         u"story"_s,
+         -1,
+         workflow,
+         body("story",
+              "dev-chat",
+              tail + R"(,"workflow":{"autoSubtitles":true,"imageModel":"dev-image",)"
+                     R"("videoModel":"dev-video","junctions":[]}})"),
+         kCastEn +
+             u"Reuse completed, valid shots, reference images and videos; generate only missing "
+             u"outputs. Re-analyze if the script or creative settings changed. Finally, export "
+             u"with the configured transitions and original audio.\nImage model: dev-image\n"
+             u"Video model: dev-video\nResolution: 720p\nOnly new model calls are billed by "
+             u"actual usage. Failures stop production; incurred charges are not refunded. "
+             u"Execution continues after closing this page.\n\nDialogue is transcribed and "
+             u"burned into the final video automatically. ASR is billed by actual usage.\n\n"
+             u"Model: dev-chat\n\n"_s +
+             kTokensEn + kCostEn,
+         kCastZh +
+             u"将复用已完成且仍有效的分镜、参考图和视频，只补齐缺失部分；剧本或创作设置变化时重新"
+             u"解析。最后按转场设置重新合成原声成片。\n参考图模型：dev-image\n视频模型：dev-"
+             u"video\n分辨率：720p\n仅新调用的模型按实际用量计费，中途失败会停止，已发生费用不退"
+             u"还；关闭页面后继续执行。\n\n合成后自动识别对白并嵌入字幕，语音识别按实际用量计费。"
+             u"\n\n模型: dev-chat\n\n"_s +
+             kTokensZh + kCostZh);
+    rows("reference image",
+         u"image"_s,
+         -1,
+         j(R"({"characterId":"mei"})"),
+         body("image", "dev-image", tail + R"(,"characterId":"mei"})"),
+         kCastEn + u"Model: dev-image\n\n"_s + kImageRateEn + kCostEn,
+         kCastZh + u"模型: dev-image\n\n"_s + kImageRateZh + kCostZh);
+    // The caller's model replaces the default in its place.
+    rows("costume",
+         u"image"_s,
+         -1,
+         j(R"({"model":"dev-image-pro","characterId":"mei",)"
+           R"("webCostume":{"id":"cloak","stage":"reference","referenceJobIds":[]}})"),
+         body("image",
+              "dev-image-pro",
+              tail + R"(,"characterId":"mei",)"
+                     R"("webCostume":{"id":"cloak","stage":"reference","referenceJobIds":[]}})"),
+         kCastEn + u"Model: dev-image-pro\n\n"_s + kCostEn,
+         kCastZh + u"模型: dev-image-pro\n\n"_s + kCostZh);
+    rows("voice audition",
+         u"audio"_s,
+         -1,
+         j(R"({"model":"dev-voice","audioText":"Hello","audioVoice":"v1","webVoice":"mei"})"),
+         body("audio",
+              "dev-voice",
+              tail + R"(,"audioText":"Hello","audioVoice":"v1","webVoice":"mei"})"),
+         kAudioEn + kCostEn,
+         kAudioZh + kCostZh);
+    rows("shot image",
+         u"image"_s,
+         1,
+         Json::object(),
+         body("image", "dev-image", board + R"(,"shotId":1})"),
+         kCastEn + u"Model: dev-image\n\n"_s + kImageRateEn + kCostEn,
+         kCastZh + u"模型: dev-image\n\n"_s + kImageRateZh + kCostZh);
+    rows("shot video",
+         u"video"_s,
+         2,
+         Json::object(),
+         body("video", "dev-video", board + R"(,"shotId":2})"),
+         u"Model: dev-video\n\n"_s + kVideoRateEn + kCostEn,
+         u"模型: dev-video\n\n"_s + kVideoRateZh + kCostZh);
+    rows("unfinished shots",
+         u"video"_s,
+         -1,
+         j(R"({"shotIds":[1,4]})"),
+         body("video", "dev-video", board + R"(,"shotIds":[1,4]})"),
+         u"Generate 2 unfinished shots in order, billed per shot. Execution continues after "
+         u"closing this page.\n\nModel: dev-video\n\n"_s +
+             kVideoRateEn + kCostEn,
+         u"将依次生成本步骤 2 个未完成镜头，按各镜头实际用量计费；关闭页面后继续执行。\n\n模型: "
+         u"dev-video\n\n"_s +
+             kVideoRateZh + kCostZh);
+    rows("independent speech",
+         u"audio"_s,
+         -1,
+         j(R"({"model":"dev-voice","audioText":"Night falls","audioVoice":""})"),
+         body("audio", "dev-voice", tail + R"(,"audioText":"Night falls","audioVoice":""})"),
+         kAudioEn + kCostEn,
+         kAudioZh + kCostZh);
+    rows("subtitles",
+         u"subtitles"_s,
+         -1,
+         j(R"({"sourceJobId":"export-a"})"),
+         body("subtitles", "qwen-audio-3.1-asr-flash", tail + R"(,"sourceJobId":"export-a"})"),
+         u"Model: qwen-audio-3.1-asr-flash\n\n"_s + kCostEn,
+         u"模型: qwen-audio-3.1-asr-flash\n\n"_s + kCostZh);
+    rows("caption burn",
+         u"export"_s,
+         -1,
+         j(R"({"sourceJobId":"export-a","captions":[{"start":0,"end":1,"text":"Hi"}]})"),
+         body("export",
+              "",
+              tail + R"(,"sourceJobId":"export-a","captions":[{"start":0,"end":1,"text":"Hi"}]})"),
+         u"Burn the reviewed captions into this video, keeping its original audio."_s,
+         u"将校对后的字幕烧录到所选成片，保留原音轨。"_s);
+}
+
+void TestTavviWorkspaceState::submitBodyAndText()
+{
+    QFETCH(bool, chinese);
+    QFETCH(QString, kind);
+    QFETCH(int, shot);
+    QFETCH(Json, extra);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    m_chinese = chinese;
+    answerSubmission(FakeResponse::json({{"job", job("job-new", "image", "succeeded")}}));
+    started();
+    Json &draft = m_state->editDraft();
+    draft["webDetails"]["mediaSelections"]["1"][m_version.toStdString()]["export:composite"] =
+        "dev-export";
+    if (extra.contains("workflow")) {
+        // Production waits for a cleared shot to be made again; this one is dropped instead.
+        draft["webDetails"].erase("clearedShots");
+        Json kept = Json::array();
+        for (const Json &shot : draft["shots"]) {
+            if (shot["id"] != 3)
+                kept.push_back(shot);
+        }
+        draft["shots"] = kept;
+    }
+    awaitTask(m_state->submit(kind, shot < 0 ? std::nullopt : std::optional<qint64>(shot), extra));
+    QCOMPARE(m_ui->bodies, QStringList{text});
+    QCOMPARE(m_ui->errors, QStringList());
+    const QList<RecordedRequest> sent = submissions();
+    QCOMPARE(sent.size(), 1);
+    Json request = j(sent.constFirst().body);
+    QVERIFY(request.at("key").is_string());
+    request.erase("key");
+    QCOMPARE(toJsonBytes(request), QByteArray(body).replace("$V", m_version.toUtf8()));
+    QCOMPARE(m_state->jobs().constFirst().id, u"job-new"_s);
+    QCOMPARE(m_ui->infos,
+             QStringList{TavviStrings(chinese ? AppStrings::chinese() : AppStrings::english())
+                             .tavviTaskSaved()});
+}
+
+void TestTavviWorkspaceState::price_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Json>("credits");
+    QTest::addColumn<QString>("expected");
+    const Json perUsd = {{"perUsd", 100}};
+    QTest::newRow("image") << false << u"image"_s << perUsd
+                           << u"Catalog rate: 4.00 credits/image; the plan and settings may affect "
+                              u"the final price.\n\n"_s;
+    QTest::newRow("image zh") << true << u"image"_s << perUsd
+                              << u"目录基准价：4.00 积分/张；最终费用可能因套餐及参数变化。\n\n"_s;
+    QTest::newRow("no rate of credits")
+        << false << u"image"_s << Json::object()
+        << u"Catalog rate: 0.00 credits/image; the plan and settings may affect the final "
+           u"price.\n\n"_s;
+    QTest::newRow("no rate of credits zh")
+        << true << u"image"_s << Json::object()
+        << u"目录基准价：0.00 积分/张；最终费用可能因套餐及参数变化。\n\n"_s;
+    QTest::newRow("tokens") << false << u"story"_s << perUsd << kTokensEn;
+    QTest::newRow("tokens zh") << true << u"story"_s << perUsd << kTokensZh;
+    QTest::newRow("speech has none") << false << u"audio"_s << perUsd << QString();
+}
+
+void TestTavviWorkspaceState::price()
+{
+    QFETCH(bool, chinese);
+    QFETCH(QString, kind);
+    QFETCH(Json, credits);
+    QFETCH(QString, expected);
+    answerSession(credits,
+                  j(R"({"chat":[{"name":"chat-a","pricing":{"input_per_1m_tokens_usd":0.5,)"
+                    R"("output_per_1m_tokens_usd":1.5}}],)"
+                    R"("image":[{"name":"image-a","pricing":{"per_image_usd":0.04}}],)"
+                    R"("audio":[{"name":"voice-a"}]})"));
+    m_chinese = chinese;
+    makeState();
+    const QString model = kind == u"story"   ? u"chat-a"_s
+                          : kind == u"image" ? u"image-a"_s
+                                             : u"voice-a"_s;
+    QCOMPARE(m_state->price(kind, model), expected);
+}
+
+void TestTavviWorkspaceState::clearedShotStopsProduction()
+{
+    started();
+    awaitTask(m_state->submit(u"story"_s, std::nullopt, j(R"({"workflow":{"imageModel":"a"}})")));
+    QCOMPARE(m_ui->infos, QStringList{TavviStrings(AppStrings::english()).submitRecreateCleared()});
+    QVERIFY(m_ui->questions.isEmpty());
+    QCOMPARE(submissions().size(), 0);
+}
+
+void TestTavviWorkspaceState::pollEndingDuringTheDialogDoesNotBlock()
+{
+    answerJobs({job("queued-2", "image", "queued", {{"episodeNumber", 2}})});
+    answerSubmission(FakeResponse::json({{"job", job("job-new", "image", "queued")}}));
+    started();
+    m_ui->clock = m_clock.get();
+    m_ui->delay = 5s;
+    QCoro::Task<> submitting = m_state->submit(u"image"_s, 1);
+    m_clock->advance(4s);
+    QTRY_COMPARE(jobRequests(), 2);
+    QTRY_VERIFY(!m_state->loading());
+    m_clock->advance(1s);
+    awaitTask(std::move(submitting));
+    QCOMPARE(submissions().size(), 1);
+    QCOMPARE(m_state->jobs().constFirst().id, u"job-new"_s);
+    // The new job is queued: the poll is armed again.
+    QVERIFY(m_state->pollPending());
+}
+
+void TestTavviWorkspaceState::refreshRunningAtConfirmationSendsNothing()
+{
+    answerJobs({job("queued-2", "image", "queued", {{"episodeNumber", 2}})});
+    answerSubmission(FakeResponse::json({{"job", job("job-new", "image", "queued")}}));
+    started();
+    answerJobs({job("queued-2", "image", "queued", {{"episodeNumber", 2}})}, 400);
+    m_ui->clock = m_clock.get();
+    m_ui->delay = 5s;
+    QCoro::Task<> submitting = m_state->submit(u"image"_s, 1);
+    m_clock->advance(4s);
+    QTRY_VERIFY(m_state->loading());
+    m_clock->advance(1s);
+    awaitTask(std::move(submitting));
+    QCOMPARE(submissions().size(), 0);
+    QVERIFY(m_ui->errors.isEmpty());
+    QVERIFY(m_ui->infos.isEmpty());
+}
+
+void TestTavviWorkspaceState::repeatAfterACutKeepsTheKey()
+{
+    answerSubmission(FakeResponse::droppedAfter({QByteArray("{\"job\":")}));
+    started();
+    const auto keyOf = [this](qsizetype index) {
+        return j(submissions().at(index).body).at("key").get<std::string>();
+    };
+    awaitTask(m_state->submit(u"image"_s, 1));
+    QCOMPARE(m_ui->errors.size(), 1);
+    awaitTask(m_state->submit(u"image"_s, 1));
+    QCOMPARE(submissions().size(), 2);
+    QCOMPARE(keyOf(1), keyOf(0));
+    answerSubmission(FakeResponse::json({{"job", job("job-new", "image", "succeeded")}}));
+    awaitTask(m_state->submit(u"image"_s, 1));
+    QCOMPARE(keyOf(2), keyOf(0));
+    awaitTask(m_state->submit(u"image"_s, 1));
+    QCOMPARE(submissions().size(), 4);
+    QVERIFY(keyOf(3) != keyOf(0));
+}
+
+void TestTavviWorkspaceState::shotHiddenAfterTheDialogIsNotSubmitted()
+{
+    ReportedContentController reports(*m_account->controller,
+                                      m_tavvi->service.baseUrl(),
+                                      *m_account->preferences,
+                                      []() -> QCoro::Task<QStringList> { co_return {}; });
+    answerSubmission(FakeResponse::json({{"job", job("job-new", "image", "queued")}}));
+    Json saved = projectEntry();
+    saved["version"] = 4;
+    m_tavvi->service.route("PUT", kProjectPath, FakeResponse::json({{"project", saved}}));
+    makeState();
+    m_state->setReports(&reports);
+    m_state->start();
+    QTRY_VERIFY(!m_state->loading());
+    QTRY_VERIFY(!m_state->reportsLoading());
+    m_state->editDraft()["title"] = "Edited";
+    m_ui->clock = m_clock.get();
+    m_ui->delay = 1s;
+    QCoro::Task<> submitting = m_state->submit(u"image"_s, 1);
+    const Json shot = m_state->shots().at(0);
+    awaitTask(reports.hide(m_state->textTarget(u"shot"_s, shot).visibilityKeys()));
+    m_clock->advance(1s);
+    awaitTask(std::move(submitting));
+    QCOMPARE(saves().size(), 1);
+    QCOMPARE(submissions().size(), 0);
+    QCOMPARE(m_ui->errors,
+             QStringList{TavviStrings(AppStrings::english())
+                             .tavviError(FormatException(u"reported_content_hidden"_s))});
 }
 
 QTEST_GUILESS_MAIN(TestTavviWorkspaceState)
