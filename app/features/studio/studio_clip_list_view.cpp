@@ -50,12 +50,12 @@ public:
         const QRect text = row.adjusted(12, 6, -(kButtonSize + 16), -6);
         painter->setPen(theme.scheme.onSurface);
         painter->setFont(theme.textTheme.bodyLarge.font());
-        painter->drawText(text.adjusted(0, 0, 0, -text.height() / 2),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(
-                              index.data(StudioClipListModel::TitleRole).toString(),
-                              Qt::ElideRight,
-                              text.width()));
+        painter->drawText(
+            text.adjusted(0, 0, 0, -text.height() / 2),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            painter->fontMetrics().elidedText(index.data(StudioClipListModel::TitleRole).toString(),
+                                              Qt::ElideRight,
+                                              text.width()));
         painter->setPen(theme.scheme.onSurfaceVariant);
         painter->setFont(theme.textTheme.bodySmall.font());
         painter->drawText(text.adjusted(0, text.height() / 2, 0, 0),

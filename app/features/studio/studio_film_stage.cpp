@@ -93,9 +93,8 @@ QList<Json> StudioFilmStage::renderJobs() const
     if (!m_state.timeline())
         return jobs;
     const Json &revision = entry(*m_state.timeline(), "revisionId");
-    jobs.removeIf([&revision](const Json &job) {
-        return entry(job, "timelineRevisionId") != revision;
-    });
+    jobs.removeIf(
+        [&revision](const Json &job) { return entry(job, "timelineRevisionId") != revision; });
     return jobs;
 }
 
@@ -147,8 +146,7 @@ QCoro::Task<> StudioFilmStage::saveTimeline()
 QCoro::Task<> StudioFilmStage::render()
 {
     Json body = Json::object();
-    body["timelineRevisionId"] =
-        entry(m_state.timeline().value_or(Json::object()), "revisionId");
+    body["timelineRevisionId"] = entry(m_state.timeline().value_or(Json::object()), "revisionId");
     co_await m_state.write(studioSegments(u"commands"_s, u"render-final"_s), std::move(body));
 }
 
@@ -179,7 +177,8 @@ QCoro::Task<> StudioFilmStage::exportInterchange(QString format)
     Json query = Json::object();
     query["format"] = format.toStdString();
     query["download"] = "1";
-    const QByteArray bytes = co_await m_state.readBytes(studioSegments(u"timeline"_s, u"interchange"_s), query);
+    const QByteArray bytes =
+        co_await m_state.readBytes(studioSegments(u"timeline"_s, u"interchange"_s), query);
     if (!guard)
         co_return;
     co_await exportBytes(bytes, u"timeline."_s + format);
@@ -239,9 +238,8 @@ QCoro::Task<> StudioFilmStage::editCaption(Json trackKey, Json clip)
 {
     const auto guard = m_state.guard();
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(m_state.context());
-    const std::optional<Json> edited =
-        co_await m_state.edit(texts.filmEditCaption(), studioMap(entry(clip, "content")),
-                              captionFields());
+    const std::optional<Json> edited = co_await m_state.edit(
+        texts.filmEditCaption(), studioMap(entry(clip, "content")), captionFields());
     if (!guard || !edited)
         co_return;
     Json changed = clip;

@@ -71,7 +71,12 @@ void StudioFilmStageView::place(Slot &slot,
         m_column->insertWidget(index, slot.widget);
         return;
     }
-    delete slot.widget;
+    // Later: the section may be the sender of the signal that got here (the mute switch).
+    if (slot.widget) {
+        slot.widget->hide();
+        slot.widget->deleteLater();
+        slot.widget = nullptr;
+    }
     slot.input = input;
     if (!shown)
         return;
@@ -95,7 +100,8 @@ void StudioFilmStageView::refresh(bool force)
     const QList<Json> tracks =
         state.document() ? studioRows(entry(*state.document(), "tracks")) : QList<Json>();
     while (m_tracks.size() > tracks.size()) {
-        delete m_tracks.takeLast().widget;
+        if (QWidget *gone = m_tracks.takeLast().widget)
+            gone->deleteLater();
         m_trackControls.removeLast();
     }
     m_tracks.resize(tracks.size());
@@ -107,14 +113,23 @@ void StudioFilmStageView::refresh(bool force)
     }
 
     const QList<Json> jobs = film.renderJobs();
-    place(m_renders, jobs.isEmpty() ? Json() : rowsJson(jobs), index, force,
+    place(m_renders,
+          jobs.isEmpty() ? Json() : rowsJson(jobs),
+          index,
+          force,
           &StudioFilmStageView::renderSection);
     index += m_renders.widget ? 1 : 0;
     const QList<Json> outputs = film.outputs();
-    place(m_outputs, outputs.isEmpty() ? Json() : rowsJson(outputs), index, force,
+    place(m_outputs,
+          outputs.isEmpty() ? Json() : rowsJson(outputs),
+          index,
+          force,
           &StudioFilmStageView::outputSection);
     index += m_outputs.widget ? 1 : 0;
-    place(m_interchange, hasTimeline ? head : Json(), index, force,
+    place(m_interchange,
+          hasTimeline ? head : Json(),
+          index,
+          force,
           &StudioFilmStageView::interchangeSection);
     refreshControls();
 }
@@ -143,28 +158,48 @@ QWidget *StudioFilmStageView::filmSection(const Json &input)
         section->column()->addWidget(notice(texts.filmTakesChanged(), section));
     auto *row = new QWidget(section);
     auto *wrap = new WrapLayout(8, row);
-    const auto clean = [&state] { return !state.timelineDirty(); };
+    const auto clean = [&state] {
+        return !state.timelineDirty();
+    };
     const auto current = [&state, &film] {
         return !state.timelineDirty() && !film.takesChanged();
     };
     wrap->addWidget(m_panel.button(
-        texts.filmRoughCut(), [&film] { return film.buildRoughCut(); }, clean,
-        StudioWorkflowGlyphs::kFilm, u"studio-workflow-rough-cut"_s, row));
+        texts.filmRoughCut(),
+        [&film] { return film.buildRoughCut(); },
+        clean,
+        StudioWorkflowGlyphs::kFilm,
+        u"studio-workflow-rough-cut"_s,
+        row));
     if (input.value("timeline", false)) {
         wrap->addWidget(m_panel.button(
-            texts.filmSyncTakes(), [&film] { return film.syncTakes(); }, clean,
-            StudioWorkflowGlyphs::kSync, u"studio-workflow-sync-takes"_s, row));
+            texts.filmSyncTakes(),
+            [&film] { return film.syncTakes(); },
+            clean,
+            StudioWorkflowGlyphs::kSync,
+            u"studio-workflow-sync-takes"_s,
+            row));
         wrap->addWidget(m_panel.button(
-            texts.filmSyncSubtitles(), [&film] { return film.syncSubtitles(); }, current,
-            StudioWorkflowGlyphs::kSubtitles, u"studio-workflow-sync-subtitles"_s, row));
+            texts.filmSyncSubtitles(),
+            [&film] { return film.syncSubtitles(); },
+            current,
+            StudioWorkflowGlyphs::kSubtitles,
+            u"studio-workflow-sync-subtitles"_s,
+            row));
         wrap->addWidget(m_panel.button(
-            texts.filmSaveTimeline(), [&film] { return film.saveTimeline(); },
+            texts.filmSaveTimeline(),
+            [&film] { return film.saveTimeline(); },
             [&state, &film] { return state.timelineDirty() && !film.takesChanged(); },
-            StudioWorkflowGlyphs::kSave, u"studio-workflow-save-timeline"_s, row));
+            StudioWorkflowGlyphs::kSave,
+            u"studio-workflow-save-timeline"_s,
+            row));
         wrap->addWidget(m_panel.button(
-            texts.filmRender(), [&film] { return film.render(); },
+            texts.filmRender(),
+            [&film] { return film.render(); },
             [current, &film] { return current() && !film.renderActive(); },
-            StudioWorkflowGlyphs::kFilmReel, u"studio-workflow-render"_s, row));
+            StudioWorkflowGlyphs::kFilmReel,
+            u"studio-workflow-render"_s,
+            row));
     }
     section->column()->addWidget(row);
     if (!input.value("timeline", false))
@@ -198,9 +233,9 @@ QWidget *StudioFilmStageView::trackSection(const Json &track)
                     u"studio clip edit"_s);
     });
     section->column()->addWidget(clips);
-    const qsizetype slot = std::find_if(m_tracks.cbegin(), m_tracks.cend(),
-                                        [](const Slot &s) { return !s.widget; }) -
-                           m_tracks.cbegin();
+    const qsizetype slot =
+        std::find_if(m_tracks.cbegin(), m_tracks.cend(), [](const Slot &s) { return !s.widget; }) -
+        m_tracks.cbegin();
     if (slot < m_trackControls.size())
         m_trackControls[slot] = {mute, clips, entry(track, "locked") == Json(true)};
     return section;
@@ -222,14 +257,20 @@ QWidget *StudioFilmStageView::renderSection(const Json &jobs)
             section->column()->addWidget(notice(textOf(job["errorMessage"]), section));
         if (studioJobActive(status)) {
             section->column()->addWidget(m_panel.button(
-                texts.filmCancelRender(), [&film, id] { return film.cancelRender(id); }, {},
-                StudioWorkflowGlyphs::kClose, u"studio-workflow-cancel-render-%1"_s.arg(id),
+                texts.filmCancelRender(),
+                [&film, id] { return film.cancelRender(id); },
+                {},
+                StudioWorkflowGlyphs::kClose,
+                u"studio-workflow-cancel-render-%1"_s.arg(id),
                 section));
         }
         if (status == Json("failed") || status == Json("cancelled")) {
             section->column()->addWidget(m_panel.button(
-                texts.filmRetryRender(), [&film, id] { return film.retryRender(id); }, {},
-                StudioWorkflowGlyphs::kRetry, u"studio-workflow-retry-render-%1"_s.arg(id),
+                texts.filmRetryRender(),
+                [&film, id] { return film.retryRender(id); },
+                {},
+                StudioWorkflowGlyphs::kRetry,
+                u"studio-workflow-retry-render-%1"_s.arg(id),
                 section));
         }
     }
@@ -249,7 +290,7 @@ QWidget *StudioFilmStageView::outputSection(const Json &outputs)
         auto *labels = new QVBoxLayout;
         labels->addWidget(new QLabel(textOf(entry(output, "filename")), line));
         labels->addWidget(notice(u"%1×%2"_s.arg(utf8Text(entry(output, "width").dump()),
-                                               utf8Text(entry(output, "height").dump())),
+                                                utf8Text(entry(output, "height").dump())),
                                  line));
         row->addLayout(labels, 1);
         auto *download = new QToolButton(line);
@@ -281,14 +322,26 @@ QWidget *StudioFilmStageView::interchangeSection(const Json &)
         return !state.timelineDirty() && !film.takesChanged();
     };
     wrap->addWidget(m_panel.button(
-        texts.filmImportOtio(), [&film] { return film.importOtio(); }, current,
-        StudioWorkflowGlyphs::kUpload, u"studio-workflow-import-otio"_s, row));
+        texts.filmImportOtio(),
+        [&film] { return film.importOtio(); },
+        current,
+        StudioWorkflowGlyphs::kUpload,
+        u"studio-workflow-import-otio"_s,
+        row));
     wrap->addWidget(m_panel.button(
-        texts.filmExportOtio(), [&film] { return film.exportInterchange(u"otio"_s); }, current,
-        StudioWorkflowGlyphs::kDownload, u"studio-workflow-export-otio"_s, row));
+        texts.filmExportOtio(),
+        [&film] { return film.exportInterchange(u"otio"_s); },
+        current,
+        StudioWorkflowGlyphs::kDownload,
+        u"studio-workflow-export-otio"_s,
+        row));
     wrap->addWidget(m_panel.button(
-        texts.filmExportEdl(), [&film] { return film.exportInterchange(u"edl"_s); }, current,
-        StudioWorkflowGlyphs::kDownload, u"studio-workflow-export-edl"_s, row));
+        texts.filmExportEdl(),
+        [&film] { return film.exportInterchange(u"edl"_s); },
+        current,
+        StudioWorkflowGlyphs::kDownload,
+        u"studio-workflow-export-edl"_s,
+        row));
     section->column()->addWidget(row);
     return section;
 }

@@ -41,7 +41,11 @@ private:
         bool locked = false;
     };
 
-    void place(Slot &slot, const Json &input, int index, bool force, QWidget *(StudioFilmStageView::*build)(const Json &));
+    void place(Slot &slot,
+               const Json &input,
+               int index,
+               bool force,
+               QWidget *(StudioFilmStageView::*build)(const Json &));
     QWidget *filmSection(const Json &input);
     QWidget *trackSection(const Json &track);
     QWidget *renderSection(const Json &input);

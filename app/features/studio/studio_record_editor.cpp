@@ -168,8 +168,7 @@ StudioRecordEditor::StudioRecordEditor(const StudioWorkflowTexts &texts,
                                        std::span<const StudioEditRows> rows,
                                        std::shared_ptr<std::optional<Json>> result,
                                        QWidget *parent)
-    : QWidget(parent), m_texts(texts), m_fields(fields), m_rows(rows),
-      m_result(std::move(result))
+    : QWidget(parent), m_texts(texts), m_fields(fields), m_rows(rows), m_result(std::move(result))
 {
     setObjectName(u"studio-record-editor"_s);
     // A deep copy through the encoded text, so nothing of the caller's record is shared.
@@ -351,8 +350,9 @@ QWidget *StudioRecordEditor::choiceField(Json &map,
     select->setAccessibleName(select->label());
     QList<ModalSelectOption> options;
     for (const std::string_view choice : choices) {
-        options.append(ModalSelectOption::of(
-            QString::fromUtf8(choice.data(), qsizetype(choice.size())), choiceLabel(field, choice)));
+        options.append(
+            ModalSelectOption::of(QString::fromUtf8(choice.data(), qsizetype(choice.size())),
+                                  choiceLabel(field, choice)));
     }
     select->setOptions(options);
     const Json &value = owner[name];

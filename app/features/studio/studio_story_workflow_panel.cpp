@@ -42,8 +42,7 @@ protected:
 
 StudioStoryWorkflowPanel::StudioStoryWorkflowPanel(StudioStoryWorkflowPanelInputs inputs,
                                                    QWidget *parent)
-    : QWidget(parent),
-      m_state(std::make_unique<StudioStoryWorkflowPanelState>(std::move(inputs)))
+    : QWidget(parent), m_state(std::make_unique<StudioStoryWorkflowPanelState>(std::move(inputs)))
 {
     setObjectName(u"studio-workflow-panel"_s);
     m_state->setContext(this,
@@ -108,9 +107,8 @@ StudioStoryWorkflowPanel::StudioStoryWorkflowPanel(StudioStoryWorkflowPanelInput
     m_column->addWidget(studioStoryAction(m_continue));
     m_column->addStretch(1);
 
-    connect(m_state.get(), &StudioStoryWorkflowPanelState::changed, this, [this] {
-        refreshStage();
-    });
+    connect(
+        m_state.get(), &StudioStoryWorkflowPanelState::changed, this, [this] { refreshStage(); });
     refresh();
     m_state->start();
 }

@@ -64,8 +64,10 @@ public:
     static constexpr std::chrono::milliseconds kPollDelay{3000};
 
     using Action = std::function<QCoro::Task<>()>;
-    using Editor = std::function<QCoro::Task<std::optional<Json>>(
-        QString title, Json value, std::span<const StudioEditField>, std::span<const StudioEditRows>)>;
+    using Editor = std::function<QCoro::Task<std::optional<Json>>(QString title,
+                                                                  Json value,
+                                                                  std::span<const StudioEditField>,
+                                                                  std::span<const StudioEditRows>)>;
 
     explicit StudioStoryWorkflowPanelState(StudioStoryWorkflowPanelInputs inputs,
                                            QObject *parent = nullptr);
@@ -88,7 +90,8 @@ public:
 
     QStringList path(const QStringList &segments) const;
     QCoro::Task<Json> read(QStringList segments, std::optional<Json> query = std::nullopt);
-    QCoro::Task<QByteArray> readBytes(QStringList segments, std::optional<Json> query = std::nullopt);
+    QCoro::Task<QByteArray> readBytes(QStringList segments,
+                                      std::optional<Json> query = std::nullopt);
     QCoro::Task<Json> write(QStringList segments,
                             Json data = Json::object(),
                             StudioWriteMethod method = StudioWriteMethod::post);

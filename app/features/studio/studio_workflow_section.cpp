@@ -27,8 +27,8 @@ StudioWorkflowSection::StudioWorkflowSection(StudioStoryWorkflowPanelState &stat
     label->setFont(ThemeScope::of(this).textTheme.titleLarge.font());
     heading->addWidget(label, 1);
     StudioStoryWorkflowPanelState *owner = &state;
-    auto *report = new ContentReportButton(
-        [owner, title] { return owner->reportTarget(title); }, {}, this);
+    auto *report =
+        new ContentReportButton([owner, title] { return owner->reportTarget(title); }, {}, this);
     heading->addWidget(report);
     outer->addLayout(heading);
     m_column = new QVBoxLayout;
