@@ -144,6 +144,9 @@ void StudioFilmStageView::refreshControls()
         if (controls.clips)
             controls.clips->setEditEnabled(open && !controls.locked);
     }
+    m_downloads.removeIf([](const QPointer<QToolButton> &button) { return !button; });
+    for (const QPointer<QToolButton> &download : std::as_const(m_downloads))
+        download->setEnabled(!state.busy());
 }
 
 QWidget *StudioFilmStageView::filmSection(const Json &input)
@@ -304,6 +307,7 @@ QWidget *StudioFilmStageView::outputSection(const Json &outputs)
             runDetached(state.run([&film, output] { return film.download(output); }),
                         u"studio film download"_s);
         });
+        m_downloads.append(download);
         row->addWidget(download);
         section->column()->addWidget(line);
     }

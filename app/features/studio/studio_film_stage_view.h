@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QToolButton;
 class QVBoxLayout;
 class StudioClipListView;
 class StudioStoryWorkflowPanel;
@@ -57,6 +58,7 @@ private:
     Slot m_film;
     QList<Slot> m_tracks;
     QList<TrackControls> m_trackControls;
+    QList<QPointer<QToolButton>> m_downloads;
     Slot m_renders;
     Slot m_outputs;
     Slot m_interchange;

@@ -26,6 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kContentWidth = 480;
+constexpr int kMaxFormHeight = 560;
 constexpr std::string_view kSpeechTypes[] = {
     "dialogue", "offscreen", "narration", "inner_monologue"};
 
@@ -191,16 +192,19 @@ StudioRecordEditor::StudioRecordEditor(const StudioWorkflowTexts &texts,
     heading->setObjectName(u"studio-edit-title"_s);
     heading->setFont(ThemeScope::of(this).textTheme.titleLarge.font());
     column->addWidget(heading);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Transparent, so the dialog's own fill shows behind the form in either theme.
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_form = new QWidget;
     m_form->setFixedWidth(kContentWidth);
-    scroll->setWidget(m_form);
-    scroll->setMinimumWidth(kContentWidth + 16);
-    scroll->setMaximumHeight(560);
-    column->addWidget(scroll, 1);
+    m_scroll->setWidget(m_form);
+    // After setWidget, which turns the fill on.
+    m_form->setAutoFillBackground(false);
+    m_scroll->setMinimumWidth(kContentWidth + 16);
+    column->addWidget(m_scroll, 1);
 
     auto *cancel = new QPushButton(m_texts.editCancel(), this);
     cancel->setObjectName(u"studio-edit-cancel"_s);
@@ -265,7 +269,14 @@ void StudioRecordEditor::rebuild()
         input.box->setParent(nullptr);
     }
     delete m_form->layout();
-    qDeleteAll(m_form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    // Later, and nameless until then: the pressed Add or Remove button is among them.
+    for (QWidget *old : m_form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        for (QObject *named : old->findChildren<QObject *>())
+            named->setObjectName({});
+        old->setObjectName({});
+        old->hide();
+        old->deleteLater();
+    }
     auto *column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -304,6 +315,8 @@ void StudioRecordEditor::rebuild()
         column->addWidget(add, 0, Qt::AlignLeft);
     }
     column->addStretch(1);
+    // As tall as the form, up to a height that fits the window; longer forms scroll.
+    m_scroll->setFixedHeight(std::min(column->sizeHint().height(), kMaxFormHeight));
     m_inputs.removeIf([](const QHash<QString, Input>::iterator it) {
         if (it->used)
             return false;

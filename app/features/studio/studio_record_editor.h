@@ -14,6 +14,7 @@
 #include <span>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 // The text row in the language of the nearest AppStringsScope at or above context.
@@ -93,4 +94,5 @@ private:
     QHash<QString, Input> m_inputs;
     std::shared_ptr<std::optional<Json>> m_result;
     QWidget *m_form = nullptr;
+    QScrollArea *m_scroll = nullptr;
 };

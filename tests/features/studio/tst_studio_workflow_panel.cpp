@@ -1,5 +1,6 @@
 #include "studio_service_fixture.h"
 
+#include "features/studio/studio_clip_list_view.h"
 #include "features/studio/studio_film_stage.h"
 #include "features/studio/studio_record_editor.h"
 #include "features/studio/studio_story_workflow_panel.h"
@@ -11,9 +12,12 @@
 #include "core/detached_task.h"
 #include "platform/navigation/app_route.h"
 
+#include "support/button_drive.h"
 #include "support/manual_clock.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,9 +61,11 @@ Json timelineJson(bool current = true)
 // The panel alone in a window with strings, theme and a navigator, against the fake.
 struct PanelFixture
 {
-    explicit PanelFixture(const AppStrings &texts = AppStrings::english()) : window(texts)
+    explicit PanelFixture(const AppStrings &texts = AppStrings::english(),
+                          VantleBrightness brightness = VantleBrightness::Light)
+        : window(texts)
     {
-        auto *theme = new ThemeScope;
+        auto *theme = new ThemeScope(VantleAppTheme::standard(brightness));
         window.setChild(theme);
         theme->setChild(navigator);
         fixture.service.route(
@@ -134,9 +140,15 @@ private Q_SLOTS:
     void filmLoadsAndLocksTheCaptionTrack();
     void dirtyFilmKeepsItsDocumentOverPolls();
     void failedReloadKeepsPollingAndDisablesButtons();
+    void clipEditIsValidated_data();
+    void clipEditIsValidated();
+    void exportSavesTheServedBytes();
     void importPostsTheDocumentAsDecoded_data();
     void importPostsTheDocumentAsDecoded();
     void nothingReachesTheServiceAfterClosing();
+    void drivenThroughAccessibility();
+    void shots_data();
+    void shots();
 };
 
 void TstStudioWorkflowPanel::recordEditorValidates_data()
@@ -301,6 +313,72 @@ void TstStudioWorkflowPanel::failedReloadKeepsPollingAndDisablesButtons()
     QVERIFY(panel->findChild<QPushButton *>(u"studio-workflow-render"_s)->isEnabled());
 }
 
+void TstStudioWorkflowPanel::clipEditIsValidated_data()
+{
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("sourceOut");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("zero duration") << u"0"_s << u"1000"_s << false;
+    QTest::newRow("out equals in") << u"100"_s << u"0"_s << false;
+    QTest::newRow("one after in") << u"100"_s << u"1"_s << true;
+}
+
+void TstStudioWorkflowPanel::clipEditIsValidated()
+{
+    QFETCH(QString, duration);
+    QFETCH(QString, sourceOut);
+    QFETCH(bool, accepted);
+    PanelFixture panelFixture;
+    StudioStoryWorkflowPanel *panel = panelFixture.open();
+    QTRY_VERIFY(!panel->state().loading());
+    auto *clips = panel->findChild<StudioClipListView *>(u"studio-workflow-clips-v"_s);
+    QVERIFY(clips && clips->editEnabled());
+    clips->edit(0);
+    StudioRecordEditor *editor = nullptr;
+    QTRY_VERIFY((editor = panel->window()->findChild<StudioRecordEditor *>()));
+    QVERIFY(panel->state().editing());
+    QCOMPARE(panelFixture.busyCalls, QList<bool>{true});
+    editor->findChild<QLineEdit *>(u"studio-edit-durationMs"_s)->setText(duration);
+    editor->findChild<QLineEdit *>(u"studio-edit-sourceOutMs"_s)->setText(sourceOut);
+    editor->findChild<QLineEdit *>(u"studio-edit-fadeInMs"_s)->setText(u"0"_s);
+    editor->findChild<QLineEdit *>(u"studio-edit-fadeOutMs"_s)->setText(u"0"_s);
+    editor->save();
+    QTRY_VERIFY(!panel->state().editing());
+    QCOMPARE(panelFixture.busyCalls, (QList<bool>{true, false}));
+    QCOMPARE(panel->state().timelineDirty(), accepted);
+    QCOMPARE(panel->state().error().has_value(), !accepted);
+    const Json edited = panel->state().document()->at("tracks")[0]["clips"][0];
+    if (accepted) {
+        QCOMPARE(edited["manualEditFlags"].size(), 7u);
+        QVERIFY(edited["sourceOutMs"] == Json(1));
+    } else {
+        QVERIFY(edited["durationMs"] == Json(1000));
+    }
+}
+
+void TstStudioWorkflowPanel::exportSavesTheServedBytes()
+{
+    PanelFixture panelFixture;
+    const QByteArray served("OTIO\x00\xff bytes", 12);
+    panelFixture.fixture.service.route("GET",
+                                       "/api/studio/projects/p1/timeline/interchange",
+                                       FakeResponse::bytes(served, "application/octet-stream"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(u"out.otio"_s);
+    panelFixture.savePath = target;
+    StudioStoryWorkflowPanel *panel = panelFixture.open();
+    QTRY_VERIFY(!panel->state().loading());
+    QTest::mouseClick(panel->findChild<QPushButton *>(u"studio-workflow-export-otio"_s),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!panel->state().busy());
+    QVERIFY(!panel->state().error());
+    QCOMPARE(panelFixture.suggested, u"timeline.otio"_s);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), served);
+}
+
 void TstStudioWorkflowPanel::importPostsTheDocumentAsDecoded_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -366,6 +444,119 @@ void TstStudioWorkflowPanel::nothingReachesTheServiceAfterClosing()
     panelFixture.clock.advance(std::chrono::seconds(9));
     QTest::qWait(100);
     QCOMPARE(panelFixture.fixture.service.requests().size(), before);
+}
+
+void TstStudioWorkflowPanel::drivenThroughAccessibility()
+{
+    PanelFixture panelFixture;
+    panelFixture.fixture.service.route("POST",
+                                       "/api/studio/projects/p1/commands/sync-timeline-takes",
+                                       FakeResponse::json(Json::object()));
+    StudioStoryWorkflowPanel *panel = panelFixture.open();
+    QTRY_VERIFY(!panel->state().loading());
+    QVERIFY(ButtonDrive::drive(panel->findChild<QPushButton *>(u"studio-workflow-sync-takes"_s),
+                               u"press action"_s));
+    QTRY_COMPARE(count(panelFixture.fixture.service,
+                       u"POST"_s,
+                       u"/api/studio/projects/p1/commands/sync-timeline-takes"_s),
+                 1);
+    QTRY_VERIFY(!panel->state().busy());
+    QVERIFY(ButtonDrive::drive(panel->findChild<QCheckBox *>(u"studio-workflow-mute-v"_s),
+                               u"toggle action"_s));
+    QVERIFY(panel->state().document()->at("tracks")[0]["muted"] == Json(true));
+    // The clip line's painted edit button, pressed as a screen reader does.
+    auto *clips = panel->findChild<StudioClipListView *>(u"studio-workflow-clips-v"_s);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(clips);
+    QVERIFY(list && list->childCount() == 1);
+    QAccessibleInterface *line = list->child(0);
+    QVERIFY(line && line->childCount() == 1);
+    QAccessibleInterface *edit = line->child(0);
+    QCOMPARE(edit->text(QAccessible::Name), u"Edit clip"_s);
+    edit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    StudioRecordEditor *editor = nullptr;
+    QTRY_VERIFY((editor = panel->window()->findChild<StudioRecordEditor *>()));
+    editor->cancel();
+    QTRY_VERIFY(!panel->state().editing());
+
+    auto result = std::make_shared<std::optional<Json>>();
+    StudioRecordEditor rows(
+        StudioWorkflowTexts(AppStrings::english()), {}, Json::object(), u"E"_s, kRows, result);
+    QVERIFY(ButtonDrive::drive(rows.findChild<QPushButton *>(u"studio-edit-add-lines"_s),
+                               u"press action"_s));
+    QTRY_VERIFY(rows.findChild<QLineEdit *>(u"lines-0-line"_s));
+    QVERIFY(ButtonDrive::drive(rows.findChild<QPushButton *>(u"studio-edit-remove-lines-0"_s),
+                               u"press action"_s));
+    QTRY_VERIFY(!rows.findChild<QLineEdit *>(u"lines-0-line"_s));
+    QVERIFY(rows.draft()["lines"] == Json::array());
+}
+
+void TstStudioWorkflowPanel::shots_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<bool>("dark");
+    for (const bool chinese : {false, true}) {
+        for (const bool dark : {false, true})
+            QTest::addRow("%s-%s", chinese ? "zh" : "en", dark ? "dark" : "light")
+                << chinese << dark;
+    }
+}
+
+// Pictures of the film stage without a timeline, clean and dirty, and of the record editor,
+// in /tmp/shots/studio-workflow.
+void TstStudioWorkflowPanel::shots()
+{
+    QFETCH(bool, chinese);
+    QFETCH(bool, dark);
+    const QString dir = u"/tmp/shots/studio-workflow"_s;
+    QDir().mkpath(dir);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const auto shoot = [&dir, &tag](QWidget *window, const QString &name) {
+        QVERIFY(window->grab().save(dir + u'/' + name + u'-' + tag + u".png"_s));
+    };
+    PanelFixture panelFixture(chinese ? AppStrings::chinese() : AppStrings::english(),
+                              dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    panelFixture.fixture.service.route(
+        "GET", "/api/studio/projects/p1/timeline", FakeResponse::json(Json{{"timeline", nullptr}}));
+    panelFixture.fixture.service.route(
+        "GET",
+        "/api/studio/projects/p1/renders",
+        FakeResponse::json(Json::parse(R"({"renders": {"jobs": [{"id": "j1",
+            "status": "failed", "errorMessage": "Encoder stopped", "timelineRevisionId": "r0"}],
+            "outputs": [{"id": "o1", "filename": "films/tide.mp4", "width": 1920,
+            "height": 1080}]}})")));
+    StudioStoryWorkflowPanel *panel = panelFixture.open();
+    QTRY_VERIFY(!panel->state().loading());
+    shoot(&panelFixture.window, u"film-empty"_s);
+    panelFixture.fixture.service.route(
+        "GET", "/api/studio/projects/p1/timeline", FakeResponse::json(timelineJson()));
+    runDetached(panel->state().load(true));
+    QTRY_VERIFY(panel->state().timeline().has_value());
+    QTest::qWait(50);
+    shoot(&panelFixture.window, u"film-clean"_s);
+    panel->findChild<QCheckBox *>(u"studio-workflow-mute-v"_s)->toggle();
+    QTest::qWait(50);
+    shoot(&panelFixture.window, u"film-dirty"_s);
+
+    constexpr StudioEditField fields[] = {
+        {.key = "title", .label = &StudioWorkflowTexts::filmCaptionField, .required = true},
+        {.key = "durationMs", .label = &StudioWorkflowTexts::filmClipDuration, .numeric = true},
+        {.key = "beats", .label = &StudioWorkflowTexts::filmClipGain, .lines = 3, .lineList = true},
+        {.key = "medium.type", .label = &StudioWorkflowTexts::filmMute, .choices = kKinds},
+    };
+    runDetached(showStudioRecordEditor(
+        panel,
+        fields,
+        Json::parse(R"({"title": "Harbour", "durationMs": 2.5, "beats": ["Dawn", "Storm"],
+            "lines": [{"line": "Mara?"}, {"speechType": "narration", "line": "The sea."}]})"),
+        u"Edit"_s,
+        kRows));
+    StudioRecordEditor *editor = nullptr;
+    QTRY_VERIFY((editor = panelFixture.window.findChild<StudioRecordEditor *>()));
+    editor->findChild<QLineEdit *>(u"studio-edit-durationMs"_s)->setText(u"-1"_s);
+    editor->save();
+    QTest::qWait(50);
+    shoot(&panelFixture.window, u"record-editor"_s);
+    editor->cancel();
 }
 
 QTEST_MAIN(TstStudioWorkflowPanel)

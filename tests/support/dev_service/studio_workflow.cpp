@@ -276,8 +276,9 @@ QByteArray StudioWorkflowStore::edl(const Json &timeline)
             const double in = number(clip, "sourceInMs");
             const double start = number(clip, "timelineStartMs");
             const double duration = number(clip, "durationMs");
-            out += u"%1  AX       %2     C        %3 %4 %5 %6\n"_s.arg(++event, 3, 10, QChar(u'0'))
-                       .arg(channel, -4)
+            // CMX 3600 columns: event, reel (8), channel (5), transition and duration, times.
+            out += u"%1  %2 %3 C        %4 %5 %6 %7\n"_s.arg(++event, 3, 10, QChar(u'0'))
+                       .arg(u"AX"_s.leftJustified(8), channel.leftJustified(5))
                        .arg(timecode(in),
                             timecode(in + duration),
                             timecode(start),
