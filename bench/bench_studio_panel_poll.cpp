@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <cstdio>
 
@@ -25,8 +27,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kPolls = 600;
-constexpr int kWindow = 100;
+constexpr int kDefaultPolls = 600;
+constexpr int kWindows = 6;
 constexpr int kTracks = 20;
 constexpr int kClips = 50;
 constexpr int kAssets = 45;
@@ -77,11 +79,20 @@ Json timeline(int changed)
                   {"document", {{"tracks", tracks}}}}}};
 }
 
+double cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 struct Run
 {
-    double msPerReload[kPolls / kWindow] = {};
-    int widgetsPerWindow[kPolls / kWindow] = {};
-    int timers[kPolls / kWindow] = {};
+    double msPerReload[kWindows] = {};
+    double cpuPerReload[kWindows] = {};
+    int widgetsPerWindow[kWindows] = {};
+    int timers[kWindows] = {};
 };
 
 } // namespace
@@ -89,6 +100,9 @@ struct Run
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    // A smaller count for a quick look: bench_studio_panel_poll 60.
+    const int polls = argc > 1 ? std::max(kWindows, QByteArray(argv[1]).toInt()) : kDefaultPolls;
+    const int perWindow = polls / kWindows;
     SessionFixture session;
     session.signIn();
     FakeService &service = session.service;
@@ -144,35 +158,43 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const int fullBuild = counter.created - before;
         std::printf("%s stage: first build created %d widgets\n", qPrintable(stage), fullBuild);
+        std::fflush(stdout);
         for (const bool changing : {false, true}) {
             Run run;
-            for (int poll = 0; poll < kPolls; ++poll) {
+            for (int poll = 0; poll < perWindow * kWindows; ++poll) {
                 if (changing)
                     changed = poll;
                 const int widgets = counter.created;
                 QElapsedTimer timer;
                 timer.start();
+                const double cpu = cpuMilliseconds();
                 clock.advance(StudioStoryWorkflowPanelState::kPollDelay);
                 // The poll's load starts inside advance(); it re-arms once applied.
                 while (!panel->state().pollArmed())
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                run.msPerReload[poll / kWindow] += double(timer.nsecsElapsed()) / 1e6 / kWindow;
-                run.widgetsPerWindow[poll / kWindow] += counter.created - widgets;
-                run.timers[poll / kWindow] = clock.pendingTimers();
+                run.msPerReload[poll / perWindow] += double(timer.nsecsElapsed()) / 1e6 / perWindow;
+                run.cpuPerReload[poll / perWindow] += (cpuMilliseconds() - cpu) / perWindow;
+                run.widgetsPerWindow[poll / perWindow] += counter.created - widgets;
+                run.timers[poll / perWindow] = clock.pendingTimers();
             }
+            std::fflush(stdout);
             std::printf("  %s answers:\n", changing ? "one item changed per poll" : "unchanged");
-            for (int w = 0; w < kPolls / kWindow; ++w) {
-                std::printf("    polls %3d-%3d: %6.2f ms per quiet reload, %5d widgets created "
-                            "(%.1f per poll, %.3f of a full build), %d timer(s) pending\n",
-                            w * kWindow + 1,
-                            (w + 1) * kWindow,
+            for (int w = 0; w < kWindows; ++w) {
+                std::printf("    polls %3d-%3d: %6.2f ms per quiet reload (%6.2f ms CPU), %5d "
+                            "widgets created (%.1f per poll, %.3f of a full build), %d timer(s) "
+                            "pending\n",
+                            w * perWindow + 1,
+                            (w + 1) * perWindow,
                             run.msPerReload[w],
+                            run.cpuPerReload[w],
                             run.widgetsPerWindow[w],
-                            double(run.widgetsPerWindow[w]) / kWindow,
-                            fullBuild ? double(run.widgetsPerWindow[w]) / kWindow / fullBuild : 0.0,
+                            double(run.widgetsPerWindow[w]) / perWindow,
+                            fullBuild ? double(run.widgetsPerWindow[w]) / perWindow / fullBuild
+                                      : 0.0,
                             run.timers[w]);
             }
+            std::fflush(stdout);
         }
         delete panel;
     }
