@@ -1,4 +1,5 @@
 #include "dev_service/studio.h"
+#include "dev_service/studio_workflow.h"
 
 #include "dev_service_fixtures.h"
 #include "fake_service.h"
@@ -139,10 +140,12 @@ private:
     // Method, target and key of a write to its first answer.
     QHash<QString, FakeResponse> m_replays;
     int m_serial = 0;
+    StudioWorkflowStore m_workflow;
 };
 
 void StudioStore::seed(const DevServiceFixtures &fixtures)
 {
+    m_workflow.seed(fixtures);
     for (const DevServiceRoute &route : fixtures.routes()) {
         if (route.method != u"GET" || route.responses.isEmpty())
             continue;
@@ -294,6 +297,8 @@ FakeResponse StudioStore::projects(const RecordedRequest &request, const QString
         return generateStory(id, body);
     if (request.method == u"GET" && segments.size() == 4 && part == u"story-generation-jobs")
         return pollJob(id, segments[3]);
+    if (std::optional<FakeResponse> stage = m_workflow.answer(request, id, segments.mid(2)))
+        return *stage;
     return notFound(request);
 }
 
