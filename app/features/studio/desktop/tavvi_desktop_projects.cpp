@@ -45,7 +45,9 @@ TavviDesktopProjects::TavviDesktopProjects(Content content, QWidget *parent) : Q
         rows->addWidget(content.moreButton, 0, Qt::AlignHCenter);
     rows->addStretch(1);
     setWidget(outer);
+    // The page's surface shows through; setWidget() turns the fill on.
     viewport()->setAutoFillBackground(false);
+    outer->setAutoFillBackground(false);
     refreshStyle();
 }
 

@@ -46,11 +46,10 @@ QLabel *notice(const QString &key, QWidget *parent = nullptr)
     return label;
 }
 
-void setTone(QLabel *label, const QColor &color)
+// The filled button's text colour, for its icon.
+QColor filledForeground(const VantleAppTheme &theme)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    return theme.components.filledButton.foreground;
 }
 
 // The page pushed on context's navigator, awaited until it is gone.
@@ -97,6 +96,7 @@ TavviProjectsPage::TavviProjectsPage(std::shared_ptr<TavviService> service,
     errorColumn->setContentsMargins(0, 0, 0, 0);
     errorColumn->setSpacing(8);
     m_error = notice(u"tavvi-error"_s);
+    m_error->setProperty("tone", u"error"_s);
     errorColumn->addWidget(m_error);
     m_retry = new QPushButton;
     m_retry->setObjectName(u"tavvi-retry"_s);
@@ -184,7 +184,6 @@ void TavviProjectsPage::refresh()
     m_signIn->setVisible(!state.signedIn());
     m_errorRow->setVisible(bool(state.error()));
     m_error->setText(state.error() ? texts.tavviError(state.error()) : QString());
-    setTone(m_error, theme.scheme.error);
     m_retry->setText(table.retryLabel());
     m_retry->setEnabled(!loading);
     m_readOnly->setText(texts.tavviReadOnly());
@@ -199,7 +198,7 @@ void TavviProjectsPage::refresh()
     m_cardView->setVisible(!state.projects().isEmpty());
 
     m_create->setText(texts.tavviCreate());
-    m_create->setIcon(LucideGlyphs::icon(LucideGlyphs::kPlus, 18, theme.scheme.onPrimary));
+    m_create->setIcon(LucideGlyphs::icon(LucideGlyphs::kPlus, 18, filledForeground(theme)));
     m_create->setVisible(state.canCreate());
     m_create->setEnabled(!loading);
     m_more->setText(texts.tavviLoadMore());
@@ -247,26 +246,14 @@ CreateTavviProjectPage::CreateTavviProjectPage(std::shared_ptr<TavviService> ser
         ratios.append(ModalSelectOption::of(ratio, ratio));
     m_ratio->setOptions(ratios);
     m_error = notice(u"tavvi-create-error"_s);
-    // The button's icon turns into a progress ring in place while busy, so its content is a
-    // row of its own rather than QPushButton's icon and text.
+    m_error->setProperty("tone", u"error"_s);
     m_submit = new QPushButton;
     m_submit->setObjectName(u"tavvi-create-submit"_s);
-    auto *submitRow = new QHBoxLayout(m_submit);
-    submitRow->setContentsMargins(16, 8, 20, 8);
-    submitRow->setSpacing(8);
-    m_submitIcon = new QLabel;
-    m_submitIcon->setFixedSize(kButtonRing, kButtonRing);
-    m_submitRing = new CircularProgressIndicator;
+    // While busy the ring stands where the icon was; the icon's place is kept empty.
+    m_submitRing = new CircularProgressIndicator(m_submit);
     m_submitRing->setFixedSize(kButtonRing, kButtonRing);
     m_submitRing->setStrokeWidth(2);
     m_submitRing->hide();
-    m_submitText = new QLabel;
-    for (QWidget *part : {static_cast<QWidget *>(m_submitIcon),
-                          static_cast<QWidget *>(m_submitRing),
-                          static_cast<QWidget *>(m_submitText)}) {
-        part->setAttribute(Qt::WA_TransparentForMouseEvents);
-        submitRow->addWidget(part, 0, Qt::AlignVCenter);
-    }
     rows->addWidget(m_title);
     rows->addWidget(m_script);
     rows->addWidget(m_import, 0, Qt::AlignLeft);
@@ -276,7 +263,9 @@ CreateTavviProjectPage::CreateTavviProjectPage(std::shared_ptr<TavviService> ser
     rows->addWidget(m_submit, 0, Qt::AlignLeft);
     rows->addStretch(1);
     scroll->setWidget(m_form);
+    // The page's surface shows through; setWidget() turns the fill on.
     scroll->viewport()->setAutoFillBackground(false);
+    m_form->setAutoFillBackground(false);
     m_stack->addWidget(scroll);
 
     m_notice = notice(u"tavvi-workspace-changed"_s);
@@ -380,21 +369,27 @@ void CreateTavviProjectPage::refresh()
     m_ratio->setValue(state.ratio());
     m_error->setText(state.error() ? texts.tavviError(state.error()) : QString());
     m_error->setVisible(bool(state.error()));
-    setTone(m_error, theme.scheme.error);
-    QColor onButton = theme.scheme.onPrimary;
-    if (!idle) {
-        onButton = theme.scheme.onSurface;
-        onButton.setAlphaF(0.38f);
+    const QString submitLabel = texts.tavviCreate();
+    m_submit->setText(submitLabel);
+    m_submit->setIconSize(QSize(kButtonRing, kButtonRing));
+    if (idle) {
+        m_submit->setIcon(
+            LucideGlyphs::icon(LucideGlyphs::kPlus, kButtonRing, filledForeground(theme)));
+    } else {
+        QPixmap blank(kButtonRing * 2, kButtonRing * 2);
+        blank.fill(Qt::transparent);
+        blank.setDevicePixelRatio(2);
+        m_submit->setIcon(QIcon(blank));
     }
-    m_submit->setAccessibleName(texts.tavviCreate());
-    m_submitText->setText(texts.tavviCreate());
-    m_submitText->setFont(theme.textTheme.labelLarge.font());
-    setTone(m_submitText, onButton);
-    m_submitIcon->setPixmap(LucideGlyphs::icon(LucideGlyphs::kPlus, kButtonRing, onButton)
-                                .pixmap(kButtonRing, kButtonRing));
-    m_submitIcon->setVisible(idle);
     m_submitRing->setVisible(!idle);
-    m_submit->setMinimumSize(m_submit->layout()->sizeHint());
+    if (!idle) {
+        // QPushButton centres icon and text together, 4 apart.
+        const int content =
+            kButtonRing + 4 + QFontMetrics(m_submit->font()).horizontalAdvance(submitLabel);
+        const QSize size = m_submit->size().isValid() ? m_submit->size() : m_submit->sizeHint();
+        m_submitRing->move((size.width() - content) / 2, (size.height() - kButtonRing) / 2);
+        m_submitRing->raise();
+    }
     for (QWidget *control : {static_cast<QWidget *>(m_title),
                              static_cast<QWidget *>(m_script),
                              static_cast<QWidget *>(m_import),

@@ -103,9 +103,7 @@ private:
     ModalSelectField *m_ratio = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_submit = nullptr;
-    QLabel *m_submitIcon = nullptr;
     CircularProgressIndicator *m_submitRing = nullptr;
-    QLabel *m_submitText = nullptr;
     bool m_filling = false;
     ScopeFollower m_scopes{this, ScopeFollower::both([this] { refresh(); })};
 };
