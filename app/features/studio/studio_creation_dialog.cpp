@@ -138,5 +138,5 @@ void StudioCreationDialog::refresh()
     m_submit->setIcon(
         LucideGlyphs::icon(m_creating ? LucideGlyphs::kUploadWaiting : LucideGlyphs::kNext,
                            18,
-                           ThemeScope::of(this).scheme.onPrimary));
+                           ThemeScope::of(this).components.filledButton.foreground));
 }

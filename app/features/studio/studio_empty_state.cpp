@@ -57,5 +57,6 @@ void StudioEmptyState::refreshStyle()
     m_icon->setPixmap(
         LucideGlyphs::icon(StudioGlyphs::kStory, 36, theme.scheme.onSurfaceVariant).pixmap(36, 36));
     m_title->setFont(theme.textTheme.titleMedium.font());
-    m_create->setIcon(LucideGlyphs::icon(LucideGlyphs::kPlus, 18, theme.scheme.onPrimary));
+    m_create->setIcon(
+        LucideGlyphs::icon(LucideGlyphs::kPlus, 18, theme.components.filledButton.foreground));
 }

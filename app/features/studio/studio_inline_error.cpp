@@ -66,9 +66,8 @@ void StudioInlineError::refreshStyle()
 {
     const VantleColorScheme &scheme = ThemeScope::of(this).scheme;
     m_icon->setPixmap(LucideGlyphs::icon(LucideGlyphs::kAlert, 20, ink(scheme)).pixmap(20, 20));
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, ink(scheme));
-    m_message->setPalette(palette);
+    // The theme's style sheet colours every label; this one sits on the error container.
+    m_message->setStyleSheet(u"color: %1;"_s.arg(ink(scheme).name()));
     update();
 }
 

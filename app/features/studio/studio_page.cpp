@@ -197,6 +197,7 @@ QWidget *StudioPage::withTavviEntry(QWidget *error)
     column->addWidget(tavviEntry());
     column->addWidget(error, 1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }

@@ -62,5 +62,6 @@ private:
     QPointer<StudioRecentCreations> m_recent;
     std::optional<QString> m_recentOrg;
     QToolButton *m_refresh = nullptr;
-    ScopeFollower m_scopes{this, ScopeFollower::both([this] { rebuild(); })};
+    ScopeFollower m_scopes{
+        this, ScopeFollower::both([this] { rebuild(); }), {.onlyOnChange = true}};
 };

@@ -49,5 +49,6 @@ private:
     StudioRecentCreationsState *m_state = nullptr;
     QPointer<StudioDesktopRecent> m_recent;
     QPointer<HistoryPaginationBar> m_pagination;
-    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { rebuild(); })};
+    ScopeFollower m_scopes{
+        this, ScopeFollower::texts([this] { rebuild(); }), {.onlyOnChange = true}};
 };

@@ -173,7 +173,8 @@ void TstStudioDesktopHome::gridColumns()
     const int itemWidth = int(StudioDesktopCardGrid::itemWidth(width));
     QCOMPARE(cards[0]->width(), itemWidth);
     if (columns >= 2)
-        QCOMPARE(cards[1]->geometry().topLeft(), QPoint(qRound(itemWidth + 16.0 * 1), 0));
+        QCOMPARE(cards[1]->geometry().topLeft(),
+                 QPoint(qRound(StudioDesktopCardGrid::itemWidth(width) + 16), 0));
     else
         QCOMPARE(cards[1]->y(), 50 + 12);
     QCOMPARE(grid->heightForWidth(width), columns == 3 ? 50 : columns == 2 ? 112 : 174);

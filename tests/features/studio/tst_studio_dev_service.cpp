@@ -41,6 +41,7 @@ class TestStudioDevService : public QObject
 private Q_SLOTS:
     void init();
     void home();
+    void studioPerOrganisation();
     void canvases();
     void staleGraphSaveIsRefused();
     void projectStageUsesTheLockVersion();
@@ -69,7 +70,9 @@ void TestStudioDevService::home()
     QCOMPARE(workspace.modes[0].key, u"story_creation"_s);
     QCOMPARE(workspace.modes[2].modeVersion, 1);
     // The novel hub's story and the short drama stay off the page; its cursor leads on.
-    QCOMPARE(idsOf(workspace.projects), (QStringList{u"story-tide"_s, u"story-lanterns"_s}));
+    QCOMPARE(
+        idsOf(workspace.projects),
+        (QStringList{u"story-tide"_s, u"story-lanterns"_s, u"story-ferry"_s, u"story-glass"_s}));
     QCOMPARE(workspace.nextProjectCursor, std::optional<QString>(u"projects-page-2"_s));
     QVERIFY(!workspace.projects[1].canDelete);
     const qint64 tide = secondsAgo(workspace.projects[0].updatedAt);
@@ -79,18 +82,49 @@ void TestStudioDevService::home()
 
     const StudioProjectPage second =
         awaitTask(m_fixture->studio->loadProjectPage(*workspace.nextProjectCursor));
-    QCOMPARE(idsOf(second.projects), (QStringList{u"story-orchard"_s, u"story-winter"_s}));
-    QCOMPARE(second.nextCursor, std::optional<QString>());
+    QCOMPARE(
+        idsOf(second.projects),
+        (QStringList{u"story-orchard"_s, u"story-winter"_s, u"story-signal"_s, u"story-paper"_s}));
+    QCOMPARE(second.nextCursor, std::optional<QString>(u"projects-page-3"_s));
     const qint64 orchard = secondsAgo(second.projects[0].updatedAt);
     QVERIFY(orchard >= 2 * 86400 - 5 && orchard < 2 * 86400 + 60);
+    // One item has no update time at all.
+    QVERIFY(!second.projects[2].updatedAt);
+    const StudioProjectPage third =
+        awaitTask(m_fixture->studio->loadProjectPage(*second.nextCursor));
+    QCOMPARE(idsOf(third.projects), (QStringList{u"story-salt"_s, u"story-echo"_s}));
+    QCOMPARE(third.nextCursor, std::optional<QString>());
 
-    QCOMPARE(idsOf(workspace.canvases),
-             (QStringList{u"canvas-moodboard"_s, u"canvas-recreation"_s, u"canvas-story"_s}));
+    QCOMPARE(
+        idsOf(workspace.canvases),
+        (QStringList{
+            u"canvas-moodboard"_s, u"canvas-recreation"_s, u"canvas-story"_s, u"canvas-storm"_s}));
     QCOMPARE(workspace.canvases[0].canvasTemplate, StudioCanvasTemplate::blank);
     QCOMPARE(workspace.canvases[1].canvasTemplate, StudioCanvasTemplate::videoRecreation);
     QCOMPARE(workspace.canvases[2].canvasTemplate, StudioCanvasTemplate::storyProject);
     QCOMPARE(workspace.canvases[2].viewport.zoom, 0.75);
-    QCOMPARE(workspace.nextCanvasCursor, std::optional<QString>());
+    QCOMPARE(workspace.nextCanvasCursor, std::optional<QString>(u"canvases-page-2"_s));
+    const StudioCanvasPage more =
+        awaitTask(m_fixture->studio->loadCanvasPage(*workspace.nextCanvasCursor));
+    QCOMPARE(idsOf(more.canvases),
+             (QStringList{u"canvas-atlas"_s, u"canvas-kite"_s, u"canvas-river"_s}));
+    QCOMPARE(more.nextCursor, std::optional<QString>());
+}
+
+void TestStudioDevService::studioPerOrganisation()
+{
+    const StudioProject created = awaitTask(m_fixture->studio->createStoryProject(u"Mine"_s));
+    // Another organisation has the seed without what this one made; Harbor Studio has nothing.
+    m_fixture->session.currentOrg = u"org-kestrel-team"_s;
+    const StudioWorkspace team = awaitTask(m_fixture->studio->loadWorkspace());
+    QVERIFY(!idsOf(team.projects).contains(created.id));
+    QCOMPARE(team.projects.size(), 4);
+    m_fixture->session.currentOrg = u"org-harbor-studio"_s;
+    const StudioWorkspace harbor = awaitTask(m_fixture->studio->loadWorkspace());
+    QVERIFY(harbor.projects.isEmpty());
+    QVERIFY(harbor.canvases.isEmpty());
+    QCOMPARE(harbor.nextProjectCursor, std::nullopt);
+    QCOMPARE(harbor.modes.size(), 3);
 }
 
 void TestStudioDevService::canvases()
@@ -176,6 +210,14 @@ void TestStudioDevService::projectDeletion()
     const ApiRequestException refused =
         apiFailureOf(m_fixture->studio->deleteProject(u"story-lanterns"_s));
     QCOMPARE(refused.statusCode(), std::optional<int>(409));
+    // The card offers deletion, the seeded summary refuses it: the summary's answer stands.
+    const StudioProjectPage second =
+        awaitTask(m_fixture->studio->loadProjectPage(u"projects-page-2"_s));
+    QVERIFY(second.projects[3].canDelete);
+    const StudioProjectDeletionSummary paper =
+        awaitTask(m_fixture->studio->loadProjectDeletionSummary(u"story-paper"_s));
+    QVERIFY(!paper.canDelete);
+    QCOMPARE(paper.assetCount, 5);
 
     const StudioProject created =
         awaitTask(m_fixture->studio->createStoryProject(u"  Night Ferry "_s));

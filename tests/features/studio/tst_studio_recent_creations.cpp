@@ -16,7 +16,7 @@ namespace {
 
 using Workspace = StudioRecentCreationsState::Workspace;
 
-const QDateTime kNoon(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::UTC);
+const QDateTime kNoon(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
 
 // Item n of a kind, updated n minutes before noon: a larger n is older.
 StudioProject project(int n, std::optional<QDateTime> updatedAt = std::nullopt)

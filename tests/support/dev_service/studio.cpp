@@ -279,7 +279,9 @@ FakeResponse StudioStore::projects(const RecordedRequest &request, const QString
     }
     if (request.method == u"GET" && segments.size() == 3 && part == u"deletion-summary") {
         Json summary = m_summaries.value(id, Json::object());
-        summary["canDelete"] = project->value("canDelete", Json(false)) == true;
+        // A seeded summary's own answer stands, even against the project's card.
+        if (!summary.contains("canDelete"))
+            summary["canDelete"] = project->value("canDelete", Json(false)) == true;
         for (const char *count : {"assetCount", "storyboardGroupCount", "videoCount", "filmCount"})
             summary[count] = summary.value(count, 0);
         return FakeResponse::json(Json({{"summary", summary}}));
@@ -474,13 +476,42 @@ bool StudioStore::remove(QList<Page> &pages, const QString &id)
     return false;
 }
 
+// One store per organisation ("x-org-id"), made on its first request: the seed for every
+// organisation but Harbor Studio, whose studio starts empty.
+class StudioStores
+{
+public:
+    explicit StudioStores(const DevServiceFixtures &fixtures) : m_fixtures(fixtures) {}
+
+    FakeResponse answer(const RecordedRequest &request)
+    {
+        const QString org = QString::fromUtf8(request.header("x-org-id"));
+        std::shared_ptr<StudioStore> store;
+        {
+            const QMutexLocker locker(&m_mutex);
+            store = m_stores.value(org);
+            if (!store) {
+                store = std::make_shared<StudioStore>();
+                store->seed(org == u"org-harbor-studio" ? m_empty : m_fixtures);
+                m_stores.insert(org, store);
+            }
+        }
+        return store->answer(request);
+    }
+
+private:
+    const DevServiceFixtures m_fixtures;
+    const DevServiceFixtures m_empty;
+    QMutex m_mutex;
+    QHash<QString, std::shared_ptr<StudioStore>> m_stores;
+};
+
 } // namespace
 
 void registerStudioDevService(FakeService &service, const DevServiceFixtures &fixtures)
 {
     fixtures.serve(service);
-    const auto store = std::make_shared<StudioStore>();
-    store->seed(fixtures);
+    const auto store = std::make_shared<StudioStores>(fixtures);
     // The store answers for these paths; their fixture routes were only its seed.
     for (const DevServiceRoute &route : fixtures.routes()) {
         if (route.path.startsWith(kProjects) || route.path.startsWith(kCanvases))

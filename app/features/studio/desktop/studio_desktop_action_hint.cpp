@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+using namespace Qt::StringLiterals;
+
 StudioDesktopActionHint::StudioDesktopActionHint(const QString &label, QWidget *parent)
     : QWidget(parent)
 {
@@ -30,9 +32,8 @@ void StudioDesktopActionHint::refreshStyle()
     const VantleAppTheme &theme = ThemeScope::of(this);
     const VantleTextStyle style = theme.textTheme.labelLarge.withColor(theme.scheme.primary);
     m_label->setFont(style.font());
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    m_label->setPalette(palette);
+    // The theme's style sheet colours every label; this one takes the accent of the card.
+    m_label->setStyleSheet(u"color: %1;"_s.arg(style.color.name()));
     m_icon->setPixmap(
         LucideGlyphs::icon(LucideGlyphs::kNext, 18, theme.scheme.primary).pixmap(18, 18));
 }

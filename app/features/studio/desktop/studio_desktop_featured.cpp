@@ -6,6 +6,7 @@
 
 #include "core/theme/theme_scope.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -38,22 +39,27 @@ StudioDesktopFeatured::StudioDesktopFeatured(Content content, QWidget *parent)
     m_picture = QPixmap(u":/assets/studio/short-drama.webp"_s);
     m_title = new QLabel(m_content.title, this);
     m_description = new QLabel(m_content.description, this);
+    auto *texts = new QWidget(this);
+    texts->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->setMaximumWidth(kTextWidth);
     for (QLabel *label : {m_title, m_description}) {
+        label->setParent(texts);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setMaximumWidth(kTextWidth);
     }
-    m_hint = new StudioDesktopActionHint(m_content.actionLabel, this);
-    m_hint->setMaximumWidth(kTextWidth);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    m_hint = new StudioDesktopActionHint(m_content.actionLabel, texts);
+    auto *column = new QVBoxLayout(texts);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_title, 0, Qt::AlignLeading);
+    column->addWidget(m_title);
     column->addSpacing(12);
-    column->addWidget(m_description, 0, Qt::AlignLeading);
+    column->addWidget(m_description);
     column->addSpacing(20);
-    column->addWidget(m_hint, 0, Qt::AlignLeading);
+    column->addWidget(m_hint);
+    auto *frame = new QHBoxLayout(this);
+    frame->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    frame->addWidget(texts, 1);
+    frame->addStretch(0);
     refreshStyle();
 }
 

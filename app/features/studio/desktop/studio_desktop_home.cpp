@@ -18,7 +18,6 @@ StudioDesktopHome::StudioDesktopHome(Parts parts, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content = new QWidget;
     m_content->setObjectName(u"studio-desktop-home-content"_s);
-    m_content->setAutoFillBackground(false);
     m_outer = new QVBoxLayout(m_content);
     m_outer->setSpacing(0);
     m_column = new QWidget(m_content);
@@ -48,6 +47,8 @@ StudioDesktopHome::StudioDesktopHome(Parts parts, QWidget *parent)
     if (parts.recent)
         column->addWidget(parts.recent);
     setWidget(m_content);
+    // setWidget() turns the fill on; the page's own surface shows through instead.
+    m_content->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     fit();
 }

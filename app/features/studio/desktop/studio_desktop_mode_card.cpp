@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 //  +-20--------------------------------+
 //  | [icon 28] 16 title                |
 //  |              8 description        |
@@ -32,6 +34,7 @@ StudioDesktopModeCard::StudioDesktopModeCard(Content content, QWidget *parent)
     m_icon->setFixedSize(28, 28);
     m_title = new QLabel(m_content.title, this);
     m_description = new QLabel(m_content.description, this);
+    m_description->setProperty("tone", u"muted"_s);
     for (QLabel *label : {m_title, m_description}) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
@@ -61,9 +64,6 @@ void StudioDesktopModeCard::refreshStyle()
     m_icon->setPixmap(LucideGlyphs::icon(m_content.icon, 28, m_content.accent).pixmap(28, 28));
     m_title->setFont(theme.textTheme.titleLarge.font());
     m_description->setFont(theme.textTheme.bodyMedium.font());
-    QPalette muted = m_description->palette();
-    muted.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
-    m_description->setPalette(muted);
     update();
 }
 

@@ -20,6 +20,7 @@ StudioDesktopRecent::StudioDesktopRecent(Parts parts, QWidget *parent) : QWidget
     setObjectName(u"studio-recent-creations"_s);
     m_title = new QLabel(this);
     m_subtitle = new QLabel(this);
+    m_subtitle->setProperty("tone", u"muted"_s);
     for (QLabel *label : {m_title, m_subtitle}) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
@@ -83,10 +84,8 @@ void StudioDesktopRecent::refreshStyle()
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_title->setFont(theme.textTheme.headlineSmall.font());
     m_subtitle->setFont(theme.textTheme.bodyMedium.font());
-    QPalette muted = m_subtitle->palette();
-    muted.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
-    m_subtitle->setPalette(muted);
-    m_create->setIcon(LucideGlyphs::icon(LucideGlyphs::kPlus, 18, theme.scheme.onPrimary));
+    m_create->setIcon(
+        LucideGlyphs::icon(LucideGlyphs::kPlus, 18, theme.components.filledButton.foreground));
 }
 
 void StudioDesktopRecent::resizeEvent(QResizeEvent *event)
