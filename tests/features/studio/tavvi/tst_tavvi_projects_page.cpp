@@ -1,4 +1,6 @@
+#include "features/studio/shared/studio_service.h"
 #include "features/studio/shared/tavvi/tavvi_service.h"
+#include "features/studio/studio_page.h"
 #include "features/studio/tavvi/create_tavvi_project_page_state.h"
 #include "features/studio/tavvi/tavvi_project_card_model.h"
 #include "features/studio/tavvi/tavvi_project_card_view.h"
@@ -16,6 +18,10 @@
 #include "platform/navigation/app_navigator.h"
 
 #include "support/await_task.h"
+#include "support/dev_service/studio.h"
+#include "support/dev_service/tavvi.h"
+#include "support/dev_service_fixtures.h"
+#include "support/test_paths.h"
 #include "support/session_fixture.h"
 
 #include <QAccessible>
@@ -237,6 +243,7 @@ private Q_SLOTS:
     void leavingIsRefusedWhileBusy();
     void importReplacesTheScriptOrShowsItsFailure();
     void shots();
+    void fromTheStudioHomeAProjectIsCreatedAndOpened();
 };
 
 void TstTavviProjectsPage::switchDuringTheFirstPageDropsTheLateAnswer()
@@ -593,6 +600,49 @@ void TstTavviProjectsPage::shots()
             window.shoot(u"projects_read_only"_s + suffix);
         }
     }
+}
+
+// The whole road over the development service: the studio home opens the list, a project is
+// created and opens in its workspace.
+void TstTavviProjectsPage::fromTheStudioHomeAProjectIsCreatedAndOpened()
+{
+    SessionFixture session;
+    DevServiceFixtures fixtures;
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
+             qPrintable(fixtures.error()));
+    registerStudioDevService(session.service, fixtures.area(u"studio"_s));
+    registerTavviDevService(session.service, fixtures.area(u"tavvi"_s));
+    session.signIn();
+    StudioService studio(*session.client);
+    ThemeScope theme;
+    auto *navigator = new AppNavigator;
+    theme.setChild(navigator);
+    auto *home = new StudioPage(
+        {.session = *session.controller,
+         .studio = studio,
+         .tavvi = std::make_shared<TavviService>(*session.client, *session.preferences),
+         .onLogin = [] {}});
+    runDetached(navigator->push(AppRoute::page(home)));
+    theme.resize(1200, 900);
+    theme.show();
+    QTRY_VERIFY(navigator->findChild<QAbstractButton *>(u"studio-open-tavvi"_s));
+    QTest::mouseClick(navigator->findChild<QAbstractButton *>(u"studio-open-tavvi"_s),
+                      Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<TavviProjectsPage *>(navigator->currentRoute()->widget.data()));
+    auto *list = qobject_cast<TavviProjectsPage *>(navigator->currentRoute()->widget.data());
+    QTRY_VERIFY(list->cards()->rowCount() > 0);
+    QCOMPARE(list->cards()->rowOfKey(u"tavvi-project-dev-tavvi-stage-seven"_s), 2);
+    QTest::mouseClick(list->findChild<QPushButton *>(u"tavvi-create"_s), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<CreateTavviProjectPage *>(navigator->currentRoute()->widget.data()));
+    QWidget *creation = navigator->currentRoute()->widget;
+    QTest::keyClicks(creation->findChild<QLineEdit *>(u"tavvi-title"_s), u"Harbour lights"_s);
+    QTest::keyClicks(creation->findChild<QPlainTextEdit *>(u"tavvi-script"_s), u"Mei waits."_s);
+    QTest::mouseClick(creation->findChild<QPushButton *>(u"tavvi-create-submit"_s),
+                      Qt::LeftButton);
+    QTRY_COMPARE(navigator->currentRoute()->widget->objectName(),
+                 u"tavvi-workspace-placeholder"_s);
+    navigator->pop();
+    QTRY_COMPARE(list->cards()->project(0).title(), u"Harbour lights"_s);
 }
 
 QTEST_MAIN(TstTavviProjectsPage)

@@ -4,6 +4,7 @@
 #include "core/format_exception.h"
 
 #include "support/await_task.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void readsWithinTheLimits();
     void oversizedFileIsNotRead();
     void pickerFilterAndCancel();
+    void samplesOfTheDevelopmentRun();
     void cleanup() { setTavviScriptPicker({}); }
 };
 
@@ -121,6 +123,16 @@ void TstTavviScriptImport::pickerFilterAndCancel()
     QCOMPARE(filters, QStringList{u"Script (*.txt *.md)"_s});
     chosen.reset();
     QCOMPARE(awaitTask(pickTavviScript(nullptr)), std::optional<QString>());
+}
+
+void TstTavviScriptImport::samplesOfTheDevelopmentRun()
+{
+    const QString sample = TestPaths::source("tests/support/samples/tavvi/script.md");
+    QFile file(sample);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(outcome(sample), QString::fromUtf8(file.readAll()));
+    QCOMPARE(outcome(TestPaths::source("tests/support/samples/tavvi/invalid-utf8.txt")),
+             u"!import_invalid_utf8"_s);
 }
 
 QTEST_MAIN(TstTavviScriptImport)
