@@ -27,10 +27,14 @@ int TavviProjectCardModel::stageOf(const TavviProject &project)
 void TavviProjectCardModel::setProjects(const QList<TavviProject> &projects)
 {
     const qsizetype shown = m_projects.size();
-    bool continues = projects.size() > shown && shown > 0;
+    bool continues = projects.size() >= shown;
     for (qsizetype i = 0; continues && i < shown; ++i)
         continues = projects.at(i).id == m_projects.at(i).id &&
+                    projects.at(i).version == m_projects.at(i).version &&
                     projects.at(i).document == m_projects.at(i).document;
+    // The same cards again (a state change elsewhere on the page) keep the view as it is.
+    if (continues && projects.size() == shown)
+        return;
     if (continues) {
         beginInsertRows({}, int(shown), int(projects.size() - 1));
         m_projects = projects;
