@@ -221,8 +221,9 @@ void TestTavviDevService::projectsListExtras()
     for (const Json &style : session.visualStyles) {
         ids.append(QString::fromStdString(style.value("id", std::string())));
         QVERIFY(style["label"].contains("en"));
-        QVERIFY(QString::fromStdString(style.value("coverUrl", std::string()))
-                    .startsWith(m_fixture->service.url(u"/api/studio/tavvi/dev/covers/").toString()));
+        QVERIFY(
+            QString::fromStdString(style.value("coverUrl", std::string()))
+                .startsWith(m_fixture->service.url(u"/api/studio/tavvi/dev/covers/").toString()));
     }
     QCOMPARE(ids, (QStringList{u"ink-wash"_s, u"noir"_s, u"paper-cut"_s}));
     const QList<TavviProject> first = awaitTask(m_fixture->tavvi->projects(u"org-a"_s, 0)).projects;
@@ -231,8 +232,7 @@ void TestTavviDevService::projectsListExtras()
     QCOMPARE(first.at(2).id, u"dev-tavvi-stage-seven"_s);
     QCOMPARE(first.at(2).stage(), 4);
     // The failing organisation answers 500 once, then lists as any other.
-    QVERIFY(!TavviServiceFixture::failureOf(
-                 m_fixture->tavvi->projects(u"org-harbor-studio"_s, 0))
+    QVERIFY(!TavviServiceFixture::failureOf(m_fixture->tavvi->projects(u"org-harbor-studio"_s, 0))
                  .isEmpty());
     QVERIFY(!awaitTask(m_fixture->tavvi->projects(u"org-harbor-studio"_s, 0)).projects.isEmpty());
 }

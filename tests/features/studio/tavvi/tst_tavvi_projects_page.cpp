@@ -21,8 +21,8 @@
 #include "support/dev_service/studio.h"
 #include "support/dev_service/tavvi.h"
 #include "support/dev_service_fixtures.h"
-#include "support/test_paths.h"
 #include "support/session_fixture.h"
+#include "support/test_paths.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -621,7 +621,8 @@ void TstTavviProjectsPage::fromTheStudioHomeAProjectIsCreatedAndOpened()
         {.session = *session.controller,
          .studio = studio,
          .tavvi = std::make_shared<TavviService>(*session.client, *session.preferences),
-         .onLogin = [] {}});
+         .onLogin = [] {
+         }});
     runDetached(navigator->push(AppRoute::page(home)));
     theme.resize(1200, 900);
     theme.show();
@@ -637,10 +638,8 @@ void TstTavviProjectsPage::fromTheStudioHomeAProjectIsCreatedAndOpened()
     QWidget *creation = navigator->currentRoute()->widget;
     QTest::keyClicks(creation->findChild<QLineEdit *>(u"tavvi-title"_s), u"Harbour lights"_s);
     QTest::keyClicks(creation->findChild<QPlainTextEdit *>(u"tavvi-script"_s), u"Mei waits."_s);
-    QTest::mouseClick(creation->findChild<QPushButton *>(u"tavvi-create-submit"_s),
-                      Qt::LeftButton);
-    QTRY_COMPARE(navigator->currentRoute()->widget->objectName(),
-                 u"tavvi-workspace-placeholder"_s);
+    QTest::mouseClick(creation->findChild<QPushButton *>(u"tavvi-create-submit"_s), Qt::LeftButton);
+    QTRY_COMPARE(navigator->currentRoute()->widget->objectName(), u"tavvi-workspace-placeholder"_s);
     navigator->pop();
     QTRY_COMPARE(list->cards()->project(0).title(), u"Harbour lights"_s);
 }
