@@ -29,6 +29,8 @@ case "$flavor" in
             fi
             sleep 0.1
         done
+        # A script file one byte over the import limit, to try the refusal by hand.
+        head -c 150001 /dev/zero | tr '\0' 'a' > "$root/tests/support/samples/tavvi/too-large.txt"
         "$root/scripts/prepare-dev-tools.sh" "$build_dir"
         tools=$(cd "$build_dir" && pwd)/dev-tools
         export PATH="$tools/bin:$PATH"

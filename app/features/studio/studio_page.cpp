@@ -10,6 +10,7 @@
 #include "features/studio/studio_recent_creations.h"
 #include "features/studio/studio_state_message.h"
 #include "features/studio/studio_template_sheet.h"
+#include "features/studio/tavvi/tavvi_projects_page.h"
 #include "features/studio/texts/studio_texts.h"
 
 #include "core/app_clock.h"
@@ -79,10 +80,8 @@ StudioPage::StudioPage(Inputs inputs, QWidget *parent)
         return push(placeholder(&StudioTexts::canvasModeTitle));
     };
     // The short-drama page keeps the client alive for as long as it is open.
-    dialogs.openTavvi = [this] {
-        QWidget *page = placeholder(&StudioTexts::tavviTitle);
-        connect(page, &QObject::destroyed, page, [tavvi = m_tavvi] {});
-        return push(page);
+    dialogs.openTavvi = [this, controller = &inputs.session] {
+        return push(new TavviProjectsPage(m_tavvi, *controller));
     };
     dialogs.showError = [this](QString message) {
         AppToast::show(this, message, AppToastTone::error);

@@ -8,6 +8,8 @@
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,10 +24,26 @@ qsizetype prefixOfCharacters(const QString &text, int count)
     return finder.position() < 0 ? text.size() : finder.position();
 }
 
+// At most count UTF-16 units of text, never half of a surrogate pair.
+qsizetype prefixOfUnits(const QString &text, int count)
+{
+    if (count <= 0)
+        return 0;
+    if (count < text.size() && text.at(count - 1).isHighSurrogate() &&
+        text.at(count).isLowSurrogate())
+        return count - 1;
+    return std::min<qsizetype>(count, text.size());
+}
+
 } // namespace
 
 CountedTextField::CountedTextField(int maxCharacters, int minLines, int maxLines, QWidget *parent)
-    : QWidget(parent), m_maxCharacters(maxCharacters)
+    : CountedTextField(Counting::graphemes, maxCharacters, minLines, maxLines, parent)
+{}
+
+CountedTextField::CountedTextField(
+    Counting counting, int maxCharacters, int minLines, int maxLines, QWidget *parent)
+    : QWidget(parent), m_counting(counting), m_maxCharacters(maxCharacters)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -69,6 +87,11 @@ int CountedTextField::characterCount(const QString &text)
     return count;
 }
 
+int CountedTextField::count(const QString &text) const
+{
+    return m_counting == Counting::utf16Units ? int(text.size()) : characterCount(text);
+}
+
 void CountedTextField::setLabel(const QString &label)
 {
     m_label->setText(label);
@@ -109,10 +132,12 @@ void CountedTextField::enforceLimit()
     if (m_enforcing)
         return;
     const QString current = text();
-    if (characterCount(current) > m_maxCharacters) {
+    if (count(current) > m_maxCharacters) {
         // Typing or pasting past the limit keeps the first characters, as a length limit does.
         m_enforcing = true;
-        setText(current.left(prefixOfCharacters(current, m_maxCharacters)));
+        setText(current.left(m_counting == Counting::utf16Units
+                                 ? prefixOfUnits(current, m_maxCharacters)
+                                 : prefixOfCharacters(current, m_maxCharacters)));
         if (m_text)
             m_text->moveCursor(QTextCursor::End);
         m_enforcing = false;
@@ -123,5 +148,5 @@ void CountedTextField::enforceLimit()
 
 void CountedTextField::updateCounter()
 {
-    m_counter->setText(u"%1/%2"_s.arg(characterCount(text())).arg(m_maxCharacters));
+    m_counter->setText(u"%1/%2"_s.arg(count(text())).arg(m_maxCharacters));
 }

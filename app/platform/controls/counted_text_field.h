@@ -7,16 +7,27 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // A labelled text field with a character limit and a counter that count characters as the
-// user sees them (grapheme clusters), not UTF-16 units as QLineEdit::setMaxLength does. One
+// user sees them (grapheme clusters), not UTF-16 units as QLineEdit::setMaxLength does, or, in
+// the UTF-16 mode, UTF-16 units (QString::size()) where a service counts its limits so. One
 // line, or between minLines and maxLines lines of wrapped text. An error text shows under it.
 class CountedTextField : public QWidget
 {
     Q_OBJECT
 
 public:
+    enum class Counting { graphemes, utf16Units };
+
     CountedTextField(int maxCharacters, int minLines, int maxLines, QWidget *parent = nullptr);
+    CountedTextField(Counting counting,
+                     int maxCharacters,
+                     int minLines,
+                     int maxLines,
+                     QWidget *parent = nullptr);
 
     static int characterCount(const QString &text);
+    // The length of text as this field counts it.
+    int count(const QString &text) const;
+    Counting counting() const { return m_counting; }
 
     void setLabel(const QString &label);
     // Empty hides the error line.
@@ -34,6 +45,7 @@ private:
     void enforceLimit();
     void updateCounter();
 
+    Counting m_counting = Counting::graphemes;
     int m_maxCharacters;
     QLabel *m_label = nullptr;
     QLineEdit *m_line = nullptr;

@@ -1,6 +1,7 @@
 #include "dev_service/tavvi.h"
 
 #include "dev_service/tavvi_import_jobs.h"
+#include "dev_service/tavvi_projects.h"
 
 #include "dev_service_fixtures.h"
 #include "fake_service.h"
@@ -65,7 +66,7 @@ Json model(const char *name, const char *display, const Json &pricing)
     return {{"name", name}, {"displayName", display}, {"pricing", pricing}};
 }
 
-Json sessionOf(const QByteArray &org)
+Json sessionOf(const QByteArray &org, const QString &origin)
 {
     Json models = Json::object();
     const Json chatPricing = {{"input_per_1m_tokens_usd", 0.5}, {"output_per_1m_tokens_usd", 1.5}};
@@ -85,10 +86,7 @@ Json sessionOf(const QByteArray &org)
     session["role"] = org == kReadOnlyOrg ? "readonly" : "owner";
     session["models"] = std::move(models);
     session["credits"] = {{"included", 500}, {"wallet", 1200}, {"perUsd", 100}};
-    session["visualStyles"] = {
-        {{"id", "ink-wash"}, {"category", "painting"}, {"zh", "Ink wash"}, {"en", "Ink wash"}},
-        {{"id", "xianxia-live-action"}, {"category", "live"}, {"zh", "Xianxia"}, {"en", "Xianxia"}},
-        {{"id", "noir"}, {"category", "live"}, {"zh", "Noir"}, {"en", "Noir"}}};
+    session["visualStyles"] = tavviDevVisualStyles(origin);
     return session;
 }
 
@@ -137,6 +135,7 @@ private:
     QList<Json> m_projects;
     QList<Job> m_jobs;
     QHash<QString, qsizetype> m_keyed;
+    TavviDevListFailures m_listFailures;
     int m_serial = 0;
     TavviImportJobs m_imports{[this](const QString &projectId) {
         const Json *entry = project(projectId);
@@ -166,6 +165,8 @@ void TavviStore::seed(const DevServiceFixtures &fixtures)
         if (body.is_object() && body.contains("project") && body["project"].is_object())
             addProject(body["project"]);
     }
+    for (Json &entry : tavviDevListProjects())
+        addProject(std::move(entry));
     addProject({{"id", kStylesProject.toStdString()},
                 {"version", 1},
                 {"title", "Older server (no episode styles)"},
@@ -221,9 +222,16 @@ FakeResponse TavviStore::answer(const RecordedRequest &request)
     const QStringList segments = segmentsOf(request);
     const QString first = segments.value(0);
     if (first == u"session" && request.method == u"GET")
-        return FakeResponse::json(sessionOf(request.header("x-org-id")));
+        return FakeResponse::json(
+            sessionOf(request.header("x-org-id"),
+                      u"http://"_s + QString::fromLatin1(request.header("host"))));
+    if (first == u"dev" && segments.size() == 3 && segments[1] == u"covers")
+        return tavviDevCover(segments[2]);
     if (first == u"dev" && segments.size() == 4 && segments[3] == u"touch")
         return touch(segments[2]);
+    if (first == u"projects" && segments.size() == 1 && request.method == u"GET" &&
+        m_listFailures.failsFirst(request.header("x-org-id")))
+        return detail(500, "Projects are unavailable right now");
     if (first == u"projects" && segments.size() == 1)
         return projects(request);
     if (first == u"web" && segments.value(1) == u"projects" && segments.size() >= 3)

@@ -45,6 +45,10 @@ public:
     QString tavviTaskSaved() const;
     QString tavviReadOnly() const;
     QString tavviWorkspaceChanged() const;
+    // The projects list's refresh tooltip, progress label and further-page button.
+    QString tavviRefresh() const;
+    QString tavviLoading() const;
+    QString tavviLoadMore() const;
     // The five stage labels, indexed by the workspace stage 0 to 4.
     QStringList tavviStages() const;
 

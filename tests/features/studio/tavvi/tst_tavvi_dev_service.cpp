@@ -40,6 +40,7 @@ private Q_SLOTS:
     void importJobRunsToItsEnd();
     void lanternHoldsAnImportNeedingAttention();
     void extractedTextParsesAsABook();
+    void projectsListExtras();
 
 private:
     std::unique_ptr<TavviServiceFixture> m_fixture;
@@ -289,6 +290,29 @@ void TestTavviDevService::extractedTextParsesAsABook()
     QCOMPARE(extracted.kind, std::optional<QString>(u"docx"_s));
     QCOMPARE(extracted.sections.size(), size_t(2));
     QCOMPARE(tavviParseBook(extracted.text, 1).size(), size_t(2));
+}
+
+void TestTavviDevService::projectsListExtras()
+{
+    const TavviSession session = awaitTask(m_fixture->tavvi->session(u"org-a"_s));
+    QStringList ids;
+    for (const Json &style : session.visualStyles) {
+        ids.append(QString::fromStdString(style.value("id", std::string())));
+        QVERIFY(style["label"].contains("en"));
+        QVERIFY(
+            QString::fromStdString(style.value("coverUrl", std::string()))
+                .startsWith(m_fixture->service.url(u"/api/studio/tavvi/dev/covers/").toString()));
+    }
+    QCOMPARE(ids, (QStringList{u"ink-wash"_s, u"noir"_s, u"paper-cut"_s}));
+    const QList<TavviProject> first = awaitTask(m_fixture->tavvi->projects(u"org-a"_s, 0)).projects;
+    QCOMPARE(first.at(1).id, u"dev-tavvi-no-stage"_s);
+    QCOMPARE(first.at(1).stage(), 0);
+    QCOMPARE(first.at(2).id, u"dev-tavvi-stage-seven"_s);
+    QCOMPARE(first.at(2).stage(), 4);
+    // The failing organisation answers 500 once, then lists as any other.
+    QVERIFY(!TavviServiceFixture::failureOf(m_fixture->tavvi->projects(u"org-harbor-studio"_s, 0))
+                 .isEmpty());
+    QVERIFY(!awaitTask(m_fixture->tavvi->projects(u"org-harbor-studio"_s, 0)).projects.isEmpty());
 }
 
 QTEST_MAIN(TestTavviDevService)

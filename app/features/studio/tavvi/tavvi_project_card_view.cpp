@@ -1,0 +1,123 @@
+#include "features/studio/tavvi/tavvi_project_card_view.h"
+
+#include "features/studio/desktop/studio_desktop_card_grid.h"
+#include "features/studio/tavvi/tavvi_project_card_delegate.h"
+
+#include "platform/controls/painted_list_accessible.h"
+
+#include <QPointer>
+#include <QResizeEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The cards as a screen reader's list: a card's name is its title, its description the
+// stage; pressing it opens the project. Cards have no buttons of their own.
+class CardItems : public PaintedListAccessible::Items
+{
+public:
+    explicit CardItems(TavviProjectCardView *view) : m_view(view) {}
+
+    int count() const override
+    {
+        return m_view && m_view->model() ? m_view->model()->rowCount() : 0;
+    }
+    QString name(int row) const override
+    {
+        return m_view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+    }
+    QString description(int row) const override
+    {
+        return m_view->model()->index(row, 0).data(Qt::AccessibleDescriptionRole).toString();
+    }
+    QRect rect(int row) const override { return m_view->tileAt(row); }
+    QStringList buttonNames(int) const override { return {}; }
+    QList<QRect> buttonRects(int) const override { return {}; }
+    void open(int row) override { m_view->openRow(row); }
+    void pressButton(int, int) override {}
+
+private:
+    QPointer<TavviProjectCardView> m_view;
+};
+
+} // namespace
+
+TavviProjectCardView::TavviProjectCardView(QWidget *parent) : PaintedTileListView(parent)
+{
+    setObjectName(u"tavvi-project-cards"_s);
+    m_delegate = new TavviProjectCardDelegate(this);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    // IconMode turns these back on.
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setFollowDataChanges(true);
+    PaintedListAccessible::attach(this, std::make_unique<CardItems>(this));
+}
+
+void TavviProjectCardView::relayout()
+{
+    const int width = std::max(1, viewport()->width());
+    const int rows = model() ? model()->rowCount() : 0;
+    m_columns = StudioDesktopCardGrid::columnCount(width);
+    const qreal tileWidth = StudioDesktopCardGrid::itemWidth(width);
+    // Whole cells that fit the width; each tile is placed by its column, not its cell.
+    const int cellWidth = width / m_columns;
+    m_delegate->setGrid(cellWidth, tileWidth);
+    const QSize cell(cellWidth,
+                     TavviProjectCardDelegate::kTileHeight + StudioDesktopCardGrid::kRowGap);
+    if (gridSize() != cell)
+        setGridSize(cell);
+    const int lines = (rows + m_columns - 1) / m_columns;
+    const int height = lines > 0 ? lines * cell.height() - StudioDesktopCardGrid::kRowGap : 0;
+    setFixedHeight(height + frameWidth() * 2);
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+QRect TavviProjectCardView::tileAt(int row) const
+{
+    if (!hasRow(row))
+        return {};
+    return m_delegate->tileRect(visualRect(model()->index(row, 0)));
+}
+
+void TavviProjectCardView::clickItem(int row, const QPoint &point)
+{
+    if (tileAt(row).contains(point))
+        Q_EMIT openRequested(row);
+}
+
+bool TavviProjectCardView::hoverAt(const QModelIndex &index, const QPoint &point)
+{
+    const bool onTile = index.isValid() && tileAt(index.row()).contains(point);
+    m_delegate->setHovered(onTile ? index : QModelIndex());
+    return onTile;
+}
+
+void TavviProjectCardView::clearHover()
+{
+    m_delegate->setHovered({});
+}
+
+QString TavviProjectCardView::buttonToolTip(int, const QPoint &) const
+{
+    return {};
+}
+
+void TavviProjectCardView::resizeEvent(QResizeEvent *event)
+{
+    PaintedTileListView::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        relayout();
+}
+
+void TavviProjectCardView::showEvent(QShowEvent *event)
+{
+    PaintedTileListView::showEvent(event);
+    relayout();
+}
