@@ -11,6 +11,7 @@
 #include "features/studio/studio_state_message.h"
 #include "features/studio/studio_template_sheet.h"
 #include "features/studio/tavvi/tavvi_projects_page.h"
+#include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/texts/studio_texts.h"
 
 #include "core/app_clock.h"
@@ -174,8 +175,9 @@ QWidget *StudioPage::buildBody()
 StudioDesktopFeatured *StudioPage::tavviEntry()
 {
     const StudioTexts texts = StudioTexts::of(this);
-    auto *featured = new StudioDesktopFeatured({.title = texts.tavviTitle(),
-                                                .description = texts.tavviDescription(),
+    const TavviStrings tavvi = TavviStrings::of(this);
+    auto *featured = new StudioDesktopFeatured({.title = tavvi.tavviTitle(),
+                                                .description = tavvi.tavviDescription(),
                                                 .actionLabel = texts.openTavviAction(),
                                                 .tapKey = u"studio-open-tavvi"_s});
     connect(featured, &QAbstractButton::clicked, this, [this] {

@@ -10,8 +10,6 @@ public:
     using AreaTexts::AreaTexts;
 
     QString dramaStudioLabel() const;
-    QString tavviTitle() const;
-    QString tavviDescription() const;
     QString homeTitle() const;
     QString refreshTooltip() const;
     QString loadFailed() const;
