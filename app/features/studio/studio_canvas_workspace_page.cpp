@@ -26,6 +26,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -243,6 +244,20 @@ AppRoute StudioCanvasWorkspacePage::route(StudioCanvasWorkspacePage *page)
     return route;
 }
 
+void StudioCanvasWorkspacePage::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves like the back button, through the route's guard.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (AppNavigator *navigator = AppNavigator::of(this);
+            navigator && navigator->isCurrent(this)) {
+            navigator->maybePop();
+            event->accept();
+            return;
+        }
+    }
+    PageScaffold::keyPressEvent(event);
+}
+
 QWidget *StudioCanvasWorkspacePage::buildError()
 {
     auto *view = new QWidget;
@@ -378,6 +393,8 @@ QWidget *StudioCanvasWorkspacePage::buildContent()
 
 void StudioCanvasWorkspacePage::rebuild()
 {
+    if (!m_state || !m_save)
+        return;
     const StudioCanvasWorkspacePageState &state = *m_state;
     const StudioTexts texts = StudioTexts::of(this);
     appBar()->setTitle(state.title());
@@ -422,6 +439,8 @@ void StudioCanvasWorkspacePage::rebuild()
 
 void StudioCanvasWorkspacePage::refreshStyle()
 {
+    if (!m_state || !m_save)
+        return;
     m_state->setStrings(strings(this));
     const StudioTexts texts = StudioTexts::of(this);
     const AppStrings &table = strings(this);

@@ -46,6 +46,9 @@ public:
     QLabel *noticeLabel() const { return m_noticeText; }
     QLabel *countsLabel() const { return m_counts; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void rebuild();
     void refreshStyle();

@@ -176,6 +176,8 @@ void StudioDesktopCanvasLayout::relayout()
 
 void StudioDesktopCanvasLayout::refresh()
 {
+    if (!m_listButton)
+        return;
     const StudioTexts texts = StudioTexts::of(this);
     const VantleAppTheme &theme = ThemeScope::of(this);
     m_heading->setText(texts.canvasNodes());

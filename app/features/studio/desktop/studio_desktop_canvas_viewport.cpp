@@ -260,6 +260,8 @@ void StudioDesktopCanvasViewport::resizeEvent(QResizeEvent *event)
 
 void StudioDesktopCanvasViewport::refreshIcons()
 {
+    if (!m_fit)
+        return;
     const StudioTexts texts = StudioTexts::of(this);
     const QColor color = ThemeScope::of(this).scheme.onSurfaceVariant;
     const auto set = [&](QToolButton *button, ToolGlyph glyph, const QString &tip) {
