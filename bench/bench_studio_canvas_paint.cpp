@@ -49,6 +49,7 @@ struct Figures
     double meanMs = 0;
     double p95Ms = 0;
     double dragMs = 0;
+    double viewMs = 0;
     int relaidOut = 0;
 };
 
@@ -94,6 +95,12 @@ Figures run(int count)
         view->setGraph(graph);
     }
     figures.dragMs = timer.nsecsElapsed() / 1e6 / steps;
+    // The view's share alone: the same graph set again, without building a moved copy.
+    QElapsedTimer viewOnly;
+    viewOnly.start();
+    for (int step = 0; step < steps; ++step)
+        view->setGraph(graph);
+    figures.viewMs = viewOnly.nsecsElapsed() / 1e6 / steps;
     figures.relaidOut = view->layoutsMade() - before;
     return figures;
 }
