@@ -114,12 +114,13 @@ int main(int argc, char **argv)
     const Figures small = run(200);
     const Figures large = run(2000);
     for (const auto &[count, figures] : {std::pair{200, small}, std::pair{2000, large}}) {
-        std::printf("%5d nodes: frame mean %.3f ms, p95 %.3f ms; drag step %.3f ms, "
-                    "cards laid out again %d\n",
+        std::printf("%5d nodes: frame mean %.3f ms, p95 %.3f ms; drag step %.3f ms "
+                    "(the view's share %.3f ms), cards laid out again %d\n",
                     count,
                     figures.meanMs,
                     figures.p95Ms,
                     figures.dragMs,
+                    figures.viewMs,
                     figures.relaidOut);
     }
     std::printf("frame ratio 2000/200: %.2f (goal <= 1.25)\n", large.meanMs / small.meanMs);
