@@ -3,6 +3,7 @@
 #include "features/studio/desktop/studio_desktop_featured.h"
 #include "features/studio/desktop/studio_desktop_home.h"
 #include "features/studio/desktop/studio_desktop_mode_card.h"
+#include "features/studio/studio_canvas_workspace_page.h"
 #include "features/studio/studio_confirm_dialog.h"
 #include "features/studio/studio_creation_dialog.h"
 #include "features/studio/studio_glyphs.h"
@@ -77,8 +78,9 @@ StudioPage::StudioPage(Inputs inputs, QWidget *parent)
     dialogs.openProject = [this](StudioProject) {
         return push(placeholder(&StudioTexts::storyModeTitle));
     };
-    dialogs.openCanvas = [this](StudioCanvas) {
-        return push(placeholder(&StudioTexts::canvasModeTitle));
+    dialogs.openCanvas = [this](StudioCanvas canvas) {
+        return pushRoute(StudioCanvasWorkspacePage::route(
+            new StudioCanvasWorkspacePage(std::move(canvas), m_state->studio())));
     };
     // The short-drama page keeps the client alive for as long as it is open.
     dialogs.openTavvi = [this, controller = &inputs.session] {
@@ -98,12 +100,17 @@ StudioPage::~StudioPage() = default;
 
 QCoro::Task<> StudioPage::push(QWidget *page)
 {
+    return pushRoute(AppRoute::page(page));
+}
+
+QCoro::Task<> StudioPage::pushRoute(AppRoute route)
+{
     AppNavigator *navigator = AppNavigator::of(this);
     if (!navigator) {
-        delete page;
+        delete route.widget;
         co_return;
     }
-    QCoro::Task<AppNavigator::Result> pushed = navigator->push(AppRoute::page(page));
+    QCoro::Task<AppNavigator::Result> pushed = navigator->push(std::move(route));
     co_await std::move(pushed);
 }
 

@@ -4,6 +4,7 @@
 #include "features/studio/studio_recent_creations.h"
 
 #include "platform/desktop/page_scaffold.h"
+#include "platform/navigation/app_route.h"
 #include "platform/scope_follower.h"
 
 #include <QPointer>
@@ -52,6 +53,7 @@ private:
     QWidget *withTavviEntry(QWidget *error);
     StudioDesktopFeatured *tavviEntry();
     QCoro::Task<> push(QWidget *page);
+    QCoro::Task<> pushRoute(AppRoute route);
 
     std::shared_ptr<TavviService> m_tavvi;
     std::function<void()> m_onLogin;

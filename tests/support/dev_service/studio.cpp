@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -124,6 +125,8 @@ private:
     FakeResponse pollJob(const QString &projectId, const QString &jobId);
     FakeResponse saveGraph(Json &canvas, const Json &body);
     Json graphOf(const Json &canvas) const;
+    // A grid of count nodes of every type, each joined to the next.
+    static void generateGraph(Json &graph, int count);
     Json *find(QList<Page> &pages, const QString &id);
     bool remove(QList<Page> &pages, const QString &id);
     QString nextId(const QString &prefix) { return u"%1-%2"_s.arg(prefix).arg(++m_serial); }
@@ -133,6 +136,8 @@ private:
     QList<Page> m_canvasPages;
     // Canvas id to {"nodes", "edges"}.
     QHash<QString, Json> m_graphs;
+    // Canvases whose lock version moves on after their first load.
+    QSet<QString> m_contested;
     // Project id to the "workspace" of its story workspace.
     QHash<QString, Json> m_workspaces;
     QHash<QString, Json> m_summaries;
@@ -169,7 +174,10 @@ void StudioStore::seed(const DevServiceFixtures &fixtures)
             Json graph = Json::object();
             graph["nodes"] = array(body, "nodes");
             graph["edges"] = array(body, "edges");
+            generateGraph(graph, body.value("generatedNodes", 0));
             m_graphs.insert(segments[1], graph);
+            if (body.value("lockMovesAfterFirstLoad", false))
+                m_contested.insert(segments[1]);
         } else if (segments.size() == 3 && segments[2] == u"story-workspace") {
             m_workspaces.insert(segments[1], object(body, "workspace"));
         } else if (segments.size() == 3 && segments[2] == u"deletion-summary") {
@@ -425,8 +433,13 @@ FakeResponse StudioStore::canvases(const RecordedRequest &request, const QString
     Json *canvas = find(m_canvasPages, id);
     if (!canvas)
         return notFound(request);
-    if (segments.size() == 2 && request.method == u"GET")
-        return FakeResponse::json(graphOf(*canvas));
+    if (segments.size() == 2 && request.method == u"GET") {
+        const Json answer = graphOf(*canvas);
+        // Someone else saves this canvas right after its first load.
+        if (m_contested.remove(id))
+            (*canvas)["lockVersion"] = (*canvas)["lockVersion"].get<qint64>() + 1;
+        return FakeResponse::json(answer);
+    }
     if (segments.size() == 2 && request.method == u"DELETE") {
         m_graphs.remove(id);
         remove(m_canvasPages, id);
@@ -449,6 +462,27 @@ FakeResponse StudioStore::saveGraph(Json &canvas, const Json &body)
     canvas["lockVersion"] = canvas["lockVersion"].get<qint64>() + 1;
     canvas["updatedAt"] = nowText().toStdString();
     return FakeResponse::json(graphOf(canvas));
+}
+
+void StudioStore::generateGraph(Json &graph, int count)
+{
+    static const char *const kTypes[] = {"text", "image", "video", "skill"};
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "n" + std::to_string(i);
+        const char *type = kTypes[i % 4];
+        graph["nodes"].push_back(
+            {{"id", id},
+             {"type", type},
+             {"position", {{"x", (i % 50) * 380}, {"y", (i / 50) * 260}}},
+             {"data", {{"kind", type}, {"title", "Node " + std::to_string(i + 1)}}}});
+        if (i + 1 < count) {
+            graph["edges"].push_back({{"id", "e" + std::to_string(i)},
+                                      {"source", id},
+                                      {"target", "n" + std::to_string(i + 1)},
+                                      {"role", "flow"},
+                                      {"data", {{"role", "flow"}}}});
+        }
+    }
 }
 
 Json StudioStore::graphOf(const Json &canvas) const
