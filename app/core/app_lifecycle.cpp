@@ -5,14 +5,19 @@
 
 AppLifecycle::AppLifecycle(QObject *parent) : QObject(parent)
 {
-    if (!qGuiApp)
+    QCoreApplication *core = QCoreApplication::instance();
+    if (!core)
+        return;
+    connect(core, &QCoreApplication::aboutToQuit, this, &AppLifecycle::handleAboutToQuit);
+    // A windowless test runs on a plain QCoreApplication: qGuiApp would be a bad downcast.
+    auto *app = qobject_cast<QGuiApplication *>(core);
+    if (!app)
         return;
     m_state = stateFor(QGuiApplication::applicationState());
-    connect(qGuiApp,
+    connect(app,
             &QGuiApplication::applicationStateChanged,
             this,
             &AppLifecycle::handleApplicationState);
-    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &AppLifecycle::handleAboutToQuit);
 }
 
 AppLifecycle::~AppLifecycle() = default;
