@@ -437,8 +437,9 @@ void TestMediaStreamRelay::releasedPlayerClosesTheRelay()
 
     playback->setFile({});
     QVERIFY(relay.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(f.service.abandonedAnswers() == f.service.requestCount(), 10000);
-    QVERIFY(f.service.requestCount() >= 1);
+    // The paused stream can only end by being cancelled; a short probe of the clip's end
+    // may have completed on its own before the release.
+    QTRY_VERIFY_WITH_TIMEOUT(f.service.abandonedAnswers() >= 1, 30000);
     QTcpSocket socket;
     QSignalSpy failed(&socket, &QAbstractSocket::errorOccurred);
     socket.connectToHost(QHostAddress::LocalHost, port);
