@@ -372,14 +372,15 @@ QWidget *StudioRecordEditor::choiceField(Json &map,
     select->setValue(value.is_string() ? QVariant(utf8Text(value.get_ref<const std::string &>()))
                                        : QVariant(utf8Text(value.dump())));
     // The owner map can move when the draft grows, so the place is found again on each choice.
-    const StudioEditField *spec = &field;
-    select->setOnChangedAs<QString>([this, spec, group, itemKey, select](const QString &chosen) {
-        Json *target = itemMap(group, itemKey);
-        if (!target)
-            return;
-        holder(*target, *spec)[lastName(*spec)] = chosen.toStdString();
-        select->setValue(chosen);
-    });
+    const StudioEditField *editField = &field;
+    select->setOnChangedAs<QString>(
+        [this, editField, group, itemKey, select](const QString &chosen) {
+            Json *target = itemMap(group, itemKey);
+            if (!target)
+                return;
+            holder(*target, *editField)[lastName(*editField)] = chosen.toStdString();
+            select->setValue(chosen);
+        });
     return select;
 }
 
