@@ -3,6 +3,7 @@
 #include "features/studio/desktop/studio_desktop_story_layout.h"
 #include "features/studio/studio_film_stage_view.h"
 #include "features/studio/studio_record_editor.h"
+#include "features/studio/studio_storyboard_stage_view.h"
 #include "features/studio/studio_workflow_glyphs.h"
 
 #include "core/detached_task.h"
@@ -82,8 +83,11 @@ StudioStoryWorkflowPanel::StudioStoryWorkflowPanel(StudioStoryWorkflowPanelInput
     if (m_state->isFilm()) {
         m_film = new StudioFilmStageView(*this, this);
         m_stageBody = m_film;
+    } else if (m_state->stage() == u"storyboard") {
+        m_storyboard = new StudioStoryboardStageView(*this, this);
+        m_stageBody = m_storyboard;
     } else {
-        // The assets and storyboard stages' own sections come later.
+        // The assets stage's own sections come later.
         auto *placeholder = new QLabel(this);
         placeholder->setObjectName(u"studio-workflow-stage-pending"_s);
         placeholder->setProperty("tone", u"muted"_s);
@@ -157,6 +161,8 @@ void StudioStoryWorkflowPanel::refreshControls()
     m_continue->setEnabled(!m_state->busy() && !m_state->timelineDirty());
     if (m_film)
         m_film->refreshControls();
+    if (m_storyboard)
+        m_storyboard->refreshControls();
 }
 
 void StudioStoryWorkflowPanel::refresh()
@@ -171,6 +177,8 @@ void StudioStoryWorkflowPanel::refresh()
         placeholder->setText(texts.stagePending());
     if (m_film && !m_state->loading())
         m_film->refresh(true);
+    if (m_storyboard && !m_state->loading())
+        m_storyboard->refresh(true);
     refreshStage();
 }
 
@@ -183,6 +191,8 @@ void StudioStoryWorkflowPanel::refreshStage()
     m_stageBody->setVisible(!state.loading());
     if (m_film && !state.loading())
         m_film->refresh();
+    if (m_storyboard && !state.loading())
+        m_storyboard->refresh();
     m_progress->setVisible(state.busy());
     m_continue->parentWidget()->setVisible(bool(state.inputs().onContinue) && !state.loading());
     refreshControls();

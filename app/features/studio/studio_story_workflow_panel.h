@@ -15,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class StudioFilmStageView;
+class StudioStoryboardStageView;
 
 // The server-driven view of a story project's assets, storyboard and film stages over its
 // state: an error card with "Reload", a spinner while loading, the stage's sections, a bar
@@ -60,6 +61,7 @@ private:
     QWidget *m_spinner = nullptr;
     QWidget *m_stageBody = nullptr;
     StudioFilmStageView *m_film = nullptr;
+    StudioStoryboardStageView *m_storyboard = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_continue = nullptr;
     QVBoxLayout *m_column = nullptr;

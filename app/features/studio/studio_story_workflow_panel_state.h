@@ -4,6 +4,7 @@
 #include "features/studio/shared/studio_write_method.h"
 #include "features/studio/studio_edit_field.h"
 #include "features/studio/studio_film_stage.h"
+#include "features/studio/studio_storyboard_stage.h"
 
 #include "core/app_clock.h"
 #include "core/json.h"
@@ -130,6 +131,16 @@ public:
     bool pollArmed() const { return m_pollTimer.isActive(); }
     quint64 loadGeneration() const { return m_loadGeneration; }
 
+    // Storyboard: the stage's operations, the last preflight (empty for none), the last loaded
+    // video models and the chosen model ("" for automatic).
+    StudioStoryboardStage &storyboard() { return m_storyboard; }
+    const Json &preflight() const { return m_preflight; }
+    void setPreflight(Json preflight);
+    const QList<Json> &videoModels() const { return m_videoModels; }
+    void setVideoModels(QList<Json> models);
+    const QString &requestedModelName() const { return m_requestedModelName; }
+    void setRequestedModelName(QString name);
+
 Q_SIGNALS:
     void changed();
 
@@ -165,4 +176,7 @@ private:
     AppClock::Timer m_pollTimer;
     StudioFilmStage m_film{*this};
     TaskOwner m_tasks;
+    QList<Json> m_videoModels;
+    QString m_requestedModelName;
+    StudioStoryboardStage m_storyboard{*this};
 };

@@ -18,5 +18,11 @@ constexpr char32_t kPlay = LucideGlyphs::kPlay;
 constexpr char32_t kUpload = LucideGlyphs::kUpload;
 constexpr char32_t kDownload = LucideGlyphs::kDownload;
 constexpr char32_t kPlus = LucideGlyphs::kPlus;
+constexpr char32_t kSparkles = 58386;
+constexpr char32_t kCheck = 57452;
+constexpr char32_t kLink = LucideGlyphs::kLink;
+constexpr char32_t kVolume = 57771;
+constexpr char32_t kTune = 58010;
+constexpr char32_t kChecklist = 57808;
 
 } // namespace StudioWorkflowGlyphs

@@ -305,6 +305,9 @@ FakeResponse StudioStore::projects(const RecordedRequest &request, const QString
         return generateStory(id, body);
     if (request.method == u"GET" && segments.size() == 4 && part == u"story-generation-jobs")
         return pollJob(id, segments[3]);
+    if (std::optional<FakeResponse> storyboard =
+            m_workflow.storyboardAnswer(request, id, segments.mid(2), m_workspaces.value(id)))
+        return *storyboard;
     if (std::optional<FakeResponse> stage = m_workflow.answer(request, id, segments.mid(2)))
         return *stage;
     return notFound(request);

@@ -80,6 +80,8 @@ void StudioWorkflowStore::seed(const DevServiceFixtures &fixtures)
             Json::parse(route.responses.constFirst().body.toStdString(), nullptr, false);
         if (!body.is_object())
             continue;
+        if (seedStoryboard(segments[1], segments[2], body))
+            continue;
         Film &film = m_films[segments[1]];
         if (segments[2] == u"timeline")
             film.timeline = body.value("timeline", Json());

@@ -44,4 +44,46 @@ private:
 
     QHash<QString, Film> m_films;
     int m_serial = 0;
+
+    // The storyboard stage (studio_workflow_storyboard.cpp), seeded from the fixture routes
+    // "storyboard-workspace" and "production-workspace". A generation job is queued, then
+    // running, then succeeded with two suggested candidates; adopting one, saving groups and
+    // resolving bindings each make a revision and refuse a stale "expectedStoryboardHead".
+    // Preflights are blocked until the bindings are resolved, priced unless the model has no
+    // price ("motion-lite"), and of scope "single" for one group. Production jobs and dubbing
+    // previews run over the workspace's polls; takes and dubbing previews are served as
+    // http addresses of this service.
+public:
+    std::optional<FakeResponse> storyboardAnswer(const RecordedRequest &request,
+                                                 const QString &projectId,
+                                                 const QStringList &segments,
+                                                 const Json &storyWorkspace);
+
+private:
+    struct Storyboard
+    {
+        Json workspace = Json({{"revision", nullptr},
+                               {"groups", Json::array()},
+                               {"candidates", Json::array()},
+                               {"storyboardGenerationJobs", Json::array()}});
+        Json production = Json({{"jobs", Json::array()},
+                                {"takes", Json::array()},
+                                {"selectedTakeByGroup", Json::object()}});
+        QHash<QString, int> polls;
+        QHash<QString, Json> preflights;
+        bool materialized = false;
+    };
+
+    bool seedStoryboard(const QString &projectId, const QString &part, const Json &body);
+    void setRevision(Storyboard &board,
+                     const QString &projectId,
+                     Json content,
+                     const Json &storyWorkspace);
+    void pollStoryboard(Storyboard &board, const Json &storyWorkspace);
+    void pollProduction(Storyboard &board, const QString &projectId);
+    FakeResponse preflight(Storyboard &board, const Json &body);
+    FakeResponse startProduction(Storyboard &board, const Json &body, bool retake);
+    static Json absolute(Json value, const QByteArray &host);
+
+    QHash<QString, Storyboard> m_storyboards;
 };
