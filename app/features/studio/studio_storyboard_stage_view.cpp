@@ -82,7 +82,11 @@ void StudioStoryboardStageView::place(
         m_column->insertWidget(index, slot.widget);
         return;
     }
+    // Nameless until it goes, so lookups by key find only the new section.
     if (slot.widget) {
+        slot.widget->setObjectName({});
+        for (QObject *named : slot.widget->findChildren<QObject *>())
+            named->setObjectName({});
         slot.widget->hide();
         slot.widget->deleteLater();
     }
@@ -168,8 +172,11 @@ QWidget *StudioStoryboardStageView::storyboardSection(const Json &input)
         StudioWorkflowGlyphs::kSparkles,
         u"studio-workflow-generate-storyboard"_s,
         section));
+    int jobIndex = 0;
     for (const Json &job : input["jobs"]) {
-        column->addWidget(line(state.status(entry(job, "status")), section));
+        auto *status = line(state.status(entry(job, "status")), section);
+        status->setObjectName(u"studio-workflow-generation-job-%1"_s.arg(jobIndex++));
+        column->addWidget(status);
         if (job.contains("errorMessage"))
             column->addWidget(line(textOf(job["errorMessage"]), section, true));
     }
