@@ -74,12 +74,12 @@ StudioBindingsDialog::StudioBindingsDialog(StudioStoryWorkflowPanelState &state,
     auto *heading = new QLabel(m_texts.bindingsTitle(), this);
     heading->setFont(ThemeScope::of(state.context()).textTheme.titleLarge.font());
     column->addWidget(heading);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
+    auto *content = m_content = new QWidget;
     content->setFixedWidth(kContentWidth);
     auto *form = new QVBoxLayout(content);
     form->setContentsMargins(0, 0, 0, 0);
@@ -165,7 +165,6 @@ StudioBindingsDialog::StudioBindingsDialog(StudioStoryWorkflowPanelState &state,
     column->addLayout(buttons);
     rebuildList();
     refreshControls();
-    scroll->setFixedHeight(std::min(form->sizeHint().height() + 120, kMaxContentHeight));
 }
 
 QCoro::Task<std::optional<Json>> StudioBindingsDialog::ask(StudioStoryWorkflowPanelState &state,
@@ -283,6 +282,7 @@ void StudioBindingsDialog::rebuildList()
             if (i < m_working.size())
                 m_working.erase(m_working.begin() + std::ptrdiff_t(i));
             rebuildList();
+            refreshControls();
         });
         row->addWidget(remove);
         layout->addWidget(line);
@@ -295,4 +295,10 @@ void StudioBindingsDialog::refreshControls()
     m_save->setEnabled(!m_adding);
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
+    // As tall as the form, up to a height that fits the window; longer lists scroll.
+    if (m_content->layout()) {
+        m_content->layout()->activate();
+        m_scroll->setFixedHeight(
+            std::min(m_content->layout()->sizeHint().height(), kMaxContentHeight));
+    }
 }

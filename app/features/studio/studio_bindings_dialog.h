@@ -13,6 +13,7 @@
 class ModalSelectField;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class StudioStoryWorkflowPanelState;
 
@@ -48,6 +49,8 @@ private:
     bool m_adding = false;
     QString m_error;
     std::shared_ptr<std::optional<Json>> m_result;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
     QWidget *m_list = nullptr;
     ModalSelectField *m_asset = nullptr;
     ModalSelectField *m_roleField = nullptr;

@@ -221,8 +221,24 @@ std::optional<FakeResponse> StudioWorkflowStore::storyboardAnswer(const Recorded
     if (command == u"materialize-storyboard-bindings") {
         if (body.value("expectedStoryboardHead", Json()) != head || head.is_null())
             return staleHead();
-        setRevision(
-            board, projectId, valueOf(board.workspace["revision"], "content"), storyWorkspace);
+        // The current groups as content, each binding given its asset's adopted reference.
+        Json content = valueOf(board.workspace["revision"], "content");
+        content["groups"] = Json::array();
+        for (Json group : listOf(board.workspace, "groups")) {
+            group.erase("id");
+            group.erase("position");
+            for (Json &binding : group["assetBindings"]) {
+                binding.erase("assetName");
+                binding.erase("promptDescription");
+                for (const Json &asset : listOf(storyWorkspace, "assets")) {
+                    if (valueOf(asset, "id") == valueOf(binding, "assetId") &&
+                        valueOf(binding, "referenceArtifactId").is_null())
+                        binding["referenceArtifactId"] = valueOf(asset, "referenceArtifactId");
+                }
+            }
+            content["groups"].push_back(std::move(group));
+        }
+        setRevision(board, projectId, std::move(content), storyWorkspace);
         board.materialized = true;
         return FakeResponse::json(Json({{"revision", board.workspace["revision"]}}));
     }
