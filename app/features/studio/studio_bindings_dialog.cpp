@@ -295,10 +295,19 @@ void StudioBindingsDialog::refreshControls()
     m_save->setEnabled(!m_adding);
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
+    fitHeight();
+}
+
+void StudioBindingsDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The fields' heights are known once they are polished.
+    fitHeight();
+}
+
+void StudioBindingsDialog::fitHeight()
+{
     // As tall as the form, up to a height that fits the window; longer lists scroll.
-    if (m_content->layout()) {
-        m_content->layout()->activate();
-        m_scroll->setFixedHeight(
-            std::min(m_content->layout()->sizeHint().height(), kMaxContentHeight));
-    }
+    m_content->layout()->activate();
+    m_scroll->setFixedHeight(std::min(m_content->layout()->sizeHint().height(), kMaxContentHeight));
 }

@@ -37,8 +37,12 @@ public:
     const Json &working() const { return m_working; }
     QCoro::Task<> add();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuildList();
+    void fitHeight();
     void refreshControls();
 
     StudioStoryWorkflowPanelState &m_state;
