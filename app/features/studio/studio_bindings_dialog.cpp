@@ -60,6 +60,7 @@ StudioBindingsDialog::StudioBindingsDialog(StudioStoryWorkflowPanelState &state,
                                            QWidget *parent)
     : QWidget(parent)
     , m_state(state)
+    , m_panel(state.context())
     , m_texts(StudioWorkflowTexts::of(state.context()))
     , m_result(std::move(result))
 {
@@ -181,7 +182,7 @@ QCoro::Task<std::optional<Json>> StudioBindingsDialog::ask(StudioStoryWorkflowPa
 
 QCoro::Task<> StudioBindingsDialog::add()
 {
-    if (!m_assetId || m_adding)
+    if (!m_assetId || m_adding || !m_panel)
         co_return;
     const QPointer<StudioBindingsDialog> self(this);
     m_adding = true;
@@ -201,11 +202,11 @@ QCoro::Task<> StudioBindingsDialog::add()
     try {
         answer = co_await m_state.read(studioSegments(u"assets"_s, assetId, u"candidates"_s));
     } catch (const std::exception &error) {
-        if (!self)
+        if (!self || !m_panel)
             co_return;
         failure = m_state.message(error);
     }
-    if (!self)
+    if (!self || !m_panel)
         co_return;
     m_adding = false;
     if (failure) {
@@ -258,7 +259,7 @@ void StudioBindingsDialog::rebuildList()
         }
         delete item;
     }
-    const auto &theme = ThemeScope::of(m_state.context());
+    const auto &theme = ThemeScope::of(m_panel ? m_panel.data() : static_cast<QWidget *>(this));
     for (std::size_t i = 0; i < m_working.size(); ++i) {
         const Json &binding = m_working[i];
         auto *line = new QWidget(m_list);

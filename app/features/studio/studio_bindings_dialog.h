@@ -5,6 +5,7 @@
 #include "core/json.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -46,6 +47,8 @@ private:
     void refreshControls();
 
     StudioStoryWorkflowPanelState &m_state;
+    // The panel that owns the state; the dialog can outlive it.
+    QPointer<QWidget> m_panel;
     StudioWorkflowTexts m_texts;
     Json m_working = Json::array();
     std::optional<QString> m_assetId;

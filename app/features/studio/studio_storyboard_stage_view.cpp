@@ -378,7 +378,8 @@ QWidget *StudioStoryboardStageView::productionSection(const Json &input)
         const bool ready = entry(preflight, "status") == Json("ready");
         auto *status = line(ready ? texts.productionReady() : texts.productionBlocked(), section);
         status->setObjectName(u"studio-workflow-preflight-status"_s);
-        status->setProperty("tone", ready ? u"success"_s : u"error"_s);
+        if (!ready)
+            status->setProperty("tone", u"error"_s);
         column->addWidget(status);
         auto *cost = line(stage.costLine(preflight), section);
         cost->setObjectName(u"studio-workflow-cost"_s);
