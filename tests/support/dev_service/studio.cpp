@@ -1,4 +1,5 @@
 #include "dev_service/studio.h"
+#include "dev_service/studio_script_edits.h"
 #include "dev_service/studio_workflow.h"
 
 #include "dev_service_fixtures.h"
@@ -305,6 +306,14 @@ FakeResponse StudioStore::projects(const RecordedRequest &request, const QString
         return generateStory(id, body);
     if (request.method == u"GET" && segments.size() == 4 && part == u"story-generation-jobs")
         return pollJob(id, segments[3]);
+    if (m_workspaces.contains(id)) {
+        const StudioScriptEdits::NextId next = [this](const char *prefix) {
+            return nextId(QString::fromLatin1(prefix)).toStdString();
+        };
+        if (std::optional<FakeResponse> edit =
+                StudioScriptEdits::answer(request, m_workspaces[id], segments.mid(2), next))
+            return *edit;
+    }
     if (std::optional<FakeResponse> stage = m_workflow.answer(request, id, segments.mid(2)))
         return *stage;
     return notFound(request);
@@ -357,6 +366,12 @@ FakeResponse StudioStore::generateStory(const QString &projectId, const Json &bo
     job.record["sourceText"] = body.value("sourceText", Json(""));
     job.record["errorCode"] = nullptr;
     job.record["errorMessage"] = nullptr;
+    // A new direction of an existing candidate.
+    if (body.contains("baseCandidateId")) {
+        job.record["baseCandidateId"] = body["baseCandidateId"];
+        job.record["directionBrief"] = body.value("directionBrief", Json(""));
+        job.record["revisionIntensity"] = body.value("revisionIntensity", Json("light"));
+    }
     const QString jobId = QString::fromStdString(job.record["id"].get<std::string>());
     m_workspaces[projectId]["storyGenerationJobs"].insert(
         m_workspaces[projectId]["storyGenerationJobs"].begin(), job.record);
@@ -385,6 +400,8 @@ FakeResponse StudioStore::pollJob(const QString &projectId, const QString &jobId
         Json plan = Json::object();
         plan["logline"] = job.record["sourceText"];
         plan["beats"] = Json::array({"Setup", "Turn", "Resolution"});
+        if (job.record.contains("baseCandidateId"))
+            plan = StudioScriptEdits::directionPlan(workspace, job.record);
         candidate["content"] = Json({{"storyPlan", plan}});
         candidate["metadata"] = Json({{"jobId", jobId.toStdString()}});
         workspace["candidates"].insert(workspace["candidates"].begin(), candidate);
