@@ -62,6 +62,7 @@ StudioScriptEditingActions::StudioScriptEditingActions(StudioScriptEditingAction
     m_progress->setTextVisible(false);
     m_progress->setMaximumHeight(4);
     column->addWidget(m_progress);
+    column->addStretch(1);
 
     connect(m_state.get(), &StudioScriptEditingActionsState::changed, this, [this] { refresh(); });
     refreshTexts();

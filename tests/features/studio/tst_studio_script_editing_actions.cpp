@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -708,6 +710,7 @@ void TstStudioScriptEditingActions::shots()
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     ActionsFixture actionsFixture(chinese ? AppStrings::chinese() : AppStrings::english(),
                                   dark ? VantleBrightness::Dark : VantleBrightness::Light);
+    actionsFixture.window.resize(900, 860);
     const auto shoot = [&dir, &tag, &actionsFixture](const QString &name) {
         QTest::qWait(50);
         QVERIFY(actionsFixture.window.grab().save(dir + u'/' + name + u'-' + tag + u".png"_s));
@@ -759,12 +762,13 @@ void TstStudioScriptEditingActions::shots()
     StudioSceneChooser *chooser = chooseFirst();
     QVERIFY(chooser);
     shoot(u"choose-scene"_s);
-    // The actions' row while the list is open.
-    QVERIFY(actions->state().busy());
-    QVERIFY(actions->grab().save(dir + u"/busy-"_s + tag + u".png"_s));
     chooser->choose(0);
     QTRY_VERIFY((editor = actionsFixture.window.findChild<StudioRecordEditor *>()));
     shoot(u"editor-scene"_s);
+    QScrollArea *form = editor->findChild<QScrollArea *>();
+    QVERIFY(form);
+    form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+    shoot(u"editor-scene-dialogue"_s);
     editor->cancel();
     QTRY_VERIFY(!actions->state().busy());
 
@@ -784,9 +788,15 @@ void TstStudioScriptEditingActions::shots()
     editor->cancel();
     QTRY_VERIFY(!actions->state().busy());
 
-    actionsFixture.routeWorkspace(R"({"heads": {}, "scenes": []})");
+    // Busy while a slow read runs, then failed.
+    actionsFixture.fixture.service.route(
+        "GET",
+        kWorkspacePath,
+        FakeResponse::json(workspaceAnswer(R"({"heads": {}, "scenes": []})")).withDelay(400));
     QTest::mouseClick(actions->findChild<QPushButton *>(u"studio-script-edit-plan"_s),
                       Qt::LeftButton);
+    QVERIFY(actions->state().busy());
+    shoot(u"busy"_s);
     QTRY_VERIFY(!actions->state().error().value_or(QString()).isEmpty());
     shoot(u"error"_s);
 }
