@@ -80,4 +80,9 @@ public:
     QString filmExportOtio() const;
     QString filmExportEdl() const;
     QString filmOtioFilter() const;
+    QString storyUploadSource() const;
+    QString storyChooseModel() const;
+    QString storyModelTitle() const;
+    QString storyModelClose() const;
+    QString storyFileTooLarge() const;
 };
