@@ -3,17 +3,22 @@
 #include "features/studio/studio_record_editor.h"
 #include "features/studio/studio_scene_chooser.h"
 #include "features/studio/studio_script_editing_actions.h"
+#include "features/studio/studio_story_script_stage.h"
+#include "features/studio/studio_story_workspace_page.h"
+#include "features/studio/studio_story_workspace_page_state.h"
 #include "features/studio/texts/studio_fixed_texts.h"
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/desktop/desktop_section_tab.h"
 #include "platform/navigation/app_navigator.h"
 #include "platform/navigation/app_route.h"
 
 #include "support/button_drive.h"
 #include "support/dev_service_fixtures.h"
 #include "support/json_compare.h"
+#include "support/manual_clock.h"
 #include "support/test_paths.h"
 
 #include <QAccessible>
@@ -209,6 +214,7 @@ private Q_SLOTS:
     void busyIgnoresPressesAndDisablesButtons();
     void drivenThroughAccessibility();
     void devServiceMovesHeads();
+    void hostedInTheScriptStage();
     void shots_data();
     void shots();
 };
@@ -663,11 +669,11 @@ void TstStudioScriptEditingActions::devServiceMovesHeads()
     query["purpose"] = "story";
     query["projectId"] = "story-tide";
     const Json models = awaitTask(service.loadStudioResource(QStringList{u"models"_s}, query));
-    QVERIFY(models["recommendedModelName"] == Json("story-standard"));
+    QVERIFY(models["recommendedModelName"] == Json("story-pro"));
     Json revise = Json::object();
     revise["scene"] = scenes[1];
     revise["instruction"] = "Colder";
-    revise["model"] = "story-standard";
+    revise["model"] = "story-pro";
     const Json revised = awaitTask(service.writeStudioResource(
         project + QStringList{u"commands"_s, u"revise-scene"_s}, revise));
     QVERIFY(revised["revision"]["scene"]["summary"].get<std::string>().find("Colder") !=
@@ -685,6 +691,60 @@ void TstStudioScriptEditingActions::devServiceMovesHeads()
     const Json candidate = workspace()["candidates"][0];
     QVERIFY(candidate["content"]["storyPlan"]["logline"] == Json("Tell it from the sea"));
     QVERIFY(candidate["content"]["storyPlan"]["revisionIntensity"] == Json("reimagine"));
+}
+
+// In the story page's Script stage: the page's busy flag follows the actions, which holds
+// back a stage switch, and an ended action reloads the story without the spinner.
+void TstStudioScriptEditingActions::hostedInTheScriptStage()
+{
+    ActionsFixture actionsFixture;
+    FakeService &service = actionsFixture.fixture.service;
+    const Json project = Json::parse(R"({"id": "p1", "creationMode": "story_creation",
+        "status": "active", "title": "Tide", "lockVersion": 3, "lastStageKey": "script",
+        "metadata": {}})");
+    service.route("GET", "/api/studio/projects/p1", FakeResponse::json(Json{{"project", project}}));
+    Json story = workspaceAnswer(kStory);
+    story["project"] = project;
+    story["workspace"]["candidates"] =
+        Json::parse(R"([{"id": "c0", "status": "rejected"}, {"id": "c1", "status": "suggested"}])");
+    service.route("GET", kWorkspacePath, FakeResponse::json(story));
+    service.route(
+        "PATCH", "/api/studio/projects/p1", FakeResponse::json(Json{{"project", project}}));
+    ManualClock clock;
+    StudioStoryWorkspacePage::Inputs inputs;
+    inputs.clock = &clock;
+    auto *page = new StudioStoryWorkspacePage(
+        StudioProject::fromJson(project), *actionsFixture.fixture.studio, std::move(inputs));
+    actionsFixture.navigator->push(AppRoute::page(new QWidget, u"home"_s));
+    actionsFixture.navigator->push(StudioStoryWorkspacePage::route(page));
+    actionsFixture.window.resize(1100, 900);
+    actionsFixture.window.show();
+    QTRY_VERIFY(!page->state().loading() && page->state().workspace());
+    StudioScriptEditingActions *actions = page->scriptStage()->editingActions();
+    QVERIFY(actions && actions->isVisibleTo(page));
+    QCOMPARE(actions->state().inputs().baseCandidateId, std::optional(u"c1"_s));
+    QCOMPARE(actions->state().inputs().model, std::optional<QString>());
+    const auto reads = [&service] {
+        return service.requests("GET", kWorkspacePath).size();
+    };
+    const qsizetype before = reads();
+
+    QTest::mouseClick(actions->findChild<QPushButton *>(u"studio-script-edit-full"_s),
+                      Qt::LeftButton);
+    StudioRecordEditor *editor = nullptr;
+    QTRY_VERIFY((editor = actionsFixture.window.findChild<StudioRecordEditor *>()));
+    QVERIFY(page->state().busy());
+    QVERIFY(!page->tab(StudioStoryStage::assets)->isEnabled());
+    runDetached(page->state().selectStage(StudioStoryStage::assets));
+    QTest::qWait(50);
+    QCOMPARE(service.requests("PATCH", "/api/studio/projects/p1").size(), 0);
+    QCOMPARE(page->state().stage(), StudioStoryStage::script);
+    editor->cancel();
+    QTRY_VERIFY(!page->state().busy());
+    // The action's own read, then the page's quiet reload.
+    QTRY_COMPARE(reads(), before + 2);
+    QVERIFY(page->tab(StudioStoryStage::assets)->isEnabled());
+    QVERIFY(!page->state().loading());
 }
 
 void TstStudioScriptEditingActions::shots_data()
