@@ -215,6 +215,7 @@ private Q_SLOTS:
     void drivenThroughAccessibility();
     void devServiceMovesHeads();
     void hostedInTheScriptStage();
+    void everyActionOnTheFixtureStory();
     void shots_data();
     void shots();
 };
@@ -745,6 +746,121 @@ void TstStudioScriptEditingActions::hostedInTheScriptStage()
     QTRY_COMPARE(reads(), before + 2);
     QVERIFY(page->tab(StudioStoryStage::assets)->isEnabled());
     QVERIFY(!page->state().loading());
+}
+
+// The five actions on the development service's fixture story, through the story page and
+// its real dialogs: each saves, and the page reloads the story after it.
+void TstStudioScriptEditingActions::everyActionOnTheFixtureStory()
+{
+    ActionsFixture actionsFixture;
+    DevServiceFixtures fixtures;
+    QVERIFY(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)));
+    StudioServiceFixture &fixture = actionsFixture.fixture;
+    fixtures.applyTo(fixture.service);
+    const QString path = u"/api/studio/projects/story-tide/story-workspace"_s;
+    const StudioProject project = awaitTask(fixture.studio->loadProject(u"story-tide"_s));
+    ManualClock clock;
+    StudioStoryWorkspacePage::Inputs inputs;
+    inputs.clock = &clock;
+    auto *page = new StudioStoryWorkspacePage(project, *fixture.studio, std::move(inputs));
+    actionsFixture.navigator->push(AppRoute::page(new QWidget, u"home"_s));
+    actionsFixture.navigator->push(StudioStoryWorkspacePage::route(page));
+    actionsFixture.window.resize(1100, 900);
+    actionsFixture.window.show();
+    QTRY_VERIFY(!page->state().loading() && page->state().workspace());
+    StudioScriptEditingActions *actions = page->scriptStage()->editingActions();
+    QVERIFY(actions->isVisibleTo(page));
+    QCOMPARE(actions->state().inputs().baseCandidateId, std::optional(u"candidate-tide-1"_s));
+    const auto reads = [&fixture, &path] {
+        return fixture.service.requests("GET", path).size();
+    };
+    const auto press = [&actions](const QString &key) {
+        QTest::mouseClick(actions->findChild<QPushButton *>(key), Qt::LeftButton);
+    };
+    const auto editor = [&actionsFixture] {
+        StudioRecordEditor *found = nullptr;
+        [&] {
+            QTRY_VERIFY((found = actionsFixture.window.findChild<StudioRecordEditor *>()));
+        }();
+        return found;
+    };
+    const auto chooseScene = [&actionsFixture](int row) {
+        StudioSceneChooser *chooser = nullptr;
+        [&] {
+            QTRY_VERIFY((chooser = actionsFixture.window.findChild<StudioSceneChooser *>()));
+        }();
+        if (chooser)
+            chooser->choose(row);
+    };
+    const auto finished = [&page, &actions, &reads](qsizetype before) {
+        QTRY_VERIFY(!actions->state().busy() && !page->state().busy());
+        QVERIFY2(!actions->state().error(),
+                 qPrintable(actions->state().error().value_or(QString())));
+        // The action's own read and the page's reload.
+        QTRY_COMPARE(reads(), before + 2);
+    };
+
+    qsizetype before = reads();
+    press(u"studio-script-edit-plan"_s);
+    StudioRecordEditor *open = editor();
+    QVERIFY(open);
+    open->findChild<QLineEdit *>(u"studio-edit-title"_s)->setText(u"The sea's bargain"_s);
+    open->save();
+    finished(before);
+    QVERIFY(page->state().workspace()->head(u"story.plan")->content["title"] ==
+            Json("The sea's bargain"));
+
+    before = reads();
+    press(u"studio-script-edit-full"_s);
+    QVERIFY((open = editor()));
+    open->findChild<QPlainTextEdit *>(u"studio-edit-text"_s)->setPlainText(u"Forty years."_s);
+    open->save();
+    finished(before);
+    QVERIFY(page->state().workspace()->head(u"story.full")->content["text"] ==
+            Json("Forty years."));
+
+    before = reads();
+    press(u"studio-script-edit-scenes"_s);
+    chooseScene(0);
+    QVERIFY((open = editor()));
+    QCOMPARE(open->findChild<QLineEdit *>(u"studio-edit-targetDurationSeconds"_s)->text(),
+             u"12.5"_s);
+    QCOMPARE(open->findChild<QLineEdit *>(u"dialogue-0-speaker"_s)->text(), u"Mara"_s);
+    open->findChild<QLineEdit *>(u"studio-edit-targetDurationSeconds"_s)->setText(u"14"_s);
+    open->save();
+    finished(before);
+    const auto served = [&fixture] {
+        return awaitTask(fixture.workflow->loadStudioResource(
+                             {u"projects"_s, u"story-tide"_s, u"story-workspace"_s}))
+            .at("workspace");
+    };
+    QVERIFY(served()["scenes"][0]["targetDurationMs"] == Json(14000));
+
+    before = reads();
+    press(u"studio-script-revise-scene"_s);
+    chooseScene(1);
+    QVERIFY((open = editor()));
+    open->findChild<QPlainTextEdit *>(u"studio-edit-instruction"_s)->setPlainText(u"Colder"_s);
+    open->save();
+    QTRY_VERIFY(actionsFixture.window.findChild<StudioRecordEditor *>() != open);
+    QVERIFY((open = editor()));
+    QVERIFY(open->findChild<QPlainTextEdit *>(u"studio-edit-summary"_s)
+                ->toPlainText()
+                .contains(u"Colder"_s));
+    open->save();
+    finished(before);
+    QCOMPARE(page->state().workspace()->scenes[1].summary, u"She answers. (Colder)"_s);
+
+    before = reads();
+    press(u"studio-script-new-direction"_s);
+    QVERIFY((open = editor()));
+    open->findChild<QPlainTextEdit *>(u"studio-edit-directionBrief"_s)
+        ->setPlainText(u"Tell it from the sea"_s);
+    open->save();
+    QTRY_VERIFY(!actions->state().busy());
+    QTRY_COMPARE(reads(), before + 1);
+    // The new direction runs as a generation job that the page follows.
+    QTRY_VERIFY(page->state().jobActive());
 }
 
 void TstStudioScriptEditingActions::shots_data()
