@@ -1,6 +1,6 @@
 #include "dev_service/studio.h"
-#include "dev_service/studio_story.h"
 #include "dev_service/studio_script_edits.h"
+#include "dev_service/studio_story.h"
 #include "dev_service/studio_workflow.h"
 
 #include "dev_service_fixtures.h"
