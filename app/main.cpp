@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "core/app_config.h"
+#include "core/app_quit_gate.h"
 #include "core/debug_printer.h"
 #include "core/preferences.h"
 #include "platform/appearance/vantle_appearance_controller.h"
@@ -10,6 +11,9 @@ QWidget *appMain(BinaryMessenger &messenger, QWidget *parent)
 {
     const AppConfig config = AppConfig::fromEnvironment();
     DebugPrinter::instance().install(config.environment);
+    // The last window's closing and a quit asked of the application let its quit blockers
+    // (a live call's ending) finish first.
+    AppQuitGate::instance().install();
 
     VantleApp::Platform platform;
     platform.preferences = Preferences::open(Preferences::defaultFilePath());

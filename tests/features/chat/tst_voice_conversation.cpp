@@ -12,6 +12,7 @@
 #include "platform/voice/scripted_voice_room_client.h"
 
 #include "core/app_exception.h"
+#include "core/app_quit_gate.h"
 #include "core/format_exception.h"
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
@@ -451,12 +452,13 @@ void TestVoiceConversation::quittingEndsTheCallFirst()
     QPointer<LiveKitVoiceConversationController> controller =
         new LiveKitVoiceConversationController(
             service, client, still, VoiceConversationRequest{u"s-1"_s, u"en-US"_s, u"m"_s});
-    // The window closes during the call: its page goes, then the application quits.
+    // The window closes during the call: its page goes, then the application's quit gate
+    // lets the call end before quitting.
     auto *page = new VoiceConversationPage(controller);
     QTRY_VERIFY(client->lastSession());
     delete page;
     QVERIFY(controller);
-    controller->endBeforeQuit();
+    awaitTask(AppQuitGate::instance().finishBlockers());
     // Ended as hanging up ends it, before the application is gone.
     QCOMPARE(fixture.service.requests("DELETE", "/api/livekit/session").size(), 1);
     QVERIFY(client->callLog().contains(u"disposeRoom"_s));

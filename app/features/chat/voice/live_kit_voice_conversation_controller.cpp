@@ -6,14 +6,12 @@
 #include "platform/voice/voice_room_client.h"
 
 #include "core/app_exception.h"
+#include "core/app_quit_gate.h"
 #include "core/debug_printer.h"
 #include "core/detached_task.h"
 #include "core/finished_within.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -29,11 +27,12 @@ LiveKitVoiceConversationController::LiveKitVoiceConversationController(
     , m_clock(clock)
     , m_request(std::move(request))
 {
-    if (QCoreApplication *application = QCoreApplication::instance())
-        connect(application,
-                &QCoreApplication::aboutToQuit,
-                this,
-                &LiveKitVoiceConversationController::endBeforeQuit);
+    // Quitting waits for the call's ending, which waits for the server room at most its
+    // close limit.
+    AppQuitGate::instance().add(
+        this,
+        [self = QPointer(this)] { return endBeforeQuit(self); },
+        kServerRoomCloseLimit + std::chrono::seconds(2));
 }
 
 LiveKitVoiceConversationController::~LiveKitVoiceConversationController()
@@ -311,31 +310,14 @@ void LiveKitVoiceConversationController::dispose()
         u"voice: end the conversation"_s);
 }
 
-void LiveKitVoiceConversationController::endBeforeQuit()
+QCoro::Task<>
+LiveKitVoiceConversationController::endBeforeQuit(QPointer<LiveKitVoiceConversationController> self)
 {
-    if (!m_startTask.isValid() || m_phase == VoiceConversationPhase::ended)
-        return;
-    // The main loop has stopped: a loop of its own runs the ending, which waits for the server
-    // room at most its close limit. Shared, as the ending may outlive a wait that gave up.
-    struct Wait
-    {
-        QEventLoop loop;
-        bool done = false;
-    };
-    auto wait = std::make_shared<Wait>();
-    runDetached(
-        [](QPointer<LiveKitVoiceConversationController> self,
-           std::shared_ptr<Wait> wait) -> QCoro::Task<> {
-            QCoro::Task<> ending = self->end();
-            co_await std::move(ending);
-            wait->done = true;
-            wait->loop.quit();
-        }(this, wait),
-        u"voice: end the conversation before quitting"_s);
-    if (wait->done)
-        return;
-    QTimer::singleShot(m_closeLimit + std::chrono::seconds(2), &wait->loop, &QEventLoop::quit);
-    wait->loop.exec();
+    if (!self || !self->m_startTask.isValid() || self->m_phase == VoiceConversationPhase::ended)
+        co_return;
+    // Single flight: joins an ending that already runs.
+    QCoro::Task<> ending = self->end();
+    co_await std::move(ending);
 }
 
 VoiceConversationController *

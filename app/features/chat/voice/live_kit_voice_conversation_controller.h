@@ -7,6 +7,8 @@
 #include "core/shared_task.h"
 #include "core/task_owner.h"
 
+#include <QPointer>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -56,9 +58,9 @@ public:
     void setKeyboardVisible(bool visible) override;
     QCoro::Task<> sendText(QString text) override;
     void dispose() override;
-    // The application quits (its window closed): a call that began ends as hanging up ends
-    // it, the server room closed, before this returns.
-    void endBeforeQuit();
+    // The application's quit blocker: a call that began ends as hanging up ends it, the
+    // server room closed, before the task completes.
+    static QCoro::Task<> endBeforeQuit(QPointer<LiveKitVoiceConversationController> self);
 
     static VoiceConversationPhase phaseFrom(const VoiceAgentSession &session);
 
