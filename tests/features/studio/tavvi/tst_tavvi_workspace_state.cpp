@@ -1,6 +1,7 @@
 #include "tavvi_service_fixture.h"
 #include "tavvi_test_support.h"
 
+#include "features/studio/shared/tavvi/tavvi_shot_resets.h"
 #include "features/studio/shared/tavvi/tavvi_versions.h"
 #include "features/studio/tavvi/tavvi_content_reporting.h"
 #include "features/studio/tavvi/tavvi_strings.h"
@@ -637,7 +638,8 @@ void TestTavviWorkspaceState::emptyScript()
 void TestTavviWorkspaceState::clearedShotStaysInItsReset()
 {
     started();
-    // The fixture's shot 3 was cleared and is being written again, still incomplete.
+    // The fixture's shot 3 is cleared once more and being written again, still incomplete.
+    m_state->editDraft() = tavviClearShot(m_state->draft(), 3, m_state->jobs());
     const Json shots = m_state->shots();
     QCOMPARE(text(shots[2]["id"]), QByteArray("3"));
     m_state->editDraft()["shots"][2]["name"] = "Half written";
