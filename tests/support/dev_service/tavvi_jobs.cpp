@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 using Json = nlohmann::ordered_json;
 using namespace Qt::StringLiterals;
@@ -99,24 +100,34 @@ const Json *assetIn(const Json &project, const char *list, const std::string &id
 }
 
 // The episode's entry in "episodes", or null.
-Json *episodeIn(Json &project, qint64 number)
+const Json *episodeIn(const Json &project, qint64 number)
 {
-    Json &episodes = project["episodes"];
+    const Json &episodes = at(project, "episodes");
     if (!episodes.is_array())
         return nullptr;
-    for (Json &episode : episodes) {
+    for (const Json &episode : episodes) {
         if (episode.is_object() && at(episode, "number") == Json(number))
             return &episode;
     }
     return nullptr;
 }
 
-// The episode's saved shots: its entry's list, else the project's own.
-Json shotsOf(Json &project, qint64 number)
+Json *episodeIn(Json &project, qint64 number)
+{
+    return const_cast<Json *>(episodeIn(std::as_const(project), number));
+}
+
+// The episode's value of key, else the project's own.
+const Json &episodeValue(const Json &project, qint64 number, const char *key)
 {
     const Json *episode = episodeIn(project, number);
-    const Json &shots =
-        episode && at(*episode, "shots").is_array() ? at(*episode, "shots") : at(project, "shots");
+    return episode && !at(*episode, key).is_null() ? at(*episode, key) : at(project, key);
+}
+
+// The episode's saved shots.
+Json shotsOf(const Json &project, qint64 number)
+{
+    const Json &shots = episodeValue(project, number, "shots");
     return shots.is_array() ? shots : Json::array();
 }
 
@@ -284,10 +295,13 @@ TavviJobs::shownImage(const QString &projectId, const Json &record, const Json &
     return std::nullopt;
 }
 
-void TavviJobs::recordShot(const QString &projectId, Json &record, qint64 shotId, const Json &body)
+void TavviJobs::recordShot(const QString &projectId,
+                           const Json &project,
+                           Json &record,
+                           qint64 shotId,
+                           const Json &body) const
 {
-    Json *project = m_projects(projectId);
-    const Json shots = shotsOf(*project, episodeOf(body));
+    const Json shots = shotsOf(project, episodeOf(body));
     for (size_t i = 0; i < shots.size(); ++i) {
         if (at(shots[i], "id") != Json(shotId))
             continue;
@@ -300,7 +314,7 @@ void TavviJobs::recordShot(const QString &projectId, Json &record, qint64 shotId
         const Json &cast = at(shot, "characterIds");
         for (const Json &member : cast.is_array() ? cast : Json::array()) {
             const Json *asset = member.is_string()
-                                    ? assetIn(*project, "characters", member.get<std::string>())
+                                    ? assetIn(project, "characters", member.get<std::string>())
                                     : nullptr;
             if (const auto id =
                     asset ? currentReference(
@@ -308,10 +322,9 @@ void TavviJobs::recordShot(const QString &projectId, Json &record, qint64 shotId
                           : std::nullopt)
                 references.push_back(*id);
         }
-        if (const Json *scene =
-                at(shot, "sceneId").is_string()
-                    ? assetIn(*project, "scenes", shot["sceneId"].get<std::string>())
-                    : nullptr) {
+        if (const Json *scene = at(shot, "sceneId").is_string()
+                                    ? assetIn(project, "scenes", shot["sceneId"].get<std::string>())
+                                    : nullptr) {
             if (const auto id =
                     currentReference(projectId, "sceneId", "inputScene", *scene, context))
                 references.push_back(*id);
@@ -376,17 +389,14 @@ Json TavviJobs::makeRecord(const Json &project,
         if (body.contains(field))
             record[field] = body[field];
     }
-    Json copy = project;
-    Json *episode = episodeIn(copy, episodeOf(body));
-    const Json &style =
-        episode && at(*episode, "style").is_string() ? at(*episode, "style") : at(project, "style");
-    record["inputContext"] = {{"style", style}, {"ratio", at(project, "ratio")}};
+    const qint64 episode = episodeOf(body);
+    record["inputContext"] = {{"style", episodeValue(project, episode, "style")},
+                              {"ratio", at(project, "ratio")}};
     Json shots = Json::array();
-    for (const Json &shot : shotsOf(copy, episodeOf(body)))
+    for (const Json &shot : shotsOf(project, episode))
         shots.push_back(shotFields(shot));
     record["inputShots"] = std::move(shots);
-    const Json &script = episode && at(*episode, "script").is_string() ? at(*episode, "script")
-                                                                       : at(project, "script");
+    const Json &script = episodeValue(project, episode, "script");
     record["inputScript"] = script.is_string() ? script : Json("");
     record["referenceJobIds"] = Json::array();
     record["gatewayRequestId"] = "dev-gateway-" + id;
@@ -434,7 +444,7 @@ FakeResponse TavviJobs::submit(const QString &projectId,
     if (activeOf(orgId) + shots.size() > kActiveLimit)
         return detail(409, kLimitDetail);
 
-    const std::string batch = shots.size() > 1 ? "dev-batch-" + std::to_string(++m_serial) : "";
+    const std::string batch = shots.size() > 1 ? "dev-batch-" + std::to_string(++m_batches) : "";
     const QString course = courseOf(kind, QString::fromStdString(textAt(body, "model")));
     QList<Job> made;
     for (const std::optional<qint64> &shot : shots) {
@@ -450,7 +460,7 @@ FakeResponse TavviJobs::submit(const QString &projectId,
         }
         recordAsset(job.record, *project);
         if (shot)
-            recordShot(projectId, job.record, *shot, body);
+            recordShot(projectId, *project, job.record, *shot, body);
         made.append(std::move(job));
     }
     Json jobs = Json::array();

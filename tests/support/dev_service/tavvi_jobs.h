@@ -24,8 +24,8 @@ class DevServiceFixtures;
 // "uncertain" takes "uncertain", a story "story", any other "succeeds".
 //
 // Jobs of the routes GET /api/studio/tavvi/dev/projects/<project>/jobs/<set> ({"jobs": [...]},
-// files read in name order) are the projects' first jobs, in that order; a job there that
-// names a "devCourse" walks it from its status on, the others stay as written.
+// files read in name order) are the projects' first jobs, in that order; an active one that
+// names a "devCourse" walks that course from its first answer, the others stay as written.
 //
 // Each job records what the client's staleness checks read: the episode and its production
 // version, the saved shot ("inputShot", the nine shot fields), the episode's shots and script,
@@ -75,7 +75,11 @@ private:
                     const QString &kind,
                     std::optional<qint64> shotId,
                     const Json &body);
-    void recordShot(const QString &projectId, Json &record, qint64 shotId, const Json &body);
+    void recordShot(const QString &projectId,
+                    const Json &project,
+                    Json &record,
+                    qint64 shotId,
+                    const Json &body) const;
     static void recordAsset(Json &record, const Json &project);
     std::optional<std::string> currentReference(const QString &projectId,
                                                 const char *idKey,
@@ -96,6 +100,7 @@ private:
     QHash<QString, QList<Json>> m_courses;
     QHash<QString, QStringList> m_keyed;
     int m_serial = 0;
+    int m_batches = 0;
     mutable QByteArray m_videoClip;
     mutable QByteArray m_audioClip;
 };

@@ -130,6 +130,7 @@ private Q_SLOTS:
     void price_data();
     void price();
     void clearedShotStopsProduction();
+    void fixtureProjectStartsProduction();
     void pollEndingDuringTheDialogDoesNotBlock();
     void refreshRunningAtConfirmationSendsNothing();
     void repeatAfterACutKeepsTheKey();
@@ -1159,6 +1160,21 @@ void TestTavviWorkspaceState::clearedShotStopsProduction()
     QCOMPARE(m_ui->infos, QStringList{TavviStrings(AppStrings::english()).submitRecreateCleared()});
     QVERIFY(m_ui->questions.isEmpty());
     QCOMPARE(submissions().size(), 0);
+}
+
+void TestTavviWorkspaceState::fixtureProjectStartsProduction()
+{
+    // The service's own jobs: the fixture's cleared shot was made again, with its media.
+    m_tavvi->service.removeRoute("GET", kJobsPath);
+    started();
+    awaitTask(m_state->submit(
+        u"story"_s,
+        std::nullopt,
+        j(R"({"workflow":{"autoSubtitles":true,"imageModel":"dev-image","videoModel":"dev-video"}})")));
+    QCOMPARE(m_ui->errors, QStringList());
+    QCOMPARE(m_ui->infos, QStringList{TavviStrings(AppStrings::english()).tavviTaskSaved()});
+    QCOMPARE(submissions().size(), 1);
+    QCOMPARE(m_state->jobs().constFirst().kind, u"story"_s);
 }
 
 void TestTavviWorkspaceState::pollEndingDuringTheDialogDoesNotBlock()
