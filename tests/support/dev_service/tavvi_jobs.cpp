@@ -290,7 +290,13 @@ TavviJobs::shownImage(const QString &projectId, const Json &record, const Json &
             continue;
         if (chosen.is_string() && at(image, "id") != chosen)
             continue;
-        return textAt(image, "id");
+        // What the image recorded of its context must still hold, as the client checks it.
+        bool fits = true;
+        const Json &made = at(image, "inputContext");
+        for (auto entry = made.begin(); made.is_object() && entry != made.end(); ++entry)
+            fits = fits && at(at(record, "inputContext"), entry.key().c_str()) == entry.value();
+        if (fits)
+            return textAt(image, "id");
     }
     return std::nullopt;
 }
