@@ -1,8 +1,5 @@
 #include "features/studio/desktop/tavvi_desktop_workflow.h"
 
-#include "features/studio/tavvi/tavvi_scroll_memory.h"
-#include "features/studio/tavvi/tavvi_strings.h"
-
 #include "core/theme/theme_scope.h"
 #include "platform/desktop/desktop_divider.h"
 #include "platform/desktop/modal_select_field.h"
@@ -43,8 +40,12 @@ QScrollArea *scrollingColumn(QVBoxLayout *&column, const QString &name)
 } // namespace
 
 TavviDesktopWorkflow::TavviDesktopWorkflow(
-    TavviScrollMemory &memory, QWidget *header, QWidget *cards, QWidget *footer, QWidget *parent)
-    : QWidget(parent), m_memory(memory), m_header(header), m_cards(cards), m_footer(footer)
+    ScrollMemory memory, QWidget *header, QWidget *cards, QWidget *footer, QWidget *parent)
+    : QWidget(parent)
+    , m_memory(std::move(memory))
+    , m_header(header)
+    , m_cards(cards)
+    , m_footer(footer)
 {
     setObjectName(u"tavvi-desktop-workflow"_s);
     m_index = new QWidget;
@@ -69,7 +70,8 @@ TavviDesktopWorkflow::TavviDesktopWorkflow(
     m_indexList->setSpacing(2);
     m_indexList->viewport()->setAutoFillBackground(false);
     indexColumn->addWidget(m_indexList, 1);
-    m_memory.follow(m_indexList, u"tavvi-desktop-index"_s);
+    if (m_memory)
+        m_memory(m_indexList, u"tavvi-desktop-index"_s);
     connect(m_indexList->selectionModel(),
             &QItemSelectionModel::currentChanged,
             this,
@@ -139,8 +141,8 @@ void TavviDesktopWorkflow::setDeck(const Deck &deck)
     m_select->setOptions(options);
     m_select->setValue(deck.index);
     m_syncing = false;
-    if (!sameKey)
-        m_memory.follow(m_editorScroll, deck.storageKey);
+    if (!sameKey && m_memory)
+        m_memory(m_editorScroll, deck.storageKey);
 }
 
 void TavviDesktopWorkflow::choose(int index)
@@ -216,11 +218,17 @@ void TavviDesktopWorkflow::relayout()
     m_fixedSlot->parentWidget()->setVisible(fixed);
 }
 
+void TavviDesktopWorkflow::setActionsHeadings(const QString &english, const QString &chinese)
+{
+    m_headingEnglish = english;
+    m_headingChinese = chinese;
+    refreshTexts();
+}
+
 void TavviDesktopWorkflow::refreshTexts()
 {
     // The heading follows the view's own locale, not the string table.
     const bool chinese = locale().language() == QLocale::Chinese;
-    m_rightHeading->setText(TavviStrings(chinese ? AppStrings::chinese() : AppStrings::english())
-                                .deskWorkspaceActions());
+    m_rightHeading->setText(chinese ? m_headingChinese : m_headingEnglish);
     m_rightHeading->setFont(ThemeScope::of(this).textTheme.titleSmall.font());
 }

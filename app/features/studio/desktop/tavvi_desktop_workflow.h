@@ -12,9 +12,9 @@ class ModalSelectField;
 class QLabel;
 class QListView;
 class QScrollArea;
+class QAbstractScrollArea;
 class QStringListModel;
 class QVBoxLayout;
-class TavviScrollMemory;
 
 // The stage panel of the workspace, laid out by the size it is given: the card index (160
 // wide, 220 when wide) beside the editor from 680 wide, a select above it below 680, and from
@@ -42,8 +42,11 @@ public:
         QString storageKey;
     };
 
+    // Keeps the scroll position of an area under a key.
+    using ScrollMemory = std::function<void(QAbstractScrollArea *area, const QString &key)>;
+
     // Takes header, cards and footer, which it moves between its areas as its size changes.
-    TavviDesktopWorkflow(TavviScrollMemory &memory,
+    TavviDesktopWorkflow(ScrollMemory memory,
                          QWidget *header,
                          QWidget *cards,
                          QWidget *footer,
@@ -51,6 +54,8 @@ public:
 
     void setDeck(const Deck &deck);
     void setOnChanged(std::function<void(int)> onChanged) { m_onChanged = std::move(onChanged); }
+    // The right panel's heading, chosen by the language of the view's own locale.
+    void setActionsHeadings(const QString &english, const QString &chinese);
 
     WidthClass widthClass() const { return m_class; }
     bool footerFixed() const { return m_fixed; }
@@ -69,7 +74,9 @@ private:
     void refreshTexts();
     void choose(int index);
 
-    TavviScrollMemory &m_memory;
+    ScrollMemory m_memory;
+    QString m_headingEnglish;
+    QString m_headingChinese;
     QWidget *m_header = nullptr;
     QWidget *m_cards = nullptr;
     QWidget *m_footer = nullptr;
@@ -93,5 +100,5 @@ private:
     QLabel *m_rightHeading = nullptr;
     QVBoxLayout *m_rightColumn = nullptr;
     bool m_syncing = false;
-    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { refreshTexts(); })};
+    ScopeFollower m_scopes{this, ScopeFollower::both([this] { refreshTexts(); })};
 };

@@ -1,25 +1,20 @@
 #pragma once
 
-#include "features/studio/tavvi/tavvi_desktop_workspace_model.h"
-
-#include "platform/scope_follower.h"
-
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
+class QAbstractScrollArea;
 class QHBoxLayout;
-class TavviKeyedRows;
-class TavviNavigationEntry;
-class TavviScrollMemory;
+class QStringListModel;
 class WindowedListView;
 
-// The navigation shell of the workspace: a column of sections, workflow steps, materials,
-// episodes and the task history beside the content area, laid out by the width it is given.
-// Below 680 the column is shown collapsed without its toggle; the chosen collapsed state is
-// kept and comes back when the shell is widened.
+// The navigation shell of the workspace: a column of entries (sections, workflow steps,
+// materials, episodes, the task history) beside the content area, laid out by the width it is
+// given. Below 680 the column is shown collapsed, only icons, without its toggle; the chosen
+// collapsed state is kept and comes back when the shell is widened.
 class TavviDesktopWorkspace : public QWidget
 {
     Q_OBJECT
@@ -29,10 +24,32 @@ public:
     static constexpr int kExpandedWidth = 188;
     static constexpr int kCollapsedWidth = 54;
 
-    TavviDesktopWorkspace(TavviScrollMemory &memory, QWidget *content, QWidget *parent = nullptr);
+    // One row of the column; an entry without open is disabled.
+    struct Entry
+    {
+        enum class Kind { entry, heading, divider };
+
+        Kind kind = Kind::entry;
+        // The row's identifier.
+        QString key;
+        QString label;
+        char32_t icon = 0;
+        // Drawn in place of the icon (an episode's number).
+        QString badge;
+        QString count;
+        bool selected = false;
+        std::function<void()> open;
+    };
+
+    // Keeps the scroll position of an area under a key.
+    using ScrollMemory = std::function<void(QAbstractScrollArea *area, const QString &key)>;
+
+    TavviDesktopWorkspace(const ScrollMemory &memory, QWidget *content, QWidget *parent = nullptr);
     ~TavviDesktopWorkspace() override;
 
-    void setModel(TavviDesktopWorkspaceModel model);
+    void setEntries(QList<Entry> entries);
+    // The toggle's tooltips while expanded and while collapsed.
+    void setToggleTexts(const QString &collapse, const QString &expand);
 
     // The state the toggle chose; what is shown also depends on the width.
     bool collapsed() const { return m_collapsed; }
@@ -42,28 +59,22 @@ public:
     int navigationWidth() const;
     WindowedListView *navigation() const { return m_list; }
 
-Q_SIGNALS:
-    void sectionRequested(TavviDesktopSection section);
-    void tasksRequested();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct Row;
-
-    void rebuild();
-    void bind(TavviNavigationEntry *entry, int row);
+    void relist();
+    void bind(QWidget *row, int index);
     void applyWidth();
 
-    TavviScrollMemory &m_memory;
-    TavviDesktopWorkspaceModel m_model;
-    QList<Row> m_rows;
+    QList<Entry> m_entries;
+    // The shown rows: the toggle when it is shown, then the entries.
+    QList<Entry> m_rows;
+    QString m_collapseText;
+    QString m_expandText;
     bool m_collapsed = false;
     bool m_shownCollapsed = false;
-    QHBoxLayout *m_layout = nullptr;
+    bool m_listed = false;
     WindowedListView *m_list = nullptr;
-    TavviKeyedRows *m_keys = nullptr;
-    QWidget *m_content = nullptr;
-    ScopeFollower m_scopes{this, ScopeFollower::texts([this] { rebuild(); })};
+    QStringListModel *m_keys = nullptr;
 };

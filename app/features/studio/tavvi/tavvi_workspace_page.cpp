@@ -7,6 +7,7 @@
 #include "features/studio/shared/tavvi/tavvi_service.h"
 #include "features/studio/tavvi/tavvi_desktop_episodes.h"
 #include "features/studio/tavvi/tavvi_more_actions.h"
+#include "features/studio/tavvi/tavvi_navigation_entries.h"
 #include "features/studio/tavvi/tavvi_scoped_authoring.h"
 #include "features/studio/tavvi/tavvi_scroll_memory.h"
 #include "features/studio/tavvi/tavvi_strings.h"
@@ -190,6 +191,14 @@ QWidget *TavviWorkspacePage::scopedAuthoring(QWidget *page)
         page, [state = QPointer(m_state)] { return state && state->validScope(); }, m_auth);
 }
 
+TavviDesktopWorkflow::ScrollMemory TavviWorkspacePage::scrollMemory() const
+{
+    return [memory = QPointer(m_memory)](QAbstractScrollArea *area, const QString &key) {
+        if (memory)
+            memory->follow(area, key);
+    };
+}
+
 void TavviWorkspacePage::backRequested()
 {
     const TavviWorkspaceNavigation &navigation = m_state->navigation();
@@ -323,20 +332,13 @@ QWidget *TavviWorkspacePage::buildWorkspace()
     m_cardsColumn->setContentsMargins(0, 0, 0, 0);
     m_cardsColumn->setSpacing(12);
     m_footer = buildFooter();
-    m_workflow = new TavviDesktopWorkflow(*m_memory, m_header, m_cards, m_footer);
+    m_workflow = new TavviDesktopWorkflow(scrollMemory(), m_header, m_cards, m_footer);
     m_workflow->setOnChanged([this](int index) { m_state->cardChanged(index); });
     deck->addWidget(m_deckTitle);
     deck->addWidget(m_workflow, 1);
     m_content->addWidget(m_deck);
 
-    m_shell = new TavviDesktopWorkspace(*m_memory, m_content);
-    connect(m_shell, &TavviDesktopWorkspace::sectionRequested, this, [this](auto section) {
-        clearFocus();
-        m_state->selectDesktopSection(section);
-    });
-    connect(m_shell, &TavviDesktopWorkspace::tasksRequested, this, [this] {
-        m_state->setTasksOpen(true);
-    });
+    m_shell = new TavviDesktopWorkspace(scrollMemory(), m_content);
 
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
@@ -550,7 +552,18 @@ void TavviWorkspacePage::refreshWorkspace()
     const std::function<void()> save = m_state->saveEnabled()
                                            ? std::function<void()>([this] { m_state->startSave(); })
                                            : std::function<void()>();
-    m_shell->setModel(model);
+    m_shell->setToggleTexts(texts.deskCollapse(), texts.deskExpand());
+    m_shell->setEntries(tavviNavigationEntries(model,
+                                               texts,
+                                               {.section =
+                                                    [this](TavviDesktopSection section) {
+                                                        clearFocus();
+                                                        m_state->selectDesktopSection(section);
+                                                    },
+                                                .tasks =
+                                                    [this] {
+                                                        m_state->setTasksOpen(true);
+                                                    }}));
     if (navigation.tasksOpen) {
         m_content->setCurrentWidget(m_taskHistory);
     } else if (section == Section::episodes) {
@@ -588,6 +601,8 @@ void TavviWorkspacePage::refreshDeck()
     const int index = m_state->cardIndex();
     const QString storageKey = QString::number(navigation.revision) + u':' + m_state->deckKey() +
                                u':' + QString::number(index);
+    m_workflow->setActionsHeadings(TavviStrings(AppStrings::english()).deskWorkspaceActions(),
+                                   TavviStrings(AppStrings::chinese()).deskWorkspaceActions());
     m_workflow->setDeck({.title = texts.tavviStages().value(navigation.stage),
                          .labels = m_state->cardLabels(),
                          .index = index,

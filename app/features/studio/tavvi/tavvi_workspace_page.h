@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/studio/desktop/tavvi_desktop_workflow.h"
 #include "features/studio/shared/tavvi/tavvi_project.h"
 #include "features/studio/shared/tavvi/tavvi_session.h"
 
@@ -24,7 +25,6 @@ class QToolButton;
 class QVBoxLayout;
 class StudioDesktopSaveShortcut;
 class TavviDesktopEpisodes;
-class TavviDesktopWorkflow;
 class TavviDesktopWorkspace;
 class TavviScrollMemory;
 class TavviService;
@@ -82,6 +82,7 @@ private:
     void refreshWorkspace();
     void refreshDeck();
     QWidget *cardWidget();
+    TavviDesktopWorkflow::ScrollMemory scrollMemory() const;
     void backRequested();
     void clearFocus();
     QCoro::Task<> openMoreActions();

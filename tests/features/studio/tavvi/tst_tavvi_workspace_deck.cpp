@@ -78,6 +78,7 @@ private Q_SLOTS:
     void desktopModelFollowsTheSection();
     void figures_data();
     void figures();
+    void productionInputAndVideoShots();
 
 private:
     void makeState(bool readOnly = false);
@@ -519,6 +520,31 @@ void TestTavviWorkspaceDeck::figures()
     QCOMPARE(figures.seconds, seconds);
     QCOMPARE(figures.storyboards, qint64(1));
     QCOMPARE(figures.videos, qint64(1));
+}
+
+void TestTavviWorkspaceDeck::productionInputAndVideoShots()
+{
+    Json &draft = m_state->editDraft();
+    const Json first = draft.at("shots").at(0);
+    Json made = first;
+    made["prompt"] = "As the video was made";
+    TavviJob video = shotJob("video-1", "video", first);
+    video.inputShot = first;
+    m_state->editJobs().append(video);
+    QHash<qint64, Json> shots = m_state->transitionVideoShots();
+    QCOMPARE(shots.size(), 4);
+    QVERIFY(shots.value(1) == first);
+    // A job made from an older shot no longer matches it: the draft's shot counts.
+    m_state->editJobs().first().inputShot = made;
+    QVERIFY(m_state->transitionVideoShots().value(1) == first);
+
+    const Json input = m_state->workflowInput();
+    QVERIFY(input.at("autoSubtitles") == true);
+    QCOMPARE(input.at("imageModel").get<QString>(), m_state->modelSettings().imageModel.value());
+    QVERIFY(input.contains("junctions"));
+    QCOMPARE(input.at("junctions").size(), 3u);
+    draft["shots"] = Json::array();
+    QVERIFY(!m_state->workflowInput().contains("junctions"));
 }
 
 QTEST_GUILESS_MAIN(TestTavviWorkspaceDeck)

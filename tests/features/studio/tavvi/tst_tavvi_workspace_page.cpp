@@ -128,6 +128,12 @@ struct Frame
         theme.show();
         QCoreApplication::processEvents();
     }
+    TavviDesktopWorkspace::ScrollMemory remember()
+    {
+        return [this](QAbstractScrollArea *area, const QString &key) {
+            memory.follow(area, key);
+        };
+    }
     ThemeScope theme{VantleAppTheme::standard(VantleBrightness::Light)};
     TavviScrollMemory memory;
 };
@@ -169,7 +175,7 @@ void TestTavviWorkspacePage::shellCollapsesBelow680()
     QFETCH(bool, collapsed);
     QFETCH(bool, toggle);
     Frame frame;
-    auto *shell = new TavviDesktopWorkspace(frame.memory, new QWidget);
+    auto *shell = new TavviDesktopWorkspace(frame.remember(), new QWidget);
     frame.show(shell, QSize(width, 600));
     QCOMPARE(shell->shownCollapsed(), collapsed);
     QCOMPARE(shell->toggleShown(), toggle);
@@ -182,7 +188,7 @@ void TestTavviWorkspacePage::shellCollapsesBelow680()
 void TestTavviWorkspacePage::shellKeepsTheChosenState()
 {
     Frame frame;
-    auto *shell = new TavviDesktopWorkspace(frame.memory, new QWidget);
+    auto *shell = new TavviDesktopWorkspace(frame.remember(), new QWidget);
     frame.show(shell, QSize(900, 600));
     auto *toggle = shell->findChild<QAbstractButton *>(u"tavvi-navigation-toggle"_s);
     QVERIFY(toggle);
@@ -226,7 +232,7 @@ void TestTavviWorkspacePage::workflowPanelBySize()
     Frame frame;
     auto *header = new QLabel(u"header"_s);
     auto *footer = new QLabel(u"footer"_s);
-    auto *panel = new TavviDesktopWorkflow(frame.memory, header, new QLabel(u"card"_s), footer);
+    auto *panel = new TavviDesktopWorkflow(frame.remember(), header, new QLabel(u"card"_s), footer);
     panel->setDeck({.title = u"Storyboard"_s,
                     .labels = {u"a"_s, u"b"_s},
                     .index = 1,
