@@ -95,6 +95,45 @@ Json sessionOf(const QByteArray &org, const QString &origin)
     return session;
 }
 
+// "dev-tavvi-hundred": a project at the episode limit, each episode with three shots whose
+// durations are whole seconds except every tenth episode's last one.
+Json tavviHundredEpisodes()
+{
+    Json episodes = Json::array();
+    for (int number = 1; number <= 100; ++number) {
+        Json shots = Json::array();
+        for (int i = 1; i <= 3; ++i) {
+            const bool decimal = i == 3 && number % 10 == 0;
+            shots.push_back(
+                {{"id", i},
+                 {"name", "Shot " + std::to_string(i)},
+                 {"prompt", "Episode " + std::to_string(number) + ", shot " + std::to_string(i)},
+                 {"framing", "medium"},
+                 {"duration", decimal ? Json(4.5) : Json(4)}});
+        }
+        episodes.push_back({{"number", number},
+                            {"title", number % 3 == 0 ? "" : "Chapter " + std::to_string(number)},
+                            {"script", "Episode " + std::to_string(number) + " of the long run."},
+                            {"stage", 2},
+                            {"shots", shots},
+                            {"junctions", nullptr},
+                            {"style", "xianxia-live-action"}});
+    }
+    const Json first = episodes.at(0);
+    return {{"id", "dev-tavvi-hundred"},
+            {"version", 1},
+            {"title", "One hundred nights"},
+            {"script", first.at("script")},
+            {"style", "xianxia-live-action"},
+            {"ratio", "9:16"},
+            {"stage", 2},
+            {"shots", first.at("shots")},
+            {"characters", Json::array()},
+            {"scenes", Json::array()},
+            {"episodeNumber", 1},
+            {"episodes", std::move(episodes)}};
+}
+
 class TavviStore
 {
 public:
@@ -170,6 +209,7 @@ void TavviStore::seed(const DevServiceFixtures &fixtures)
                     {"scenes", Json::array()}});
     }
     m_jobs.seed(fixtures);
+    addProject(tavviHundredEpisodes());
     m_imports.seedAttention(u"dev-tavvi-lantern"_s, u"dev-import-lantern-1"_s);
 }
 

@@ -8,7 +8,8 @@ class FakeService;
 //   each kind and their pricing, credits with "perUsd" and visual styles;
 // - projects in pages of 20 by "offset", seeded from the folder's project routes (the
 //   fixture project "dev-tavvi-lantern"), with "dev-tavvi-styles", whose saves refuse
-//   per-episode styles as an older server does (422), and filler projects for a second page;
+//   per-episode styles as an older server does (422), filler projects for a second page and
+//   "dev-tavvi-hundred", a project of 100 episodes at its end;
 //   creation; saves checked against the version (409 "Project changed; reload before saving");
 // - the development-only POST /api/studio/tavvi/dev/projects/{id}/touch, which changes the
 //   server copy (the last episode's shots and the settings) and its version, so a merge and a

@@ -9,6 +9,7 @@
 #include "features/studio/tavvi/tavvi_script_import.h"
 #include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/tavvi/tavvi_style_option.h"
+#include "features/studio/tavvi/tavvi_workspace_page.h"
 
 #include "core/detached_task.h"
 #include "core/strings/app_strings.h"
@@ -18,7 +19,6 @@
 #include "platform/controls/counted_text_field.h"
 #include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/modal_select_field.h"
-#include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QHBoxLayout>
@@ -152,14 +152,11 @@ TavviProjectsPage::TavviProjectsPage(std::shared_ptr<TavviService> service,
 
 TavviProjectsPage::~TavviProjectsPage() = default;
 
-QCoro::Task<> TavviProjectsPage::pushWorkspace(TavviProject, TavviSession)
+QCoro::Task<> TavviProjectsPage::pushWorkspace(TavviProject project, TavviSession session)
 {
-    // The production workspace takes this place once it exists; the service stays alive with
-    // the list meanwhile.
-    auto *page = new UnavailableAreaPage(
-        [](const AppStrings &table) { return TavviStrings(table).tavviTitle(); });
-    page->setObjectName(u"tavvi-workspace-placeholder"_s);
-    co_await pushPage(this, AppRoute::page(page));
+    QCoro::Task<> shown = TavviWorkspacePage::open(
+        this, std::move(project), std::move(session), m_state->service(), m_state->controller());
+    co_await std::move(shown);
 }
 
 void TavviProjectsPage::refresh()

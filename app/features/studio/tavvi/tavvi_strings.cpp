@@ -331,3 +331,54 @@ QString TavviStrings::priceTokens(const QString &input, const QString &output) c
 {
     return fill(AreaTextRow::priceTokens, input, output);
 }
+
+QString
+TavviStrings::deckShot(const QString &name, const QString &image, const QString &video) const
+{
+    return fill(AreaTextRow::deckShot, name, image, video);
+}
+
+QString TavviStrings::deckCaption(qint64 number) const
+{
+    return fill(AreaTextRow::deckCaption, number);
+}
+
+QString TavviStrings::actionExportClips(qint64 count) const
+{
+    return fill(AreaTextRow::actionExportClips, count);
+}
+
+QString TavviStrings::actionCombineClips(qint64 count) const
+{
+    return fill(AreaTextRow::actionCombineClips, count);
+}
+
+QString TavviStrings::actionProgress(qint64 images, qint64 shots, qint64 videos) const
+{
+    return fill(AreaTextRow::actionProgress, images, shots, videos);
+}
+
+QString TavviStrings::moreNext(const QString &stage) const
+{
+    return fill(AreaTextRow::moreNext, stage);
+}
+
+QString TavviStrings::deskEpisode(qint64 number) const
+{
+    return fill(AreaTextRow::deskEpisode, number);
+}
+
+QString TavviStrings::deskManageEpisodesCount(qint64 count) const
+{
+    return fill(AreaTextRow::deskManageEpisodesCount, count);
+}
+
+QString TavviStrings::deskEpisodeFigures(qint64 groups, qint64 shots, const QString &seconds) const
+{
+    return fill(AreaTextRow::deskEpisodeFigures, groups, shots, seconds);
+}
+
+QString TavviStrings::deskEpisodeProgress(qint64 storyboards, qint64 groups, qint64 videos) const
+{
+    return fill(AreaTextRow::deskEpisodeProgress, storyboards, groups, videos);
+}

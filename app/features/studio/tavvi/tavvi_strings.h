@@ -109,6 +109,67 @@ public:
     QString importDiscardCancel() const;
     QString importDiscard() const;
 
+    // The workspace page: its frame, decks, action bar, sheet and desktop layout.
+    QString frameTaskHistory() const;
+    QString frameAssistant() const;
+    QString frameProjectSettings() const;
+    QString frameEditScript() const;
+    QString frameDone() const;
+    QString frameScopedChanged() const;
+    QString deckCreationSettings() const;
+    QString deckHidden() const;
+    QString deckUntitled() const;
+    QString deckNoContent() const;
+    QString deckNoShots() const;
+    QString deckNeedsRegeneration() const;
+    QString deckShot(const QString &name, const QString &image, const QString &video) const;
+    QString deckExportPreview() const;
+    QString deckReexport() const;
+    QString deckSelectClips() const;
+    QString deckCaption(qint64 number) const;
+    QString deckEpisodeTitle() const;
+    QString deckShared() const;
+    QString deckAddCreature() const;
+    QString deckAddAsset() const;
+    QString deckAnalyzeFirst() const;
+    QString actionConfirmCast() const;
+    QString actionGenerateImage() const;
+    QString actionGenerateVideo() const;
+    QString actionExportClips(qint64 count) const;
+    QString actionCombineClips(qint64 count) const;
+    QString actionMore() const;
+    QString actionGenerationSettings() const;
+    QString actionProgress(qint64 images, qint64 shots, qint64 videos) const;
+    QString moreStepByStep() const;
+    QString moreCreationSettingsLine() const;
+    QString moreDelivery() const;
+    QString moreDeliveryLine() const;
+    QString moreNext(const QString &stage) const;
+    QString deskFilesImport() const;
+    QString deskCharacters() const;
+    QString deskScenes() const;
+    QString deskCreatures() const;
+    QString deskVideo() const;
+    QString deskCollapse() const;
+    QString deskExpand() const;
+    QString deskOverview() const;
+    QString deskManageEpisodes() const;
+    QString deskWorkflow() const;
+    QString deskMaterials() const;
+    QString deskEpisodes() const;
+    QString deskAddAnEpisode() const;
+    QString deskProjectTasks() const;
+    QString deskEpisode(qint64 number) const;
+    QString deskManageEpisodesCount(qint64 count) const;
+    QString deskWorkspaceActions() const;
+    QString deskAddEpisode() const;
+    QString deskSaveEpisodes() const;
+    QString deskEpisodeFigures(qint64 groups, qint64 shots, const QString &seconds) const;
+    QString deskEpisodeProgress(qint64 storyboards, qint64 groups, qint64 videos) const;
+    QString deskNoScript() const;
+    QString deskOpenEditor() const;
+    QString shotGroupTitle() const;
+
 private:
     struct Failure;
 

@@ -3,8 +3,10 @@
 #include "features/studio/shared/tavvi/tavvi_job.h"
 #include "features/studio/shared/tavvi/tavvi_project.h"
 #include "features/studio/shared/tavvi/tavvi_session.h"
+#include "features/studio/tavvi/tavvi_desktop_workspace_model.h"
 #include "features/studio/tavvi/tavvi_model_settings.h"
 #include "features/studio/tavvi/tavvi_scope_watch.h"
+#include "features/studio/tavvi/tavvi_workspace_action.h"
 #include "features/studio/tavvi/tavvi_workspace_media.h"
 #include "features/studio/tavvi/tavvi_workspace_navigation.h"
 
@@ -15,10 +17,12 @@
 #include "core/task_owner.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -179,6 +183,53 @@ public:
     // Whether a tool page may apply an edit now.
     bool canAuthor() const;
 
+    // The stage decks, the action bar, the sheet and the desktop sections. A deck's chosen
+    // card is kept under its memory key; its view key names its scroll memory.
+    using ShotGroupEditor = std::function<QCoro::Task<std::optional<Json>>(Json group)>;
+    QString memoryKey() const;
+    QString deckKey() const;
+    QStringList cardLabels() const;
+    int cardIndex() const;
+    bool selectionCard() const;
+    void cardChanged(int index);
+    void crossStep(int step);
+    void selectDesktopSection(TavviDesktopSection section,
+                              std::optional<int> stage = {},
+                              std::optional<int> scriptCard = {});
+    void setTasksOpen(bool open);
+    // Positions in the document list of the asset tab's entries ("characters", "scenes" or
+    // "creatures"), and the list they are in.
+    QList<int> assetIndices(const QString &kind) const;
+    static QString assetStorageKind(const QString &kind);
+    QString shotStatusLabel(const Json &shot, const QString &kind) const;
+    // The filled action button's rule: never enabled while blocked or loading.
+    bool buttonEnabled(bool enabled) const;
+    TavviWorkspaceAction mainAction() const;
+    // Starts the action of the bar's main button; not awaited.
+    void runAction(TavviWorkspaceAction::Kind kind);
+    // The progress line of the storyboard and video headers, none in other stages.
+    std::optional<QString> headerProgress() const;
+    bool saveEnabled() const;
+    // Starts the save as the page's one operation; not awaited.
+    void startSave();
+    bool workflowEnabled() const;
+    // The step-by-step production's "workflow" input.
+    Json workflowInput() const;
+    void startWorkflow();
+    void openCreationSettings();
+    // Each shot id with the shot as its current video was made, else as the draft holds it.
+    QHash<qint64, Json> transitionVideoShots() const;
+    TavviDesktopWorkspaceModel desktopWorkspace() const;
+    QString episodeName(const Json &episode) const;
+    void openDesktopEpisode(qint64 number, std::optional<int> stage);
+    void addEpisode();
+    void setScriptEditorOpen(bool open);
+    // Writes the full-screen editor's text into the draft while the scope holds.
+    void writeScript(const QString &text);
+    void writeEpisodeTitle(const QString &title);
+    void setShotGroupEditor(ShotGroupEditor editor);
+    QCoro::Task<> editShotGroup(Json shot);
+
 Q_SIGNALS:
     void changed();
     // The user may leave: the page closes after the next frame.
@@ -207,6 +258,8 @@ private:
                             const Json &extra) const;
     std::optional<Json> shotById(qint64 id) const;
     std::optional<Json> assetById(const char *list, const QString &id) const;
+    // Makes episode number (with add, a new one) the working copy; false when refused.
+    bool switchEpisode(qint64 number, bool add);
 
     TavviService &m_service;
     QPointer<ReportedContentController> m_reports;
@@ -238,5 +291,6 @@ private:
     bool m_shown = true;
     std::exception_ptr m_error;
     AppClock::Timer m_pollTimer;
+    ShotGroupEditor m_shotGroupEditor;
     TaskOwner m_tasks;
 };

@@ -5,6 +5,7 @@
 #include "features/studio/shared/tavvi/tavvi_remember_script.h"
 #include "features/studio/shared/tavvi/tavvi_shot_resets.h"
 #include "features/studio/shared/tavvi/tavvi_versions.h"
+#include "features/studio/tavvi/tavvi_shot_groups.h"
 #include "support/test_paths.h"
 
 #include <QFile>
@@ -96,7 +97,25 @@ Json buildFixtureDocument()
     document = tavviCreateVersion(document);
     const QString second = tavviVersionId(document);
     document["script"] = "Mei boards the last ferry of the night and meets the captain.";
+    // Shot 2's group goes stale when its prompt is edited by hand; shot 1's stays current.
+    tavviSaveShotGroup(
+        document,
+        document["shots"][1],
+        j(R"({"blocking":"Luo at the bow","space":"","axis":"","movement":"",)"
+          R"("shots":[{"id":"1","desc":"Luo strikes a match","dialogue":"","shotType":"close-up",)"
+          R"("cameraPos":"eye level","cameraMove":"static"},)"
+          R"({"id":"2","desc":"The lantern glows","dialogue":"","shotType":"medium",)"
+          R"("cameraPos":"low","cameraMove":"push in"}]})"));
     document["shots"][1]["prompt"] = "Captain Luo lights the bow lantern and smiles";
+    tavviSaveShotGroup(
+        document,
+        document["shots"][0],
+        j(R"({"blocking":"Mei at the foot of the gangway","space":"Dock, ferry to the right",)"
+          R"("axis":"","movement":"Mei walks toward the ferry",)"
+          R"("shots":[{"id":"1","desc":"Mist over the dock","dialogue":"","shotType":"wide",)"
+          R"("cameraPos":"eye level","cameraMove":"static"},)"
+          R"({"id":"2","desc":"Mei steps onto the gangway","dialogue":"Is this the last ferry?",)"
+          R"("shotType":"medium","cameraPos":"side","cameraMove":"follow"}]})"));
     document = tavviChooseMedia(document, fixtureJob("dev-job-image-2", "image", 2, second));
     const QList<TavviJob> jobs = {fixtureJob("dev-job-image-3", "image", 3, second),
                                   fixtureJob("dev-job-image-2", "image", 2, second)};

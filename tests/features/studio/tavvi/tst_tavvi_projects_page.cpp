@@ -410,7 +410,7 @@ void TstTavviProjectsPage::readOnlySessionOpensButCannotCreate()
     QVERIFY(card);
     QCOMPARE(card->text(QAccessible::Name), u"Viewed"_s);
     card->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_COMPARE(window.top()->objectName(), u"tavvi-workspace-placeholder"_s);
+    QTRY_COMPARE(window.top()->objectName(), u"tavvi-workspace-page"_s);
     const qsizetype before = fixture.listRequests();
     window.navigator->pop();
     // Back from the workspace, the list loads again.
@@ -465,7 +465,7 @@ void TstTavviProjectsPage::bodyIsTrimmedInKeyOrderWithDefaults()
                         R"("shots":[],"characters":[],"scenes":[]})"));
     QCOMPARE(sent.header("x-org-id"), fixture.org().toLatin1());
     // The created project opens in the workspace.
-    QTRY_COMPARE(window.top()->objectName(), u"tavvi-workspace-placeholder"_s);
+    QTRY_COMPARE(window.top()->objectName(), u"tavvi-workspace-page"_s);
 }
 
 void TstTavviProjectsPage::answerAfterASwitchKeepsTheNoticeAndOpensNothing()
@@ -515,7 +515,7 @@ void TstTavviProjectsPage::leavingIsRefusedWhileBusy()
     QVERIFY(!window.navigator->maybePop());
     QCOMPARE(window.top(), creation);
     window.shoot(u"create_busy"_s);
-    QTRY_COMPARE(window.top()->objectName(), u"tavvi-workspace-placeholder"_s);
+    QTRY_COMPARE(window.top()->objectName(), u"tavvi-workspace-page"_s);
 }
 
 void TstTavviProjectsPage::importReplacesTheScriptOrShowsItsFailure()
@@ -639,7 +639,7 @@ void TstTavviProjectsPage::fromTheStudioHomeAProjectIsCreatedAndOpened()
     QTest::keyClicks(creation->findChild<QLineEdit *>(u"tavvi-title"_s), u"Harbour lights"_s);
     QTest::keyClicks(creation->findChild<QPlainTextEdit *>(u"tavvi-script"_s), u"Mei waits."_s);
     QTest::mouseClick(creation->findChild<QPushButton *>(u"tavvi-create-submit"_s), Qt::LeftButton);
-    QTRY_COMPARE(navigator->currentRoute()->widget->objectName(), u"tavvi-workspace-placeholder"_s);
+    QTRY_COMPARE(navigator->currentRoute()->widget->objectName(), u"tavvi-workspace-page"_s);
     navigator->pop();
     QTRY_COMPARE(list->cards()->project(0).title(), u"Harbour lights"_s);
 }

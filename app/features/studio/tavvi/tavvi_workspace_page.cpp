@@ -1,0 +1,749 @@
+#include "features/studio/tavvi/tavvi_workspace_page.h"
+
+#include "features/studio/desktop/studio_desktop_save_shortcut.h"
+#include "features/studio/desktop/tavvi_desktop_workflow.h"
+#include "features/studio/desktop/tavvi_desktop_workspace.h"
+#include "features/studio/shared/tavvi/tavvi_document.h"
+#include "features/studio/shared/tavvi/tavvi_service.h"
+#include "features/studio/tavvi/tavvi_desktop_episodes.h"
+#include "features/studio/tavvi/tavvi_more_actions.h"
+#include "features/studio/tavvi/tavvi_navigation_entries.h"
+#include "features/studio/tavvi/tavvi_scoped_authoring.h"
+#include "features/studio/tavvi/tavvi_scroll_memory.h"
+#include "features/studio/tavvi/tavvi_strings.h"
+#include "features/studio/tavvi/tavvi_workspace_page_state.h"
+#include "features/studio/tavvi/tavvi_workspace_page_ui.h"
+
+#include "core/app_clock.h"
+#include "core/app_lifecycle.h"
+#include "core/detached_task.h"
+#include "core/reporting/content_report_scope.h"
+#include "core/reporting/reported_content_controller.h"
+#include "core/strings/app_strings.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_app_theme.h"
+#include "platform/controls/counted_text_field.h"
+#include "platform/controls/lucide_glyphs.h"
+#include "platform/controls/outlined_card.h"
+#include "platform/desktop/app_dialogs.h"
+#include "platform/desktop/unavailable_area_page.h"
+#include "platform/navigation/app_navigator.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kScriptLimit = 40000;
+constexpr int kEpisodeTitleLimit = 120;
+constexpr int kIconSize = 18;
+constexpr int kMoreButtonSize = 48;
+// The More-actions sheet takes at most this share of the window's height.
+constexpr int kSheetHeightPercent = 75;
+
+QToolButton *iconButton(const QString &key)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(key);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QLabel *plainLabel(const QString &key = {})
+{
+    auto *label = new QLabel;
+    if (!key.isEmpty())
+        label->setObjectName(key);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A label as a button's text: "&" is shown, not taken as a mnemonic.
+QString buttonText(QString label)
+{
+    return label.replace(u'&', u"&&"_s);
+}
+
+// The plain section card of a deck whose card has no content of its own yet.
+QWidget *sectionCard(const QString &key, const QString &title, const VantleAppTheme &theme)
+{
+    auto *card = new OutlinedCard(key, 16, 8);
+    QLabel *heading = plainLabel();
+    heading->setText(title);
+    heading->setFont(theme.textTheme.titleSmall.font());
+    card->column()->addWidget(heading);
+    return card;
+}
+
+} // namespace
+
+TavviWorkspacePage::TavviWorkspacePage(TavviProject project,
+                                       TavviSession session,
+                                       std::shared_ptr<TavviService> service,
+                                       AuthSessionController &auth,
+                                       QWidget *parent)
+    : PageScaffold(new PageAppBar, new QWidget, parent)
+    , m_service(std::move(service))
+    , m_auth(auth)
+    , m_ui(std::make_unique<TavviWorkspacePageUi>(this))
+{
+    setObjectName(u"tavvi-workspace-page"_s);
+    m_memory = new TavviScrollMemory(this);
+    m_state = new TavviWorkspacePageState(
+        std::move(project),
+        std::move(session),
+        TavviWorkspacePageState::Dependencies{.service = *m_service,
+                                              .auth = auth,
+                                              .reports = nullptr,
+                                              .lifecycle = AppLifecycle::instance(),
+                                              .clock = AppClock::system(),
+                                              .ui = *m_ui,
+                                              .strings = AppStrings::english()},
+        this);
+    m_state->setShotGroupEditor([this](Json) -> QCoro::Task<std::optional<Json>> {
+        // The group editor takes this place once it exists; until then nothing comes back.
+        QCoro::Task<> shown = pushPlaceholder(TavviStrings::of(this).shotGroupTitle(), false);
+        co_await std::move(shown);
+        co_return std::nullopt;
+    });
+
+    buildTitleBar();
+    m_views = new QStackedWidget;
+    m_workspaceView = buildWorkspace();
+    m_shortcut = new StudioDesktopSaveShortcut([this] { m_state->startSave(); }, m_workspaceView);
+    m_views->addWidget(m_shortcut);
+    m_editorView = buildEditor();
+    m_views->addWidget(m_editorView);
+    m_changedView = buildChanged();
+    m_views->addWidget(m_changedView);
+    auto *column = new QVBoxLayout(body());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_views);
+
+    connect(m_state, &TavviWorkspacePageState::changed, this, [this] { rebuild(); });
+    connect(m_state, &TavviWorkspacePageState::leaveAccepted, this, [this] {
+        // The page goes after this frame: the question's route is still being removed.
+        QTimer::singleShot(0, this, [this] {
+            m_closing = true;
+            if (AppNavigator *navigator = AppNavigator::of(this))
+                navigator->pop();
+        });
+    });
+    followScopes();
+    m_state->start();
+}
+
+TavviWorkspacePage::~TavviWorkspacePage()
+{
+    m_state->close();
+}
+
+QCoro::Task<> TavviWorkspacePage::open(QWidget *context,
+                                       TavviProject project,
+                                       TavviSession session,
+                                       std::shared_ptr<TavviService> service,
+                                       AuthSessionController &auth)
+{
+    AppNavigator *navigator = AppNavigator::of(context);
+    if (!navigator)
+        co_return;
+    auto *page =
+        new TavviWorkspacePage(std::move(project), std::move(session), std::move(service), auth);
+    QCoro::Task<AppNavigator::Result> shown = navigator->push(route(page));
+    co_await std::move(shown);
+}
+
+AppRoute TavviWorkspacePage::route(TavviWorkspacePage *page)
+{
+    AppRoute route = AppRoute::page(page, u"tavvi-workspace"_s);
+    QPointer<TavviWorkspacePage> guarded(page);
+    route.allowPop = [guarded] {
+        if (!guarded || guarded->m_closing || guarded->state().scopeChanged())
+            return true;
+        const TavviWorkspaceNavigation &navigation = guarded->state().navigation();
+        if (navigation.scriptEditorOpen || navigation.tasksOpen)
+            return false;
+        const TavviWorkspacePageState &state = guarded->state();
+        return state.leaving() || (!state.dirty() && !state.busy());
+    };
+    route.onPopRefused = [guarded] {
+        if (guarded)
+            guarded->backRequested();
+    };
+    return route;
+}
+
+QWidget *TavviWorkspacePage::scopedAuthoring(QWidget *page)
+{
+    return new TavviScopedAuthoring(
+        page, [state = QPointer(m_state)] { return state && state->validScope(); }, m_auth);
+}
+
+TavviDesktopWorkflow::ScrollMemory TavviWorkspacePage::scrollMemory() const
+{
+    return [memory = QPointer(m_memory)](QAbstractScrollArea *area, const QString &key) {
+        if (memory)
+            memory->follow(area, key);
+    };
+}
+
+void TavviWorkspacePage::backRequested()
+{
+    const TavviWorkspaceNavigation &navigation = m_state->navigation();
+    if (navigation.scriptEditorOpen) {
+        clearFocus();
+        m_state->setScriptEditorOpen(false);
+    } else if (navigation.tasksOpen) {
+        m_state->setTasksOpen(false);
+    } else {
+        runDetached(m_state->leave(), u"tavvi workspace leave"_s);
+    }
+}
+
+void TavviWorkspacePage::clearFocus()
+{
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+}
+
+void TavviWorkspacePage::buildTitleBar()
+{
+    appBar()->setCenterTitle(false);
+
+    m_actions = new QWidget;
+    auto *row = new QHBoxLayout(m_actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    m_tasks = iconButton(u"tavvi-tasks"_s);
+    connect(m_tasks, &QToolButton::clicked, this, [this] { m_state->setTasksOpen(true); });
+    m_assistant = iconButton(u"tavvi-assistant"_s);
+    connect(m_assistant, &QToolButton::clicked, this, [this] {
+        if (m_state->canAuthor())
+            runDetached(pushPlaceholder(TavviStrings::of(this).frameAssistant(), true));
+    });
+    m_settings = iconButton(u"tavvi-project-settings"_s);
+    connect(m_settings, &QToolButton::clicked, this, [this] {
+        clearFocus();
+        m_state->selectDesktopSection(TavviDesktopSection::editor, 0, 1);
+    });
+    m_refresh = iconButton(u"tavvi-refresh"_s);
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        runDetached(m_state->manualRefresh(), u"tavvi workspace refresh"_s);
+    });
+    m_save = iconButton(u"tavvi-save"_s);
+    connect(m_save, &QToolButton::clicked, this, [this] { m_state->startSave(); });
+    m_done = new QPushButton;
+    m_done->setObjectName(u"tavvi-script-done"_s);
+    m_done->setProperty("variant", u"text"_s);
+    connect(m_done, &QPushButton::clicked, this, [this] {
+        clearFocus();
+        m_state->setScriptEditorOpen(false);
+    });
+    for (QWidget *button : {static_cast<QWidget *>(m_tasks),
+                            static_cast<QWidget *>(m_assistant),
+                            static_cast<QWidget *>(m_settings),
+                            static_cast<QWidget *>(m_refresh),
+                            static_cast<QWidget *>(m_save),
+                            static_cast<QWidget *>(m_done)})
+        row->addWidget(button);
+    appBar()->addAction(m_actions);
+}
+
+QWidget *TavviWorkspacePage::buildWorkspace()
+{
+    auto *view = new QWidget;
+    view->setObjectName(u"tavvi-workspace-view"_s);
+    // The workspace messages banner goes here, above everything else.
+    m_messages = new QWidget;
+    m_messages->setObjectName(u"tavvi-workspace-messages-slot"_s);
+    auto *messages = new QVBoxLayout(m_messages);
+    messages->setContentsMargins(0, 0, 0, 0);
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(u"tavvi-progress"_s);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(3);
+    m_error = plainLabel(u"tavvi-workspace-error"_s);
+    m_error->setProperty("tone", u"error"_s);
+    m_error->setContentsMargins(16, 8, 16, 8);
+
+    m_content = new QStackedWidget;
+    m_taskHistory = new QWidget;
+    m_taskHistory->setObjectName(u"tavvi-task-history"_s);
+    m_content->addWidget(m_taskHistory);
+    m_episodes = new TavviDesktopEpisodes(*m_memory);
+    m_content->addWidget(m_episodes);
+
+    m_overview = new QWidget;
+    m_overview->setObjectName(u"tavvi-overview-view"_s);
+    auto *overview = new QVBoxLayout(m_overview);
+    overview->setContentsMargins(24, 24, 24, 24);
+    overview->setSpacing(12);
+    m_overviewHeading = plainLabel();
+    m_overviewTitle = plainLabel(u"tavvi-overview-title"_s);
+    m_manage = new QPushButton;
+    m_manage->setObjectName(u"tavvi-overview-manage"_s);
+    connect(m_manage, &QPushButton::clicked, this, [this] {
+        m_state->selectDesktopSection(TavviDesktopSection::episodes);
+    });
+    overview->addWidget(m_overviewHeading);
+    overview->addWidget(m_overviewTitle);
+    overview->addWidget(m_manage, 0, Qt::AlignLeft);
+    overview->addStretch(1);
+    auto *overviewScroll = new QScrollArea;
+    overviewScroll->setFrameShape(QFrame::NoFrame);
+    overviewScroll->setWidgetResizable(true);
+    overviewScroll->setWidget(m_overview);
+    overviewScroll->viewport()->setAutoFillBackground(false);
+    m_overview->setAutoFillBackground(false);
+    m_content->addWidget(overviewScroll);
+
+    m_deck = new QWidget;
+    m_deck->setObjectName(u"tavvi-deck-view"_s);
+    auto *deck = new QVBoxLayout(m_deck);
+    deck->setContentsMargins(0, 0, 0, 0);
+    deck->setSpacing(0);
+    m_deckTitle = new QLabel;
+    m_deckTitle->setObjectName(u"tavvi-deck-title"_s);
+    m_deckTitle->setTextFormat(Qt::PlainText);
+    m_deckTitle->setContentsMargins(16, 12, 16, 8);
+    m_header = new QWidget;
+    m_header->setObjectName(u"tavvi-workflow-header"_s);
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(8);
+    m_headerProgress = plainLabel(u"tavvi-shot-progress"_s);
+    header->addWidget(m_headerProgress);
+    m_cards = new QWidget;
+    m_cards->setObjectName(u"tavvi-deck-cards"_s);
+    m_cardsColumn = new QVBoxLayout(m_cards);
+    m_cardsColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardsColumn->setSpacing(12);
+    m_footer = buildFooter();
+    m_workflow = new TavviDesktopWorkflow(scrollMemory(), m_header, m_cards, m_footer);
+    m_workflow->setOnChanged([this](int index) { m_state->cardChanged(index); });
+    deck->addWidget(m_deckTitle);
+    deck->addWidget(m_workflow, 1);
+    m_content->addWidget(m_deck);
+
+    m_shell = new TavviDesktopWorkspace(scrollMemory(), m_content);
+
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_messages);
+    column->addWidget(m_progress);
+    column->addWidget(m_error);
+    column->addWidget(m_shell, 1);
+    return view;
+}
+
+QWidget *TavviWorkspacePage::buildFooter()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(u"tavvi-action-bar"_s);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_main = new QPushButton;
+    m_main->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_main, &QPushButton::clicked, this, [this] {
+        const TavviWorkspaceAction action = m_state->mainAction();
+        if (action.enabled)
+            m_state->runAction(action.kind);
+    });
+    m_more = iconButton(u"tavvi-more-actions"_s);
+    m_more->setMinimumSize(kMoreButtonSize, kMoreButtonSize);
+    connect(m_more, &QToolButton::clicked, this, [this] {
+        runDetached(openMoreActions(), u"tavvi more actions"_s);
+    });
+    row->addWidget(m_main, 1);
+    row->addWidget(m_more);
+    return bar;
+}
+
+QWidget *TavviWorkspacePage::buildEditor()
+{
+    auto *view = new QWidget;
+    view->setObjectName(u"tavvi-script-editor"_s);
+    m_fullScript =
+        new CountedTextField(CountedTextField::Counting::utf16Units, kScriptLimit, 12, 400);
+    m_fullScript->setObjectName(u"tavvi-script-fullscreen"_s);
+    m_fullScript->editor()->setObjectName(u"tavvi-script-fullscreen-editor"_s);
+    connect(m_fullScript, &CountedTextField::textChanged, this, [this] {
+        if (m_state->navigation().scriptEditorOpen &&
+            m_fullScript->text() != JsonRead::string(m_state->draft(), "script"))
+            m_state->writeScript(m_fullScript->text());
+    });
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->addWidget(m_fullScript, 1);
+    return view;
+}
+
+QWidget *TavviWorkspacePage::buildChanged()
+{
+    auto *view = new QWidget;
+    view->setObjectName(u"tavvi-workspace-changed"_s);
+    m_changedText = plainLabel(u"tavvi-workspace-changed-text"_s);
+    m_changedText->setAlignment(Qt::AlignCenter);
+    auto *column = new QVBoxLayout(view);
+    column->addWidget(m_changedText, 1);
+    return view;
+}
+
+void TavviWorkspacePage::followScopes()
+{
+    if (!m_state)
+        return;
+    // Each emits changed(), which rebuilds the page.
+    const AppStrings &table = strings(this);
+    if (&table != m_strings) {
+        m_strings = &table;
+        m_state->setStrings(table);
+    }
+    ReportedContentController *reports = ContentReportScope::controllerOf(this);
+    if (reports != m_reports) {
+        m_reports = reports;
+        m_state->setReports(reports);
+    }
+    rebuild();
+}
+
+void TavviWorkspacePage::rebuild()
+{
+    if (!m_state || !m_views)
+        return;
+    const AppStrings &table = strings(this);
+    const TavviWorkspaceNavigation &navigation = m_state->navigation();
+    if (m_state->scopeChanged()) {
+        m_views->setCurrentWidget(m_changedView);
+        m_changedText->setText(TavviStrings(table).tavviWorkspaceChanged());
+    } else if (navigation.scriptEditorOpen) {
+        if (m_views->currentWidget() != m_editorView) {
+            m_fullScript->setText(JsonRead::string(m_state->draft(), "script"));
+            m_views->setCurrentWidget(m_editorView);
+            m_fullScript->editor()->setFocus();
+        }
+        m_fullScript->setEnabled(!m_state->blocked());
+        m_fullScript->setLabel(TavviStrings(table).tavviScript());
+    } else {
+        m_views->setCurrentWidget(m_shortcut);
+        refreshWorkspace();
+    }
+    refreshTitleBar();
+}
+
+void TavviWorkspacePage::refreshTitleBar()
+{
+    const TavviStrings texts = TavviStrings::of(this);
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    const QColor ink = theme.scheme.onSurface;
+    const auto icon = [this, &ink](char32_t glyph) {
+        return LucideGlyphs::icon(glyph, kIconSize, ink, devicePixelRatioF());
+    };
+    const TavviWorkspaceNavigation &navigation = m_state->navigation();
+    const bool changed = m_state->scopeChanged();
+    const bool editor = !changed && navigation.scriptEditorOpen;
+    const bool workspace = !changed && !editor;
+    const bool tasks = workspace && navigation.tasksOpen;
+
+    QString title = texts.tavviTitle();
+    if (editor)
+        title = texts.frameEditScript();
+    else if (tasks)
+        title = texts.frameTaskHistory();
+    else if (workspace)
+        title = m_state->project().title();
+
+    // The close button stands in for the back button only while the task history is open.
+    if (tasks && !m_closeTasks) {
+        m_closeTasks = iconButton(u"tavvi-close-tasks"_s);
+        connect(
+            m_closeTasks, &QToolButton::clicked, this, [this] { m_state->setTasksOpen(false); });
+        appBar()->setLeading(m_closeTasks);
+    } else if (!tasks && m_closeTasks) {
+        appBar()->setLeading(nullptr);
+    }
+    if (m_closeTasks) {
+        m_closeTasks->setToolTip(strings(this).closeLabel());
+        m_closeTasks->setAccessibleName(m_closeTasks->toolTip());
+        m_closeTasks->setIcon(icon(LucideGlyphs::kClear));
+    }
+
+    const struct
+    {
+        QToolButton *button;
+        QString label;
+        char32_t glyph;
+        bool shown;
+        bool enabled;
+    } buttons[] = {
+        {m_tasks, texts.frameTaskHistory(), LucideGlyphs::kCalendar, workspace && !tasks, true},
+        {m_assistant,
+         texts.frameAssistant(),
+         LucideGlyphs::kCode,
+         workspace && !tasks,
+         m_state->canAuthor()},
+        {m_settings,
+         texts.frameProjectSettings(),
+         LucideGlyphs::kDetails,
+         workspace && !tasks,
+         true},
+        {m_refresh,
+         texts.tavviRefresh(),
+         LucideGlyphs::kRestore,
+         workspace,
+         !m_state->busy() && !m_state->loading()},
+        {m_save,
+         studioDesktopSaveTooltip(texts.tavviSave()),
+         LucideGlyphs::kDownload,
+         workspace,
+         m_state->saveEnabled()},
+    };
+    for (const auto &entry : buttons) {
+        entry.button->setVisible(entry.shown);
+        entry.button->setEnabled(entry.enabled);
+        entry.button->setToolTip(entry.label);
+        entry.button->setAccessibleName(entry.label);
+        entry.button->setIcon(icon(entry.glyph));
+    }
+    m_done->setVisible(editor);
+    m_done->setText(texts.frameDone());
+    m_actions->adjustSize();
+    // Setting the title lays the bar out again around the shown actions.
+    appBar()->setTitle(title);
+}
+
+void TavviWorkspacePage::refreshWorkspace()
+{
+    using Section = TavviDesktopSection;
+    const TavviStrings texts = TavviStrings::of(this);
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    const TavviWorkspaceNavigation &navigation = m_state->navigation();
+    const bool busy = m_state->busy() || m_state->loading() || m_state->reportsLoading();
+    m_progress->setVisible(busy);
+    const Section section = navigation.desktopSection;
+    const bool listed = section == Section::episodes || section == Section::overview;
+    const std::exception_ptr failure = m_state->error();
+    m_error->setVisible(!navigation.tasksOpen && listed && failure);
+    if (failure)
+        m_error->setText(texts.tavviError(failure));
+
+    TavviDesktopWorkspaceModel model = m_state->desktopWorkspace();
+    if (m_state->canAuthor()) {
+        model.materials.first().open = [this] {
+            if (m_state->canAuthor())
+                runDetached(pushPlaceholder(TavviStrings::of(this).deskFilesImport(), true));
+        };
+    }
+    const std::function<void()> save = m_state->saveEnabled()
+                                           ? std::function<void()>([this] { m_state->startSave(); })
+                                           : std::function<void()>();
+    m_shell->setToggleTexts(texts.deskCollapse(), texts.deskExpand());
+    m_shell->setEntries(tavviNavigationEntries(model,
+                                               texts,
+                                               {.section =
+                                                    [this](TavviDesktopSection section) {
+                                                        clearFocus();
+                                                        m_state->selectDesktopSection(section);
+                                                    },
+                                                .tasks =
+                                                    [this] {
+                                                        m_state->setTasksOpen(true);
+                                                    }}));
+    if (navigation.tasksOpen) {
+        m_content->setCurrentWidget(m_taskHistory);
+    } else if (section == Section::episodes) {
+        m_episodes->setModel(model, save);
+        m_content->setCurrentWidget(m_episodes);
+    } else if (section == Section::overview) {
+        m_overviewHeading->setText(texts.deskOverview());
+        m_overviewHeading->setFont(theme.textTheme.titleLarge.font());
+        m_overviewTitle->setText(m_state->project().title());
+        m_manage->setText(buttonText(texts.deskManageEpisodesCount(qint64(model.episodes.size()))));
+        m_manage->setIcon(LucideGlyphs::icon(LucideGlyphs::kLayoutList,
+                                             kIconSize,
+                                             theme.components.filledButton.foreground,
+                                             devicePixelRatioF()));
+        m_content->setCurrentWidget(m_overview->parentWidget()->parentWidget());
+    } else {
+        refreshDeck();
+        m_content->setCurrentWidget(m_deck);
+    }
+}
+
+void TavviWorkspacePage::refreshDeck()
+{
+    const TavviStrings texts = TavviStrings::of(this);
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    const TavviWorkspaceNavigation &navigation = m_state->navigation();
+    QString title = m_state->project().title();
+    for (const Json &episode : m_state->episodes()) {
+        if (JsonRead::integer(episode, "number") == m_state->episodeNumber())
+            title = m_state->episodeName(episode);
+    }
+    m_deckTitle->setText(title);
+    m_deckTitle->setFont(theme.textTheme.titleMedium.font());
+
+    const int index = m_state->cardIndex();
+    const QString storageKey = QString::number(navigation.revision) + u':' + m_state->deckKey() +
+                               u':' + QString::number(index);
+    m_workflow->setActionsHeadings(TavviStrings(AppStrings::english()).deskWorkspaceActions(),
+                                   TavviStrings(AppStrings::chinese()).deskWorkspaceActions());
+    m_workflow->setDeck({.title = texts.tavviStages().value(navigation.stage),
+                         .labels = m_state->cardLabels(),
+                         .index = index,
+                         .storageKey = storageKey});
+
+    const std::optional<QString> progress = m_state->headerProgress();
+    m_header->setVisible(progress.has_value());
+    m_headerProgress->setText(progress.value_or(QString()));
+    m_headerProgress->setFont(theme.textTheme.bodySmall.font());
+
+    // Only the chosen card is built, again when the card or the document behind it changes.
+    const QString cardsKey = storageKey + u':' + QString::number(m_state->draftGeneration()) +
+                             u':' + m_state->cardLabels().value(index);
+    if (cardsKey != m_cardsKey) {
+        m_cardsKey = cardsKey;
+        while (QLayoutItem *item = m_cardsColumn->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        m_cardsColumn->addWidget(cardWidget());
+    }
+
+    const TavviWorkspaceAction action = m_state->mainAction();
+    m_main->setVisible(action.kind != TavviWorkspaceAction::Kind::none);
+    m_main->setObjectName(action.key);
+    m_main->setText(buttonText(action.label));
+    m_main->setEnabled(action.enabled);
+    m_more->setEnabled(!m_state->busy());
+    m_more->setToolTip(texts.actionMore());
+    m_more->setAccessibleName(texts.actionMore());
+    m_more->setIcon(LucideGlyphs::icon(
+        LucideGlyphs::kMenu, kIconSize, theme.scheme.onSurface, devicePixelRatioF()));
+}
+
+QWidget *TavviWorkspacePage::cardWidget()
+{
+    const TavviStrings texts = TavviStrings::of(this);
+    const VantleAppTheme &theme = ThemeScope::of(this);
+    const TavviWorkspaceNavigation &navigation = m_state->navigation();
+    const int stage = navigation.stage;
+    const int index = m_state->cardIndex();
+    const QString label = m_state->cardLabels().value(index);
+    const QString key = u"tavvi-card-"_s + m_state->deckKey() + u'-' + QString::number(index);
+    const auto notice = [](const QString &text) {
+        QLabel *label = plainLabel(u"tavvi-deck-empty"_s);
+        label->setText(text);
+        return label;
+    };
+    if (stage == 1 && m_state->assetIndices(navigation.assetKind).isEmpty())
+        return notice(navigation.assetKind == u"creatures" ? texts.deckAddCreature()
+                                                           : texts.deckAddAsset());
+    if ((stage == 2 || stage == 3) && m_state->shots().empty())
+        return notice(texts.deckAnalyzeFirst());
+    if (stage != 0 || index != 0)
+        return sectionCard(key, label, theme);
+
+    auto *column = new QWidget;
+    auto *rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    if (!m_state->episodes().empty() && m_state->draft().contains("episodes")) {
+        auto *title =
+            new CountedTextField(CountedTextField::Counting::utf16Units, kEpisodeTitleLimit, 1, 1);
+        title->setObjectName(u"episode-title:"_s + QString::number(navigation.revision) + u':' +
+                             QString::number(m_state->episodeNumber()));
+        title->setLabel(texts.deckEpisodeTitle());
+        for (const Json &episode : m_state->episodes()) {
+            if (JsonRead::integer(episode, "number") == m_state->episodeNumber())
+                title->setText(JsonRead::string(episode, "title"));
+        }
+        title->setEnabled(!m_state->blocked());
+        connect(title, &CountedTextField::textChanged, this, [this, title] {
+            m_state->writeEpisodeTitle(title->text());
+        });
+        rows->addWidget(title);
+        QLabel *shared = plainLabel();
+        shared->setText(texts.deckShared());
+        shared->setFont(theme.textTheme.bodySmall.font());
+        rows->addWidget(shared);
+        rows->addSpacing(12);
+    }
+    auto *card = static_cast<OutlinedCard *>(sectionCard(key, label, theme));
+    auto *edit = new QPushButton(texts.frameEditScript());
+    edit->setObjectName(u"tavvi-script-open-editor"_s);
+    edit->setProperty("variant", u"outlined"_s);
+    connect(edit, &QPushButton::clicked, this, [this] { m_state->setScriptEditorOpen(true); });
+    card->column()->addWidget(edit, 0, Qt::AlignLeft);
+    rows->addWidget(card);
+    return column;
+}
+
+QCoro::Task<> TavviWorkspacePage::openMoreActions()
+{
+    if (m_moreOpen || m_state->busy())
+        co_return;
+    clearFocus();
+    const QPointer<TavviWorkspacePage> self(this);
+    const int stage = m_state->navigation().stage;
+    TavviMoreActions::Options options;
+    options.workflowShown = stage == 0;
+    options.workflowEnabled = m_state->workflowEnabled();
+    options.deliveryEnabled = !m_state->busy() && !m_state->loading();
+    if (stage < 4)
+        options.next = TavviStrings::of(this).tavviStages().value(stage + 1);
+    options.nextEnabled = !m_state->busy();
+    AppModalOptions modal;
+    const int available = window() ? window()->height() : 800;
+    modal.desktopConstraints = AppBoxConstraints{
+        .minWidth = 360, .maxWidth = 520, .maxHeight = available * kSheetHeightPercent / 100};
+    modal.scrollDesktopContent = true;
+    m_moreOpen = true;
+    QCoro::Task<std::optional<QString>> showing =
+        showAppModal<QString>(this, new TavviMoreActions(options, this), std::move(modal));
+    const std::optional<QString> chosen = co_await std::move(showing);
+    if (!self)
+        co_return;
+    m_moreOpen = false;
+    if (!chosen)
+        co_return;
+    if (*chosen == u"workflow") {
+        m_state->startWorkflow();
+    } else if (*chosen == u"settings") {
+        m_state->openCreationSettings();
+    } else if (*chosen == u"delivery") {
+        QCoro::Task<> delivery = pushPlaceholder(TavviStrings::of(this).moreDelivery(), false);
+        co_await std::move(delivery);
+    } else if (*chosen == u"next") {
+        m_state->crossStep(1);
+    }
+}
+
+QCoro::Task<> TavviWorkspacePage::pushPlaceholder(QString title, bool scoped)
+{
+    AppNavigator *navigator = AppNavigator::of(this);
+    if (!navigator)
+        co_return;
+    // The tool pages take these places once they exist.
+    QWidget *page = new UnavailableAreaPage([title](const AppStrings &) { return title; });
+    page->setObjectName(u"tavvi-tool-placeholder"_s);
+    if (scoped)
+        page = scopedAuthoring(page);
+    QCoro::Task<AppNavigator::Result> shown = navigator->push(AppRoute::page(page));
+    co_await std::move(shown);
+}

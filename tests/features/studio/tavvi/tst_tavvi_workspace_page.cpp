@@ -1,0 +1,408 @@
+#include "features/studio/desktop/studio_desktop_save_shortcut.h"
+#include "features/studio/desktop/tavvi_desktop_workflow.h"
+#include "features/studio/desktop/tavvi_desktop_workspace.h"
+#include "features/studio/shared/tavvi/tavvi_service.h"
+#include "features/studio/tavvi/tavvi_desktop_episodes.h"
+#include "features/studio/tavvi/tavvi_scroll_memory.h"
+#include "features/studio/tavvi/tavvi_workspace_page.h"
+#include "features/studio/tavvi/tavvi_workspace_page_state.h"
+
+#include "core/auth/auth_session_controller.h"
+#include "core/strings/app_strings.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "platform/controls/windowed_list_view.h"
+#include "platform/navigation/app_navigator.h"
+
+#include "support/await_task.h"
+#include "support/button_drive.h"
+#include "support/dev_service/tavvi.h"
+#include "support/dev_service_fixtures.h"
+#include "support/session_fixture.h"
+#include "support/test_paths.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kShots = u"/tmp/shots/tavvi-workspace"_s;
+const QString kPersonal = u"personal-1"_s;
+const QString kReadOnly = u"dev-readonly-org"_s;
+const char kProjectPath[] = "/api/studio/tavvi/web/projects/dev-tavvi-lantern";
+
+// The workspace of the fixture project in a window over the development service.
+struct Harness
+{
+    explicit Harness(const QString &org = kPersonal,
+                     bool chinese = false,
+                     VantleBrightness brightness = VantleBrightness::Light)
+        : window(chinese ? AppStrings::chinese() : AppStrings::english())
+    {
+        DevServiceFixtures fixtures;
+        if (fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)))
+            registerTavviDevService(session.service, fixtures.area(u"tavvi"_s));
+        session.setMemberships(
+            Json::array({SessionFixture::membership(kPersonal, u"personal"_s),
+                         SessionFixture::membership(kReadOnly, u"organization"_s),
+                         SessionFixture::membership(u"org-b"_s, u"organization"_s)}));
+        session.signIn();
+        if (org != kPersonal)
+            awaitTask(session.controller->switchOrg(org));
+        tavvi = std::make_shared<TavviService>(*session.client, *session.preferences);
+        theme = new ThemeScope(VantleAppTheme::standard(brightness));
+        window.setChild(theme);
+        navigator = new AppNavigator;
+        theme->setChild(navigator);
+        window.resize(1280, 820);
+        navigator->push(AppRoute::page(new QWidget));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        const TavviSession tavviSession = awaitTask(tavvi->session(org));
+        const TavviProject project = awaitTask(tavvi->project(org, u"dev-tavvi-lantern"_s));
+        page = new TavviWorkspacePage(project, tavviSession, tavvi, *session.controller);
+        navigator->push(TavviWorkspacePage::route(page));
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(!page->state().loading());
+    }
+
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        return window.findChild<T *>(name);
+    }
+    QWidget *top() const { return navigator->currentRoute()->widget; }
+    qsizetype saves() const { return session.service.requests("PUT", kProjectPath).size(); }
+    qsizetype tavviRequests() const
+    {
+        qsizetype count = 0;
+        for (const RecordedRequest &request : session.service.requests())
+            count += request.path.startsWith(u"/api/studio/tavvi"_s) ? 1 : 0;
+        return count;
+    }
+    void pressSave() const
+    {
+        qt_sendShortcutOverrideEvent(
+            QApplication::focusWidget(), 0, Qt::Key_S, Qt::ControlModifier, u"s"_s, false);
+    }
+    // The page is told its state changed, as after any edit of a field.
+    void edit(const char *key, const char *value)
+    {
+        page->state().editDraft()[key] = value;
+        page->state().setTasksOpen(false);
+    }
+    void shoot(const QString &name)
+    {
+        QTest::qWait(60);
+        QDir().mkpath(kShots);
+        QVERIFY(window.grab().save(kShots + u'/' + name + u".png"_s));
+    }
+
+    SessionFixture session;
+    std::shared_ptr<TavviService> tavvi;
+    AppStringsScope window;
+    ThemeScope *theme = nullptr;
+    AppNavigator *navigator = nullptr;
+    QPointer<TavviWorkspacePage> page;
+};
+
+// A view alone in a themed window at a size.
+struct Frame
+{
+    Frame() { theme.resize(1200, 800); }
+    void show(QWidget *view, QSize size)
+    {
+        theme.setChild(view);
+        theme.resize(size);
+        theme.show();
+        QCoreApplication::processEvents();
+    }
+    TavviDesktopWorkspace::ScrollMemory remember()
+    {
+        return [this](QAbstractScrollArea *area, const QString &key) {
+            memory.follow(area, key);
+        };
+    }
+    ThemeScope theme{VantleAppTheme::standard(VantleBrightness::Light)};
+    TavviScrollMemory memory;
+};
+
+} // namespace
+
+class TestTavviWorkspacePage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shellCollapsesBelow680_data();
+    void shellCollapsesBelow680();
+    void shellKeepsTheChosenState();
+    void workflowPanelBySize_data();
+    void workflowPanelBySize();
+
+    void saveShortcutOnlyWhileSaving();
+    void dirtyBackAsksFirst();
+    void captionsAloneKeepSaveOffButAsk();
+    void organisationSwitchShowsOnlyTheNotice();
+    void accessibleDrive();
+    void hundredEpisodesKeepWidgetsBounded();
+    void shots();
+};
+
+void TestTavviWorkspacePage::shellCollapsesBelow680_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("collapsed");
+    QTest::addColumn<bool>("toggle");
+    QTest::newRow("679") << 679 << true << false;
+    QTest::newRow("680") << 680 << false << true;
+}
+
+void TestTavviWorkspacePage::shellCollapsesBelow680()
+{
+    QFETCH(int, width);
+    QFETCH(bool, collapsed);
+    QFETCH(bool, toggle);
+    Frame frame;
+    auto *shell = new TavviDesktopWorkspace(frame.remember(), new QWidget);
+    frame.show(shell, QSize(width, 600));
+    QCOMPARE(shell->shownCollapsed(), collapsed);
+    QCOMPARE(shell->toggleShown(), toggle);
+    QCOMPARE(shell->navigationWidth(),
+             collapsed ? TavviDesktopWorkspace::kCollapsedWidth
+                       : TavviDesktopWorkspace::kExpandedWidth);
+    QCOMPARE(shell->findChild<QWidget *>(u"tavvi-navigation-toggle"_s) != nullptr, toggle);
+}
+
+void TestTavviWorkspacePage::shellKeepsTheChosenState()
+{
+    Frame frame;
+    auto *shell = new TavviDesktopWorkspace(frame.remember(), new QWidget);
+    frame.show(shell, QSize(900, 600));
+    auto *toggle = shell->findChild<QAbstractButton *>(u"tavvi-navigation-toggle"_s);
+    QVERIFY(toggle);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(shell->collapsed());
+    frame.theme.resize(600, 600);
+    QTRY_VERIFY(shell->shownCollapsed());
+    frame.theme.resize(900, 600);
+    QTRY_COMPARE(shell->navigationWidth(), TavviDesktopWorkspace::kCollapsedWidth);
+    shell->setCollapsed(false);
+    frame.theme.resize(600, 600);
+    QTRY_VERIFY(shell->shownCollapsed());
+    QVERIFY(!shell->collapsed());
+    frame.theme.resize(900, 600);
+    QTRY_COMPARE(shell->navigationWidth(), TavviDesktopWorkspace::kExpandedWidth);
+}
+
+void TestTavviWorkspacePage::workflowPanelBySize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<bool>("select");
+    QTest::newRow("679") << QSize(679, 500) << 0 << 0 << true << true;
+    QTest::newRow("680") << QSize(680, 500) << 160 << 0 << true << false;
+    QTest::newRow("959") << QSize(959, 500) << 160 << 0 << true << false;
+    QTest::newRow("960") << QSize(960, 500) << 220 << 300 << false << false;
+    QTest::newRow("269 high") << QSize(800, 269) << 160 << 0 << false << false;
+    QTest::newRow("270 high") << QSize(800, 270) << 160 << 0 << true << false;
+    QTest::newRow("wide and low") << QSize(1000, 200) << 220 << 300 << false << false;
+}
+
+void TestTavviWorkspacePage::workflowPanelBySize()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, index);
+    QFETCH(int, right);
+    QFETCH(bool, fixed);
+    QFETCH(bool, select);
+    Frame frame;
+    auto *header = new QLabel(u"header"_s);
+    auto *footer = new QLabel(u"footer"_s);
+    auto *panel = new TavviDesktopWorkflow(frame.remember(), header, new QLabel(u"card"_s), footer);
+    panel->setDeck({.title = u"Storyboard"_s,
+                    .labels = {u"a"_s, u"b"_s},
+                    .index = 1,
+                    .storageKey = u"0:images:1"_s});
+    frame.show(panel, size);
+    QTRY_COMPARE(panel->size(), size);
+    QCOMPARE(panel->indexWidth(), index);
+    QCOMPARE(panel->rightPanelWidth(), right);
+    QCOMPARE(panel->footerFixed(), fixed);
+    QCOMPARE(panel->findChild<QWidget *>(u"tavvi-desktop-card-select"_s)->isVisibleTo(panel),
+             select);
+    const bool wide = right > 0;
+    QWidget *fixedSlot = panel->findChild<QWidget *>(u"tavvi-desktop-fixed-footer"_s);
+    QCOMPARE(footer->parentWidget() == fixedSlot, fixed);
+    QCOMPARE(panel->findChild<QWidget *>(u"tavvi-desktop-actions"_s)->isAncestorOf(header), wide);
+    QCOMPARE(panel->findChild<QWidget *>(u"tavvi-desktop-actions"_s)->isAncestorOf(footer), wide);
+    QCOMPARE(panel->editorArea()->isAncestorOf(footer), !wide && !fixed);
+}
+
+void TestTavviWorkspacePage::saveShortcutOnlyWhileSaving()
+{
+    Harness harness;
+    QToolButton *save = harness.page->saveButton();
+    QCOMPARE(save->toolTip(), u"Save changes (\u2318S)"_s);
+    QVERIFY(!save->isEnabled());
+    harness.pressSave();
+    QTest::qWait(50);
+    QCOMPARE(harness.saves(), 0);
+    harness.edit("title", "The Lantern Ferry, cut two");
+    QVERIFY(save->isEnabled());
+    harness.pressSave();
+    QTRY_COMPARE(harness.saves(), 1);
+    QTRY_VERIFY(!harness.page->state().busy());
+    QVERIFY(!harness.page->state().dirty());
+    QVERIFY(!save->isEnabled());
+    harness.pressSave();
+    QTest::qWait(50);
+    QCOMPARE(harness.saves(), 1);
+}
+
+void TestTavviWorkspacePage::dirtyBackAsksFirst()
+{
+    Harness harness;
+    harness.edit("title", "Unsaved");
+    QVERIFY(!harness.navigator->maybePop());
+    QTRY_VERIFY(harness.find(u"tavvi-confirm-dialog"_s));
+    QTest::mouseClick(harness.find<QPushButton>(u"tavvi-confirm-cancel"_s), Qt::LeftButton);
+    QTRY_VERIFY(!harness.find(u"tavvi-confirm-dialog"_s));
+    QCOMPARE(harness.top(), harness.page.data());
+    harness.navigator->maybePop();
+    QTRY_VERIFY(harness.find(u"tavvi-confirm-dialog"_s));
+    QTest::mouseClick(harness.find<QPushButton>(u"tavvi-confirm-accept"_s), Qt::LeftButton);
+    QTRY_VERIFY(!harness.page);
+    QCOMPARE(harness.saves(), 0);
+}
+
+void TestTavviWorkspacePage::captionsAloneKeepSaveOffButAsk()
+{
+    Harness harness;
+    harness.page->state().media().captions =
+        Json::array({{{"start", 0}, {"end", 1}, {"text", "hello"}}});
+    harness.page->state().setTasksOpen(false);
+    QVERIFY(!harness.page->saveButton()->isEnabled());
+    QVERIFY(!harness.navigator->maybePop());
+    QTRY_VERIFY(harness.find(u"tavvi-confirm-dialog"_s));
+    QTest::mouseClick(harness.find<QPushButton>(u"tavvi-confirm-cancel"_s), Qt::LeftButton);
+    QTRY_VERIFY(!harness.find(u"tavvi-confirm-dialog"_s));
+    QCOMPARE(harness.top(), harness.page.data());
+}
+
+void TestTavviWorkspacePage::organisationSwitchShowsOnlyTheNotice()
+{
+    Harness harness;
+    awaitTask(harness.session.controller->switchOrg(u"org-b"_s));
+    QTRY_VERIFY(harness.page->state().scopeChanged());
+    QCOMPARE(harness.page->views()->currentWidget()->objectName(), u"tavvi-workspace-changed"_s);
+    QCOMPARE(harness.find<QLabel>(u"tavvi-workspace-changed-text"_s)->text(),
+             u"Your account or organization changed. Go back and reopen the project."_s);
+    QVERIFY(!harness.page->saveButton()->isVisible());
+    const qsizetype before = harness.tavviRequests();
+    harness.page->state().editDraft()["title"] = "Late edit";
+    harness.pressSave();
+    QTest::qWait(300);
+    QCOMPARE(harness.tavviRequests(), before);
+    // Leaving asks nothing.
+    QVERIFY(harness.navigator->maybePop());
+    QTRY_VERIFY(!harness.page);
+}
+
+void TestTavviWorkspacePage::accessibleDrive()
+{
+    Harness harness;
+    // The sections and steps by their accessible actions, as a screen reader presses them.
+    const auto press = [&harness](const QString &name) {
+        QTRY_VERIFY2(harness.find<QAbstractButton>(name), qPrintable(name));
+        QAccessibleInterface *button =
+            QAccessible::queryAccessibleInterface(harness.find<QAbstractButton>(name));
+        QVERIFY(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    press(u"tavvi-material-1"_s);
+    QTRY_COMPARE(harness.page->state().navigation().stage, 0);
+    press(u"tavvi-step-2"_s);
+    QTRY_COMPARE(harness.page->state().navigation().stage, 2);
+    QCOMPARE(harness.page->state().deckKey(), u"images"_s);
+    harness.edit("title", "Spoken title");
+    press(u"tavvi-save"_s);
+    QTRY_COMPARE(harness.saves(), 1);
+    QTRY_VERIFY(!harness.page->state().dirty());
+    QVERIFY(harness.navigator->maybePop());
+    QTRY_VERIFY(!harness.page);
+}
+
+void TestTavviWorkspacePage::hundredEpisodesKeepWidgetsBounded()
+{
+    Frame frame;
+    auto *episodes = new TavviDesktopEpisodes(frame.memory);
+    frame.show(episodes, QSize(900, 700));
+    const auto modelOf = [](int count) {
+        TavviDesktopWorkspaceModel model;
+        Json list = Json::array();
+        for (int i = 1; i <= count; ++i)
+            list.push_back({{"number", i}, {"title", ""}, {"script", "line"}, {"shots", {}}});
+        model.document = {{"episodes", list}};
+        model.episodes = list;
+        model.onOpenEpisode = [](qint64, std::optional<int>) {
+        };
+        return model;
+    };
+    episodes->setModel(modelOf(10), {});
+    QTRY_VERIFY(episodes->list()->boundRowCount() > 0);
+    const int tenRows = episodes->list()->boundRowCount();
+    episodes->setModel(modelOf(100), {});
+    QTRY_VERIFY(episodes->list()->boundRowCount() > 0);
+    QVERIFY(episodes->list()->boundRowCount() <= tenRows + 2);
+    QVERIFY(episodes->list()->boundRowCount() < 20);
+}
+
+void TestTavviWorkspacePage::shots()
+{
+    for (const bool chinese : {false, true}) {
+        for (const VantleBrightness brightness :
+             {VantleBrightness::Light, VantleBrightness::Dark}) {
+            for (const QString &org : {kPersonal, kReadOnly}) {
+                const QString suffix =
+                    (chinese ? u"-zh"_s : u"-en"_s) +
+                    (brightness == VantleBrightness::Dark ? u"-dark"_s : u"-light"_s) +
+                    (org == kReadOnly ? u"-readonly"_s : QString());
+                Harness harness(org, chinese, brightness);
+                harness.shoot(u"episodes"_s + suffix);
+                harness.page->state().selectDesktopSection(TavviDesktopSection::editor, 2);
+                harness.shoot(u"workflow"_s + suffix);
+                harness.window.resize(900, 700);
+                harness.shoot(u"workflow-medium"_s + suffix);
+                harness.window.resize(640, 700);
+                harness.shoot(u"collapsed"_s + suffix);
+                harness.window.resize(1280, 820);
+                QTest::mouseClick(harness.find<QToolButton>(u"tavvi-more-actions"_s),
+                                  Qt::LeftButton);
+                QTRY_VERIFY(harness.find(u"tavvi-more-actions-sheet"_s));
+                harness.shoot(u"more-actions"_s + suffix);
+                QTest::mouseClick(harness.find<QToolButton>(u"tavvi-more-actions-close"_s),
+                                  Qt::LeftButton);
+                QTRY_VERIFY(!harness.find(u"tavvi-more-actions-sheet"_s));
+                harness.page->state().selectDesktopSection(TavviDesktopSection::overview);
+                harness.shoot(u"overview"_s + suffix);
+            }
+        }
+    }
+}
+
+QTEST_MAIN(TestTavviWorkspacePage)
+#include "tst_tavvi_workspace_page.moc"
