@@ -696,6 +696,9 @@ void TstStudioStoryWorkspace::modelWithoutName()
     button->click();
     QTRY_VERIFY(fixture.dialog(u"studio-story-model-dialog"_s));
     QVERIFY(!page->findChild<QPushButton *>(u"studio-story-upload"_s)->isEnabled());
+    QVERIFY(!page->findChild<CountedTextField *>()->isEnabled());
+    QVERIFY(!page->findChild<ModalSelectField *>(u"studio-story-resolution"_s)->isEnabled());
+    QVERIFY(!page->findChild<QPushButton *>(u"studio-story-generate"_s)->isEnabled());
     QVERIFY(!fixture.dialog(u"studio-story-model-option-2"_s));
     QCOMPARE(fixture.window.findChild<QPushButton *>(u"studio-story-model-option-0"_s)->text(),
              u"Story Pro"_s);
