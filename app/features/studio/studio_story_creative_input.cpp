@@ -207,7 +207,8 @@ void StudioStoryCreativeInput::refresh()
     const StudioTexts texts = StudioTexts::of(this);
     m_generate->setText(active ? texts.storyGenerating() : texts.storyGeneratePlan());
     const VantleAppTheme &theme = ThemeScope::of(this);
-    const QColor color = m_generate->isEnabled() ? theme.scheme.onPrimary : theme.scheme.outline;
+    const QColor color = m_generate->isEnabled() ? theme.components.filledButton.foreground
+                                                 : theme.colors.textDisabled;
     m_generate->setIcon(busy || active ? ringIcon(color)
                                        : LucideGlyphs::icon(LucideGlyphs::kPlay, 18, color));
 }

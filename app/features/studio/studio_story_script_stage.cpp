@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -169,7 +168,7 @@ StudioStoryScriptStage::StudioStoryScriptStage(StudioStoryWorkspacePageState &st
     });
     content->addWidget(m_sections, 0, Qt::AlignLeft);
 
-    m_sectionViews = new QStackedWidget;
+    // Only the chosen section is shown, so the stage is as tall as that one.
     m_input = new StudioStoryCreativeInput(m_state);
     m_planHolder = new QWidget;
     m_planHolder->setLayout(new QVBoxLayout);
@@ -177,10 +176,9 @@ StudioStoryScriptStage::StudioStoryScriptStage(StudioStoryWorkspacePageState &st
     m_scenesHolder = new QWidget;
     m_scenesHolder->setLayout(new QVBoxLayout);
     m_scenesHolder->layout()->setContentsMargins(0, 0, 0, 0);
-    m_sectionViews->addWidget(m_input);
-    m_sectionViews->addWidget(m_planHolder);
-    m_sectionViews->addWidget(m_scenesHolder);
-    content->addWidget(m_sectionViews);
+    content->addWidget(m_input);
+    content->addWidget(m_planHolder);
+    content->addWidget(m_scenesHolder);
     content->addStretch(1);
 
     connect(&m_state, &StudioStoryWorkspacePageState::formChanged, m_input, [this] {
@@ -221,7 +219,9 @@ void StudioStoryScriptStage::refresh()
         plan->setEnabled(hasPlan);
     if (QPushButton *scenes = m_sections->button(u"scenes"_s))
         scenes->setEnabled(!workspace->scenes.isEmpty());
-    m_sectionViews->setCurrentIndex(int(m_state.scriptSection()));
+    m_input->setVisible(m_state.scriptSection() == StudioScriptSection::input);
+    m_planHolder->setVisible(m_state.scriptSection() == StudioScriptSection::plan);
+    m_scenesHolder->setVisible(m_state.scriptSection() == StudioScriptSection::scenes);
     m_input->refresh();
     if (m_adopt)
         m_adopt->setEnabled(!busy);
@@ -238,8 +238,10 @@ void StudioStoryScriptStage::refreshTexts()
     m_noData.message->setText(texts.storyNoData());
     refreshStudioStoryEmptyCard(m_noData);
     m_upload->setText(studioLabel(this, &StudioWorkflowTexts::storyUploadSource));
-    m_upload->setIcon(LucideGlyphs::icon(LucideGlyphs::kUpload, 18, theme.scheme.primary));
-    m_model->setIcon(LucideGlyphs::icon(LucideGlyphs::kDataset, 18, theme.scheme.primary));
+    m_upload->setIcon(
+        LucideGlyphs::icon(LucideGlyphs::kUpload, 18, theme.components.outlinedButton.foreground));
+    m_model->setIcon(
+        LucideGlyphs::icon(LucideGlyphs::kDataset, 18, theme.components.outlinedButton.foreground));
     m_header.step->setText(texts.storyStageOne());
     m_header.title->setText(texts.storyScriptTitle());
     m_header.title->setFont(theme.textTheme.headlineSmall.font());
@@ -304,7 +306,8 @@ void StudioStoryScriptStage::rebuildPlan(const StudioStoryWorkspace &workspace)
     if (candidate && candidate->status == u"suggested") {
         action->setObjectName(u"studio-story-adopt"_s);
         action->setText(texts.storyAdoptPlan());
-        action->setIcon(LucideGlyphs::icon(LucideGlyphs::kFavorite, 18, theme.scheme.onPrimary));
+        action->setIcon(LucideGlyphs::icon(
+            LucideGlyphs::kFavorite, 18, theme.components.filledButton.foreground));
         connect(action, &QPushButton::clicked, this, [this, chosen = *candidate] {
             runDetached(m_state.adoptCandidate(chosen), u"studio story adopt"_s);
         });
@@ -352,8 +355,12 @@ void StudioStoryScriptStage::rebuildScenes(const StudioStoryWorkspace &workspace
         toggle->setCheckable(true);
         toggle->setFont(theme.textTheme.titleSmall.font());
         card->column()->addWidget(studioStoryAction(toggle));
+        // Under the toggle's text, past its padding.
+        auto *body = new QVBoxLayout;
+        body->setContentsMargins(12, 0, 12, 0);
+        card->column()->addLayout(body);
         if (!scene.slugline.isEmpty())
-            card->column()->addWidget(textLabel(scene.slugline, {}, u"muted"_s));
+            body->addWidget(textLabel(scene.slugline, {}, u"muted"_s));
         auto *details = new QWidget;
         auto *detailLines = new QVBoxLayout(details);
         detailLines->setContentsMargins(0, 4, 0, 0);
@@ -362,14 +369,15 @@ void StudioStoryScriptStage::rebuildScenes(const StudioStoryWorkspace &workspace
         if (!scene.actionText.isEmpty())
             detailLines->addWidget(textLabel(scene.actionText, {}, u"muted"_s));
         details->setVisible(false);
-        card->column()->addWidget(details);
+        body->addWidget(details);
         connect(toggle, &QPushButton::toggled, details, &QWidget::setVisible);
         column->addWidget(card);
     }
     column->addWidget(studioStoryDivider(u"scenes-action"_s));
     auto *next = new QPushButton(texts.storyContinueAssets());
     next->setObjectName(u"studio-story-continue-assets"_s);
-    next->setIcon(LucideGlyphs::icon(LucideGlyphs::kNext, 18, theme.scheme.onPrimary));
+    next->setIcon(
+        LucideGlyphs::icon(LucideGlyphs::kNext, 18, theme.components.filledButton.foreground));
     connect(next, &QPushButton::clicked, this, [this] {
         runDetached(m_state.selectStage(StudioStoryStage::assets), u"studio story stage"_s);
     });

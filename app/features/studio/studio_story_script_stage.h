@@ -11,7 +11,6 @@
 #include <optional>
 
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 class SegmentedSelector;
 class StudioScriptEditingActions;
@@ -52,7 +51,6 @@ private:
     StudioStoryStageHeader m_header;
     StudioStoryStatusCard m_generating;
     SegmentedSelector *m_sections = nullptr;
-    QStackedWidget *m_sectionViews = nullptr;
     StudioStoryCreativeInput *m_input = nullptr;
     QWidget *m_planHolder = nullptr;
     QWidget *m_scenesHolder = nullptr;

@@ -130,6 +130,7 @@ QWidget *modelDialog(QWidget *context,
     column->setSpacing(4);
     column->addWidget(
         dialogTitle(studioLabel(context, &StudioWorkflowTexts::storyModelTitle), context, dialog));
+    column->addSpacing(8);
     for (int i = 0; i < choices.size(); ++i) {
         auto *option =
             dialogButton(choices[i].label, u"studio-story-model-option-%1"_s.arg(i), dialog);
@@ -196,6 +197,9 @@ StudioStoryWorkspacePage::StudioStoryWorkspacePage(StudioProject project,
     m_list->setWidgetResizable(true);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidget(content);
+    // The page frame paints the surface behind the list.
+    content->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_list, [this] { return m_state->reload(); });
 
     QList<QWidget *> tabs;

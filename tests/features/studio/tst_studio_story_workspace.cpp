@@ -22,7 +22,10 @@
 #include "platform/navigation/app_route.h"
 
 #include "support/button_drive.h"
+#include "support/dev_service/studio.h"
+#include "support/dev_service_fixtures.h"
 #include "support/manual_clock.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,6 +140,11 @@ struct PageFixture
 
     StudioStoryWorkspacePage *open(const char *stage = "script")
     {
+        return open(StudioProject::fromJson(projectJson(stage)));
+    }
+
+    StudioStoryWorkspacePage *open(StudioProject project)
+    {
         StudioStoryWorkspacePage::Inputs inputs;
         inputs.clock = &clock;
         inputs.openFile = [this](QWidget *,
@@ -144,9 +152,7 @@ struct PageFixture
             filters = options.nameFilters;
             co_return openPath;
         };
-        Json project = projectJson(stage);
-        page = new StudioStoryWorkspacePage(
-            StudioProject::fromJson(project), *fixture.studio, std::move(inputs));
+        page = new StudioStoryWorkspacePage(std::move(project), *fixture.studio, std::move(inputs));
         navigator->push(StudioStoryWorkspacePage::route(page));
         window.show();
         return page;
@@ -215,6 +221,7 @@ private Q_SLOTS:
     void plansAndScenes();
     void inputSwitchesAt660();
     void drivenThroughAccessibility();
+    void throughTheDevelopmentService();
     void shots_data();
     void shots();
 };
@@ -689,6 +696,9 @@ void TstStudioStoryWorkspace::modelWithoutName()
     button->click();
     QTRY_VERIFY(fixture.dialog(u"studio-story-model-dialog"_s));
     QVERIFY(!page->findChild<QPushButton *>(u"studio-story-upload"_s)->isEnabled());
+    QVERIFY(!page->findChild<CountedTextField *>()->isEnabled());
+    QVERIFY(!page->findChild<ModalSelectField *>(u"studio-story-resolution"_s)->isEnabled());
+    QVERIFY(!page->findChild<QPushButton *>(u"studio-story-generate"_s)->isEnabled());
     QVERIFY(!fixture.dialog(u"studio-story-model-option-2"_s));
     QCOMPARE(fixture.window.findChild<QPushButton *>(u"studio-story-model-option-0"_s)->text(),
              u"Story Pro"_s);
@@ -815,6 +825,43 @@ void TstStudioStoryWorkspace::drivenThroughAccessibility()
     QVERIFY(ButtonDrive::drive(page->tab(StudioStoryStage::film), u"press action"_s));
     QTRY_COMPARE(page->state().stage(), StudioStoryStage::film);
     QTRY_VERIFY(page->findChild<StudioStoryWorkflowPanel *>(u"studio-workflow-film"_s));
+}
+
+// The way through a story under the development service: a plan generated over polls,
+// adopted, its scenes listed, on to the later stages.
+void TstStudioStoryWorkspace::throughTheDevelopmentService()
+{
+    PageFixture fixture;
+    DevServiceFixtures fixtures;
+    QVERIFY2(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)),
+             qPrintable(fixtures.error()));
+    registerStudioDevService(fixture.fixture.service, fixtures.area(u"studio"_s));
+    StudioProject project = awaitTask(fixture.fixture.studio->loadProject(u"story-winter"_s));
+    StudioStoryWorkspacePage *page = fixture.open(std::move(project));
+    QTRY_VERIFY(fixture.settled());
+    QCOMPARE(page->state().stage(), StudioStoryStage::script);
+    page->findChild<StudioStoryCreativeInput *>()->description()->setText(
+        u"A ferryman counts passengers who are not there."_s);
+    page->findChild<QPushButton *>(u"studio-story-generate"_s)->click();
+    QTRY_VERIFY(page->state().jobActive());
+    QVERIFY(!page->findChild<QPushButton *>(u"studio-story-generate"_s)->isEnabled());
+    fixture.clock.advance(2s);
+    QTRY_VERIFY(fixture.clock.pendingTimers() == 1);
+    fixture.clock.advance(2s);
+    QTRY_COMPARE(page->state().scriptSection(), StudioScriptSection::plan);
+    QVERIFY(!page->state().jobActive());
+    QTRY_VERIFY(page->findChild<QPushButton *>(u"studio-story-adopt"_s));
+    page->findChild<QPushButton *>(u"studio-story-adopt"_s)->click();
+    QTRY_COMPARE(page->state().scriptSection(), StudioScriptSection::scenes);
+    QCOMPARE(page->state().workspace()->scenes.size(), 3);
+    QVERIFY(page->findChild<QWidget *>(u"studio-story-script-actions"_s)->isVisibleTo(page));
+    page->findChild<QPushButton *>(u"studio-story-continue-assets"_s)->click();
+    QTRY_VERIFY(page->findChild<StudioStoryWorkflowPanel *>(u"studio-workflow-assets"_s));
+    page->tab(StudioStoryStage::film)->click();
+    QTRY_VERIFY(page->findChild<StudioStoryWorkflowPanel *>(u"studio-workflow-film"_s));
+    QVERIFY(!page->state().error());
+    QCOMPARE(awaitTask(fixture.fixture.studio->loadProject(u"story-winter"_s)).lastStageKey,
+             u"film"_s);
 }
 
 void TstStudioStoryWorkspace::shots_data()
