@@ -10,6 +10,7 @@
 #include "features/studio/studio_inline_error.h"
 #include "features/studio/studio_recent_creations.h"
 #include "features/studio/studio_state_message.h"
+#include "features/studio/studio_story_workspace_page.h"
 #include "features/studio/studio_template_sheet.h"
 #include "features/studio/tavvi/tavvi_projects_page.h"
 #include "features/studio/tavvi/tavvi_strings.h"
@@ -23,7 +24,6 @@
 #include "core/theme/theme_scope.h"
 #include "platform/controls/circular_progress_indicator.h"
 #include "platform/desktop/app_toast.h"
-#include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QScrollArea>
@@ -36,13 +36,6 @@ namespace {
 
 const QColor kStoryAccent(0x76, 0x62, 0xCA);
 const QColor kCanvasAccent(0x23, 0x8A, 0x78);
-
-// A placeholder page titled by a text of the studio's table.
-QWidget *placeholder(QString (StudioTexts::*title)() const)
-{
-    return new UnavailableAreaPage(
-        [title](const AppStrings &strings) { return (StudioTexts(strings).*title)(); });
-}
 
 } // namespace
 
@@ -75,8 +68,9 @@ StudioPage::StudioPage(Inputs inputs, QWidget *parent)
     dialogs.creation = [this](std::optional<StudioCanvasTemplate> canvasTemplate) {
         return StudioCreationDialog::show(this, *m_state, canvasTemplate);
     };
-    dialogs.openProject = [this](StudioProject) {
-        return push(placeholder(&StudioTexts::storyModeTitle));
+    dialogs.openProject = [this](StudioProject project) {
+        return pushRoute(StudioStoryWorkspacePage::route(
+            new StudioStoryWorkspacePage(std::move(project), m_state->studio())));
     };
     dialogs.openCanvas = [this](StudioCanvas canvas) {
         return pushRoute(StudioCanvasWorkspacePage::route(

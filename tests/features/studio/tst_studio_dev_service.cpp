@@ -49,6 +49,7 @@ private Q_SLOTS:
     void storyWorkspaceAndAdoption();
     void storyGenerationJobOverPolls();
     void repeatedKeyGetsTheFirstAnswer();
+    void storyPageFixtures();
 
 private:
     std::unique_ptr<StudioServiceFixture> m_fixture;
@@ -325,6 +326,61 @@ void TestStudioDevService::repeatedKeyGetsTheFirstAnswer()
     const StudioProject one = awaitTask(m_fixture->studio->createStoryProject(u"Twin"_s));
     const StudioProject two = awaitTask(m_fixture->studio->createStoryProject(u"Twin"_s));
     QVERIFY(one.id != two.id);
+}
+
+// What the story page meets when it opens the seeded projects: a job running on, one that
+// fails without a message, an adoption that writes the scenes, uploads and story models.
+void TestStudioDevService::storyPageFixtures()
+{
+    const StudioStoryWorkspace signal =
+        awaitTask(m_fixture->studio->loadStoryWorkspace(u"story-signal"_s));
+    QCOMPARE(signal.activeJob()->id, u"story-job-signal"_s);
+    awaitTask(m_fixture->studio->loadStoryGenerationJob(u"story-job-signal"_s, u"story-signal"_s));
+    QCOMPARE(awaitTask(m_fixture->studio->loadStoryGenerationJob(u"story-job-signal"_s,
+                                                                 u"story-signal"_s))
+                 .status,
+             u"succeeded"_s);
+    const StudioStoryWorkspace planned =
+        awaitTask(m_fixture->studio->loadStoryWorkspace(u"story-signal"_s));
+    QVERIFY(planned.suggestedCandidate()->storyPlan()["beats"][0]["title"] == Json("Setup"));
+    QVERIFY(planned.scenes.isEmpty() && !planned.head(u"story.script"));
+
+    awaitTask(m_fixture->studio->loadStoryGenerationJob(u"story-job-echo"_s, u"story-echo"_s));
+    const StudioStoryGenerationJob failed =
+        awaitTask(m_fixture->studio->loadStoryGenerationJob(u"story-job-echo"_s, u"story-echo"_s));
+    QCOMPARE(failed.status, u"failed"_s);
+    QCOMPARE(failed.errorMessage, std::optional<QString>());
+    QVERIFY(awaitTask(m_fixture->studio->loadStoryWorkspace(u"story-winter"_s)).heads.isEmpty());
+    QCOMPARE(awaitTask(m_fixture->studio->loadProject(u"story-glass"_s)).lastStageKey, u"film"_s);
+    QCOMPARE(awaitTask(m_fixture->studio->loadStoryWorkspace(u"story-glass"_s)).scenes.size(), 2);
+
+    awaitTask(m_fixture->studio->adoptStoryCandidate(
+        planned.suggestedCandidate()->id, u"story-signal"_s, planned));
+    const StudioStoryWorkspace adopted =
+        awaitTask(m_fixture->studio->loadStoryWorkspace(u"story-signal"_s));
+    QCOMPARE(adopted.scenes.size(), 3);
+    QCOMPARE(adopted.scenes[1].title, u"Turn"_s);
+    QCOMPARE(adopted.head(u"story.script")->revisionNumber, 1);
+
+    const Json upload = awaitTask(m_fixture->workflow->uploadStudioFile(
+        {u"projects"_s, u"story-winter"_s, u"source-materials"_s, u"upload"_s},
+        "INT. STATION - NIGHT",
+        Json{{"kind", "script"}},
+        u"pilot.fountain"_s,
+        u"text/plain"_s));
+    QVERIFY(upload["textContent"] == Json("INT. STATION - NIGHT"));
+    QCOMPARE(
+        awaitTask(m_fixture->studio->loadStoryWorkspace(u"story-winter"_s)).sourceMaterials[0].kind,
+        u"script"_s);
+
+    Json query = Json::object();
+    query["type"] = "chat";
+    query["purpose"] = "story";
+    query["projectId"] = "story-winter";
+    const Json models =
+        awaitTask(m_fixture->workflow->loadStudioResource({u"models"_s}, std::move(query)));
+    QCOMPARE(models["models"].size(), std::size_t(3));
+    QVERIFY(!models["models"][2].contains("name"));
 }
 
 QTEST_GUILESS_MAIN(TestStudioDevService)

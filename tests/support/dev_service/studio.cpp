@@ -1,4 +1,5 @@
 #include "dev_service/studio.h"
+#include "dev_service/studio_story.h"
 #include "dev_service/studio_workflow.h"
 
 #include "dev_service_fixtures.h"
@@ -113,6 +114,8 @@ private:
         QString projectId;
         Json record;
         int polls = 0;
+        // "succeeded", or how a seeded job ends instead ("failed").
+        QString outcome = QStringLiteral("succeeded");
     };
 
     FakeResponse route(const RecordedRequest &request, const QStringList &segments);
@@ -123,6 +126,10 @@ private:
     FakeResponse adopt(const QString &projectId, const QString &candidateId, const Json &body);
     FakeResponse generateStory(const QString &projectId, const Json &body);
     FakeResponse pollJob(const QString &projectId, const QString &jobId);
+    // A seeded workspace's unfinished jobs run on over polls; "jobOutcomes" beside its
+    // "workspace" names the ones that fail.
+    void seedJobs(const QString &projectId, const Json &body);
+    FakeResponse uploadSource(const QString &projectId, const RecordedRequest &request);
     FakeResponse saveGraph(Json &canvas, const Json &body);
     Json graphOf(const Json &canvas) const;
     // A grid of count nodes of every type, each joined to the next.
@@ -180,6 +187,7 @@ void StudioStore::seed(const DevServiceFixtures &fixtures)
                 m_contested.insert(segments[1]);
         } else if (segments.size() == 3 && segments[2] == u"story-workspace") {
             m_workspaces.insert(segments[1], object(body, "workspace"));
+            seedJobs(segments[1], body);
         } else if (segments.size() == 3 && segments[2] == u"deletion-summary") {
             m_summaries.insert(segments[1], object(body, "summary"));
         }
@@ -305,6 +313,9 @@ FakeResponse StudioStore::projects(const RecordedRequest &request, const QString
         return generateStory(id, body);
     if (request.method == u"GET" && segments.size() == 4 && part == u"story-generation-jobs")
         return pollJob(id, segments[3]);
+    if (request.method == u"POST" && segments.size() == 4 && part == u"source-materials" &&
+        segments[3] == u"upload")
+        return uploadSource(id, request);
     if (std::optional<FakeResponse> storyboard =
             m_workflow.storyboardAnswer(request, id, segments.mid(2), m_workspaces.value(id)))
         return *storyboard;
@@ -346,6 +357,15 @@ StudioStore::adopt(const QString &projectId, const QString &candidateId, const J
         head["revisionNumber"] = revision + 1;
         head["content"] = object(object(candidate, "content"), "storyPlan");
         heads["story.plan"] = head;
+        // The server writes the scene script from the adopted plan.
+        workspace["scenes"] = StudioStoryDev::scenesFromPlan(head["content"], nextId(u"scene"_s));
+        const qint64 scriptRevision =
+            heads.contains("story.script") ? heads["story.script"].value("revisionNumber", 0) : 0;
+        Json script = Json::object();
+        script["id"] = nextId(u"script-head"_s).toStdString();
+        script["revisionNumber"] = scriptRevision + 1;
+        script["content"] = Json({{"sceneCount", workspace["scenes"].size()}});
+        heads["story.script"] = script;
         return FakeResponse::json(Json({{"candidate", candidate}}));
     }
     return FakeResponse::error(404, u"not_found"_s, u"No such candidate"_s);
@@ -375,24 +395,58 @@ FakeResponse StudioStore::pollJob(const QString &projectId, const QString &jobId
     Job &job = *found;
     ++job.polls;
     const QString before = text(job.record, "status");
-    job.record["status"] = job.polls == 1 ? "running" : "succeeded";
+    const bool done = job.polls >= 2;
+    job.record["status"] = done ? job.outcome.toStdString() : std::string("running");
     Json &workspace = m_workspaces[projectId];
     for (Json &listed : workspace["storyGenerationJobs"]) {
         if (text(listed, "id") == jobId)
             listed["status"] = job.record["status"];
     }
-    if (before != u"succeeded" && job.polls >= 2) {
+    if (before != u"succeeded" && done && job.outcome == u"succeeded") {
         Json candidate = Json::object();
         candidate["id"] = nextId(u"candidate"_s).toStdString();
         candidate["status"] = "suggested";
         Json plan = Json::object();
         plan["logline"] = job.record["sourceText"];
-        plan["beats"] = Json::array({"Setup", "Turn", "Resolution"});
+        plan["beats"] = Json::array();
+        for (const char *beat : {"Setup", "Turn", "Resolution"})
+            plan["beats"].push_back(
+                Json({{"title", beat}, {"summary", "The story's " + std::string(beat) + "."}}));
         candidate["content"] = Json({{"storyPlan", plan}});
         candidate["metadata"] = Json({{"jobId", jobId.toStdString()}});
         workspace["candidates"].insert(workspace["candidates"].begin(), candidate);
     }
     return FakeResponse::json(Json({{"job", job.record}}));
+}
+
+void StudioStore::seedJobs(const QString &projectId, const Json &body)
+{
+    const Json outcomes = object(body, "jobOutcomes");
+    for (const Json &record : array(object(body, "workspace"), "storyGenerationJobs")) {
+        const QString status = text(record, "status");
+        if (status != u"queued" && status != u"leased" && status != u"running")
+            continue;
+        Job job{.projectId = projectId, .record = record};
+        // The plan it leaves tells of the story's first source.
+        for (const Json &material : array(object(body, "workspace"), "sourceMaterials")) {
+            if (!job.record.contains("sourceText") && !text(material, "textContent").isEmpty())
+                job.record["sourceText"] = material["textContent"];
+        }
+        const QString id = text(record, "id");
+        if (const QString outcome = text(outcomes, id.toUtf8().constData()); !outcome.isEmpty())
+            job.outcome = outcome;
+        m_jobs.insert(id, job);
+    }
+}
+
+FakeResponse StudioStore::uploadSource(const QString &projectId, const RecordedRequest &request)
+{
+    const Json material = StudioStoryDev::uploadedMaterial(request, nextId(u"source"_s));
+    m_workspaces[projectId]["sourceMaterials"].push_back(material);
+    Json answer = Json::object();
+    answer["sourceMaterial"] = material;
+    answer["textContent"] = material["textContent"];
+    return FakeResponse::json(answer, 201);
 }
 
 FakeResponse StudioStore::canvases(const RecordedRequest &request, const QStringList &segments)

@@ -80,6 +80,11 @@ public:
     QString filmExportOtio() const;
     QString filmExportEdl() const;
     QString filmOtioFilter() const;
+    QString storyUploadSource() const;
+    QString storyChooseModel() const;
+    QString storyModelTitle() const;
+    QString storyModelClose() const;
+    QString storyFileTooLarge() const;
     QString storyboardSection() const;
     QString storyboardIntro() const;
     QString storyboardGenerating() const;
