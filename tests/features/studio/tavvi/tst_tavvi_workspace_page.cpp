@@ -251,6 +251,14 @@ void TestTavviWorkspacePage::workflowPanelBySize()
     QCOMPARE(panel->findChild<QWidget *>(u"tavvi-desktop-actions"_s)->isAncestorOf(header), wide);
     QCOMPARE(panel->findChild<QWidget *>(u"tavvi-desktop-actions"_s)->isAncestorOf(footer), wide);
     QCOMPARE(panel->editorArea()->isAncestorOf(footer), !wide && !fixed);
+    // Through every other size and back, the same places.
+    for (const QSize other : {QSize(1000, 600), QSize(700, 200), QSize(600, 600), size}) {
+        frame.theme.resize(other);
+        QTRY_COMPARE(panel->size(), other);
+    }
+    QCOMPARE(footer->parentWidget() == fixedSlot, fixed);
+    QCOMPARE(panel->editorArea()->isAncestorOf(footer), !wide && !fixed);
+    QCOMPARE(panel->editorArea()->isAncestorOf(header), !wide);
 }
 
 void TestTavviWorkspacePage::saveShortcutOnlyWhileSaving()
