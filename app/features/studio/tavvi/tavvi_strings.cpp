@@ -331,3 +331,18 @@ QString TavviStrings::priceTokens(const QString &input, const QString &output) c
 {
     return fill(AreaTextRow::priceTokens, input, output);
 }
+
+QString TavviStrings::progressStep(const QString &step, qint64 done, qint64 total) const
+{
+    return fill(AreaTextRow::progressStep, step, done, total);
+}
+
+QString TavviStrings::reportedHidden() const
+{
+    return errorReportedHidden();
+}
+
+QString TavviStrings::messagesCredits(const QString &credits) const
+{
+    return fill(AreaTextRow::messagesCredits, credits);
+}
