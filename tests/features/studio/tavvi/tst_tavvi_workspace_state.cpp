@@ -2,6 +2,7 @@
 #include "tavvi_service_fixture.h"
 #include "tavvi_test_support.h"
 
+#include "features/studio/shared/tavvi/tavvi_shot_resets.h"
 #include "features/studio/shared/tavvi/tavvi_versions.h"
 #include "features/studio/tavvi/tavvi_content_reporting.h"
 #include "features/studio/tavvi/tavvi_strings.h"
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void price_data();
     void price();
     void clearedShotStopsProduction();
+    void fixtureProjectStartsProduction();
     void pollEndingDuringTheDialogDoesNotBlock();
     void refreshRunningAtConfirmationSendsNothing();
     void repeatAfterACutKeepsTheKey();
@@ -604,7 +606,8 @@ void TestTavviWorkspaceState::emptyScript()
 void TestTavviWorkspaceState::clearedShotStaysInItsReset()
 {
     started();
-    // The fixture's shot 3 was cleared and is being written again, still incomplete.
+    // The fixture's shot 3 is cleared once more and being written again, still incomplete.
+    m_state->editDraft() = tavviClearShot(m_state->draft(), 3, m_state->jobs());
     const Json shots = m_state->shots();
     QCOMPARE(text(shots[2]["id"]), QByteArray("3"));
     m_state->editDraft()["shots"][2]["name"] = "Half written";
@@ -1124,6 +1127,21 @@ void TestTavviWorkspaceState::clearedShotStopsProduction()
     QCOMPARE(m_ui->infos, QStringList{TavviStrings(AppStrings::english()).submitRecreateCleared()});
     QVERIFY(m_ui->questions.isEmpty());
     QCOMPARE(submissions().size(), 0);
+}
+
+void TestTavviWorkspaceState::fixtureProjectStartsProduction()
+{
+    // The service's own jobs: the fixture's cleared shot was made again, with its media.
+    m_tavvi->service.removeRoute("GET", kJobsPath);
+    started();
+    awaitTask(m_state->submit(
+        u"story"_s,
+        std::nullopt,
+        j(R"({"workflow":{"autoSubtitles":true,"imageModel":"dev-image","videoModel":"dev-video"}})")));
+    QCOMPARE(m_ui->errors, QStringList());
+    QCOMPARE(m_ui->infos, QStringList{TavviStrings(AppStrings::english()).tavviTaskSaved()});
+    QCOMPARE(submissions().size(), 1);
+    QCOMPARE(m_state->jobs().constFirst().kind, u"story"_s);
 }
 
 void TestTavviWorkspaceState::pollEndingDuringTheDialogDoesNotBlock()
