@@ -1,5 +1,7 @@
 #include "tavvi_workspace_fixture.h"
 
+#include "features/studio/shared/tavvi/tavvi_service.h"
+#include "features/studio/shared/tavvi/tavvi_story_recovery.h"
 #include "features/studio/tavvi/tavvi_strings.h"
 
 #include <QTest>
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void recovery_data();
     void recovery();
     void dirtyDraftSurvivesARecoveryAndTheNextSaveMerges();
+    void fixtureProductionStopsAtBothReviewsAndEndsWithAnExport();
+    void fixtureTasksToRecover();
 
 private:
     // A job of the production "wf-a" of the current version.
@@ -549,6 +553,84 @@ void TestTavviProduction::dirtyDraftSurvivesARecoveryAndTheNextSaveMerges()
     QCOMPARE(m_f->state->project().version, 5);
     QCOMPARE(text(m_f->state->draft()["title"]), QByteArray(R"("Renamed here")"));
     QVERIFY(!m_f->state->documentDirty());
+}
+
+void TestTavviProduction::fixtureProductionStopsAtBothReviewsAndEndsWithAnExport()
+{
+    // The development service's own jobs, as under make run.
+    m_f->tavvi.service.removeRoute("GET", TavviWorkspaceFixture::kJobsPath);
+    m_f->started();
+    TavviWorkspacePageState &state = *m_f->state;
+    awaitTask(state.submit(u"story"_s,
+                           std::nullopt,
+                           j(R"({"workflow":{"autoSubtitles":false,"imageModel":"dev-image",)"
+                             R"("videoModel":"dev-video","junctions":[]}})")));
+    QCOMPARE(m_f->ui.errors, QStringList());
+    QVERIFY(state.workflowControlJob());
+    const auto pollUntil = [this, &state](const std::function<bool()> &reached) {
+        for (int poll = 0; poll < 12 && !reached(); ++poll)
+            awaitTask(state.refresh());
+        return reached();
+    };
+    const auto kindsDone = [&state](const char *kind) {
+        qsizetype done = 0;
+        for (const TavviJob &job : state.workflowJobs())
+            done += job.kind == QLatin1String(kind) && job.succeeded();
+        return done;
+    };
+
+    QVERIFY(pollUntil([&state] { return state.workflowReviewStage() == u"images"; }));
+    const qsizetype shots = qsizetype(state.shots().size());
+    QVERIFY(shots > 0);
+    QCOMPARE(kindsDone("image"), shots);
+    awaitTask(state.controlWorkflow());
+    QVERIFY(pollUntil([&state] { return state.workflowReviewStage() == u"videos"; }));
+    QCOMPARE(kindsDone("video"), shots);
+    awaitTask(state.controlWorkflow());
+    QVERIFY(pollUntil([&state] { return !state.workflowControlJob(); }));
+    QCOMPARE(state.workflowProgress().value_or(QString()),
+             u"Production complete. Preview and download your video."_s);
+    QCOMPARE(kindsDone("export"), 1);
+    QCOMPARE(state.navigation().stage, 4);
+    QVERIFY(state.selectedExport());
+    QCOMPARE(m_f->ui.questions.mid(1),
+             (QStringList{u"Confirm cast and visual style"_s, u"Confirm cast and visual style"_s}));
+    QCOMPARE(m_f->ui.errors, QStringList());
+}
+
+void TestTavviProduction::fixtureTasksToRecover()
+{
+    TavviService &service = *m_f->tavvi.tavvi;
+    const QString org = TavviWorkspaceFixture::kOrg;
+    const QString project = u"dev-tavvi-filler-1"_s;
+    QCOMPARE(idsOf(awaitTask(service.jobs(org, project))),
+             (QStringList{u"dev-job-story-saved"_s,
+                          u"dev-job-story-unusable"_s,
+                          u"dev-job-video-uncertain"_s,
+                          u"dev-job-subtitles-failed"_s,
+                          u"dev-job-export-draft"_s}));
+
+    const TavviStoryRecovery restored =
+        awaitTask(service.recoverStory(org, project, u"dev-job-story-saved"_s));
+    QVERIFY(!restored.unusable);
+    QCOMPARE(restored.job.status, u"succeeded"_s);
+    QCOMPARE(awaitTask(service.project(org, project)).document["shots"].size(), size_t(3));
+
+    const TavviStoryRecovery unusable =
+        awaitTask(service.recoverStory(org, project, u"dev-job-story-unusable"_s));
+    QVERIFY(unusable.unusable);
+    QCOMPARE(unusable.job.status, u"needs_reconciliation"_s);
+    const TavviStoryRecovery closed =
+        awaitTask(service.recoverStory(org, project, u"dev-job-story-unusable"_s, true));
+    QCOMPARE(closed.job.status, u"failed"_s);
+    QCOMPARE(closed.job.error, std::optional<QString>(u"story_response_unusable_closed"_s));
+
+    const QList<TavviJob> uncertain = awaitTask(
+        service.controlJob(org, project, u"dev-job-video-uncertain"_s, u"close-uncertain"_s));
+    QCOMPARE(uncertain.constFirst().error, std::optional<QString>(u"uncertain_request_closed"_s));
+    const QList<TavviJob> retried = awaitTask(
+        service.controlJob(org, project, u"dev-job-subtitles-failed"_s, u"retry-subtitles"_s));
+    QCOMPARE(retried.constFirst().status, u"queued"_s);
 }
 
 QTEST_GUILESS_MAIN(TestTavviProduction)
