@@ -10,6 +10,7 @@
 #include "core/theme/vantle_tokens.h"
 #include "platform/accessible_update.h"
 #include "platform/controls/lucide_glyphs.h"
+#include "platform/controls/outlined_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -176,11 +177,13 @@ void TavviWorkspaceMessages::refreshCards(bool enabled)
             delete card.frame;
         m_cards.clear();
         for (const TavviJob &job : std::as_const(shown)) {
-            Card card{.jobId = job.id, .frame = new QWidget(this)};
-            card.frame->setObjectName(u"tavvi-job-message-"_s + job.id);
-            auto *row = new QHBoxLayout(card.frame);
-            row->setContentsMargins(0, 0, 0, 0);
+            auto *frame =
+                new OutlinedCard(u"tavvi-job-message-"_s + job.id, VantleToken::kPaddingS, 0, this);
+            Card card{.jobId = job.id, .frame = frame};
+            auto *row = new QHBoxLayout;
+            row->setContentsMargins(VantleToken::kPaddingXs, 0, 0, 0);
             row->setSpacing(VantleToken::kPaddingS);
+            frame->column()->addLayout(row);
             card.label = messageLabel(u"tavvi-job-message-label-"_s + job.id, card.frame);
             row->addWidget(card.label, 1);
             if (recoverable(job)) {
