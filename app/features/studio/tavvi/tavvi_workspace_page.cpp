@@ -270,7 +270,7 @@ QWidget *TavviWorkspacePage::buildWorkspace()
     m_messages = new QWidget;
     m_messages->setObjectName(u"tavvi-workspace-messages-slot"_s);
     auto *messages = new QVBoxLayout(m_messages);
-    messages->setContentsMargins(0, 0, 0, 0);
+    messages->setContentsMargins(16, 0, 16, 0);
     messages->addWidget(new TavviWorkspaceMessages(*m_state));
     m_progress = new QProgressBar;
     m_progress->setObjectName(u"tavvi-progress"_s);
