@@ -208,8 +208,8 @@ void TavviStore::seed(const DevServiceFixtures &fixtures)
                     {"characters", Json::array()},
                     {"scenes", Json::array()}});
     }
-    m_jobs.seed(fixtures);
     addProject(tavviHundredEpisodes());
+    m_jobs.seed(fixtures);
     m_imports.seedAttention(u"dev-tavvi-lantern"_s, u"dev-import-lantern-1"_s);
 }
 

@@ -467,6 +467,8 @@ FakeResponse TavviJobs::submit(const QString &projectId,
         recordAsset(job.record, *project);
         if (shot)
             recordShot(projectId, *project, job.record, *shot, body);
+        if (kind == u"story"_s)
+            startProduction(job, body);
         made.append(std::move(job));
     }
     Json jobs = Json::array();
@@ -486,7 +488,7 @@ FakeResponse TavviJobs::submit(const QString &projectId,
 
 void TavviJobs::advance(Job &job)
 {
-    if (!active(job.record))
+    if (!active(job.record) || productionHolds(job))
         return;
     const QList<Json> course = m_courses.value(job.course);
     if (course.isEmpty())
@@ -538,12 +540,20 @@ void TavviJobs::writeStory(const Job &job, const Json &result)
 FakeResponse TavviJobs::page(const QString &projectId, qsizetype offset)
 {
     Json records = Json::array();
+    QList<Job> finished;
     for (Job &job : m_jobs) {
-        if (job.projectId != projectId)
+        if (job.projectId != projectId || offset != 0 || !active(job.record))
             continue;
-        if (offset == 0)
-            advance(job);
-        records.push_back(job.record);
+        advance(job);
+        if (textAt(job.record, "status") == "succeeded" && job.record.contains("workflowId"))
+            finished.append(job);
+    }
+    // The next steps of a production join the list before it is read.
+    for (const Job &job : std::as_const(finished))
+        continueProduction(job);
+    for (const Job &job : std::as_const(m_jobs)) {
+        if (job.projectId == projectId)
+            records.push_back(job.record);
     }
     Json page = Json::array();
     for (qsizetype i = offset; i < qsizetype(records.size()) && i < offset + kPageSize; ++i)
@@ -609,13 +619,9 @@ FakeResponse TavviJobs::act(const QString &projectId,
         if (job->course.isEmpty())
             job->course = courseOf(u"subtitles"_s, {});
     } else if (action == u"workflow") {
-        const std::string step = textAt(body, "action");
-        record["workflowPaused"] = step == "pause";
-        if (step == "cancel")
-            record["status"] = "failed";
-        return FakeResponse::json({{"jobs", {record}}});
+        return controlProduction(*job, body);
     } else if (action == u"recover-story") {
-        return FakeResponse::json({{"job", record}, {"unusable", false}});
+        return recoverStory(*job, body);
     } else {
         return detail(404, "Job not found");
     }

@@ -95,6 +95,14 @@ private:
     Job *find(const QString &projectId, const QString &jobId);
     qsizetype activeOf(const QByteArray &orgId) const;
 
+    // Step-by-step production and the recovery of a script analysis (tavvi_jobs_workflow.cpp).
+    void startProduction(Job &story, const Json &body);
+    QList<Job *> productionOf(const Job &job);
+    void continueProduction(Job finished);
+    bool productionHolds(const Job &job) const;
+    FakeResponse controlProduction(Job &job, const Json &body);
+    FakeResponse recoverStory(Job &job, const Json &body);
+
     Projects m_projects;
     QList<Job> m_jobs;
     QHash<QString, QList<Json>> m_courses;
@@ -103,4 +111,6 @@ private:
     int m_batches = 0;
     mutable QByteArray m_videoClip;
     mutable QByteArray m_audioClip;
+    // The "workflow" settings of each production, by workflow id.
+    QHash<QString, Json> m_productions;
 };

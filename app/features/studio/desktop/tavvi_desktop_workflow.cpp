@@ -200,6 +200,10 @@ void TavviDesktopWorkflow::relayout()
 
     // The header above the card unless wide; the footer in the right panel when wide, under
     // the scrolling area when fixed, else after the card.
+    for (QVBoxLayout *column : {m_editorColumn, m_rightColumn, m_fixedSlot}) {
+        column->removeWidget(m_header);
+        column->removeWidget(m_footer);
+    }
     if (wide) {
         m_rightColumn->insertWidget(1, m_header);
         m_rightColumn->insertWidget(2, m_footer);

@@ -11,6 +11,7 @@
 #include "features/studio/tavvi/tavvi_scoped_authoring.h"
 #include "features/studio/tavvi/tavvi_scroll_memory.h"
 #include "features/studio/tavvi/tavvi_strings.h"
+#include "features/studio/tavvi/tavvi_workspace_messages.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
 #include "features/studio/tavvi/tavvi_workspace_page_ui.h"
 
@@ -265,11 +266,12 @@ QWidget *TavviWorkspacePage::buildWorkspace()
 {
     auto *view = new QWidget;
     view->setObjectName(u"tavvi-workspace-view"_s);
-    // The workspace messages banner goes here, above everything else.
+    // The workspace messages banner, above everything else.
     m_messages = new QWidget;
     m_messages->setObjectName(u"tavvi-workspace-messages-slot"_s);
     auto *messages = new QVBoxLayout(m_messages);
-    messages->setContentsMargins(0, 0, 0, 0);
+    messages->setContentsMargins(16, 0, 16, 0);
+    messages->addWidget(new TavviWorkspaceMessages(*m_state));
     m_progress = new QProgressBar;
     m_progress->setObjectName(u"tavvi-progress"_s);
     m_progress->setRange(0, 0);

@@ -12,6 +12,7 @@
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "platform/controls/windowed_list_view.h"
+#include "platform/desktop/compact_back_button.h"
 #include "platform/navigation/app_navigator.h"
 
 #include "support/await_task.h"
@@ -250,6 +251,14 @@ void TestTavviWorkspacePage::workflowPanelBySize()
     QCOMPARE(panel->findChild<QWidget *>(u"tavvi-desktop-actions"_s)->isAncestorOf(header), wide);
     QCOMPARE(panel->findChild<QWidget *>(u"tavvi-desktop-actions"_s)->isAncestorOf(footer), wide);
     QCOMPARE(panel->editorArea()->isAncestorOf(footer), !wide && !fixed);
+    // Through every other size and back, the same places.
+    for (const QSize other : {QSize(1000, 600), QSize(700, 200), QSize(600, 600), size}) {
+        frame.theme.resize(other);
+        QTRY_COMPARE(panel->size(), other);
+    }
+    QCOMPARE(footer->parentWidget() == fixedSlot, fixed);
+    QCOMPARE(panel->editorArea()->isAncestorOf(footer), !wide && !fixed);
+    QCOMPARE(panel->editorArea()->isAncestorOf(header), !wide);
 }
 
 void TestTavviWorkspacePage::saveShortcutOnlyWhileSaving()
@@ -325,24 +334,39 @@ void TestTavviWorkspacePage::organisationSwitchShowsOnlyTheNotice()
 void TestTavviWorkspacePage::accessibleDrive()
 {
     Harness harness;
-    // The sections and steps by their accessible actions, as a screen reader presses them.
-    const auto press = [&harness](const QString &name) {
-        QTRY_VERIFY2(harness.find<QAbstractButton>(name), qPrintable(name));
-        QAccessibleInterface *button =
-            QAccessible::queryAccessibleInterface(harness.find<QAbstractButton>(name));
-        QVERIFY(button && button->actionInterface());
-        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // Every step by the controls' accessible actions, as a screen reader presses them.
+    const auto press = [](QAbstractButton *button) {
+        QVERIFY(button);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     };
-    press(u"tavvi-material-1"_s);
-    QTRY_COMPARE(harness.page->state().navigation().stage, 0);
-    press(u"tavvi-step-2"_s);
-    QTRY_COMPARE(harness.page->state().navigation().stage, 2);
-    QCOMPARE(harness.page->state().deckKey(), u"images"_s);
-    harness.edit("title", "Spoken title");
-    press(u"tavvi-save"_s);
+    const auto named = [&harness](const QString &name) {
+        return harness.find<QAbstractButton>(name);
+    };
+    TavviWorkspacePageState &state = harness.page->state();
+    press(named(u"tavvi-material-1"_s));
+    QTRY_COMPARE(state.navigation().stage, 0);
+    QTRY_VERIFY(named(u"tavvi-script-open-editor"_s));
+    press(named(u"tavvi-script-open-editor"_s));
+    QTRY_COMPARE(harness.page->views()->currentWidget()->objectName(), u"tavvi-script-editor"_s);
+    const qint64 revision = state.navigation().revision;
+    QWidget *editor = harness.find(u"tavvi-script-fullscreen-editor"_s);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClicks(editor, u"Rain. "_s);
+    QVERIFY(JsonRead::string(state.draft(), "script").contains(u"Rain. "_s));
+    // Back closes the editor and never leaves the page from it.
+    press(harness.page->appBar()->impliedBackButton());
+    QTRY_VERIFY(!state.navigation().scriptEditorOpen);
+    QCOMPARE(state.navigation().revision, revision + 1);
+    QCOMPARE(harness.top(), harness.page.data());
+    press(named(u"tavvi-step-2"_s));
+    QTRY_COMPARE(state.navigation().stage, 2);
+    QCOMPARE(state.deckKey(), u"images"_s);
+    press(harness.page->saveButton());
     QTRY_COMPARE(harness.saves(), 1);
-    QTRY_VERIFY(!harness.page->state().dirty());
-    QVERIFY(harness.navigator->maybePop());
+    QTRY_VERIFY(!state.dirty() && !state.busy());
+    press(harness.page->appBar()->impliedBackButton());
     QTRY_VERIFY(!harness.page);
 }
 

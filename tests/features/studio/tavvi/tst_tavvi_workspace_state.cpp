@@ -1,3 +1,4 @@
+#include "tavvi_fake_workspace_ui.h"
 #include "tavvi_service_fixture.h"
 #include "tavvi_test_support.h"
 
@@ -36,40 +37,6 @@ const QString kLantern = u"dev-tavvi-lantern"_s;
 const QString kOrg = u"personal-1"_s;
 const char kProjectPath[] = "/api/studio/tavvi/web/projects/dev-tavvi-lantern";
 const char kJobsPath[] = "/api/studio/tavvi/web/projects/dev-tavvi-lantern/jobs";
-
-// Answers every question with the next prepared answer (true once they run out) and keeps
-// what it was asked and shown.
-class FakeUi final : public TavviWorkspaceUi
-{
-public:
-    QCoro::Task<bool> confirm(QString title, QString body, QString, QString) override
-    {
-        questions.append(title);
-        bodies.append(body);
-        if (clock && delay > std::chrono::milliseconds(0)) {
-            QCoro::Task<> pause = clock->wait(delay, CancelToken::create());
-            co_await std::move(pause);
-        }
-        co_return answers.isEmpty() ? true : answers.takeFirst();
-    }
-    void showInfo(QString message) override { infos.append(message); }
-    void showError(QString message) override
-    {
-        errors.append(message);
-        if (toastFails)
-            throw std::runtime_error("no overlay");
-    }
-
-    QList<bool> answers;
-    QStringList questions;
-    QStringList bodies;
-    QStringList errors;
-    QStringList infos;
-    // The dialog stays open this long on the clock.
-    ManualClock *clock = nullptr;
-    std::chrono::milliseconds delay{0};
-    bool toastFails = false;
-};
 
 } // namespace
 
@@ -152,7 +119,7 @@ private:
     std::unique_ptr<SessionFixture> m_account;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<AppLifecycle> m_lifecycle;
-    std::unique_ptr<FakeUi> m_ui;
+    std::unique_ptr<TavviFakeUi> m_ui;
     std::unique_ptr<FixedSources> m_sources;
     std::unique_ptr<TavviWorkspacePageState> m_state;
     QString m_version;
@@ -176,7 +143,7 @@ void TestTavviWorkspaceState::init()
     m_lifecycle = std::make_unique<AppLifecycle>();
     // Offscreen, the application does not start out active.
     m_lifecycle->setStateForTesting(AppLifecycle::State::resumed);
-    m_ui = std::make_unique<FakeUi>();
+    m_ui = std::make_unique<TavviFakeUi>();
     answerJobs({});
     m_version = tavviVersionId(TavviProject::fromJson(projectEntry()).document);
 }
