@@ -169,6 +169,16 @@ public:
     QString deskNoScript() const;
     QString deskOpenEditor() const;
     QString shotGroupTitle() const;
+    // Episode and version switches, and the shared card pieces.
+    QString episodeSwitchTitle() const;
+    QString episodeSwitchBody() const;
+    QString versionPicker() const;
+    QString versionNew() const;
+    QString versionSwitchTitle() const;
+    QString versionChangeBody() const;
+    QString posterNotGenerated() const;
+    QString posterUnavailable() const;
+    QString textReported() const;
 
 private:
     struct Failure;
