@@ -38,6 +38,7 @@ public:
     QCoro::Task<bool> confirm(QString, QString, QString, QString) override { co_return true; }
     void showError(QString) override {}
     void showInfo(QString) override {}
+    QCoro::Task<bool> report(ContentReportTarget, QString) override { co_return false; }
 };
 
 Json shot(int id)

@@ -1,6 +1,7 @@
 #include "dev_service/tavvi.h"
 
 #include "dev_service/tavvi_import_jobs.h"
+#include "dev_service/tavvi_jobs.h"
 #include "dev_service/tavvi_projects.h"
 
 #include "dev_service_fixtures.h"
@@ -8,13 +9,8 @@
 
 #include "fake_route_match.h"
 
-#include <QBuffer>
-#include <QDateTime>
-#include <QHash>
-#include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPainter>
 #include <QUrl>
 
 #include <memory>
@@ -31,11 +27,6 @@ const QByteArray kReadOnlyOrg = "dev-readonly-org";
 const char kConflictDetail[] = "Project changed; reload before saving";
 constexpr int kPageSize = 20;
 constexpr int kFillerProjects = 24;
-
-std::string nowText()
-{
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
-}
 
 FakeResponse detail(int status, const Json &value)
 {
@@ -73,14 +64,28 @@ Json sessionOf(const QByteArray &org, const QString &origin)
     // The material import's courses: one completes, one needs attention, one starts slowly.
     models["chat"] = {model("dev-chat", "Dev Chat", chatPricing),
                       model("dev-chat-attention", "Dev Chat (needs attention)", chatPricing),
-                      model("dev-chat-slow", "Dev Chat (slow start)", chatPricing)};
-    models["image"] = {model("dev-image", "Dev Image", {{"per_image_usd", 0.02}})};
-    Json video = model("dev-video", "Dev Video", {{"per_second_usd", 0.05}});
-    video["videoResolutions"] = {"720P", "1080P"};
-    models["video"] = {video};
+                      model("dev-chat-slow", "Dev Chat (slow start)", chatPricing),
+                      model("dev-chat-fail", "Dev Chat (fails)", chatPricing)};
+    // Each kind's later models end their jobs failed or in need of reconciliation.
+    const Json imagePricing = {{"per_image_usd", 0.02}};
+    models["image"] = {model("dev-image", "Dev Image", imagePricing),
+                       model("dev-image-fail", "Dev Image (fails)", imagePricing),
+                       model("dev-image-uncertain", "Dev Image (uncertain)", imagePricing)};
+    Json videos = Json::array();
+    for (const auto &[name, display] :
+         {std::pair{"dev-video", "Dev Video"},
+          std::pair{"dev-video-fail", "Dev Video (fails)"},
+          std::pair{"dev-video-uncertain", "Dev Video (uncertain)"}}) {
+        Json video = model(name, display, {{"per_second_usd", 0.05}});
+        video["videoResolutions"] = {"720P", "1080P"};
+        videos.push_back(std::move(video));
+    }
+    models["video"] = std::move(videos);
     Json voice = model("dev-voice", "Dev Voice", {{"per_second_usd", 0.001}});
     voice["requiresVoice"] = true;
-    models["audio"] = {voice};
+    Json failingVoice = model("dev-voice-fail", "Dev Voice (fails)", {{"per_second_usd", 0.001}});
+    failingVoice["requiresVoice"] = true;
+    models["audio"] = {voice, failingVoice};
     Json session = Json::object();
     session["orgId"] = org.isEmpty() ? "dev-org" : org.toStdString();
     session["role"] = org == kReadOnlyOrg ? "readonly" : "owner";
@@ -88,21 +93,6 @@ Json sessionOf(const QByteArray &org, const QString &origin)
     session["credits"] = {{"included", 500}, {"wallet", 1200}, {"perUsd", 100}};
     session["visualStyles"] = tavviDevVisualStyles(origin);
     return session;
-}
-
-QByteArray poster(const QString &caption)
-{
-    QImage image(320, 180, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(0x2b, 0x3a, 0x55));
-    QPainter painter(&image);
-    painter.setPen(Qt::white);
-    painter.drawText(image.rect(), Qt::AlignCenter, caption);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // "dev-tavvi-hundred": a project at the episode limit, each episode with three shots whose
@@ -152,30 +142,20 @@ public:
     FakeResponse importJob(const RecordedRequest &request);
 
 private:
-    struct Job
-    {
-        QString projectId;
-        Json record;
-        int reads = 0;
-    };
-
     FakeResponse projects(const RecordedRequest &request);
     FakeResponse webProject(const RecordedRequest &request, const QStringList &segments);
-    FakeResponse jobAction(const RecordedRequest &request, const QStringList &segments);
     FakeResponse save(Json &project, const Json &body);
     FakeResponse touch(const QString &projectId);
-    FakeResponse jobsPage(const QString &projectId, const RecordedRequest &request);
-    // The job a keyed write made before, or a new queued one.
-    FakeResponse keyedJob(const QString &projectId, const QString &operation, const Json &body);
     Json *project(const QString &id);
     void addProject(Json project);
 
     QMutex m_mutex;
     QList<Json> m_projects;
-    QList<Job> m_jobs;
-    QHash<QString, qsizetype> m_keyed;
     TavviDevListFailures m_listFailures;
     int m_serial = 0;
+    TavviJobs m_jobs{[this](const QString &projectId) {
+        return project(projectId);
+    }};
     TavviImportJobs m_imports{[this](const QString &projectId) {
         const Json *entry = project(projectId);
         return entry ? entry->value("version", qint64(1)) : qint64(1);
@@ -229,21 +209,7 @@ void TavviStore::seed(const DevServiceFixtures &fixtures)
                     {"scenes", Json::array()}});
     }
     addProject(tavviHundredEpisodes());
-    for (const char *id :
-         {"dev-job-image-1", "dev-job-video-1", "dev-job-image-2", "dev-job-image-3"}) {
-        const bool video = QByteArray(id).contains("video");
-        const int shot = QByteArray(id).back() - '0';
-        Json record = {
-            {"id", id},
-            {"kind", video ? "video" : "image"},
-            {"status", "succeeded"},
-            {"created", nowText()},
-            {"model", video ? "dev-video" : "dev-image"},
-            {"shotId", shot},
-            {"episodeNumber", 1},
-            {"episodeVersionId", shot == 1 ? "original" : "00000000-0000-4000-8000-000000000001"}};
-        m_jobs.append({u"dev-tavvi-lantern"_s, std::move(record), 3});
-    }
+    m_jobs.seed(fixtures);
     m_imports.seedAttention(u"dev-tavvi-lantern"_s, u"dev-import-lantern-1"_s);
 }
 
@@ -276,8 +242,12 @@ FakeResponse TavviStore::answer(const RecordedRequest &request)
         return projects(request);
     if (first == u"web" && segments.value(1) == u"projects" && segments.size() >= 3)
         return webProject(request, segments.mid(2));
-    if (first == u"projects" && segments.size() >= 4 && segments[2] == u"jobs")
-        return jobAction(request, segments);
+    if (first == u"projects" && segments.size() >= 5 && segments[2] == u"jobs") {
+        const bool read = segments[4] == u"download" || segments[4] == u"thumbnail";
+        if (read != (request.method == u"GET"))
+            return notFound(request);
+        return m_jobs.act(segments[1], segments[3], segments[4], request.json());
+    }
     return notFound(request);
 }
 
@@ -321,10 +291,12 @@ FakeResponse TavviStore::webProject(const RecordedRequest &request, const QStrin
     }
     const QString what = segments[1];
     if (what == u"jobs" && request.method == u"GET")
-        return jobsPage(id, request);
+        return m_jobs.page(id, request.queryValue(u"offset").toLongLong());
     if ((what == u"jobs" || what == u"adopt-look" || what == u"deliveries") &&
-        request.method == u"POST")
-        return keyedJob(id, what, body);
+        request.method == u"POST") {
+        const QByteArray org = request.header("x-org-id");
+        return m_jobs.submit(id, org.isEmpty() ? QByteArray("dev-org") : org, what, body);
+    }
     if (what == u"delivery-manifest") {
         const int episode = request.queryValue(u"episodeNumber").toInt();
         return FakeResponse::json(
@@ -389,107 +361,6 @@ FakeResponse TavviStore::touch(const QString &projectId)
     }
     (*entry)["version"] = (*entry)["version"].get<qint64>() + 1;
     return FakeResponse::json({{"project", *entry}});
-}
-
-FakeResponse TavviStore::jobsPage(const QString &projectId, const RecordedRequest &request)
-{
-    QList<Json> records;
-    for (Job &job : m_jobs) {
-        if (job.projectId != projectId)
-            continue;
-        // Each read moves a job on: queued, running, then succeeded.
-        ++job.reads;
-        const std::string status = job.record["status"].get<std::string>();
-        if (status == "queued" && job.reads >= 1)
-            job.record["status"] = "running";
-        else if (status == "running" && job.reads >= 3) {
-            job.record["status"] = "succeeded";
-            job.record["result"] = {{"url", "dev://" + job.record["id"].get<std::string>()}};
-        }
-        records.append(job.record);
-    }
-    const qsizetype offset = request.queryValue(u"offset").toLongLong();
-    Json page = Json::array();
-    for (qsizetype i = offset; i < records.size() && i < offset + kPageSize; ++i)
-        page.push_back(records.at(i));
-    Json body = {{"jobs", page}};
-    if (offset + kPageSize < records.size())
-        body["nextOffset"] = offset + kPageSize;
-    return FakeResponse::json(body);
-}
-
-FakeResponse
-TavviStore::keyedJob(const QString &projectId, const QString &operation, const Json &body)
-{
-    const std::string key = body.is_object() ? body.value("key", std::string()) : std::string();
-    if (key.empty())
-        return detail(422, "key is required");
-    const QString replay = projectId + u' ' + operation + u' ' + QString::fromStdString(key);
-    if (m_keyed.contains(replay))
-        return FakeResponse::json({{"job", m_jobs.at(m_keyed.value(replay)).record}});
-    Json record = Json::object();
-    record["id"] = "dev-job-" + std::to_string(++m_serial);
-    record["kind"] = operation == u"jobs"_s         ? body.value("kind", Json("image"))
-                     : operation == u"deliveries"_s ? Json("export")
-                                                    : Json("image");
-    record["status"] = "queued";
-    record["created"] = nowText();
-    record["model"] = body.value("model", Json("dev-image"));
-    for (const char *field : {"shotId", "episodeNumber", "episodeVersionId", "characterId"}) {
-        if (body.contains(field))
-            record[field] = body[field];
-    }
-    if (operation == u"adopt-look"_s)
-        record["adoptedFrom"] = body.value("jobId", Json());
-    m_jobs.append({projectId, record, 0});
-    m_keyed.insert(replay, m_jobs.size() - 1);
-    return FakeResponse::json({{"job", record}});
-}
-
-FakeResponse TavviStore::jobAction(const RecordedRequest &request, const QStringList &segments)
-{
-    const QString projectId = segments[1];
-    const QString jobId = segments[3];
-    Job *job = nullptr;
-    for (Job &candidate : m_jobs) {
-        if (candidate.projectId == projectId && candidate.record["id"] == jobId.toStdString())
-            job = &candidate;
-    }
-    if (!job)
-        return notFound(request);
-    const QString action = segments.value(4);
-    if (action == u"download" && request.method == u"GET") {
-        // Not a playable clip: bytes labelled as one, enough to try downloads by hand.
-        QByteArray clip = "dev clip " + jobId.toUtf8();
-        return FakeResponse::bytes(clip.leftJustified(4096, '.'), "video/mp4").withByteRanges();
-    }
-    if (action == u"thumbnail" && request.method == u"GET")
-        return FakeResponse::bytes(poster(jobId), "image/png").withByteRanges();
-    if (request.method != u"POST")
-        return notFound(request);
-    if (action == u"cancel-queued") {
-        if (job->record["status"] != "queued")
-            return detail(409, "Task already started; queued cancellation is unavailable");
-        job->record["status"] = "failed";
-        job->record["error"] = "cancelled";
-    } else if (action == u"close-uncertain") {
-        job->record["status"] = "failed";
-        job->record["error"] = "uncertain_request_closed";
-    } else if (action == u"retry-subtitles") {
-        job->record["status"] = "queued";
-        job->reads = 0;
-    } else if (action == u"workflow") {
-        const std::string step = request.json().value("action", std::string());
-        job->record["workflowPaused"] = step == "pause";
-        if (step == "cancel")
-            job->record["status"] = "failed";
-        return FakeResponse::json({{"jobs", {job->record}}});
-    } else if (action == u"recover-story") {
-        return FakeResponse::json({{"job", job->record}, {"unusable", false}});
-    } else {
-        return notFound(request);
-    }
-    return FakeResponse::json({{"job", job->record}});
 }
 
 } // namespace

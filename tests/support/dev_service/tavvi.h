@@ -14,10 +14,11 @@ class FakeService;
 // - the development-only POST /api/studio/tavvi/dev/projects/{id}/touch, which changes the
 //   server copy (the last episode's shots and the settings) and its version, so a merge and a
 //   conflict can be tried by hand;
-// - jobs in pages of 20 by "offset"; submissions and operations answering the same job for the
-//   same "key", each job queued, then running, then succeeded over the next job reads; job
-//   actions, workflow control, story recovery, downloads, PNG thumbnails and the delivery
-//   manifest;
+// - the generation jobs (TavviJobs) in pages of 20 by "offset": submissions and operations
+//   answering the same jobs for the same "key", jobs walking their courses over the polls,
+//   job actions, workflow control, story recovery, downloads and PNG thumbnails; models whose
+//   name holds "fail" or "uncertain" end their jobs "failed" or "needs_reconciliation"; and
+//   the delivery manifest;
 // - the writing assistant: POST /api/assistant/chat asking for "execution_mode" "fast" streams
 //   "progress", "delta" and "done" events in small chunks that cut Chinese characters in two,
 //   ending with "[DONE]"; the history of "dev-tavvi-assistant"; the material import at once

@@ -6,6 +6,7 @@
 #include "core/reporting/content_report_target.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -37,3 +38,13 @@ ContentReportTarget tavviTextReportTarget(const QString &orgId,
                                           const Json &value,
                                           qint64 projectVersion,
                                           const std::optional<QString> &sourceJobId);
+
+// The report target of a storyboard shot of an episode version, with the media jobs shown
+// for it: reporting it hides those jobs too, by their own keys.
+ContentReportTarget tavviShotReportTarget(const QString &orgId,
+                                          const QString &projectId,
+                                          const Json &shot,
+                                          const QList<TavviJob> &jobs,
+                                          qint64 episodeNumber,
+                                          const QString &episodeVersionId,
+                                          qint64 projectVersion);

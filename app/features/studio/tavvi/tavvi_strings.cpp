@@ -382,3 +382,18 @@ QString TavviStrings::deskEpisodeProgress(qint64 storyboards, qint64 groups, qin
 {
     return fill(AreaTextRow::deskEpisodeProgress, storyboards, groups, videos);
 }
+
+QString TavviStrings::progressStep(const QString &step, qint64 done, qint64 total) const
+{
+    return fill(AreaTextRow::progressStep, step, done, total);
+}
+
+QString TavviStrings::reportedHidden() const
+{
+    return errorReportedHidden();
+}
+
+QString TavviStrings::messagesCredits(const QString &credits) const
+{
+    return fill(AreaTextRow::messagesCredits, credits);
+}

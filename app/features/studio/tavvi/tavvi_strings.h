@@ -169,6 +169,44 @@ public:
     QString deskNoScript() const;
     QString deskOpenEditor() const;
     QString shotGroupTitle() const;
+    // Step-by-step production: the progress line, the commands' questions and notices.
+    QString progressUncertain() const;
+    QString progressEnded() const;
+    QString progressStopped() const;
+    QString progressComplete() const;
+    QString progressImagesReview() const;
+    QString progressVideosReview() const;
+    QString progressPausedRunning() const;
+    QString progressPaused() const;
+    QString progressStep(const QString &step, qint64 done, qint64 total) const;
+    QString endProductionTitle() const;
+    QString endProductionBody() const;
+    QString approveTitle() const;
+    QString approveImagesBody() const;
+    QString approveVideosBody() const;
+    QString cancelQueuedTitle() const;
+    QString cancelQueuedBody() const;
+    QString closeUncertainTitle() const;
+    QString closeUncertainBody() const;
+    QString retrySubtitlesTitle() const;
+    QString retrySubtitlesBody() const;
+    QString recoverCloseTitle() const;
+    QString recoverCloseBody() const;
+    QString recoverCloseConfirm() const;
+    QString recoverRestored() const;
+    QString recoverClosed() const;
+    // The notice of reported media, also the refusal of a review with hidden media.
+    QString reportedHidden() const;
+    // The workspace messages banner.
+    QString messagesCredits(const QString &credits) const;
+    QString controlApproveImages() const;
+    QString controlApproveVideos() const;
+    QString controlContinue() const;
+    QString controlPause() const;
+    QString controlReject() const;
+    QString recoverAnalysis() const;
+    // The report dialog's description for a storyboard shot.
+    QString reportShotDescription() const;
     // Episode and version switches, and the shared card pieces.
     QString episodeSwitchTitle() const;
     QString episodeSwitchBody() const;

@@ -11,6 +11,8 @@
 #include "features/studio/tavvi/tavvi_scoped_authoring.h"
 #include "features/studio/tavvi/tavvi_scroll_memory.h"
 #include "features/studio/tavvi/tavvi_strings.h"
+#include "features/studio/tavvi/tavvi_version_picker.h"
+#include "features/studio/tavvi/tavvi_workspace_messages.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
 #include "features/studio/tavvi/tavvi_workspace_page_ui.h"
 
@@ -265,11 +267,12 @@ QWidget *TavviWorkspacePage::buildWorkspace()
 {
     auto *view = new QWidget;
     view->setObjectName(u"tavvi-workspace-view"_s);
-    // The workspace messages banner goes here, above everything else.
+    // The workspace messages banner, above everything else.
     m_messages = new QWidget;
     m_messages->setObjectName(u"tavvi-workspace-messages-slot"_s);
     auto *messages = new QVBoxLayout(m_messages);
     messages->setContentsMargins(0, 0, 0, 0);
+    messages->addWidget(new TavviWorkspaceMessages(*m_state));
     m_progress = new QProgressBar;
     m_progress->setObjectName(u"tavvi-progress"_s);
     m_progress->setRange(0, 0);
@@ -714,8 +717,18 @@ QCoro::Task<> TavviWorkspacePage::openMoreActions()
         .minWidth = 360, .maxWidth = 520, .maxHeight = available * kSheetHeightPercent / 100};
     modal.scrollDesktopContent = true;
     m_moreOpen = true;
+    auto *sheet = new TavviMoreActions(options, this);
+    // A version switch closes the sheet first; its question then stands alone.
+    auto *picker = new TavviVersionPicker(
+        *m_state,
+        [sheet] {
+            if (AppNavigator *navigator = AppNavigator::of(sheet))
+                navigator->pop();
+        },
+        sheet->versionPickerSlot());
+    sheet->versionPickerSlot()->layout()->addWidget(picker);
     QCoro::Task<std::optional<QString>> showing =
-        showAppModal<QString>(this, new TavviMoreActions(options, this), std::move(modal));
+        showAppModal<QString>(this, sheet, std::move(modal));
     const std::optional<QString> chosen = co_await std::move(showing);
     if (!self)
         co_return;

@@ -239,6 +239,33 @@ public:
     void setShotGroupEditor(ShotGroupEditor editor);
     QCoro::Task<> editShotGroup(Json shot);
 
+    // Step-by-step production of the current episode version: the jobs of the first
+    // production in the job list, the job its commands name, and what it waits for.
+    QList<TavviJob> workflowJobs() const;
+    std::optional<TavviJob> workflowControlJob() const;
+    bool workflowPaused() const;
+    // "images" or "videos" at a review stop.
+    std::optional<QString> workflowReviewStage() const;
+    std::optional<QString> workflowProgress() const;
+    // Pauses or continues the production, approves its review stop, or with cancel ends it,
+    // after the user confirmed where a question is due.
+    QCoro::Task<> controlWorkflow(bool cancel = false);
+    // action is "cancel-queued", "close-uncertain" or "retry-subtitles"; a refresh follows.
+    QCoro::Task<> controlJob(TavviJob job, QString action);
+    // Restores or, with the user's leave, closes a script analysis that needs reconciliation.
+    QCoro::Task<> recoverStory(TavviJob job);
+
+    // A storyboard shot with the media jobs shown for it, as a report target.
+    ContentReportTarget shotTarget(const Json &shot, const QList<TavviJob> &jobs = {}) const;
+    bool shotReported(const Json &shot) const;
+    // Reports the shot with its jobs; once reported, the shot is cleared and the project saved.
+    QCoro::Task<> reportShot(Json shot, QList<TavviJob> jobs);
+    // Empties the shot, hides its former jobs, opens the storyboard and saves.
+    QCoro::Task<> clearReportedShot(qint64 id);
+    // For a shot card that finds its shot reported but not cleared: clears it after the
+    // current event, when the workspace is idle then.
+    void clearReportedShotLater(const Json &shot);
+
     // Episodes and production versions. A switch saves the document (only locally in a
     // read-only session) and then resets every per-episode selection.
     using EpisodeChange = TavviEpisodeChange;
@@ -280,10 +307,15 @@ private:
                             const Json &extra) const;
     std::optional<Json> shotById(qint64 id) const;
     std::optional<Json> assetById(const char *list, const QString &id) const;
-    // Makes episode number (with add, a new one) the working copy; false when refused.
-    bool switchEpisode(qint64 number, bool add);
     // Takes a switched project in one update; resetShot for an episode switch.
     void applySwitch(TavviProject saved, Json draft, int stage, bool resetShot);
+
+    // Puts returned first in the job list, dropping the earlier entries with their ids.
+    void mergeJobs(const QList<TavviJob> &returned);
+    // Awaits a command's answer and merges the jobs it returns.
+    QCoro::Task<> takeReturnedJobs(QCoro::Task<QList<TavviJob>> sending);
+    bool workflowMediaHidden(const QList<TavviJob> &workflow) const;
+    bool shotClearable(qint64 id) const;
 
     TavviService &m_service;
     QPointer<ReportedContentController> m_reports;

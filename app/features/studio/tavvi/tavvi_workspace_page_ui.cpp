@@ -1,5 +1,7 @@
 #include "features/studio/tavvi/tavvi_workspace_page_ui.h"
 
+#include "features/reporting/content_report_flow.h"
+
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_app_theme.h"
 #include "platform/desktop/app_dialogs.h"
@@ -87,4 +89,14 @@ void TavviWorkspacePageUi::showInfo(QString message)
 {
     if (m_context)
         AppToast::show(m_context, message, AppToastTone::info);
+}
+
+QCoro::Task<bool> TavviWorkspacePageUi::report(ContentReportTarget target, QString description)
+{
+    QPointer<QWidget> context = m_context;
+    if (!context)
+        co_return false;
+    QCoro::Task<bool> flow = reportAppContent(context, std::move(target), std::move(description));
+    const bool submitted = co_await std::move(flow);
+    co_return submitted;
 }

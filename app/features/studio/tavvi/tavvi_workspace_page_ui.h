@@ -5,7 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
-// The workspace's questions and toasts as the application's dialog and toasts, over the page.
+// The workspace's questions, toasts and reports as the application's dialog, toasts and report
+// flow, over the page.
 class TavviWorkspacePageUi final : public TavviWorkspaceUi
 {
 public:
@@ -15,6 +16,7 @@ public:
     confirm(QString title, QString body, QString cancelLabel, QString confirmLabel) override;
     void showError(QString message) override;
     void showInfo(QString message) override;
+    QCoro::Task<bool> report(ContentReportTarget target, QString description) override;
 
 private:
     QPointer<QWidget> m_context;

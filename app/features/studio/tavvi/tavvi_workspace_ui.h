@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/reporting/content_report_target.h"
+
 #include <QCoroTask>
 #include <QString>
 
-// What the workspace state asks of the screen: a confirmation and the error toast. The page
-// answers with the application's dialog and toast; tests answer without widgets.
+// What the workspace state asks of the screen: a confirmation, the toasts and the report
+// dialog. The page answers with the application's dialog, toast and report flow; tests answer
+// without widgets.
 class TavviWorkspaceUi
 {
 public:
@@ -22,4 +25,7 @@ public:
     virtual void showError(QString message) = 0;
     // An information toast with message.
     virtual void showInfo(QString message) = 0;
+    // The report flow of the screen's content reporting (reportAppContent) for target, with
+    // description in its dialog; true when the report was submitted.
+    virtual QCoro::Task<bool> report(ContentReportTarget target, QString description) = 0;
 };

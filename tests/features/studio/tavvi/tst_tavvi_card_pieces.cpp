@@ -99,7 +99,7 @@ private:
 
 void TestTavviCardPieces::typingSurvivesARefresh()
 {
-    m_fixture->start();
+    m_fixture->started();
     QStringList seen;
     const auto record = [&seen](const QString &text) {
         seen.append(text);
@@ -126,7 +126,7 @@ void TestTavviCardPieces::typingSurvivesARefresh()
 
 void TestTavviCardPieces::newIdentityReseeds()
 {
-    m_fixture->start();
+    m_fixture->started();
     TavviField field(state(), u"Name"_s, {});
     field.bind(u"name-1:0"_s, u"Mei"_s, {});
     QTest::keyClicks(field.input()->editor(), u"x"_s);
@@ -138,7 +138,7 @@ void TestTavviCardPieces::newIdentityReseeds()
 
 void TestTavviCardPieces::compositionSurvivesARefresh()
 {
-    m_fixture->start();
+    m_fixture->started();
     TavviField field(state(), u"Description"_s, {.lines = 3, .maxLength = 500});
     field.bind(u"description"_s, u"Old"_s, [](const QString &) {});
     field.show();
@@ -155,7 +155,7 @@ void TestTavviCardPieces::compositionSurvivesARefresh()
 
 void TestTavviCardPieces::counterCountsUtf16Units()
 {
-    m_fixture->start();
+    m_fixture->started();
     TavviField field(state(), u"Name"_s, {.maxLength = 4});
     QCOMPARE(field.input()->counting(), CountedTextField::Counting::utf16Units);
     // One emoji is two UTF-16 units.
@@ -164,7 +164,7 @@ void TestTavviCardPieces::counterCountsUtf16Units()
 
 void TestTavviCardPieces::seventhJobEvictsTheFirst()
 {
-    m_fixture->start();
+    m_fixture->started();
     for (int i = 1; i <= 7; ++i)
         state().poster(u"job-%1"_s.arg(i));
     const auto &posters = state().media().posters;
@@ -175,7 +175,7 @@ void TestTavviCardPieces::seventhJobEvictsTheFirst()
 
 void TestTavviCardPieces::postersOfOneJobShareOneRequest()
 {
-    m_fixture->start();
+    m_fixture->started();
     m_fixture->tavvi.service.route(
         "GET",
         thumbnailPath(u"job-a"_s),
@@ -192,7 +192,7 @@ void TestTavviCardPieces::postersOfOneJobShareOneRequest()
 
 void TestTavviCardPieces::failureStaysUntilEvicted()
 {
-    m_fixture->start();
+    m_fixture->started();
     m_fixture->tavvi.service.route(
         "GET", thumbnailPath(u"job-a"_s), FakeResponse::error(404, u"missing"_s, u"Missing"_s));
     {
@@ -228,7 +228,7 @@ void TestTavviCardPieces::posterPhases()
     QFETCH(QByteArray, bytes);
     QFETCH(TavviMediaPoster::Phase, phase);
     QFETCH(bool, playMark);
-    m_fixture->start();
+    m_fixture->started();
     m_fixture->tavvi.service.route(
         "GET", thumbnailPath(u"job-a"_s), FakeResponse::bytes(bytes, "image/png").withByteRanges());
     TavviMediaPoster poster(state(), u"1"_s, job(u"job-a"_s, kind));
@@ -242,7 +242,7 @@ void TestTavviCardPieces::posterPhases()
 
 void TestTavviCardPieces::textBlockReportsOnlyText()
 {
-    m_fixture->start();
+    m_fixture->started();
     const Json blank = j(R"({"id":7,"name":"  ","description":""})");
     TavviTextOutput empty(state(), u"character"_s, blank, {}, u"report-blank"_s, {});
     QVERIFY(!empty.reportButton());
@@ -259,7 +259,7 @@ void TestTavviCardPieces::textBlockReportsOnlyText()
 
 void TestTavviCardPieces::pressedThroughAccessibility()
 {
-    m_fixture->start();
+    m_fixture->started();
     m_fixture->ui.answers = {false};
     TavviVersionPicker picker(state());
     picker.show();
@@ -284,7 +284,7 @@ void TestTavviCardPieces::pressedThroughAccessibility()
 void TestTavviCardPieces::shots()
 {
     QDir().mkpath(kShots);
-    m_fixture->start();
+    m_fixture->started();
     m_fixture->tavvi.service.route(
         "GET",
         thumbnailPath(u"job-image"_s),

@@ -6,10 +6,16 @@
 #include "features/studio/shared/tavvi/tavvi_import.h"
 #include "features/studio/shared/tavvi/tavvi_versions.h"
 
+#include "support/api_failure_of.h"
 #include "support/dev_service_fixtures.h"
 #include "support/test_paths.h"
 
+#include <QHash>
 #include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +24,27 @@ using namespace TavviTestSupport;
 namespace {
 
 const QString kLantern = u"dev-tavvi-lantern"_s;
+const QByteArray kLanternVersion = "00000000-0000-4000-8000-000000000001";
+
+// The duration ffprobe reads from a media file, in seconds; 0 when it reads none.
+double probedSeconds(const QString &path)
+{
+    const QString ffprobe = QStandardPaths::findExecutable(u"ffprobe"_s);
+    if (ffprobe.isEmpty())
+        return 0;
+    QProcess probe;
+    probe.start(ffprobe,
+                {u"-v"_s,
+                 u"error"_s,
+                 u"-show_entries"_s,
+                 u"format=duration"_s,
+                 u"-of"_s,
+                 u"default=noprint_wrappers=1:nokey=1"_s,
+                 path});
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        return 0;
+    return probe.readAllStandardOutput().trimmed().toDouble();
+}
 
 } // namespace
 
@@ -41,8 +68,16 @@ private Q_SLOTS:
     void lanternHoldsAnImportNeedingAttention();
     void extractedTextParsesAsABook();
     void projectsListExtras();
+    void batchOfShotsFinishesWithMedia_data();
+    void batchOfShotsFinishesWithMedia();
+    void courseFollowsTheModel_data();
+    void courseFollowsTheModel();
+    void fourthActiveJobIsRefused();
 
 private:
+    // The statuses of the jobs after one poll, by id.
+    QHash<QString, TavviJob> poll();
+    TavviJob submit(const QByteArray &body);
     std::unique_ptr<TavviServiceFixture> m_fixture;
 };
 
@@ -313,6 +348,155 @@ void TestTavviDevService::projectsListExtras()
     QVERIFY(!TavviServiceFixture::failureOf(m_fixture->tavvi->projects(u"org-harbor-studio"_s, 0))
                  .isEmpty());
     QVERIFY(!awaitTask(m_fixture->tavvi->projects(u"org-harbor-studio"_s, 0)).projects.isEmpty());
+}
+
+QHash<QString, TavviJob> TestTavviDevService::poll()
+{
+    QHash<QString, TavviJob> jobs;
+    for (const TavviJob &job : awaitTask(m_fixture->tavvi->jobs(u"org-a"_s, kLantern)))
+        jobs.insert(job.id, job);
+    return jobs;
+}
+
+TavviJob TestTavviDevService::submit(const QByteArray &body)
+{
+    const TavviProject loaded = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    return awaitTask(m_fixture->tavvi->submit(
+        u"org-a"_s, loaded, j(QByteArray(body).replace("$V", kLanternVersion))));
+}
+
+void TestTavviDevService::batchOfShotsFinishesWithMedia_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("media");
+    QTest::newRow("shot images") << QByteArray(
+                                        R"({"kind":"image","episodeNumber":1,"model":"dev-image",)"
+                                        R"("episodeVersionId":"$V","shotIds":[1,2,4]})")
+                                 << 3 << QByteArray("png");
+    QTest::newRow("shot videos")
+        << QByteArray(R"({"kind":"video","episodeNumber":1,"model":"dev-video",)"
+                      R"("episodeVersionId":"$V","mediaSelections":{"image:2":"dev-job-image-2"},)"
+                      R"("shotIds":[1,2,4]})")
+        << 3 << QByteArray("mp4");
+    QTest::newRow("speech") << QByteArray(
+                                   R"({"kind":"audio","episodeNumber":1,"model":"dev-voice",)"
+                                   R"("episodeVersionId":"$V","audioText":"Wait for me!"})")
+                            << 1 << QByteArray("mp3");
+}
+
+void TestTavviDevService::batchOfShotsFinishesWithMedia()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, count);
+    QFETCH(QByteArray, media);
+    const TavviJob first = submit(body);
+    QCOMPARE(first.status, u"queued"_s);
+    QStringList ids;
+    for (const TavviJob &job : poll()) {
+        if (first.batchId ? job.batchId == first.batchId : job.id == first.id)
+            ids.append(job.id);
+        if (ids.contains(job.id))
+            QCOMPARE(job.status, u"running"_s);
+    }
+    QCOMPARE(ids.size(), count);
+
+    const QHash<QString, TavviJob> done = poll();
+    QList<TavviJob> jobs;
+    for (const QString &id : ids) {
+        QCOMPARE(done.value(id).status, u"succeeded"_s);
+        jobs.append(done.value(id));
+    }
+    const Json draft = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern)).draft();
+    const QList<TavviJob> all = awaitTask(m_fixture->tavvi->jobs(u"org-a"_s, kLantern));
+    QTemporaryDir folder;
+    for (const TavviJob &job : jobs) {
+        const QString file = folder.filePath(job.id);
+        awaitTask(m_fixture->tavvi->download(u"org-a"_s, kLantern, job.id, file, {}));
+        if (media == "png") {
+            QImageReader reader(file);
+            QCOMPARE(reader.format(), QByteArray("png"));
+            QCOMPARE(reader.read().size(), QSize(270, 480));
+        } else {
+            QVERIFY2(probedSeconds(file) > 2.5, qPrintable(job.id));
+        }
+        QVERIFY(job.matchesContext(draft));
+        QVERIFY(job.matchesReferences(all, draft));
+        if (!job.shotId)
+            continue;
+        Json shot;
+        for (const Json &entry : draft["shots"]) {
+            if (entry["id"] == *job.shotId)
+                shot = entry;
+        }
+        QVERIFY(job.matchesShot(shot));
+        shot["prompt"] = "Edited after the job";
+        QVERIFY(!job.matchesShot(shot));
+    }
+    // The video of shot 2 is made from the image the project shows for it.
+    for (const TavviJob &job : jobs) {
+        if (media == "mp4" && job.shotId == 2)
+            QCOMPARE(job.sourceImageJobId, std::optional<QString>(u"dev-job-image-2"_s));
+    }
+}
+
+void TestTavviDevService::courseFollowsTheModel_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("failing model")
+        << QByteArray(R"({"kind":"image","episodeNumber":1,"model":"dev-image-fail","shotId":1})")
+        << u"failed"_s << u"generation_capabilities_unavailable"_s;
+    QTest::newRow("failing video model")
+        << QByteArray(R"({"kind":"video","episodeNumber":1,"model":"dev-video-fail","shotId":1})")
+        << u"failed"_s << u"reference_image_unavailable"_s;
+    QTest::newRow("uncertain request")
+        << QByteArray(
+               R"({"kind":"image","episodeNumber":1,"model":"dev-image-uncertain","shotId":1})")
+        << u"needs_reconciliation"_s << u"submission_result_unknown_do_not_retry"_s;
+    QTest::newRow("story") << QByteArray(R"({"kind":"story","episodeNumber":2,"model":"dev-chat"})")
+                           << u"succeeded"_s << QString();
+}
+
+void TestTavviDevService::courseFollowsTheModel()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, status);
+    QFETCH(QString, error);
+    const TavviProject before = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    const TavviJob job = submit(body);
+    poll();
+    const TavviJob ended = poll().value(job.id);
+    QCOMPARE(ended.status, status);
+    QCOMPARE(ended.error.value_or(QString()), error);
+    const TavviProject after = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    if (job.kind != u"story"_s) {
+        QCOMPARE(after.version, before.version);
+        return;
+    }
+    QCOMPARE(after.version, before.version + 1);
+    const Json &episode = after.document["episodes"][1];
+    QCOMPARE(text(episode["stage"]), QByteArray("1"));
+    QCOMPARE(text(episode["shots"][0]["name"]), QByteArray(R"("The last ferry")"));
+    // The cast it names is the project's own: no second Mei.
+    QCOMPARE(after.document["characters"].size(), before.document["characters"].size());
+}
+
+void TestTavviDevService::fourthActiveJobIsRefused()
+{
+    submit(R"({"kind":"image","episodeNumber":1,"model":"dev-image","shotIds":[1,2]})");
+    submit(R"({"kind":"image","episodeNumber":1,"model":"dev-image","characterId":"mei"})");
+    const TavviProject loaded = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    const Json fourth =
+        j(R"({"kind":"image","episodeNumber":1,"model":"dev-image","sceneId":"deck"})");
+    const ApiRequestException refused =
+        apiFailureOf(m_fixture->tavvi->submit(u"org-a"_s, loaded, fourth));
+    QCOMPARE(refused.statusCode(), std::optional<int>(409));
+    QCOMPARE(text(refused.body().value_or(Json())["detail"]),
+             QByteArray(R"("Organization already has three active tasks")"));
+    // Another organisation has its own three.
+    QCOMPARE(awaitTask(m_fixture->tavvi->submit(u"org-b"_s, loaded, fourth)).status, u"queued"_s);
 }
 
 QTEST_MAIN(TestTavviDevService)

@@ -120,6 +120,10 @@ Json buildFixtureDocument()
     const QList<TavviJob> jobs = {fixtureJob("dev-job-image-3", "image", 3, second),
                                   fixtureJob("dev-job-image-2", "image", 2, second)};
     document = tavviClearShot(document, 3, jobs);
+    // The cleared shot was written again and has its media, so production can start.
+    document["shots"][2] = j(
+        R"({"id":3,"name":"Casting off","prompt":"The ferry slips its ropes into the mist","framing":"wide",)"
+        R"("duration":6,"characterIds":["mei","luo"],"sceneId":"deck","startState":"Ropes loosen","endState":"Open water"})");
     tavviCaptureVersion(document);
     return tavviPersistShotDrafts(document);
 }
@@ -185,7 +189,8 @@ void TestTavviFixtureProject::persistingTheRestoredFormGivesTheTextBack()
 {
     const Json document = fixtureFile();
     const Json restored = tavviRestoreShotDrafts(document);
-    QCOMPARE(restored["shots"].size(), document["shots"].size() + 1);
+    // Its cleared shot was written again: nothing is parked.
+    QCOMPARE(restored["shots"].size(), document["shots"].size());
     QCOMPARE(text(tavviPersistShotDrafts(restored)), text(document));
 }
 

@@ -34,6 +34,7 @@ public:
     QCoro::Task<bool> confirm(QString, QString, QString, QString) override { co_return false; }
     void showInfo(QString) override {}
     void showError(QString) override {}
+    QCoro::Task<bool> report(ContentReportTarget, QString) override { co_return false; }
 };
 
 // What a test changes before it reads the deck.

@@ -63,8 +63,8 @@ void TestTavviWorkspaceEpisodes::busyEpisodeKeepsItsStageAndSnapshot()
 {
     QFETCH(QByteArray, status);
     QFETCH(QByteArray, stage);
-    m_fixture->answerJobs(Json::array({job(status.constData())}));
-    m_fixture->start();
+    m_fixture->answerJobs({job(status.constData())});
+    m_fixture->started();
     state().navigation().stage = 3;
     awaitTask(state().changeEpisode(2));
     QCOMPARE(state().episodeNumber(), 2);
@@ -78,7 +78,8 @@ void TestTavviWorkspaceEpisodes::busyEpisodeKeepsItsStageAndSnapshot()
 
 void TestTavviWorkspaceEpisodes::readOnlySwitchStaysLocal()
 {
-    m_fixture->start(true);
+    m_fixture->readOnly = true;
+    m_fixture->started();
     const qint64 revision = state().navigation().revision;
     QVERIFY(!state().desktopWorkspace().onAddEpisode);
     awaitTask(state().changeEpisode(2));
@@ -92,7 +93,7 @@ void TestTavviWorkspaceEpisodes::readOnlySwitchStaysLocal()
 
 void TestTavviWorkspaceEpisodes::captionQuestionComesFirst()
 {
-    m_fixture->start();
+    m_fixture->started();
     state().media().captions = j(R"([{"start":0,"end":1,"text":"Edited"}])");
     m_fixture->ui.answers = {false};
     awaitTask(state().changeEpisode(2));
@@ -106,7 +107,7 @@ void TestTavviWorkspaceEpisodes::captionQuestionComesFirst()
 
 void TestTavviWorkspaceEpisodes::failedSaveChangesNothing()
 {
-    m_fixture->start();
+    m_fixture->started();
     m_fixture->tavvi.service.route(
         "PUT", TavviWorkspaceFixture::kProjectPath, FakeResponse::error(500, u"boom"_s, u"Boom"_s));
     state().navigation().stage = 2;
@@ -123,8 +124,8 @@ void TestTavviWorkspaceEpisodes::failedSaveChangesNothing()
 
 void TestTavviWorkspaceEpisodes::failedJobReloadKeepsTheSwitchedEpisode()
 {
-    m_fixture->answerJobs(Json::array({job("succeeded")}));
-    m_fixture->start();
+    m_fixture->answerJobs({job("succeeded")});
+    m_fixture->started();
     m_fixture->tavvi.service.route(
         "GET", TavviWorkspaceFixture::kJobsPath, FakeResponse::error(500, u"boom"_s, u"Boom"_s));
     awaitTask(state().changeEpisode(2, {.desktopStage = 0, .openDesktopEditor = true}));
@@ -150,7 +151,7 @@ void TestTavviWorkspaceEpisodes::newVersionOpensStage()
     QFETCH(bool, addEpisode);
     QFETCH(int, stage);
     QFETCH(QByteArray, label);
-    m_fixture->start();
+    m_fixture->started();
     if (addEpisode)
         awaitTask(state().changeEpisode(std::nullopt, {.add = true}));
     state().navigation().stage = 3;
@@ -168,7 +169,7 @@ void TestTavviWorkspaceEpisodes::newVersionOpensStage()
 
 void TestTavviWorkspaceEpisodes::episodeWithoutRecordShowsV1()
 {
-    m_fixture->start();
+    m_fixture->started();
     awaitTask(state().changeEpisode(2));
     TavviVersionPicker picker(state());
     QCOMPARE(picker.select()->options().size(), 1);
@@ -180,7 +181,7 @@ void TestTavviWorkspaceEpisodes::episodeWithoutRecordShowsV1()
 
 void TestTavviWorkspaceEpisodes::currentVersionDoesNothing()
 {
-    m_fixture->start();
+    m_fixture->started();
     TavviVersionPicker picker(state());
     QCOMPARE(picker.select()->options().size(), 2);
     awaitTask(state().changeVersion(tavviVersionId(state().draft())));
@@ -190,7 +191,7 @@ void TestTavviWorkspaceEpisodes::currentVersionDoesNothing()
 
 void TestTavviWorkspaceEpisodes::cancelledQuestionChangesNothing()
 {
-    m_fixture->start();
+    m_fixture->started();
     m_fixture->ui.answers = {false};
     const QByteArray draft = text(state().draft());
     awaitTask(state().changeVersion(u"original"_s));

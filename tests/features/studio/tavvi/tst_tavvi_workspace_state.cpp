@@ -1,6 +1,8 @@
+#include "tavvi_fake_workspace_ui.h"
 #include "tavvi_service_fixture.h"
 #include "tavvi_test_support.h"
 
+#include "features/studio/shared/tavvi/tavvi_shot_resets.h"
 #include "features/studio/shared/tavvi/tavvi_versions.h"
 #include "features/studio/tavvi/tavvi_content_reporting.h"
 #include "features/studio/tavvi/tavvi_strings.h"
@@ -35,40 +37,6 @@ const QString kLantern = u"dev-tavvi-lantern"_s;
 const QString kOrg = u"personal-1"_s;
 const char kProjectPath[] = "/api/studio/tavvi/web/projects/dev-tavvi-lantern";
 const char kJobsPath[] = "/api/studio/tavvi/web/projects/dev-tavvi-lantern/jobs";
-
-// Answers every question with the next prepared answer (true once they run out) and keeps
-// what it was asked and shown.
-class FakeUi final : public TavviWorkspaceUi
-{
-public:
-    QCoro::Task<bool> confirm(QString title, QString body, QString, QString) override
-    {
-        questions.append(title);
-        bodies.append(body);
-        if (clock && delay > std::chrono::milliseconds(0)) {
-            QCoro::Task<> pause = clock->wait(delay, CancelToken::create());
-            co_await std::move(pause);
-        }
-        co_return answers.isEmpty() ? true : answers.takeFirst();
-    }
-    void showInfo(QString message) override { infos.append(message); }
-    void showError(QString message) override
-    {
-        errors.append(message);
-        if (toastFails)
-            throw std::runtime_error("no overlay");
-    }
-
-    QList<bool> answers;
-    QStringList questions;
-    QStringList bodies;
-    QStringList errors;
-    QStringList infos;
-    // The dialog stays open this long on the clock.
-    ManualClock *clock = nullptr;
-    std::chrono::milliseconds delay{0};
-    bool toastFails = false;
-};
 
 } // namespace
 
@@ -129,6 +97,7 @@ private Q_SLOTS:
     void price_data();
     void price();
     void clearedShotStopsProduction();
+    void fixtureProjectStartsProduction();
     void pollEndingDuringTheDialogDoesNotBlock();
     void refreshRunningAtConfirmationSendsNothing();
     void repeatAfterACutKeepsTheKey();
@@ -150,7 +119,7 @@ private:
     std::unique_ptr<SessionFixture> m_account;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<AppLifecycle> m_lifecycle;
-    std::unique_ptr<FakeUi> m_ui;
+    std::unique_ptr<TavviFakeUi> m_ui;
     std::unique_ptr<FixedSources> m_sources;
     std::unique_ptr<TavviWorkspacePageState> m_state;
     QString m_version;
@@ -174,7 +143,7 @@ void TestTavviWorkspaceState::init()
     m_lifecycle = std::make_unique<AppLifecycle>();
     // Offscreen, the application does not start out active.
     m_lifecycle->setStateForTesting(AppLifecycle::State::resumed);
-    m_ui = std::make_unique<FakeUi>();
+    m_ui = std::make_unique<TavviFakeUi>();
     answerJobs({});
     m_version = tavviVersionId(TavviProject::fromJson(projectEntry()).document);
 }
@@ -637,7 +606,8 @@ void TestTavviWorkspaceState::emptyScript()
 void TestTavviWorkspaceState::clearedShotStaysInItsReset()
 {
     started();
-    // The fixture's shot 3 was cleared and is being written again, still incomplete.
+    // The fixture's shot 3 is cleared once more and being written again, still incomplete.
+    m_state->editDraft() = tavviClearShot(m_state->draft(), 3, m_state->jobs());
     const Json shots = m_state->shots();
     QCOMPARE(text(shots[2]["id"]), QByteArray("3"));
     m_state->editDraft()["shots"][2]["name"] = "Half written";
@@ -1157,6 +1127,21 @@ void TestTavviWorkspaceState::clearedShotStopsProduction()
     QCOMPARE(m_ui->infos, QStringList{TavviStrings(AppStrings::english()).submitRecreateCleared()});
     QVERIFY(m_ui->questions.isEmpty());
     QCOMPARE(submissions().size(), 0);
+}
+
+void TestTavviWorkspaceState::fixtureProjectStartsProduction()
+{
+    // The service's own jobs: the fixture's cleared shot was made again, with its media.
+    m_tavvi->service.removeRoute("GET", kJobsPath);
+    started();
+    awaitTask(m_state->submit(
+        u"story"_s,
+        std::nullopt,
+        j(R"({"workflow":{"autoSubtitles":true,"imageModel":"dev-image","videoModel":"dev-video"}})")));
+    QCOMPARE(m_ui->errors, QStringList());
+    QCOMPARE(m_ui->infos, QStringList{TavviStrings(AppStrings::english()).tavviTaskSaved()});
+    QCOMPARE(submissions().size(), 1);
+    QCOMPARE(m_state->jobs().constFirst().kind, u"story"_s);
 }
 
 void TestTavviWorkspaceState::pollEndingDuringTheDialogDoesNotBlock()
