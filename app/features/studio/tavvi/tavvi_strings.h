@@ -207,6 +207,16 @@ public:
     QString recoverAnalysis() const;
     // The report dialog's description for a storyboard shot.
     QString reportShotDescription() const;
+    // Episode and version switches, and the shared card pieces.
+    QString episodeSwitchTitle() const;
+    QString episodeSwitchBody() const;
+    QString versionPicker() const;
+    QString versionNew() const;
+    QString versionSwitchTitle() const;
+    QString versionChangeBody() const;
+    QString posterNotGenerated() const;
+    QString posterUnavailable() const;
+    QString textReported() const;
 
 private:
     struct Failure;

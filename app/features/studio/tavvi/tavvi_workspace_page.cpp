@@ -11,6 +11,7 @@
 #include "features/studio/tavvi/tavvi_scoped_authoring.h"
 #include "features/studio/tavvi/tavvi_scroll_memory.h"
 #include "features/studio/tavvi/tavvi_strings.h"
+#include "features/studio/tavvi/tavvi_version_picker.h"
 #include "features/studio/tavvi/tavvi_workspace_messages.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
 #include "features/studio/tavvi/tavvi_workspace_page_ui.h"
@@ -716,8 +717,18 @@ QCoro::Task<> TavviWorkspacePage::openMoreActions()
         .minWidth = 360, .maxWidth = 520, .maxHeight = available * kSheetHeightPercent / 100};
     modal.scrollDesktopContent = true;
     m_moreOpen = true;
+    auto *sheet = new TavviMoreActions(options, this);
+    // A version switch closes the sheet first; its question then stands alone.
+    auto *picker = new TavviVersionPicker(
+        *m_state,
+        [sheet] {
+            if (AppNavigator *navigator = AppNavigator::of(sheet))
+                navigator->pop();
+        },
+        sheet->versionPickerSlot());
+    sheet->versionPickerSlot()->layout()->addWidget(picker);
     QCoro::Task<std::optional<QString>> showing =
-        showAppModal<QString>(this, new TavviMoreActions(options, this), std::move(modal));
+        showAppModal<QString>(this, sheet, std::move(modal));
     const std::optional<QString> chosen = co_await std::move(showing);
     if (!self)
         co_return;

@@ -14,6 +14,7 @@
 #include "core/app_lifecycle.h"
 #include "core/json.h"
 #include "core/reporting/content_report_target.h"
+#include "core/shared_task.h"
 #include "core/task_owner.h"
 
 #include <QCoroTask>
@@ -41,6 +42,14 @@ struct TavviRefreshFlags
     bool discard = false;
     // The first load of the page.
     bool initial = false;
+};
+
+// How an episode switch goes: a new episode, the stage to open, the desktop editor.
+struct TavviEpisodeChange
+{
+    bool add = false;
+    std::optional<int> desktopStage;
+    bool openDesktopEditor = false;
 };
 
 // The state of the production workspace of one project: the draft of the project document,
@@ -257,6 +266,19 @@ public:
     // current event, when the workspace is idle then.
     void clearReportedShotLater(const Json &shot);
 
+    // Episodes and production versions. A switch saves the document (only locally in a
+    // read-only session) and then resets every per-episode selection.
+    using EpisodeChange = TavviEpisodeChange;
+    QString episodeLabel(const Json &episode) const;
+    // None with add for a new episode.
+    QCoro::Task<> changeEpisode(std::optional<qint64> number, EpisodeChange change = {});
+    // None creates a new version; always asks first.
+    QCoro::Task<> changeVersion(std::optional<QString> id);
+    // The poster bytes of a job, fetched once and shared while cached.
+    SharedTask<QByteArray> poster(const QString &jobId);
+    // After a field's edit: the selection follows and the page redraws.
+    void fieldEdited();
+
 Q_SIGNALS:
     void changed();
     // The user may leave: the page closes after the next frame.
@@ -285,8 +307,8 @@ private:
                             const Json &extra) const;
     std::optional<Json> shotById(qint64 id) const;
     std::optional<Json> assetById(const char *list, const QString &id) const;
-    // Makes episode number (with add, a new one) the working copy; false when refused.
-    bool switchEpisode(qint64 number, bool add);
+    // Takes a switched project in one update; resetShot for an episode switch.
+    void applySwitch(TavviProject saved, Json draft, int stage, bool resetShot);
 
     // Puts returned first in the job list, dropping the earlier entries with their ids.
     void mergeJobs(const QList<TavviJob> &returned);

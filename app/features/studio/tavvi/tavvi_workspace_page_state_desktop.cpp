@@ -5,6 +5,7 @@
 #include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/tavvi/tavvi_workspace_ui.h"
 
+#include "core/detached_task.h"
 #include "core/strings/app_strings.h"
 #include "platform/controls/lucide_glyphs.h"
 
@@ -120,34 +121,19 @@ TavviDesktopWorkspaceModel TavviWorkspacePageState::desktopWorkspace() const
 
 void TavviWorkspacePageState::openDesktopEpisode(qint64 number, std::optional<int> stage)
 {
-    if (navigationBlocked() || !validScope())
+    if (number == episodeNumber()) {
+        selectDesktopSection(
+            TavviDesktopSection::editor, stage, stage == 0 ? std::optional<int>(0) : std::nullopt);
         return;
-    // Another episode becomes the working copy; the draft keeps every episode's text.
-    if (number != episodeNumber() && !switchEpisode(number, false))
-        return;
-    selectDesktopSection(TavviDesktopSection::editor, stage ? stage : std::optional<int>(0));
+    }
+    runDetached(changeEpisode(number, {.desktopStage = stage, .openDesktopEditor = true}),
+                u"tavvi open episode"_s);
 }
 
 void TavviWorkspacePageState::addEpisode()
 {
-    if (navigationBlocked() || !validScope() || m_session.readOnly ||
-        episodes().size() >= kTavviEpisodeLimit)
+    if (m_session.readOnly || episodes().size() >= kTavviEpisodeLimit)
         return;
-    if (switchEpisode(0, true))
-        selectDesktopSection(TavviDesktopSection::editor, 0);
-}
-
-bool TavviWorkspacePageState::switchEpisode(qint64 number, bool add)
-{
-    try {
-        replaceDraft(tavviChangeEpisode(m_draft, number, add));
-    } catch (...) {
-        m_ui.showError(errorText(std::current_exception()));
-        return false;
-    }
-    m_navigation.cardIndices.clear();
-    m_navigation.shotId.reset();
-    ++m_navigation.revision;
-    syncSelection();
-    return true;
+    runDetached(changeEpisode(std::nullopt, {.add = true, .openDesktopEditor = true}),
+                u"tavvi add episode"_s);
 }

@@ -159,6 +159,7 @@ private Q_SLOTS:
     void accessibleDrive();
     void hundredEpisodesKeepWidgetsBounded();
     void shots();
+    void versionRowInTheSheet();
 };
 
 void TestTavviWorkspacePage::shellCollapsesBelow680_data()
@@ -424,6 +425,36 @@ void TestTavviWorkspacePage::shots()
                 harness.page->state().selectDesktopSection(TavviDesktopSection::overview);
                 harness.shoot(u"overview"_s + suffix);
             }
+        }
+    }
+}
+
+// The sheet's version row, pressed as a screen reader does: the sheet closes and the question
+// stands alone, shot in both themes and languages.
+void TestTavviWorkspacePage::versionRowInTheSheet()
+{
+    for (const bool chinese : {false, true}) {
+        for (const VantleBrightness brightness :
+             {VantleBrightness::Light, VantleBrightness::Dark}) {
+            const QString suffix =
+                (chinese ? u"-zh"_s : u"-en"_s) +
+                (brightness == VantleBrightness::Dark ? u"-dark"_s : u"-light"_s);
+            Harness harness(kPersonal, chinese, brightness);
+            QTest::mouseClick(harness.find<QToolButton>(u"tavvi-more-actions"_s), Qt::LeftButton);
+            QTRY_VERIFY(harness.find(u"tavvi-more-actions-sheet"_s));
+            QWidget *slot = harness.find(u"tavvi-version-picker-slot"_s);
+            QVERIFY(slot && slot->findChild<QWidget *>(u"tavvi-version-picker"_s));
+            auto *button = slot->findChild<QToolButton *>(u"tavvi-new-version"_s);
+            QVERIFY(button && button->isEnabled());
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(face && face->actionInterface());
+            face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_VERIFY(!harness.find(u"tavvi-more-actions-sheet"_s));
+            QTRY_VERIFY(harness.find(u"tavvi-confirm-dialog"_s));
+            harness.shoot(u"version-question"_s + suffix);
+            QTest::mouseClick(harness.find<QPushButton>(u"tavvi-confirm-cancel"_s), Qt::LeftButton);
+            QTRY_VERIFY(!harness.find(u"tavvi-confirm-dialog"_s));
+            QCOMPARE(harness.saves(), 0);
         }
     }
 }
