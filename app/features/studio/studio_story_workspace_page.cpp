@@ -247,6 +247,8 @@ StudioStoryWorkspacePage::~StudioStoryWorkspacePage()
 {
     if (m_panelCurrent)
         *m_panelCurrent = false;
+    // The stages refer to the state, which as the first child would otherwise go first.
+    delete m_sections;
 }
 
 AppRoute StudioStoryWorkspacePage::route(StudioStoryWorkspacePage *page)

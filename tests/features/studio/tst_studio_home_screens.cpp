@@ -180,6 +180,7 @@ void TstStudioHomeScreens::drivenEveryWay()
     const qsizetype loads = harness.session.service.requests("GET", "/api/studio/projects").size();
     QVERIFY(press(harness.find<QAbstractButton>(u"studio-project-story-tide"_s), way));
     QTRY_COMPARE(harness.navigator->routes().size(), 2);
+    QTRY_VERIFY(harness.find(u"studio-story-workspace"_s));
     harness.navigator->pop();
     QTRY_VERIFY(harness.session.service.requests("GET", "/api/studio/projects").size() > loads);
 }

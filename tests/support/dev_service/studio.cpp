@@ -452,6 +452,11 @@ void StudioStore::seedJobs(const QString &projectId, const Json &body)
         if (status != u"queued" && status != u"leased" && status != u"running")
             continue;
         Job job{.projectId = projectId, .record = record};
+        // The plan it leaves tells of the story's first source.
+        for (const Json &material : array(object(body, "workspace"), "sourceMaterials")) {
+            if (!job.record.contains("sourceText") && !text(material, "textContent").isEmpty())
+                job.record["sourceText"] = material["textContent"];
+        }
         const QString id = text(record, "id");
         if (const QString outcome = text(outcomes, id.toUtf8().constData()); !outcome.isEmpty())
             job.outcome = outcome;
