@@ -10,8 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +38,7 @@ closingButton(QWidget *dialog, const QString &label, const QString &key, const Q
     return button;
 }
 
-// A dialog with the title, a scrolled body 480 wide and the actions row; body gets the rest.
+// A dialog with the title, a body 480 wide and the actions row; body gets the rest.
 QWidget *dialogFrame(QWidget *context,
                      const QString &name,
                      const QString &title,
@@ -55,18 +53,13 @@ QWidget *dialogFrame(QWidget *context,
     auto *heading = new QLabel(title, dialog);
     heading->setFont(ThemeScope::of(context).textTheme.titleLarge.font());
     column->addWidget(heading);
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
+    // A short body: its fixed width, without a scroll view of its own.
+    auto *content = new QWidget(dialog);
     content->setFixedWidth(480);
     body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(12);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(480 + scroll->verticalScrollBar()->sizeHint().width());
-    column->addWidget(scroll, 1);
+    column->addWidget(content, 1);
     actions = new QHBoxLayout;
     actions->addStretch(1);
     column->addLayout(actions);

@@ -145,6 +145,7 @@ chooseStudioLibraryVisual(QWidget *context,
     list->setMouseTracking(true);
     list->setFrameShape(QFrame::NoFrame);
     list->setUniformItemSizes(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setModel(model);
     DelegateImageLoader *images = nullptr;
     if (ImageFileCache *cache = ImageCacheScope::of(context)) {

@@ -8,7 +8,6 @@
 #include "core/detached_task.h"
 #include "core/theme/theme_scope.h"
 #include "platform/cached_network_image.h"
-#include "platform/controls/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -268,15 +267,13 @@ QWidget *StudioAssetsStageView::assetCard(const Json &asset)
     if (!text.isEmpty())
         column->addWidget(line(text, section, true));
 
-    auto *actions = new QWidget(section);
-    auto *wrap = new WrapLayout(8, actions);
     const auto add = [&](const QString &label,
                          StudioStoryWorkflowPanelState::Action action,
                          std::function<bool()> enabled,
                          char32_t icon,
                          const QString &key) {
-        wrap->addWidget(m_panel.button(
-            label, std::move(action), std::move(enabled), icon, key + u'-' + id, actions));
+        column->addWidget(m_panel.button(
+            label, std::move(action), std::move(enabled), icon, key + u'-' + id, section));
     };
     add(
         texts.assetRemove(),
@@ -321,7 +318,6 @@ QWidget *StudioAssetsStageView::assetCard(const Json &asset)
             LucideGlyphs::kImage,
             u"studio-workflow-import-library"_s);
     }
-    column->addWidget(actions);
 
     for (const Json &candidate : stage.candidatesOf(id)) {
         const QString url = textOf(entry(candidate, "previewUrl"));

@@ -63,7 +63,7 @@ struct DevFixture
         auto *theme = new ThemeScope(VantleAppTheme::standard(brightness));
         window.setChild(theme);
         theme->setChild(navigator);
-        window.resize(900, 2400);
+        window.resize(900, 4200);
         StudioStoryWorkflowPanelInputs inputs;
         inputs.project.id = u"story-tide"_s;
         inputs.stage = u"assets"_s;
