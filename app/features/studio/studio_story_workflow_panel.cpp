@@ -1,6 +1,7 @@
 #include "features/studio/studio_story_workflow_panel.h"
 
 #include "features/studio/desktop/studio_desktop_story_layout.h"
+#include "features/studio/studio_assets_stage_view.h"
 #include "features/studio/studio_film_stage_view.h"
 #include "features/studio/studio_record_editor.h"
 #include "features/studio/studio_storyboard_stage_view.h"
@@ -87,11 +88,8 @@ StudioStoryWorkflowPanel::StudioStoryWorkflowPanel(StudioStoryWorkflowPanelInput
         m_storyboard = new StudioStoryboardStageView(*this, this);
         m_stageBody = m_storyboard;
     } else {
-        // The assets stage's own sections come later.
-        auto *placeholder = new QLabel(this);
-        placeholder->setObjectName(u"studio-workflow-stage-pending"_s);
-        placeholder->setProperty("tone", u"muted"_s);
-        m_stageBody = placeholder;
+        m_assets = new StudioAssetsStageView(*this, this);
+        m_stageBody = m_assets;
     }
     m_column->addWidget(m_stageBody);
 
@@ -163,6 +161,8 @@ void StudioStoryWorkflowPanel::refreshControls()
         m_film->refreshControls();
     if (m_storyboard)
         m_storyboard->refreshControls();
+    if (m_assets)
+        m_assets->refreshControls();
 }
 
 void StudioStoryWorkflowPanel::refresh()
@@ -173,8 +173,8 @@ void StudioStoryWorkflowPanel::refresh()
                                                       : texts.continueToFilm());
     m_continue->setIcon(LucideGlyphs::icon(
         StudioWorkflowGlyphs::kForward, 18, ThemeScope::of(this).scheme.onPrimary));
-    if (auto *placeholder = qobject_cast<QLabel *>(m_stageBody))
-        placeholder->setText(texts.stagePending());
+    if (m_assets && !m_state->loading())
+        m_assets->refresh(true);
     if (m_film && !m_state->loading())
         m_film->refresh(true);
     if (m_storyboard && !m_state->loading())
@@ -193,6 +193,8 @@ void StudioStoryWorkflowPanel::refreshStage()
         m_film->refresh();
     if (m_storyboard && !state.loading())
         m_storyboard->refresh();
+    if (m_assets && !state.loading())
+        m_assets->refresh();
     m_progress->setVisible(state.busy());
     m_continue->parentWidget()->setVisible(bool(state.inputs().onContinue) && !state.loading());
     refreshControls();

@@ -14,6 +14,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+class StudioAssetsStageView;
 class StudioFilmStageView;
 class StudioStoryboardStageView;
 
@@ -62,6 +63,7 @@ private:
     QWidget *m_stageBody = nullptr;
     StudioFilmStageView *m_film = nullptr;
     StudioStoryboardStageView *m_storyboard = nullptr;
+    StudioAssetsStageView *m_assets = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_continue = nullptr;
     QVBoxLayout *m_column = nullptr;

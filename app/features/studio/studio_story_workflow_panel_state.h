@@ -2,6 +2,7 @@
 
 #include "features/studio/shared/studio_project.h"
 #include "features/studio/shared/studio_write_method.h"
+#include "features/studio/studio_assets_stage.h"
 #include "features/studio/studio_edit_field.h"
 #include "features/studio/studio_film_stage.h"
 #include "features/studio/studio_storyboard_stage.h"
@@ -10,6 +11,7 @@
 #include "core/json.h"
 #include "core/reporting/content_report_target.h"
 #include "core/task_owner.h"
+#include "platform/controls/select_gallery_image.h"
 #include "platform/file_dialogs.h"
 
 #include <QCoroTask>
@@ -51,6 +53,8 @@ struct StudioStoryWorkflowPanelInputs
         FileDialogs::saveFile;
     std::function<QCoro::Task<std::optional<QString>>(QWidget *, FileDialogOptions)> openFile =
         FileDialogs::openFile;
+    // None picks from the platform's gallery.
+    ImageSelector imageSelector;
 };
 
 // The state of the server-driven panel of the story's later stages: the stage's resources as
@@ -141,6 +145,12 @@ public:
     const QString &requestedModelName() const { return m_requestedModelName; }
     void setRequestedModelName(QString name);
 
+    // Assets: the stage's operations; a removal leaves the reload pending as a write does, and
+    // a requested style preview shows at once.
+    StudioAssetsStage &assets() { return m_assets; }
+    void markRefreshPending();
+    void setStylePreview(Json preview);
+
 Q_SIGNALS:
     void changed();
 
@@ -179,4 +189,5 @@ private:
     QList<Json> m_videoModels;
     QString m_requestedModelName;
     StudioStoryboardStage m_storyboard{*this};
+    StudioAssetsStage m_assets{*this};
 };

@@ -365,7 +365,9 @@ FakeResponse upload(State &state, const RecordedRequest &request)
     artifact.caption = name;
     state.files.insert(artifact.storageKey, file->content);
     state.gallery.prepend(artifact);
+    // "storageKey" for the studio's reference imports, "key" for the image pages.
     return FakeResponse::json({{"key", artifact.storageKey.toStdString()},
+                               {"storageKey", artifact.storageKey.toStdString()},
                                {"mimeType", type.toStdString()},
                                {"name", name.toStdString()},
                                {"size", file->content.size()},

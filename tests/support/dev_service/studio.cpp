@@ -1,4 +1,5 @@
 #include "dev_service/studio.h"
+#include "dev_service/studio_assets.h"
 #include "dev_service/studio_script_edits.h"
 #include "dev_service/studio_story.h"
 #include "dev_service/studio_workflow.h"
@@ -24,6 +25,7 @@ namespace {
 
 const QString kProjects = u"/api/studio/projects"_s;
 const QString kCanvases = u"/api/studio/canvases"_s;
+const QString kAssets = u"/api/studio/assets"_s;
 
 QString nowText()
 {
@@ -154,6 +156,7 @@ private:
     QHash<QString, FakeResponse> m_replays;
     int m_serial = 0;
     StudioWorkflowStore m_workflow;
+    StudioAssetsStore m_assets;
 };
 
 void StudioStore::seed(const DevServiceFixtures &fixtures)
@@ -224,6 +227,8 @@ FakeResponse StudioStore::route(const RecordedRequest &request, const QStringLis
         return projects(request, segments);
     if (segments.value(0) == u"canvases")
         return canvases(request, segments);
+    if (std::optional<FakeResponse> assets = m_assets.globalAnswer(request, segments, m_workspaces))
+        return *assets;
     return notFound(request);
 }
 
@@ -314,6 +319,9 @@ FakeResponse StudioStore::projects(const RecordedRequest &request, const QString
         return generateStory(id, body);
     if (request.method == u"GET" && segments.size() == 4 && part == u"story-generation-jobs")
         return pollJob(id, segments[3]);
+    if (std::optional<FakeResponse> assets =
+            m_assets.answer(request, id, segments.mid(2), m_workspaces[id]))
+        return *assets;
     if (std::optional<FakeResponse> storyboard =
             m_workflow.storyboardAnswer(request, id, segments.mid(2), m_workspaces.value(id)))
         return *storyboard;
@@ -636,5 +644,7 @@ void registerStudioDevService(FakeService &service, const DevServiceFixtures &fi
     for (const char *method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
         service.route(method, kProjects + u'*', handler);
         service.route(method, kCanvases + u'*', handler);
+        service.route(method, kAssets + u'*', handler);
+        service.route(method, u"/api/studio/style-presets"_s, handler);
     }
 }
