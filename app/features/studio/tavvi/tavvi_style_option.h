@@ -26,6 +26,6 @@ QStringList tavviStyleLabels(const TavviStrings &strings);
 
 // The style choices: the session's entries in list order ("category · label", the label in
 // the table's language, else the id), or the four built-in styles when it lists none; a current
-// id that no option has comes first, labelled by itself.
+// id that no option has comes first, labelled by itself. Empty ids are never offered.
 QList<TavviStyleOption>
 tavviStyleOptions(const TavviSession &session, const TavviStrings &strings, const QString &current);
