@@ -42,9 +42,11 @@ std::optional<TavviStyleOption> sessionOption(const Json &entry, const TavviStri
 
 } // namespace
 
-ModalSelectOption TavviStyleOption::selectOption() const
+ModalSelectOption TavviStyleOption::selectOption(const QIcon &cover) const
 {
-    return ModalSelectOption::of(value, label);
+    ModalSelectOption option = ModalSelectOption::of(value, label);
+    option.leading = cover;
+    return option;
 }
 
 QStringList tavviStyleLabels(const TavviStrings &strings)

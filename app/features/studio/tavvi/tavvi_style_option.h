@@ -17,8 +17,9 @@ struct TavviStyleOption
     QString label;
     QString coverUrl;
 
-    // The entry of the style select field, of a text value.
-    ModalSelectOption selectOption() const;
+    // The entry of the style select field, of a text value, with the loaded cover (see
+    // TavviStyleCover::icon) as its leading picture.
+    ModalSelectOption selectOption(const QIcon &cover = {}) const;
 };
 
 // The labels of the four built-in styles, in their fixed order.
