@@ -24,8 +24,9 @@ inline QStringList pressWays()
 }
 
 // False when the button does not offer the way (a toggle action on a button that is not
-// checkable, or one that is disabled; a press action it does not list).
-inline bool drive(QAbstractButton *button, const QString &way)
+// checkable, or one that is disabled; a press action it does not list). Any control with a
+// button's role will do, painted ones included.
+inline bool drive(QWidget *button, const QString &way)
 {
     if (way == QLatin1String("click")) {
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));

@@ -50,6 +50,11 @@ QPushButton:hover { background: {filledHover}; }
 QPushButton:pressed { background: {filledPressed}; }
 QPushButton:focus { border-color: {focus}; }
 QPushButton:disabled { color: {textDisabled}; background: {disabledFill}; border-color: {strokeSubtle}; }
+QPushButton[variant="tonal"] { background: {tonalBg}; color: {tonalFg}; border-color: {tonalBg}; }
+QPushButton[variant="tonal"]:hover { background: {tonalHover}; border-color: {tonalHover}; }
+QPushButton[variant="tonal"]:pressed { background: {tonalPressed}; border-color: {tonalPressed}; }
+QPushButton[variant="tonal"]:focus { border-color: {focus}; }
+QPushButton[variant="tonal"]:disabled { color: {textDisabled}; background: {disabledFill}; border-color: {strokeSubtle}; }
 QPushButton[variant="outlined"] { background: transparent; color: {outlinedFg}; border-color: {outlinedBorder}; }
 QPushButton[variant="outlined"]:hover { background: {hover}; }
 QPushButton[variant="outlined"]:pressed { background: {pressed}; }
@@ -126,6 +131,15 @@ QString VantleAppTheme::styleSheet() const
         {u"filledPressed"_s,
          css(VantleSemanticColors::compose(
              filled.background, filled.foreground, kHoverOpacity + kPressedOpacity))},
+        {u"tonalBg"_s, css(scheme.secondaryContainer)},
+        {u"tonalFg"_s, css(scheme.onSecondaryContainer)},
+        {u"tonalHover"_s,
+         css(VantleSemanticColors::compose(
+             scheme.secondaryContainer, scheme.onSecondaryContainer, kHoverOpacity))},
+        {u"tonalPressed"_s,
+         css(VantleSemanticColors::compose(scheme.secondaryContainer,
+                                           scheme.onSecondaryContainer,
+                                           kHoverOpacity + kPressedOpacity))},
         {u"outlinedFg"_s, css(k.outlinedButton.foreground)},
         {u"outlinedBorder"_s, css(k.outlinedButton.border.color)},
         {u"textFg"_s, css(k.textButton.foreground)},

@@ -171,8 +171,11 @@ void StudioStoryWorkflowPanel::refresh()
     m_reload->setText(texts.reload());
     m_continue->setText(m_state->stage() == u"assets" ? texts.continueToStoryboard()
                                                       : texts.continueToFilm());
-    m_continue->setIcon(LucideGlyphs::icon(
-        StudioWorkflowGlyphs::kForward, 18, ThemeScope::of(this).scheme.onPrimary));
+    // A filled button: the icon takes the button's own ink, as its label does.
+    m_continue->setIcon(
+        LucideGlyphs::icon(StudioWorkflowGlyphs::kForward,
+                           18,
+                           ThemeScope::of(this).components.filledButton.foreground));
     if (m_assets && !m_state->loading())
         m_assets->refresh(true);
     if (m_film && !m_state->loading())

@@ -21,12 +21,39 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Screen readers announce the field as a button that opens the menu.
+// Screen readers announce the field as a button that opens the menu; their press does what a
+// click does.
+class ModalSelectFieldAccessible : public QAccessibleWidget
+{
+public:
+    explicit ModalSelectFieldAccessible(ModalSelectField *field)
+        : QAccessibleWidget(field, QAccessible::Button)
+    {}
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (field()->isInteractive())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            field()->toggleMenu();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    ModalSelectField *field() const { return static_cast<ModalSelectField *>(widget()); }
+};
+
 QAccessibleInterface *accessibleSelectField(const QString &key, QObject *object)
 {
-    if (key == "ModalSelectField"_L1 && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Button);
-    return nullptr;
+    auto *field = key == "ModalSelectField"_L1 ? qobject_cast<ModalSelectField *>(object) : nullptr;
+    return field ? new ModalSelectFieldAccessible(field) : nullptr;
 }
 
 void installAccessibleFactory()

@@ -517,9 +517,12 @@ void TestVantleAppTheme::styleSheetPaintsButtons()
     host.setStyleSheet(theme.styleSheet());
     auto *button = new QPushButton(u"Go"_s, &host);
     auto *field = new QLineEdit(&host);
+    auto *tonal = new QPushButton(u"Go"_s, &host);
+    tonal->setProperty("variant", u"tonal"_s);
     host.resize(400, 200);
     button->setGeometry(0, 0, 200, button->sizeHint().height());
     field->setGeometry(0, 100, 200, field->sizeHint().height());
+    tonal->setGeometry(250, 0, 100, tonal->sizeHint().height());
 
     QVERIFY(button->sizeHint().height() >= theme.components.filledButton.minHeight);
     QVERIFY(field->sizeHint().height() >= theme.components.filledButton.minHeight);
@@ -529,6 +532,9 @@ void TestVantleAppTheme::styleSheetPaintsButtons()
     QCOMPARE(image.pixelColor(100, 4), filled.background);
     QCOMPARE(image.pixelColor(100, 100), theme.components.textField.enabledBorder.color);
     QCOMPARE(image.pixelColor(100, 104), theme.components.textField.fill);
+    QCOMPARE(image.pixelColor(300, 0), theme.scheme.secondaryContainer);
+    QCOMPARE(image.pixelColor(300, 4), theme.scheme.secondaryContainer);
+    QCOMPARE(tonal->palette().color(QPalette::ButtonText), theme.scheme.onSecondaryContainer);
 }
 
 QTEST_MAIN(TestVantleAppTheme)

@@ -147,6 +147,8 @@ private Q_SLOTS:
     void importPostsTheDocumentAsDecoded();
     void nothingReachesTheServiceAfterClosing();
     void drivenThroughAccessibility();
+    void continueIconTakesTheButtonInk_data();
+    void continueIconTakesTheButtonInk();
     void shots_data();
     void shots();
 };
@@ -488,6 +490,32 @@ void TstStudioWorkflowPanel::drivenThroughAccessibility()
                                u"press action"_s));
     QTRY_VERIFY(!rows.findChild<QLineEdit *>(u"lines-0-line"_s));
     QVERIFY(rows.draft()["lines"] == Json::array());
+}
+
+void TstStudioWorkflowPanel::continueIconTakesTheButtonInk_data()
+{
+    QTest::addColumn<VantleBrightness>("brightness");
+    QTest::newRow("light") << VantleBrightness::Light;
+    QTest::newRow("dark") << VantleBrightness::Dark;
+}
+
+void TstStudioWorkflowPanel::continueIconTakesTheButtonInk()
+{
+    QFETCH(VantleBrightness, brightness);
+    PanelFixture panelFixture(AppStrings::english(), brightness);
+    StudioStoryWorkflowPanel *panel = panelFixture.open();
+    const QImage icon =
+        panel->findChild<QPushButton *>(u"studio-workflow-continue"_s)->icon().pixmap(18).toImage();
+    // The most opaque pixel carries the glyph's colour unblended.
+    QColor ink = Qt::transparent;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            if (icon.pixelColor(x, y).alpha() > ink.alpha())
+                ink = icon.pixelColor(x, y);
+        }
+    }
+    QCOMPARE(ink.rgb(),
+             VantleAppTheme::standard(brightness).components.filledButton.foreground.rgb());
 }
 
 void TstStudioWorkflowPanel::shots_data()

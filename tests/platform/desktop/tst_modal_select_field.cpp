@@ -5,6 +5,8 @@
 #include "platform/desktop/modal_select_option_model.h"
 #include "platform/navigation/app_navigator.h"
 
+#include "support/button_drive.h"
+
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -92,6 +94,8 @@ private Q_SLOTS:
     void menuSize();
     void openMenuIsSizedAndAnchoredUnderTheField_data();
     void openMenuIsSizedAndAnchoredUnderTheField();
+    void opensEveryWay_data();
+    void opensEveryWay();
     void search_data();
     void search();
     void searchIsClearedOnClose();
@@ -156,6 +160,23 @@ void TestModalSelectField::openMenuIsSizedAndAnchoredUnderTheField()
     const QPoint fieldTopLeft = h.field->mapTo(h.navigator, QPoint(0, 0));
     QCOMPARE(panel->x(), fieldTopLeft.x());
     QCOMPARE(panel->y(), fieldTopLeft.y() + h.field->height() + ModalSelectField::kMenuGap);
+}
+
+void TestModalSelectField::opensEveryWay_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const QString &way : ButtonDrive::pressWays())
+        QTest::newRow(qPrintable(way)) << way;
+}
+
+void TestModalSelectField::opensEveryWay()
+{
+    QFETCH(QString, way);
+    Harness h;
+    QVERIFY(ButtonDrive::drive(h.field, way));
+    QTRY_VERIFY(h.field->isMenuOpen());
+    QVERIFY(h.field->menu());
+    QCOMPARE(h.navigator->depth(), 2);
 }
 
 void TestModalSelectField::search_data()

@@ -8,13 +8,17 @@
 #include "features/studio/tavvi/tavvi_projects_page_state.h"
 #include "features/studio/tavvi/tavvi_script_import.h"
 #include "features/studio/tavvi/tavvi_strings.h"
+#include "features/studio/tavvi/tavvi_style_cover.h"
 #include "features/studio/tavvi/tavvi_style_option.h"
 #include "features/studio/tavvi/tavvi_workspace_page.h"
 
 #include "core/detached_task.h"
+#include "core/images/image_cache_scope.h"
+#include "core/images/image_file_cache.h"
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/cached_network_image.h"
 #include "platform/controls/circular_progress_indicator.h"
 #include "platform/controls/counted_text_field.h"
 #include "platform/controls/lucide_glyphs.h"
@@ -338,6 +342,20 @@ void CreateTavviProjectPage::fillFields()
     m_state->setScript(m_script->text());
 }
 
+void CreateTavviProjectPage::loadStyleCover(const QString &url)
+{
+    ImageFileCache *cache = ImageCacheScope::of(this);
+    if (url.isEmpty() || !cache || m_styleCovers.contains(url))
+        return;
+    m_styleCovers.insert(url, QIcon());
+    QCoro::connect(TavviStyleCover::icon(*cache, url, ThemeScope::of(this).scheme.onSurfaceVariant),
+                   this,
+                   [this, url](const QIcon &cover) {
+                       m_styleCovers.insert(url, cover);
+                       refresh();
+                   });
+}
+
 void CreateTavviProjectPage::refresh()
 {
     if (!m_state)
@@ -358,8 +376,11 @@ void CreateTavviProjectPage::refresh()
     m_import->setIcon(LucideGlyphs::icon(LucideGlyphs::kFile, 18, theme.scheme.primary));
     m_style->setLabel(texts.tavviStyle());
     QList<ModalSelectOption> styles;
-    for (const TavviStyleOption &option : tavviStyleOptions(state.session(), texts, state.style()))
-        styles.append(option.selectOption());
+    for (const TavviStyleOption &option :
+         tavviStyleOptions(state.session(), texts, state.style())) {
+        loadStyleCover(option.coverUrl);
+        styles.append(option.selectOption(m_styleCovers.value(option.coverUrl)));
+    }
     m_style->setOptions(styles);
     m_style->setValue(state.style());
     m_ratio->setLabel(texts.tavviRatio());

@@ -7,6 +7,8 @@
 #include "platform/scope_follower.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QIcon>
 #include <QPointer>
 
 #include <memory>
@@ -91,6 +93,7 @@ private:
     void refresh();
     void fillFields();
     void submit();
+    void loadStyleCover(const QString &url);
 
     CreateTavviProjectPageState *m_state = nullptr;
     QStackedLayout *m_stack = nullptr;
@@ -105,5 +108,7 @@ private:
     QPushButton *m_submit = nullptr;
     CircularProgressIndicator *m_submitRing = nullptr;
     bool m_filling = false;
+    // Style covers by address; a null icon while its load runs.
+    QHash<QString, QIcon> m_styleCovers;
     ScopeFollower m_scopes{this, ScopeFollower::both([this] { refresh(); })};
 };

@@ -1,11 +1,15 @@
 #include "features/studio/tavvi/tavvi_style_cover.h"
 
+#include "core/app_exception.h"
+#include "core/images/cached_network_image_provider.h"
+#include "core/images/image_file_cache.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_color_scheme.h"
 #include "platform/cached_network_image.h"
 #include "platform/controls/lucide_glyphs.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 
@@ -15,6 +19,8 @@ constexpr qreal kCornerRadius = 8;
 constexpr int kSymbolSize = 20;
 // Lucide's image-off.
 constexpr char32_t kImageOff = 57792;
+// Icons are drawn for screens of up to this pixel ratio.
+constexpr int kIconScale = 2;
 
 } // namespace
 
@@ -44,6 +50,34 @@ TavviStyleCover::TavviStyleCover(const QString &url, QWidget *parent) : QWidget(
         return symbol;
     });
     m_image->setUrl(url);
+}
+
+QCoro::Task<QIcon> TavviStyleCover::icon(ImageFileCache &cache, QString url, QColor symbolColor)
+{
+    QImage image;
+    try {
+        image = co_await CachedNetworkImageProvider(cache, url).resolve();
+    } catch (const AppException &) {
+    }
+    if (image.isNull())
+        co_return LucideGlyphs::icon(kImageOff, kSymbolSize, symbolColor);
+    const QSize box(kWidth * kIconScale, kHeight * kIconScale);
+    const QImage scaled =
+        image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPixmap pixmap(box);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath corners;
+    corners.addRoundedRect(
+        QRectF(QPointF(), box), kCornerRadius * kIconScale, kCornerRadius * kIconScale);
+    painter.setClipPath(corners);
+    painter.drawImage(
+        QPointF((box.width() - scaled.width()) / 2.0, (box.height() - scaled.height()) / 2.0),
+        scaled);
+    painter.end();
+    pixmap.setDevicePixelRatio(kIconScale);
+    co_return QIcon(pixmap);
 }
 
 void TavviStyleCover::resizeEvent(QResizeEvent *event)

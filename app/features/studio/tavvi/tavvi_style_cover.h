@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class CachedNetworkImage;
+class ImageFileCache;
 
 // The small cover of a visual style: a 72 x 48 box with rounded corners that the picture
 // fills (cropped), over the image cache of the nearest scope; an image-not-available symbol
@@ -21,6 +24,10 @@ public:
     static TavviStyleCover *create(const QString &url, QWidget *parent = nullptr);
 
     explicit TavviStyleCover(const QString &url, QWidget *parent = nullptr);
+
+    // The same cover as an icon, for rows a delegate paints (the style select's menu): the
+    // picture cropped and rounded, or the image-not-available symbol in symbolColor.
+    static QCoro::Task<QIcon> icon(ImageFileCache &cache, QString url, QColor symbolColor);
 
     CachedNetworkImage *image() const { return m_image; }
 

@@ -20,12 +20,12 @@ constexpr QStringView kBuiltInStyles[] = {
     u"historical-cinematic",
 };
 
-// An entry without a text id is no choice; one without a category is labelled by its
-// language label alone.
+// An entry without a non-empty text id is no choice (it would be a blank row); one without a
+// category is labelled by its language label alone.
 std::optional<TavviStyleOption> sessionOption(const Json &entry, const TavviStrings &strings)
 {
     const Json *id = JsonRead::find(entry, "id");
-    if (!id || !id->is_string())
+    if (!id || !id->is_string() || id->get_ref<const std::string &>().empty())
         return std::nullopt;
     TavviStyleOption option;
     option.value = id->get<QString>();
@@ -42,9 +42,11 @@ std::optional<TavviStyleOption> sessionOption(const Json &entry, const TavviStri
 
 } // namespace
 
-ModalSelectOption TavviStyleOption::selectOption() const
+ModalSelectOption TavviStyleOption::selectOption(const QIcon &cover) const
 {
-    return ModalSelectOption::of(value, label);
+    ModalSelectOption option = ModalSelectOption::of(value, label);
+    option.leading = cover;
+    return option;
 }
 
 QStringList tavviStyleLabels(const TavviStrings &strings)
@@ -71,7 +73,8 @@ tavviStyleOptions(const TavviSession &session, const TavviStrings &strings, cons
     }
     const bool listed = std::ranges::any_of(
         options, [&current](const TavviStyleOption &option) { return option.value == current; });
-    if (!listed)
+    // A project without a style keeps the list as it is rather than gaining a blank row.
+    if (!listed && !current.isEmpty())
         options.prepend({current, current, {}});
     return options;
 }

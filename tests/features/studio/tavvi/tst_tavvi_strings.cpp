@@ -535,6 +535,12 @@ void TestTavviStrings::styleOptions_data()
     QTest::newRow("entry without a text id is skipped")
         << Json::array({{{"id", 4}, {"en", "Four"}}, {{"id", "ink"}, {"en", "Ink"}}}) << false
         << u"ink"_s << QStringList{u"ink"_s} << QStringList{u"Ink"_s} << QStringList{QString()};
+    QTest::newRow("empty ids are no options")
+        << Json::array({{{"id", ""}, {"en", "Blank"}}, {{"id", "ink"}, {"en", "Ink"}}}) << false
+        << QString() << QStringList{u"ink"_s} << QStringList{u"Ink"_s} << QStringList{QString()};
+    QTest::newRow("no project style: no blank row first")
+        << Json::array({{{"id", "ink"}, {"en", "Ink"}}}) << false << QString()
+        << QStringList{u"ink"_s} << QStringList{u"Ink"_s} << QStringList{QString()};
     const QStringList builtIn{u"xianxia-live-action"_s,
                               u"cel-anime"_s,
                               u"modern-urban-cinematic"_s,

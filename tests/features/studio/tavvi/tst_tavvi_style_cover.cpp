@@ -50,6 +50,8 @@ private Q_SLOTS:
     void noAddressNoCover();
     void loadedAndFailing_data();
     void loadedAndFailing();
+    void menuIcon_data();
+    void menuIcon();
     void screenshots();
 
 private:
@@ -122,6 +124,37 @@ void TestTavviStyleCover::loadedAndFailing()
         auto *symbol = cover->findChild<QLabel *>();
         QVERIFY(symbol);
         QVERIFY(!symbol->pixmap().isNull());
+    }
+}
+
+void TestTavviStyleCover::menuIcon_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("loaded");
+
+    QTest::newRow("loaded") << u"/covers/ink.png"_s << true;
+    QTest::newRow("failing: the symbol") << u"/covers/gone.png"_s << false;
+}
+
+void TestTavviStyleCover::menuIcon()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, loaded);
+    TavviStyleOption option{u"ink"_s, u"Ink wash"_s, m_service->url(path).toString()};
+    const QIcon cover = QCoro::waitFor(TavviStyleCover::icon(*m_cache, option.coverUrl, Qt::red));
+    QVERIFY(!cover.isNull());
+    QCOMPARE(option.selectOption(cover).leading.cacheKey(), cover.cacheKey());
+    QVERIFY(option.selectOption().leading.isNull());
+
+    const QImage shot =
+        cover.pixmap(QSize(TavviStyleCover::kWidth, TavviStyleCover::kHeight), 2.0).toImage();
+    if (loaded) {
+        // The picture fills the box up to its rounded corners.
+        QCOMPARE(shot.size(), QSize(2 * TavviStyleCover::kWidth, 2 * TavviStyleCover::kHeight));
+        QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2).alpha(), 255);
+        QCOMPARE(shot.pixelColor(0, 0).alpha(), 0);
+    } else {
+        QVERIFY(shot.width() < 2 * TavviStyleCover::kWidth);
     }
 }
 
