@@ -208,8 +208,9 @@ void TestVoiceLiveRoom::spokenWordsTakeATurn()
     QVERIFY(call.reached(Phase::listening));
     // About a second of voice from the microphone makes the agent answer.
     QVERIFY(call.reached(Phase::speaking));
+    // The agent's words arrive as their own transcription, which may follow its speaking state.
+    QTRY_COMPARE_WITH_TIMEOUT(call.controller->turns().size(), 2, kConnectLimitMs);
     const QList<VoiceConversationTurn> turns = call.controller->turns();
-    QCOMPARE(turns.size(), 2);
     QVERIFY(turns[0].isUser);
     QCOMPARE(turns[0].text, u"What can you help me with today?"_s);
     QVERIFY(!turns[1].isUser);

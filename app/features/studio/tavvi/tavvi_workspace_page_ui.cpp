@@ -37,6 +37,9 @@ QWidget *confirmDialog(QWidget *context,
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(text);
+    // The dialog's own surface shows through, in either theme.
+    scroll->viewport()->setAutoFillBackground(false);
+    text->setAutoFillBackground(false);
     auto *cancel = new QPushButton(cancelLabel, dialog);
     cancel->setObjectName(u"tavvi-confirm-cancel"_s);
     cancel->setProperty("variant", u"text"_s);
