@@ -169,6 +169,14 @@ public:
     QString deskNoScript() const;
     QString deskOpenEditor() const;
     QString shotGroupTitle() const;
+    QString graphZoomOut() const;
+    QString graphZoomIn() const;
+    QString graphResetView() const;
+    QString graphExportPng() const;
+    QString graphDenseHint() const;
+    QString graphName() const;
+    QString graphFileName() const;
+    QString graphExportFailed() const;
 
 private:
     struct Failure;
