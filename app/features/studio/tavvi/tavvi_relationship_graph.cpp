@@ -223,7 +223,8 @@ int TavviRelationshipGraph::exportSide(qreal extent)
 QImage TavviRelationshipGraph::exportImage(const TavviGraphPainter &painter)
 {
     const int side = exportSide(painter.extent());
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    // Opaque: the background covers every pixel, and the PNG needs no alpha channel.
+    QImage image(side, side, QImage::Format_RGB32);
     if (image.isNull())
         return image;
     QPainter canvas(&image);

@@ -7,6 +7,7 @@
 #include "core/theme/theme_scope.h"
 #include "support/await_task.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -127,6 +128,7 @@ private Q_SLOTS:
     void exportButtonDisabledUntilTheEnd();
     void viewGoneWhileDialogOpen();
     void failingWriteShowsOneToast();
+    void toolbarThroughAccessibility();
 };
 
 void TestTavviRelationshipGraph::layout_data()
@@ -515,6 +517,37 @@ void TestTavviRelationshipGraph::failingWriteShowsOneToast()
     awaitTask(harness.graph->exportPng());
     QCOMPARE(harness.errors, QStringList{u"Could not export the relationship graph."_s});
     QVERIFY(!harness.graph->exporting());
+}
+
+void TestTavviRelationshipGraph::toolbarThroughAccessibility()
+{
+    Harness harness;
+    int asked = 0;
+    harness.graph->setSaveDialog(
+        [&](QWidget *, FileDialogOptions) -> QCoro::Task<std::optional<QString>> {
+            ++asked;
+            co_return std::nullopt;
+        });
+    harness.graph->setGraph(namesOf(4), edgesOf({}), std::nullopt);
+    const auto press = [&](const QString &name) {
+        QAccessibleInterface *button =
+            QAccessible::queryAccessibleInterface(harness.graph->findChild<QWidget *>(name));
+        QVERIFY(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    press(u"tavvi-graph-zoom-in"_s);
+    QCOMPARE(harness.graph->transform()->scale(), 1.5);
+    press(u"tavvi-graph-zoom-in"_s);
+    press(u"tavvi-graph-zoom-out"_s);
+    QCOMPARE(harness.graph->transform()->scale(), 1.5);
+    press(u"tavvi-graph-reset"_s);
+    QVERIFY(harness.graph->transform()->transform().isIdentity());
+    press(u"tavvi-graph-export"_s);
+    QTRY_COMPARE(asked, 1);
+    QTRY_VERIFY(!harness.graph->exporting());
+    QAccessibleInterface *area = QAccessible::queryAccessibleInterface(harness.graph->area());
+    QCOMPARE(area->role(), QAccessible::Graphic);
+    QCOMPARE(area->text(QAccessible::Name), u"Character relationship graph"_s);
 }
 
 QTEST_MAIN(TestTavviRelationshipGraph)
