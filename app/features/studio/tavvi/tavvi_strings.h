@@ -217,6 +217,14 @@ public:
     QString posterNotGenerated() const;
     QString posterUnavailable() const;
     QString textReported() const;
+    QString graphZoomOut() const;
+    QString graphZoomIn() const;
+    QString graphResetView() const;
+    QString graphExportPng() const;
+    QString graphDenseHint() const;
+    QString graphName() const;
+    QString graphFileName() const;
+    QString graphExportFailed() const;
 
 private:
     struct Failure;
