@@ -71,6 +71,13 @@ const Json *firstPresent(const Json &json, Keys keys)
     return findFirst(json, keys, [](const Json &value) { return !value.is_null(); });
 }
 
+const Json &entry(const Json &json, std::string_view key)
+{
+    static const Json none;
+    const Json *found = find(json, key);
+    return found ? *found : none;
+}
+
 QString toString(const Json &value)
 {
     if (!value.is_string())

@@ -35,6 +35,8 @@ using Keys = std::initializer_list<std::string_view>;
 
 // The value under key when json is an object that holds it, else nullptr.
 const Json *find(const Json &json, std::string_view key);
+// The value under key when json is an object that holds it, else null.
+const Json &entry(const Json &json, std::string_view key);
 // The value under the first of keys that json holds and that is not null, else nullptr. Its
 // type is the caller's to check: a mistyped first value is still the one taken. (The typed
 // readers over keys below take the first value of their type instead, so they skip nulls too.)

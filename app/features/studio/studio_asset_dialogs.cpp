@@ -2,6 +2,7 @@
 
 #include "features/studio/texts/studio_workflow_texts.h"
 
+#include "core/json.h"
 #include "core/theme/theme_scope.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/modal_select_field.h"
@@ -16,14 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString textOf(const Json &value)
-{
-    return value.is_string() ? utf8Text(value.get_ref<const std::string &>()) : QString();
-}
-
 QString field(const Json &row, const char *key)
 {
-    return row.is_object() ? textOf(row.value(key, Json())) : QString();
+    return row.is_object() ? JsonRead::toString(row.value(key, Json())) : QString();
 }
 
 QPushButton *

@@ -10,6 +10,7 @@
 #include "features/studio/texts/studio_fixed_texts.h"
 
 #include "core/api/api_request_exception.h"
+#include "core/json.h"
 #include "platform/controls/select_gallery_image.h"
 
 #include <QFile>
@@ -56,18 +57,6 @@ constexpr StudioEditField kStyleFields[] = {
      .lineList = true},
 };
 
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
-}
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? utf8Text(value.get_ref<const std::string &>()) : QString();
-}
-
 Json orNull(const std::optional<QString> &text)
 {
     return text ? Json(text->toStdString()) : Json();
@@ -87,7 +76,7 @@ std::span<const StudioEditField> StudioAssetsStage::styleFields()
 
 QString StudioAssetsStage::purpose(const Json &asset)
 {
-    const QString type = textOf(entry(asset, "assetType"));
+    const QString type = JsonRead::toString(JsonRead::entry(asset, "assetType"));
     if (type == u"character")
         return u"identity_face"_s;
     if (type == u"scene")
@@ -109,19 +98,19 @@ QString StudioAssetsStage::imageContentType(const QString &fileName)
 
 QList<Json> StudioAssetsStage::assets() const
 {
-    return studioRows(entry(m_state.workspace(), "assets"));
+    return studioRows(JsonRead::entry(m_state.workspace(), "assets"));
 }
 
 QList<Json> StudioAssetsStage::candidatesOf(const QString &assetId) const
 {
-    return studioRows(entry(m_state.candidates().value(assetId), "candidates"));
+    return studioRows(JsonRead::entry(m_state.candidates().value(assetId), "candidates"));
 }
 
 bool StudioAssetsStage::hasAdoptedVisual(const QString &assetId) const
 {
     const QList<Json> candidates = candidatesOf(assetId);
     return std::any_of(candidates.cbegin(), candidates.cend(), [](const Json &candidate) {
-        return entry(candidate, "status") == Json("adopted");
+        return JsonRead::entry(candidate, "status") == Json("adopted");
     });
 }
 
@@ -129,7 +118,7 @@ bool StudioAssetsStage::candidateActive(const QString &assetId) const
 {
     const QList<Json> candidates = candidatesOf(assetId);
     return std::any_of(candidates.cbegin(), candidates.cend(), [](const Json &candidate) {
-        return studioJobActive(entry(candidate, "status"));
+        return studioJobActive(JsonRead::entry(candidate, "status"));
     });
 }
 
@@ -137,8 +126,8 @@ bool StudioAssetsStage::missingVisualsEnabled() const
 {
     const QList<Json> list = assets();
     return std::any_of(list.cbegin(), list.cend(), [this](const Json &asset) {
-        return textOf(entry(asset, "assetType")) != u"style" &&
-               !hasAdoptedVisual(textOf(entry(asset, "id")));
+        return JsonRead::toString(JsonRead::entry(asset, "assetType")) != u"style" &&
+               !hasAdoptedVisual(JsonRead::toString(JsonRead::entry(asset, "id")));
     });
 }
 
@@ -147,20 +136,21 @@ bool StudioAssetsStage::previewEnabled() const
     const QList<Json> images = previewImages();
     return !revisionId().is_null() &&
            std::none_of(images.cbegin(), images.cend(), [](const Json &image) {
-               return studioJobActive(entry(image, "status"));
+               return studioJobActive(JsonRead::entry(image, "status"));
            });
 }
 
 QList<Json> StudioAssetsStage::previewImages() const
 {
-    return studioRows(entry(m_state.stylePreview(), "images"));
+    return studioRows(JsonRead::entry(m_state.stylePreview(), "images"));
 }
 
 QList<Json> StudioAssetsStage::adoptedVoices(const QString &assetId) const
 {
     QList<Json> adopted;
     for (const Json &profile : m_state.voices()) {
-        if (textOf(entry(profile, "assetId")) == assetId && entry(profile, "adopted") == Json(true))
+        if (JsonRead::toString(JsonRead::entry(profile, "assetId")) == assetId &&
+            JsonRead::entry(profile, "adopted") == Json(true))
             adopted.append(profile);
     }
     return adopted;
@@ -168,20 +158,20 @@ QList<Json> StudioAssetsStage::adoptedVoices(const QString &assetId) const
 
 Json StudioAssetsStage::revisionId() const
 {
-    return entry(entry(m_state.visual(), "currentRevision"), "id");
+    return JsonRead::entry(JsonRead::entry(m_state.visual(), "currentRevision"), "id");
 }
 
 QList<Json> StudioAssetsStage::missingVisualBatches() const
 {
     Json selection = Json::array();
     for (const Json &asset : assets()) {
-        const QString id = textOf(entry(asset, "id"));
-        if (textOf(entry(asset, "assetType")) == u"style" || hasAdoptedVisual(id) ||
-            candidateActive(id))
+        const QString id = JsonRead::toString(JsonRead::entry(asset, "id"));
+        if (JsonRead::toString(JsonRead::entry(asset, "assetType")) == u"style" ||
+            hasAdoptedVisual(id) || candidateActive(id))
             continue;
         Json item = Json::object();
-        item["assetId"] = entry(asset, "id");
-        item["assetRevisionId"] = entry(entry(asset, "currentRevision"), "id");
+        item["assetId"] = JsonRead::entry(asset, "id");
+        item["assetRevisionId"] = JsonRead::entry(JsonRead::entry(asset, "currentRevision"), "id");
         item["purpose"] = purpose(asset).toStdString();
         selection.push_back(std::move(item));
     }
@@ -202,7 +192,7 @@ QList<Json> StudioAssetsStage::missingVisualBatches() const
 Json StudioAssetsStage::visualBody(const Json &asset) const
 {
     Json body = Json::object();
-    body["assetRevisionId"] = entry(entry(asset, "currentRevision"), "id");
+    body["assetRevisionId"] = JsonRead::entry(JsonRead::entry(asset, "currentRevision"), "id");
     body["purpose"] = purpose(asset).toStdString();
     body["visualBibleRevisionId"] = revisionId();
     body["generationPolicyId"] = orNull(m_generationPolicyId);
@@ -227,7 +217,9 @@ QCoro::Task<> StudioAssetsStage::generateMissing()
 
 QCoro::Task<> StudioAssetsStage::generateVisual(Json asset)
 {
-    co_await m_state.write(studioSegments(u"assets"_s, textOf(entry(asset, "id")), u"candidates"_s),
+    co_await m_state.write(studioSegments(u"assets"_s,
+                                          JsonRead::toString(JsonRead::entry(asset, "id")),
+                                          u"candidates"_s),
                            visualBody(asset));
 }
 
@@ -240,11 +232,13 @@ QCoro::Task<> StudioAssetsStage::adoptVisual(QString assetId, QString candidateI
 QCoro::Task<> StudioAssetsStage::importKey(Json asset, QString storageKey)
 {
     Json body = Json::object();
-    body["assetRevisionId"] = entry(entry(asset, "currentRevision"), "id");
+    body["assetRevisionId"] = JsonRead::entry(JsonRead::entry(asset, "currentRevision"), "id");
     body["storageKey"] = storageKey.toStdString();
-    co_await m_state.write(
-        studioSegments(u"assets"_s, textOf(entry(asset, "id")), u"candidates"_s, u"import"_s),
-        std::move(body));
+    co_await m_state.write(studioSegments(u"assets"_s,
+                                          JsonRead::toString(JsonRead::entry(asset, "id")),
+                                          u"candidates"_s,
+                                          u"import"_s),
+                           std::move(body));
 }
 
 QCoro::Task<> StudioAssetsStage::importVisual(Json asset)
@@ -267,7 +261,7 @@ QCoro::Task<> StudioAssetsStage::importVisual(Json asset)
     const Json answer = co_await service.uploadMediaImage(bytes, name, imageContentType(name));
     if (!guard)
         co_return;
-    const QString key = textOf(entry(answer, "storageKey"));
+    const QString key = JsonRead::toString(JsonRead::entry(answer, "storageKey"));
     if (key.isEmpty())
         throw ApiRequestException(u"studio_visual_import_failed"_s);
     co_await importKey(std::move(asset), key);
@@ -293,8 +287,8 @@ QCoro::Task<> StudioAssetsStage::importLibraryVisual(Json asset)
 QCoro::Task<> StudioAssetsStage::restore(Json missing)
 {
     Json body = Json::object();
-    body["assetType"] = entry(missing, "assetType");
-    body["stableKey"] = entry(missing, "stableKey");
+    body["assetType"] = JsonRead::entry(missing, "assetType");
+    body["stableKey"] = JsonRead::entry(missing, "stableKey");
     co_await m_state.write(studioSegments(u"assets"_s, u"missing"_s), std::move(body));
 }
 
@@ -302,10 +296,10 @@ QCoro::Task<> StudioAssetsStage::editDefinition(Json asset)
 {
     const auto guard = m_state.guard();
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(m_state.context());
-    const Json &revision = entry(asset, "currentRevision");
+    const Json &revision = JsonRead::entry(asset, "currentRevision");
     Json record = Json::object();
-    record["name"] = entry(asset, "name");
-    const Json &definition = entry(revision, "definition");
+    record["name"] = JsonRead::entry(asset, "name");
+    const Json &definition = JsonRead::entry(revision, "definition");
     if (definition.is_object()) {
         for (auto it = definition.begin(); it != definition.end(); ++it)
             record[it.key()] = it.value();
@@ -314,19 +308,20 @@ QCoro::Task<> StudioAssetsStage::editDefinition(Json asset)
         co_await m_state.edit(texts.assetEditTitle(), record, assetFields());
     if (!guard || !edited)
         co_return;
-    Json name = entry(*edited, "name");
+    Json name = JsonRead::entry(*edited, "name");
     edited->erase("name");
     Json body = Json::object();
     body["projectId"] = m_state.project().id.toStdString();
     body["name"] = std::move(name);
     body["definition"] = std::move(*edited);
-    body["expectedRevisionId"] = entry(revision, "id");
+    body["expectedRevisionId"] = JsonRead::entry(revision, "id");
     body["reason"] =
         studioFixedText(StudioFixedTexts::kRevisionReasonAssetDefinition).toStdString();
     StudioWorkflowService &service = *m_state.inputs().service;
-    co_await service.writeStudioResource(studioSegments(u"assets"_s, textOf(entry(asset, "id"))),
-                                         std::move(body),
-                                         StudioWriteMethod::patch);
+    co_await service.writeStudioResource(
+        studioSegments(u"assets"_s, JsonRead::toString(JsonRead::entry(asset, "id"))),
+        std::move(body),
+        StudioWriteMethod::patch);
 }
 
 QCoro::Task<> StudioAssetsStage::remove(Json asset)
@@ -337,11 +332,12 @@ QCoro::Task<> StudioAssetsStage::remove(Json asset)
         co_return;
     Json body = Json::object();
     body["projectId"] = m_state.project().id.toStdString();
-    body["expectedRevisionId"] = entry(entry(asset, "currentRevision"), "id");
+    body["expectedRevisionId"] = JsonRead::entry(JsonRead::entry(asset, "currentRevision"), "id");
     StudioWorkflowService &service = *m_state.inputs().service;
-    co_await service.writeStudioResource(studioSegments(u"assets"_s, textOf(entry(asset, "id"))),
-                                         std::move(body),
-                                         StudioWriteMethod::deleteResource);
+    co_await service.writeStudioResource(
+        studioSegments(u"assets"_s, JsonRead::toString(JsonRead::entry(asset, "id"))),
+        std::move(body),
+        StudioWriteMethod::deleteResource);
     if (guard)
         m_state.markRefreshPending();
 }
@@ -350,16 +346,16 @@ QCoro::Task<> StudioAssetsStage::chooseVoice(Json asset)
 {
     const auto guard = m_state.guard();
     Json query = Json::object();
-    query["characterAssetId"] = entry(asset, "id");
+    query["characterAssetId"] = JsonRead::entry(asset, "id");
     const Json answer = co_await m_state.read(studioSegments(u"voice-catalog"_s), query);
     if (!guard)
         co_return;
-    const std::optional<QString> voice =
-        co_await chooseStudioVoice(m_state.context(), studioRows(entry(answer, "voices")));
+    const std::optional<QString> voice = co_await chooseStudioVoice(
+        m_state.context(), studioRows(JsonRead::entry(answer, "voices")));
     if (!guard || !voice)
         co_return;
     Json create = Json::object();
-    create["assetId"] = entry(asset, "id");
+    create["assetId"] = JsonRead::entry(asset, "id");
     create["catalogVoiceId"] = voice->toStdString();
     const Json created = co_await m_state.write(
         studioSegments(u"voice-profiles"_s), std::move(create), StudioWriteMethod::put);
@@ -367,8 +363,8 @@ QCoro::Task<> StudioAssetsStage::chooseVoice(Json asset)
         co_return;
     Json adopt = Json::object();
     adopt["action"] = "adopt";
-    adopt["assetId"] = entry(asset, "id");
-    adopt["voiceProfileId"] = entry(entry(created, "profile"), "id");
+    adopt["assetId"] = JsonRead::entry(asset, "id");
+    adopt["voiceProfileId"] = JsonRead::entry(JsonRead::entry(created, "profile"), "id");
     co_await m_state.write(
         studioSegments(u"voice-profiles"_s), std::move(adopt), StudioWriteMethod::patch);
 }
@@ -379,7 +375,8 @@ QCoro::Task<> StudioAssetsStage::audition(QString profileId)
     const Json answer =
         co_await m_state.write(studioSegments(u"voice-profiles"_s, profileId, u"audition"_s));
     if (guard)
-        m_state.storyboard().openUrl(textOf(entry(entry(answer, "audition"), "audioUrl")));
+        m_state.storyboard().openUrl(
+            JsonRead::toString(JsonRead::entry(JsonRead::entry(answer, "audition"), "audioUrl")));
 }
 
 QCoro::Task<> StudioAssetsStage::reviseStyle(Json content, Json bindings)
@@ -397,7 +394,8 @@ QCoro::Task<> StudioAssetsStage::reviseStyle(Json content, Json bindings)
     Json adopt = Json::object();
     adopt["expectedCurrentRevisionId"] = expected;
     co_await m_state.write(studioSegments(u"visual-bible"_s,
-                                          textOf(entry(entry(answer, "revision"), "id")),
+                                          JsonRead::toString(JsonRead::entry(
+                                              JsonRead::entry(answer, "revision"), "id")),
                                           u"adopt"_s),
                            std::move(adopt));
 }
@@ -406,17 +404,17 @@ QCoro::Task<> StudioAssetsStage::editStyle()
 {
     const auto guard = m_state.guard();
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(m_state.context());
-    const Json &revision = entry(m_state.visual(), "currentRevision");
-    const Json content = studioMap(entry(revision, "content"));
+    const Json &revision = JsonRead::entry(m_state.visual(), "currentRevision");
+    const Json content = studioMap(JsonRead::entry(revision, "content"));
     const std::optional<Json> edited =
         co_await m_state.edit(texts.styleEditTitle(), content, styleFields());
     if (!guard || !edited)
         co_return;
     Json bindings = Json::array();
-    for (const Json &binding : studioRows(entry(revision, "referenceBindings"))) {
+    for (const Json &binding : studioRows(JsonRead::entry(revision, "referenceBindings"))) {
         Json reduced = Json::object();
         for (const char *key : {"artifactId", "role", "influence", "rightsDeclaration"})
-            reduced[key] = entry(binding, key);
+            reduced[key] = JsonRead::entry(binding, key);
         bindings.push_back(std::move(reduced));
     }
     co_await reviseStyle(*edited, std::move(bindings));
@@ -432,17 +430,17 @@ QCoro::Task<> StudioAssetsStage::chooseStylePreset()
         co_await service.loadStudioResource(studioSegments(u"style-presets"_s), query);
     if (!guard)
         co_return;
-    const QList<Json> presets = studioRows(entry(answer, "presets"));
+    const QList<Json> presets = studioRows(JsonRead::entry(answer, "presets"));
     const std::optional<QString> chosen =
         co_await chooseStudioStylePreset(m_state.context(), presets);
     if (!guard || !chosen)
         co_return;
     const auto preset = std::find_if(presets.cbegin(), presets.cend(), [&chosen](const Json &row) {
-        return textOf(entry(row, "id")) == *chosen;
+        return JsonRead::toString(JsonRead::entry(row, "id")) == *chosen;
     });
     if (preset == presets.cend())
         co_return;
-    co_await reviseStyle(entry(*preset, "profile"), Json::array());
+    co_await reviseStyle(JsonRead::entry(*preset, "profile"), Json::array());
 }
 
 QCoro::Task<> StudioAssetsStage::generateStylePreview()
@@ -454,7 +452,7 @@ QCoro::Task<> StudioAssetsStage::generateStylePreview()
     const Json answer =
         co_await m_state.write(studioSegments(u"style-previews"_s), std::move(body));
     if (guard)
-        m_state.setStylePreview(studioMap(entry(answer, "preview")));
+        m_state.setStylePreview(studioMap(JsonRead::entry(answer, "preview")));
 }
 
 QCoro::Task<> StudioAssetsStage::chooseImageModel()
@@ -467,8 +465,8 @@ QCoro::Task<> StudioAssetsStage::chooseImageModel()
     const Json answer = co_await service.loadStudioResource(studioSegments(u"models"_s), query);
     if (!guard)
         co_return;
-    const std::optional<QString> name =
-        co_await pickStudioVideoModel(m_state.context(), studioRows(entry(answer, "models")));
+    const std::optional<QString> name = co_await pickStudioVideoModel(
+        m_state.context(), studioRows(JsonRead::entry(answer, "models")));
     if (!guard || !name)
         co_return;
     Json body = Json::object();
@@ -483,5 +481,6 @@ QCoro::Task<> StudioAssetsStage::chooseImageModel()
     const Json policy =
         co_await m_state.write(studioSegments(u"generation-policy"_s), std::move(body));
     if (guard)
-        m_generationPolicyId = textOf(entry(entry(policy, "policy"), "id"));
+        m_generationPolicyId =
+            JsonRead::toString(JsonRead::entry(JsonRead::entry(policy, "policy"), "id"));
 }

@@ -6,6 +6,7 @@
 #include "features/studio/studio_workflow_section.h"
 
 #include "core/detached_task.h"
+#include "core/json.h"
 #include "core/theme/theme_scope.h"
 #include "platform/cached_network_image.h"
 
@@ -20,23 +21,11 @@ namespace {
 
 constexpr int kPreviewHeight = 200;
 
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
-}
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? utf8Text(value.get_ref<const std::string &>()) : QString();
-}
-
 QString shown(const Json &value)
 {
     if (value.is_number())
         return utf8Text(toJsonBytes(value));
-    return textOf(value);
+    return JsonRead::toString(value);
 }
 
 QLabel *line(const QString &text, QWidget *parent, bool muted = false)
@@ -163,9 +152,12 @@ QWidget *StudioAssetsStageView::styleSection()
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(this);
     auto *section = new StudioWorkflowSection(state, texts.styleSection(), m_body);
     QVBoxLayout *column = section->column();
-    const Json content = studioMap(entry(entry(state.visual(), "currentRevision"), "content"));
+    const Json content =
+        studioMap(JsonRead::entry(JsonRead::entry(state.visual(), "currentRevision"), "content"));
     if (!content.empty()) {
-        auto *brief = line(textOf(entry(entry(content, "source"), "directorBrief")), section);
+        auto *brief = line(JsonRead::toString(JsonRead::entry(JsonRead::entry(content, "source"),
+                                                              "directorBrief")),
+                           section);
         brief->setObjectName(u"studio-workflow-style-brief"_s);
         column->addWidget(brief);
     }
@@ -215,12 +207,12 @@ QWidget *StudioAssetsStageView::previewSection(const Json &image)
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(this);
     auto *section = new StudioWorkflowSection(state, texts.stylePreviewSection(), m_body);
     QVBoxLayout *column = section->column();
-    column->addWidget(line(state.status(entry(image, "status")), section));
-    const QString url = textOf(entry(image, "previewUrl"));
+    column->addWidget(line(state.status(JsonRead::entry(image, "status")), section));
+    const QString url = JsonRead::toString(JsonRead::entry(image, "previewUrl"));
     if (!url.isEmpty())
         column->addWidget(previewImage(url, section));
-    if (!entry(image, "errorMessage").is_null())
-        column->addWidget(line(shown(entry(image, "errorMessage")), section, true));
+    if (!JsonRead::entry(image, "errorMessage").is_null())
+        column->addWidget(line(shown(JsonRead::entry(image, "errorMessage")), section, true));
     return section;
 }
 
@@ -234,7 +226,7 @@ QWidget *StudioAssetsStageView::missingSection()
     int index = 0;
     for (const Json &missing : state.missingAssets()) {
         auto *row = new QHBoxLayout;
-        row->addWidget(line(textOf(entry(missing, "name")), section), 1);
+        row->addWidget(line(JsonRead::toString(JsonRead::entry(missing, "name")), section), 1);
         auto *restore = new QPushButton(texts.missingRestore(), section);
         restore->setObjectName(u"studio-workflow-restore-%1"_s.arg(index++));
         restore->setProperty("variant", u"text"_s);
@@ -254,16 +246,17 @@ QWidget *StudioAssetsStageView::assetCard(const Json &asset)
     StudioStoryWorkflowPanelState &state = m_panel.state();
     StudioAssetsStage &stage = state.assets();
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(this);
-    const QString id = textOf(entry(asset, "id"));
-    const QString type = textOf(entry(asset, "assetType"));
-    auto *section = new StudioWorkflowSection(state, textOf(entry(asset, "name")), m_body);
+    const QString id = JsonRead::toString(JsonRead::entry(asset, "id"));
+    const QString type = JsonRead::toString(JsonRead::entry(asset, "assetType"));
+    auto *section = new StudioWorkflowSection(
+        state, JsonRead::toString(JsonRead::entry(asset, "name")), m_body);
     section->setObjectName(u"studio-workflow-asset-"_s + id);
     QVBoxLayout *column = section->column();
-    const Json &revision = entry(asset, "currentRevision");
-    const Json &definition = entry(revision, "definition");
-    QString text = textOf(entry(definition, "description"));
+    const Json &revision = JsonRead::entry(asset, "currentRevision");
+    const Json &definition = JsonRead::entry(revision, "definition");
+    QString text = JsonRead::toString(JsonRead::entry(definition, "description"));
     if (text.isEmpty())
-        text = textOf(entry(definition, "visualDescription"));
+        text = JsonRead::toString(JsonRead::entry(definition, "visualDescription"));
     if (!text.isEmpty())
         column->addWidget(line(text, section, true));
 
@@ -288,7 +281,7 @@ QWidget *StudioAssetsStageView::assetCard(const Json &asset)
         StudioWorkflowGlyphs::kEdit,
         u"studio-workflow-edit-asset"_s);
     if (type != u"style") {
-        const bool hasRevision = !entry(revision, "id").is_null();
+        const bool hasRevision = !JsonRead::entry(revision, "id").is_null();
         add(
             texts.assetGenerateVisual(),
             [&stage, asset] { return stage.generateVisual(asset); },
@@ -320,18 +313,20 @@ QWidget *StudioAssetsStageView::assetCard(const Json &asset)
     }
 
     for (const Json &candidate : stage.candidatesOf(id)) {
-        const QString url = textOf(entry(candidate, "previewUrl"));
+        const QString url = JsonRead::toString(JsonRead::entry(candidate, "previewUrl"));
         if (!url.isEmpty())
             column->addWidget(previewImage(url, section));
-        const QString candidateId = textOf(entry(candidate, "id"));
-        auto *status = line(texts.assetCandidate() + u' ' + shown(entry(candidate, "number")) +
-                                u" · "_s + state.status(entry(candidate, "status")),
-                            section);
+        const QString candidateId = JsonRead::toString(JsonRead::entry(candidate, "id"));
+        auto *status =
+            line(texts.assetCandidate() + u' ' + shown(JsonRead::entry(candidate, "number")) +
+                     u" · "_s + state.status(JsonRead::entry(candidate, "status")),
+                 section);
         status->setObjectName(u"studio-workflow-candidate-"_s + candidateId);
         column->addWidget(status);
-        if (!entry(candidate, "errorMessage").is_null())
-            column->addWidget(line(shown(entry(candidate, "errorMessage")), section, true));
-        if (entry(candidate, "status") == Json("succeeded")) {
+        if (!JsonRead::entry(candidate, "errorMessage").is_null())
+            column->addWidget(
+                line(shown(JsonRead::entry(candidate, "errorMessage")), section, true));
+        if (JsonRead::entry(candidate, "status") == Json("succeeded")) {
             column->addWidget(m_panel.button(
                 texts.assetAdoptVisual(),
                 [&stage, id, candidateId] { return stage.adoptVisual(id, candidateId); },
@@ -342,9 +337,10 @@ QWidget *StudioAssetsStageView::assetCard(const Json &asset)
         }
     }
     for (const Json &profile : stage.adoptedVoices(id)) {
-        const QString profileId = textOf(entry(profile, "id"));
+        const QString profileId = JsonRead::toString(JsonRead::entry(profile, "id"));
         column->addWidget(m_panel.button(
-            texts.assetAudition() + u' ' + textOf(entry(profile, "displayName")),
+            texts.assetAudition() + u' ' +
+                JsonRead::toString(JsonRead::entry(profile, "displayName")),
             [&stage, profileId] { return stage.audition(profileId); },
             {},
             StudioWorkflowGlyphs::kVolume,

@@ -5,6 +5,7 @@
 #include "features/studio/studio_workflow_glyphs.h"
 
 #include "core/detached_task.h"
+#include "core/json.h"
 #include "core/theme/theme_scope.h"
 #include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/app_dialogs.h"
@@ -39,18 +40,6 @@ constexpr Role kRoles[] = {
     {"prop", &StudioWorkflowTexts::roleProp},
     {"style", &StudioWorkflowTexts::roleStyle},
 };
-
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
-}
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? utf8Text(value.get_ref<const std::string &>()) : QString();
-}
 
 } // namespace
 
@@ -96,9 +85,9 @@ StudioBindingsDialog::StudioBindingsDialog(StudioStoryWorkflowPanelState &state,
     m_asset->setLabel(m_texts.bindingsAsset());
     m_asset->setAccessibleName(m_asset->label());
     QList<ModalSelectOption> assets;
-    for (const Json &asset : studioRows(entry(state.visual(), "assets")))
-        assets.append(
-            ModalSelectOption::of(textOf(entry(asset, "id")), textOf(entry(asset, "name"))));
+    for (const Json &asset : studioRows(JsonRead::entry(state.visual(), "assets")))
+        assets.append(ModalSelectOption::of(JsonRead::toString(JsonRead::entry(asset, "id")),
+                                            JsonRead::toString(JsonRead::entry(asset, "name"))));
     m_asset->setOptions(assets);
     m_asset->setOnChangedAs<QString>([this](const QString &id) {
         m_assetId = id;
@@ -191,8 +180,8 @@ QCoro::Task<> StudioBindingsDialog::add()
     const QString assetId = *m_assetId;
     const QString role = m_role;
     Json asset = Json::object();
-    for (const Json &row : studioRows(entry(m_state.visual(), "assets"))) {
-        if (textOf(entry(row, "id")) == assetId) {
+    for (const Json &row : studioRows(JsonRead::entry(m_state.visual(), "assets"))) {
+        if (JsonRead::toString(JsonRead::entry(row, "id")) == assetId) {
             asset = row;
             break;
         }
@@ -215,29 +204,32 @@ QCoro::Task<> StudioBindingsDialog::add()
         co_return;
     }
     Json reference;
-    for (const Json &candidate : studioRows(entry(answer, "candidates"))) {
-        if (entry(candidate, "status") == Json("adopted")) {
+    for (const Json &candidate : studioRows(JsonRead::entry(answer, "candidates"))) {
+        if (JsonRead::entry(candidate, "status") == Json("adopted")) {
             reference = candidate;
             break;
         }
     }
-    const Json &id = entry(asset, "id");
+    const Json &id = JsonRead::entry(asset, "id");
     const bool repeated =
         std::any_of(m_working.begin(), m_working.end(), [&id, &role](const Json &binding) {
-            return entry(binding, "assetId") == id &&
-                   entry(binding, "role") == Json(role.toStdString());
+            return JsonRead::entry(binding, "assetId") == id &&
+                   JsonRead::entry(binding, "role") == Json(role.toStdString());
         });
     if (!repeated) {
-        const Json &revision = entry(asset, "currentRevision");
+        const Json &revision = JsonRead::entry(asset, "currentRevision");
         Json binding = Json::object();
-        binding["bindingKey"] = (textOf(entry(asset, "stableKey")) + u'-' + role).toStdString();
+        binding["bindingKey"] =
+            (JsonRead::toString(JsonRead::entry(asset, "stableKey")) + u'-' + role).toStdString();
         binding["assetId"] = id;
-        binding["assetRevisionId"] = entry(revision, "id");
-        binding["assetName"] = entry(asset, "name");
+        binding["assetRevisionId"] = JsonRead::entry(revision, "id");
+        binding["assetName"] = JsonRead::entry(asset, "name");
         binding["promptDescription"] =
-            textOf(entry(entry(revision, "definition"), "description")).toStdString();
+            JsonRead::toString(
+                JsonRead::entry(JsonRead::entry(revision, "definition"), "description"))
+                .toStdString();
         binding["role"] = role.toStdString();
-        binding["referenceArtifactId"] = entry(reference, "artifactId");
+        binding["referenceArtifactId"] = JsonRead::entry(reference, "artifactId");
         binding["exclusions"] = Json::array();
         binding["metadata"] = Json::object();
         m_working.push_back(std::move(binding));
@@ -268,8 +260,9 @@ void StudioBindingsDialog::rebuildList()
         row->setContentsMargins(0, 0, 0, 0);
         auto *labels = new QVBoxLayout;
         labels->setSpacing(2);
-        labels->addWidget(new QLabel(textOf(entry(binding, "assetName")), line));
-        auto *role = new QLabel(textOf(entry(binding, "role")), line);
+        labels->addWidget(
+            new QLabel(JsonRead::toString(JsonRead::entry(binding, "assetName")), line));
+        auto *role = new QLabel(JsonRead::toString(JsonRead::entry(binding, "role")), line);
         role->setProperty("tone", u"muted"_s);
         labels->addWidget(role);
         row->addLayout(labels, 1);

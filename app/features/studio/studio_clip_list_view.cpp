@@ -2,6 +2,7 @@
 
 #include "features/studio/studio_workflow_glyphs.h"
 
+#include "core/json.h"
 #include "core/theme/theme_scope.h"
 #include "platform/controls/lucide_glyphs.h"
 #include "platform/controls/painted_list_accessible.h"
@@ -17,13 +18,6 @@ namespace {
 
 constexpr int kRowHeight = 52;
 constexpr int kButtonSize = 36;
-
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
-}
 
 QString numberText(const Json &value)
 {
@@ -118,15 +112,15 @@ QVariant StudioClipListModel::data(const QModelIndex &index, int role) const
         return {};
     const Json &clip = m_clips.at(index.row());
     if (role == TitleRole || role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const Json &caption = entry(entry(clip, "content"), "text");
+        const Json &caption = JsonRead::entry(JsonRead::entry(clip, "content"), "text");
         if (caption.is_string() && !caption.get_ref<const std::string &>().empty())
             return utf8Text(caption.get_ref<const std::string &>());
-        const Json &key = entry(clip, "clipKey");
+        const Json &key = JsonRead::entry(clip, "clipKey");
         return key.is_string() ? utf8Text(key.get_ref<const std::string &>()) : numberText(key);
     }
     if (role == SubtitleRole) {
-        return u"%1 ms · %2 ms"_s.arg(numberText(entry(clip, "timelineStartMs")),
-                                      numberText(entry(clip, "durationMs")));
+        return u"%1 ms · %2 ms"_s.arg(numberText(JsonRead::entry(clip, "timelineStartMs")),
+                                      numberText(JsonRead::entry(clip, "durationMs")));
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include "core/api/api_request_exception.h"
 #include "core/app_exception.h"
 #include "core/atomic_file.h"
+#include "core/json.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,22 +29,10 @@ constexpr StudioEditField kCaptionFields[] = {
     {.key = "text", .label = &StudioWorkflowTexts::filmCaptionField, .lines = 3},
 };
 
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
-}
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? utf8Text(value.get_ref<const std::string &>()) : QString();
-}
-
 // The distinct entries of the clip's former flags in order, or none without a list.
 std::optional<Json> formerFlags(const Json &clip)
 {
-    const Json &flags = entry(clip, "manualEditFlags");
+    const Json &flags = JsonRead::entry(clip, "manualEditFlags");
     if (!flags.is_array())
         return std::nullopt;
     Json distinct = Json::array();
@@ -64,8 +53,10 @@ void addFlag(Json &flags, const char *key)
 void replaceClip(Json &track, const Json &clip)
 {
     Json clips = Json::array();
-    for (Json row : studioRows(entry(track, "clips"))) {
-        clips.push_back(entry(row, "clipKey") == entry(clip, "clipKey") ? clip : std::move(row));
+    for (Json row : studioRows(JsonRead::entry(track, "clips"))) {
+        clips.push_back(JsonRead::entry(row, "clipKey") == JsonRead::entry(clip, "clipKey")
+                            ? clip
+                            : std::move(row));
     }
     track["clips"] = std::move(clips);
 }
@@ -84,17 +75,19 @@ const std::span<const StudioEditField> StudioFilmStage::captionFields()
 
 bool StudioFilmStage::takesChanged() const
 {
-    return m_state.timeline() && entry(*m_state.timeline(), "takeSelectionCurrent") == Json(false);
+    return m_state.timeline() &&
+           JsonRead::entry(*m_state.timeline(), "takeSelectionCurrent") == Json(false);
 }
 
 QList<Json> StudioFilmStage::renderJobs() const
 {
-    QList<Json> jobs = studioRows(entry(m_state.workspace(), "jobs"));
+    QList<Json> jobs = studioRows(JsonRead::entry(m_state.workspace(), "jobs"));
     if (!m_state.timeline())
         return jobs;
-    const Json &revision = entry(*m_state.timeline(), "revisionId");
-    jobs.removeIf(
-        [&revision](const Json &job) { return entry(job, "timelineRevisionId") != revision; });
+    const Json &revision = JsonRead::entry(*m_state.timeline(), "revisionId");
+    jobs.removeIf([&revision](const Json &job) {
+        return JsonRead::entry(job, "timelineRevisionId") != revision;
+    });
     return jobs;
 }
 
@@ -102,13 +95,13 @@ bool StudioFilmStage::renderActive() const
 {
     const QList<Json> jobs = renderJobs();
     return std::any_of(jobs.cbegin(), jobs.cend(), [](const Json &job) {
-        return studioJobActive(entry(job, "status"));
+        return studioJobActive(JsonRead::entry(job, "status"));
     });
 }
 
 QList<Json> StudioFilmStage::outputs() const
 {
-    return studioRows(entry(m_state.workspace(), "outputs"));
+    return studioRows(JsonRead::entry(m_state.workspace(), "outputs"));
 }
 
 QCoro::Task<> StudioFilmStage::buildRoughCut()
@@ -134,9 +127,9 @@ QCoro::Task<> StudioFilmStage::saveTimeline()
     const auto guard = m_state.guard();
     const Json timeline = m_state.timeline().value_or(Json::object());
     Json body = Json::object();
-    body["timelineId"] = entry(timeline, "timelineId");
-    body["expectedRevisionId"] = entry(timeline, "revisionId");
-    body["storyboardRevisionId"] = entry(timeline, "storyboardRevisionId");
+    body["timelineId"] = JsonRead::entry(timeline, "timelineId");
+    body["expectedRevisionId"] = JsonRead::entry(timeline, "revisionId");
+    body["storyboardRevisionId"] = JsonRead::entry(timeline, "storyboardRevisionId");
     body["document"] = m_state.document().value_or(Json());
     co_await m_state.write(studioSegments(u"timeline"_s), std::move(body), StudioWriteMethod::put);
     if (guard)
@@ -146,7 +139,8 @@ QCoro::Task<> StudioFilmStage::saveTimeline()
 QCoro::Task<> StudioFilmStage::render()
 {
     Json body = Json::object();
-    body["timelineRevisionId"] = entry(m_state.timeline().value_or(Json::object()), "revisionId");
+    body["timelineRevisionId"] =
+        JsonRead::entry(m_state.timeline().value_or(Json::object()), "revisionId");
     co_await m_state.write(studioSegments(u"commands"_s, u"render-final"_s), std::move(body));
 }
 
@@ -163,11 +157,11 @@ QCoro::Task<> StudioFilmStage::retryRender(QString jobId)
 QCoro::Task<> StudioFilmStage::download(Json output)
 {
     const auto guard = m_state.guard();
-    const QByteArray bytes = co_await m_state.readBytes(
-        studioSegments(u"render-outputs"_s, textOf(entry(output, "id")), u"download"_s));
+    const QByteArray bytes = co_await m_state.readBytes(studioSegments(
+        u"render-outputs"_s, JsonRead::toString(JsonRead::entry(output, "id")), u"download"_s));
     if (!guard)
         co_return;
-    const QString name = textOf(entry(output, "filename"));
+    const QString name = JsonRead::toString(JsonRead::entry(output, "filename"));
     co_await exportBytes(bytes, name.isEmpty() ? u"film.mp4"_s : name);
 }
 
@@ -224,7 +218,8 @@ QCoro::Task<> StudioFilmStage::importOtio()
         throw ApiRequestException(u"studio_interchange_invalid_body"_s);
     Json body = Json::object();
     body["format"] = "otio_json";
-    body["baseRevisionId"] = entry(m_state.timeline().value_or(Json::object()), "revisionId");
+    body["baseRevisionId"] =
+        JsonRead::entry(m_state.timeline().value_or(Json::object()), "revisionId");
     body["document"] = *decoded;
     co_await m_state.write(studioSegments(u"timeline"_s, u"interchange"_s), std::move(body));
 }
@@ -239,7 +234,7 @@ QCoro::Task<> StudioFilmStage::editCaption(Json trackKey, Json clip)
     const auto guard = m_state.guard();
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(m_state.context());
     const std::optional<Json> edited = co_await m_state.edit(
-        texts.filmEditCaption(), studioMap(entry(clip, "content")), captionFields());
+        texts.filmEditCaption(), studioMap(JsonRead::entry(clip, "content")), captionFields());
     if (!guard || !edited)
         co_return;
     Json changed = clip;
@@ -247,7 +242,7 @@ QCoro::Task<> StudioFilmStage::editCaption(Json trackKey, Json clip)
     Json flags = formerFlags(clip).value_or(Json::array());
     addFlag(flags, "text");
     changed["manualEditFlags"] = std::move(flags);
-    Json metadata = studioMap(entry(clip, "metadata"));
+    Json metadata = studioMap(JsonRead::entry(clip, "metadata"));
     metadata["manuallyEdited"] = true;
     changed["metadata"] = std::move(metadata);
     m_state.updateTrack(trackKey, [&changed](Json &track) { replaceClip(track, changed); });
@@ -261,9 +256,9 @@ QCoro::Task<> StudioFilmStage::editClip(Json trackKey, Json clip)
         co_await m_state.edit(texts.filmEditClipTitle(), clip, clipFields());
     if (!guard || !edited)
         co_return;
-    const Json &duration = entry(*edited, "durationMs");
-    const Json &sourceIn = entry(*edited, "sourceInMs");
-    const Json &sourceOut = entry(*edited, "sourceOutMs");
+    const Json &duration = JsonRead::entry(*edited, "durationMs");
+    const Json &sourceIn = JsonRead::entry(*edited, "sourceInMs");
+    const Json &sourceOut = JsonRead::entry(*edited, "sourceOutMs");
     const bool durationValid = duration.is_number() && duration.get<double>() > 0;
     const bool sourceValid = !sourceIn.is_number() || !sourceOut.is_number() ||
                              sourceOut.get<double>() > sourceIn.get<double>();

@@ -8,6 +8,7 @@
 #include "features/studio/studio_workflow_section.h"
 
 #include "core/detached_task.h"
+#include "core/json.h"
 #include "core/theme/theme_scope.h"
 #include "platform/controls/lucide_glyphs.h"
 #include "platform/controls/wrap_layout.h"
@@ -21,18 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
-}
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? utf8Text(value.get_ref<const std::string &>()) : QString();
-}
 
 Json rowsJson(const QList<Json> &rows)
 {
@@ -98,7 +87,7 @@ void StudioFilmStageView::refresh(bool force)
     place(m_film, head, index++, force, &StudioFilmStageView::filmSection);
 
     const QList<Json> tracks =
-        state.document() ? studioRows(entry(*state.document(), "tracks")) : QList<Json>();
+        state.document() ? studioRows(JsonRead::entry(*state.document(), "tracks")) : QList<Json>();
     while (m_tracks.size() > tracks.size()) {
         if (QWidget *gone = m_tracks.takeLast().widget)
             gone->deleteLater();
@@ -215,21 +204,22 @@ QWidget *StudioFilmStageView::trackSection(const Json &track)
     StudioStoryWorkflowPanelState &state = m_panel.state();
     StudioFilmStage &film = state.film();
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(this);
-    auto *section = new StudioWorkflowSection(state, textOf(entry(track, "name")), this);
-    const Json trackKey = entry(track, "trackKey");
-    const bool caption = textOf(entry(track, "trackType")) == u"caption";
+    auto *section =
+        new StudioWorkflowSection(state, JsonRead::toString(JsonRead::entry(track, "name")), this);
+    const Json trackKey = JsonRead::entry(track, "trackKey");
+    const bool caption = JsonRead::toString(JsonRead::entry(track, "trackType")) == u"caption";
     auto *mute = new QCheckBox(texts.filmMute(), section);
-    mute->setObjectName(u"studio-workflow-mute-%1"_s.arg(textOf(trackKey)));
-    mute->setChecked(entry(track, "muted") == Json(true));
+    mute->setObjectName(u"studio-workflow-mute-%1"_s.arg(JsonRead::toString(trackKey)));
+    mute->setChecked(JsonRead::entry(track, "muted") == Json(true));
     connect(mute, &QCheckBox::toggled, this, [&film, trackKey](bool checked) {
         film.setMuted(trackKey, checked);
     });
     section->column()->addWidget(mute);
     auto *clips = new StudioClipListView(section);
-    clips->setObjectName(u"studio-workflow-clips-%1"_s.arg(textOf(trackKey)));
-    clips->setAccessibleName(textOf(entry(track, "name")));
+    clips->setObjectName(u"studio-workflow-clips-%1"_s.arg(JsonRead::toString(trackKey)));
+    clips->setAccessibleName(JsonRead::toString(JsonRead::entry(track, "name")));
     clips->setEditTooltip(caption ? texts.filmEditCaption() : texts.filmEditClip());
-    clips->clips()->setClips(studioRows(entry(track, "clips")));
+    clips->clips()->setClips(studioRows(JsonRead::entry(track, "clips")));
     clips->setOnEdit([clips, &film, trackKey, caption](int row) {
         const Json clip = clips->clips()->clip(row);
         runDetached(caption ? film.editCaption(trackKey, clip) : film.editClip(trackKey, clip),
@@ -240,7 +230,7 @@ QWidget *StudioFilmStageView::trackSection(const Json &track)
         std::find_if(m_tracks.cbegin(), m_tracks.cend(), [](const Slot &s) { return !s.widget; }) -
         m_tracks.cbegin();
     if (slot < m_trackControls.size())
-        m_trackControls[slot] = {mute, clips, entry(track, "locked") == Json(true)};
+        m_trackControls[slot] = {mute, clips, JsonRead::entry(track, "locked") == Json(true)};
     return section;
 }
 
@@ -251,13 +241,13 @@ QWidget *StudioFilmStageView::renderSection(const Json &jobs)
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(this);
     auto *section = new StudioWorkflowSection(state, texts.filmRenderJobs(), this);
     for (const Json &job : jobs) {
-        const QString id = textOf(entry(job, "id"));
-        const Json &status = entry(job, "status");
+        const QString id = JsonRead::toString(JsonRead::entry(job, "id"));
+        const Json &status = JsonRead::entry(job, "status");
         auto *label = new QLabel(state.status(status), section);
         label->setObjectName(u"studio-workflow-render-status-%1"_s.arg(id));
         section->column()->addWidget(label);
         if (job.contains("errorMessage"))
-            section->column()->addWidget(notice(textOf(job["errorMessage"]), section));
+            section->column()->addWidget(notice(JsonRead::toString(job["errorMessage"]), section));
         if (studioJobActive(status)) {
             section->column()->addWidget(m_panel.button(
                 texts.filmCancelRender(),
@@ -291,13 +281,14 @@ QWidget *StudioFilmStageView::outputSection(const Json &outputs)
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
         auto *labels = new QVBoxLayout;
-        labels->addWidget(new QLabel(textOf(entry(output, "filename")), line));
-        labels->addWidget(notice(u"%1×%2"_s.arg(utf8Text(entry(output, "width").dump()),
-                                                utf8Text(entry(output, "height").dump())),
+        labels->addWidget(
+            new QLabel(JsonRead::toString(JsonRead::entry(output, "filename")), line));
+        labels->addWidget(notice(u"%1×%2"_s.arg(utf8Text(JsonRead::entry(output, "width").dump()),
+                                                utf8Text(JsonRead::entry(output, "height").dump())),
                                  line));
         row->addLayout(labels, 1);
         auto *download = new QToolButton(line);
-        const QString id = textOf(entry(output, "id"));
+        const QString id = JsonRead::toString(JsonRead::entry(output, "id"));
         download->setObjectName(u"studio-workflow-download-%1"_s.arg(id));
         download->setToolTip(texts.filmDownload());
         download->setAccessibleName(texts.filmDownload());

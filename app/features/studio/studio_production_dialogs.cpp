@@ -2,6 +2,7 @@
 
 #include "features/studio/texts/studio_workflow_texts.h"
 
+#include "core/json.h"
 #include "core/theme/theme_scope.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/navigation/app_navigator.h"
@@ -14,11 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? utf8Text(value.get_ref<const std::string &>()) : QString();
-}
 
 // A dialog body: the title in the large title style, then the rest 14 apart.
 QVBoxLayout *dialogColumn(QWidget *dialog, QWidget *context, const QString &title)
@@ -89,9 +85,9 @@ QCoro::Task<std::optional<QString>> pickStudioVideoModel(QWidget *context, QList
     };
     option(texts.modelAutomatic(), u"studio-model-automatic"_s, u""_s);
     for (qsizetype i = 0; i < models.size(); ++i) {
-        option(textOf(models[i].value("displayName", Json())),
+        option(JsonRead::toString(models[i].value("displayName", Json())),
                u"studio-model-%1"_s.arg(i),
-               textOf(models[i].value("name", Json())));
+               JsonRead::toString(models[i].value("name", Json())));
     }
     QPushButton *close = closingButton(dialog, texts.modelClose(), u"studio-model-close"_s, {});
     close->setProperty("variant", u"text"_s);

@@ -9,6 +9,7 @@
 
 #include "core/api/api_request_exception.h"
 #include "core/app_exception.h"
+#include "core/json.h"
 
 #include <QScopeGuard>
 
@@ -61,13 +62,6 @@ constexpr StudioEditField kDirectionFields[] = {
     {.key = "directionBrief", .label = &Texts::scriptFieldDirection, .lines = 4, .required = true},
     {.key = "revisionIntensity", .label = &Texts::scriptFieldIntensity, .choices = kIntensities},
 };
-
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
-}
 
 std::optional<QString> textOf(const Json &value)
 {
@@ -135,9 +129,9 @@ std::span<const StudioEditField> StudioScriptEditingActionsState::directionField
 
 QList<Json> StudioScriptEditingActionsState::editableScenes(const Json &workspace)
 {
-    QList<Json> scenes = studioRows(entry(workspace, "scenes"));
+    QList<Json> scenes = studioRows(JsonRead::entry(workspace, "scenes"));
     for (Json &scene : scenes) {
-        const Json &milliseconds = entry(scene, "targetDurationMs");
+        const Json &milliseconds = JsonRead::entry(scene, "targetDurationMs");
         // A real even for whole seconds: 12000 gives 12.0.
         scene["targetDurationSeconds"] =
             milliseconds.is_number() ? Json(milliseconds.get<double>() / 1000.0) : Json(0);
@@ -187,7 +181,7 @@ QCoro::Task<Json> StudioScriptEditingActionsState::load()
 {
     const Json answer =
         co_await m_inputs.service->loadStudioResource(path(studioSegments(u"story-workspace"_s)));
-    co_return studioMap(entry(answer, "workspace"));
+    co_return studioMap(JsonRead::entry(answer, "workspace"));
 }
 
 QCoro::Task<> StudioScriptEditingActionsState::editPlan()
@@ -208,7 +202,7 @@ QCoro::Task<> StudioScriptEditingActionsState::editRevision(QString revisionType
     const TaskOwner::Guard guard = m_tasks.guard();
     const Json workspace = co_await load();
     const std::string type = revisionType.toStdString();
-    const Json &head = entry(entry(workspace, "heads"), type.c_str());
+    const Json &head = JsonRead::entry(JsonRead::entry(workspace, "heads"), type.c_str());
     if (!head.is_object() || head.empty())
         throw ApiRequestException(text(&Texts::scriptAdoptPlanFirst));
     if (!guard)
@@ -216,13 +210,13 @@ QCoro::Task<> StudioScriptEditingActionsState::editRevision(QString revisionType
     // The title as shown is also the revision's reason.
     const QString shownTitle = text(title);
     const std::optional<Json> edited = co_await m_inputs.editor(
-        m_context, fields, studioMap(entry(head, "content")), shownTitle, rows);
+        m_context, fields, studioMap(JsonRead::entry(head, "content")), shownTitle, rows);
     if (!guard || !edited)
         co_return;
     Json body = Json::object();
     body["revisionType"] = type;
     body["content"] = *edited;
-    body["expectedHeadRevisionId"] = entry(head, "id");
+    body["expectedHeadRevisionId"] = JsonRead::entry(head, "id");
     body["source"] = "user";
     body["reason"] = shownTitle.toStdString();
     co_await m_inputs.service->writeStudioResource(path(studioSegments(u"revisions"_s)), body);
@@ -243,7 +237,7 @@ QCoro::Task<> StudioScriptEditingActionsState::editScenes(bool ai)
     const Json chosenId = choice->toStdString();
     const auto chosen =
         std::find_if(scenes.cbegin(), scenes.cend(), [&chosenId](const Json &scene) {
-            return entry(scene, "id") == chosenId;
+            return JsonRead::entry(scene, "id") == chosenId;
         });
     if (chosen == scenes.cend())
         co_return;
@@ -263,13 +257,14 @@ QCoro::Task<> StudioScriptEditingActionsState::editScenes(bool ai)
             throw ApiRequestException(text(&Texts::scriptNoStoryModel));
         Json body = Json::object();
         body["scene"] = *chosen;
-        body["instruction"] = entry(*instruction, "instruction");
+        body["instruction"] = JsonRead::entry(*instruction, "instruction");
         body["model"] = model->toStdString();
         const Json answer = co_await m_inputs.service->writeStudioResource(
             path(studioSegments(u"commands"_s, u"revise-scene"_s)), body);
         if (!guard)
             co_return;
-        const Json revised = studioMap(entry(entry(answer, "revision"), "scene"));
+        const Json revised =
+            studioMap(JsonRead::entry(JsonRead::entry(answer, "revision"), "scene"));
         for (const auto &[key, value] : revised.items())
             record[key] = value;
         title = text(&Texts::scriptReviewRevision);
@@ -280,10 +275,11 @@ QCoro::Task<> StudioScriptEditingActionsState::editScenes(bool ai)
         co_return;
     Json saved = Json::array();
     for (const Json &scene : scenes)
-        saved.push_back(entry(scene, "id") == chosenId ? *edited : scene);
+        saved.push_back(JsonRead::entry(scene, "id") == chosenId ? *edited : scene);
     Json body = Json::object();
     body["scenes"] = std::move(saved);
-    body["expectedHeadRevisionId"] = entry(entry(entry(workspace, "heads"), "story.script"), "id");
+    body["expectedHeadRevisionId"] =
+        JsonRead::entry(JsonRead::entry(JsonRead::entry(workspace, "heads"), "story.script"), "id");
     // Data the server keeps, the same in every language.
     body["reason"] = studioFixedText(StudioFixedTexts::kRevisionReasonSceneScript).toStdString();
     co_await m_inputs.service->writeStudioResource(path(studioSegments(u"script-revisions"_s)),
@@ -300,9 +296,9 @@ QCoro::Task<std::optional<QString>> StudioScriptEditingActionsState::storyModel(
     query["projectId"] = m_inputs.projectId.toStdString();
     const Json models =
         co_await m_inputs.service->loadStudioResource(studioSegments(u"models"_s), query);
-    if (std::optional<QString> lastUsed = textOf(entry(models, "lastUsedModelName")))
+    if (std::optional<QString> lastUsed = textOf(JsonRead::entry(models, "lastUsedModelName")))
         co_return lastUsed;
-    co_return textOf(entry(models, "recommendedModelName"));
+    co_return textOf(JsonRead::entry(models, "recommendedModelName"));
 }
 
 QCoro::Task<> StudioScriptEditingActionsState::generateDirection()
@@ -318,8 +314,8 @@ QCoro::Task<> StudioScriptEditingActionsState::generateDirection()
     Json body = Json::object();
     body["baseCandidateId"] =
         m_inputs.baseCandidateId ? Json(m_inputs.baseCandidateId->toStdString()) : Json();
-    body["directionBrief"] = entry(*edited, "directionBrief");
-    body["revisionIntensity"] = entry(*edited, "revisionIntensity");
+    body["directionBrief"] = JsonRead::entry(*edited, "directionBrief");
+    body["revisionIntensity"] = JsonRead::entry(*edited, "revisionIntensity");
     if (m_inputs.model)
         body["model"] = m_inputs.model->toStdString();
     co_await m_inputs.service->writeStudioResource(

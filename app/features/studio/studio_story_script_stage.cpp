@@ -9,6 +9,7 @@
 #include "features/studio/texts/studio_workflow_texts.h"
 
 #include "core/detached_task.h"
+#include "core/json.h"
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
@@ -35,13 +36,6 @@ QString textForm(const Json &value)
     if (value.is_string())
         return utf8Text(value.get_ref<const std::string &>());
     return QString::fromStdString(value.dump());
-}
-
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
 }
 
 // The entries of a list that are maps; nothing for anything else.
@@ -270,15 +264,15 @@ void StudioStoryScriptStage::rebuildPlan(const StudioStoryWorkspace &workspace)
     }
     auto *card = new OutlinedCard(u"studio-story-plan"_s, 20, 8);
     m_plan = card;
-    QString title = textForm(entry(*plan, "title"));
+    QString title = textForm(JsonRead::entry(*plan, "title"));
     auto *heading =
         textLabel(title.isEmpty() ? texts.storyPlanTitle() : title, u"studio-story-plan-title"_s);
     heading->setFont(theme.textTheme.titleLarge.font());
     card->column()->addWidget(heading);
-    const QString logline = textForm(entry(*plan, "logline"));
+    const QString logline = textForm(JsonRead::entry(*plan, "logline"));
     if (!logline.isEmpty())
         card->column()->addWidget(textLabel(logline, u"studio-story-plan-logline"_s, u"muted"_s));
-    const QList<Json> beats = maps(entry(*plan, "beats"));
+    const QList<Json> beats = maps(JsonRead::entry(*plan, "beats"));
     if (!beats.isEmpty()) {
         card->column()->addWidget(studioStoryDivider(u"plan-beats"_s));
         auto *beatsHeading = textLabel(texts.storyBeats(), u"studio-story-beats-title"_s);
@@ -291,11 +285,13 @@ void StudioStoryScriptStage::rebuildPlan(const StudioStoryWorkspace &workspace)
             auto *lines = new QVBoxLayout;
             lines->setSpacing(2);
             const QString prefix = u"studio-story-beat-%1"_s.arg(i + 1);
-            auto *beatTitle = textLabel(textForm(entry(beats[i], "title")), prefix + u"-title"_s);
+            auto *beatTitle =
+                textLabel(textForm(JsonRead::entry(beats[i], "title")), prefix + u"-title"_s);
             beatTitle->setFont(theme.textTheme.titleSmall.font());
             lines->addWidget(beatTitle);
-            lines->addWidget(textLabel(
-                textForm(entry(beats[i], "summary")), prefix + u"-summary"_s, u"muted"_s));
+            lines->addWidget(textLabel(textForm(JsonRead::entry(beats[i], "summary")),
+                                       prefix + u"-summary"_s,
+                                       u"muted"_s));
             row->addLayout(lines, 1);
             card->column()->addLayout(row);
         }

@@ -6,6 +6,7 @@
 #include "core/api/api_request_exception.h"
 #include "core/app_exception.h"
 #include "core/detached_task.h"
+#include "core/json.h"
 #include "core/reporting/content_report_storage_keys.h"
 
 #include <QScopeGuard>
@@ -14,21 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? utf8Text(value.get_ref<const std::string &>()) : QString();
-}
-
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
-}
-
-} // namespace
+namespace {} // namespace
 
 StudioStoryWorkflowPanelState::StudioStoryWorkflowPanelState(StudioStoryWorkflowPanelInputs inputs,
                                                              QObject *parent)
@@ -168,17 +155,17 @@ QCoro::Task<> StudioStoryWorkflowPanelState::loadAssets(quint64 generation, Task
     const Json missingAnswer = co_await std::move(missing);
     if (gone())
         co_return;
-    m_workspace = studioMap(entry(storyAnswer, "workspace"));
-    m_visual = studioMap(entry(bibleAnswer, "workspace"));
-    m_voices = studioRows(entry(voicesAnswer, "voiceProfiles"));
-    m_missingAssets = studioRows(entry(missingAnswer, "missingAssets"));
+    m_workspace = studioMap(JsonRead::entry(storyAnswer, "workspace"));
+    m_visual = studioMap(JsonRead::entry(bibleAnswer, "workspace"));
+    m_voices = studioRows(JsonRead::entry(voicesAnswer, "voiceProfiles"));
+    m_missingAssets = studioRows(JsonRead::entry(missingAnswer, "missingAssets"));
 
     QList<QString> ids;
     std::vector<QCoro::Task<Json>> reads;
-    for (const Json &asset : studioRows(entry(m_workspace, "assets"))) {
-        if (textOf(entry(asset, "assetType")) == u"style")
+    for (const Json &asset : studioRows(JsonRead::entry(m_workspace, "assets"))) {
+        if (JsonRead::toString(JsonRead::entry(asset, "assetType")) == u"style")
             continue;
-        const QString id = textOf(entry(asset, "id"));
+        const QString id = JsonRead::toString(JsonRead::entry(asset, "id"));
         ids.append(id);
         reads.push_back(read(studioSegments(u"assets"_s, id, u"candidates"_s)));
     }
@@ -190,14 +177,14 @@ QCoro::Task<> StudioStoryWorkflowPanelState::loadAssets(quint64 generation, Task
         candidates.insert(ids[qsizetype(i)], studioMap(answer));
     }
     m_candidates = std::move(candidates);
-    const Json &revisionId = entry(entry(m_visual, "currentRevision"), "id");
+    const Json &revisionId = JsonRead::entry(JsonRead::entry(m_visual, "currentRevision"), "id");
     if (!revisionId.is_null()) {
         Json query = Json::object();
         query["revisionId"] = revisionId;
         const Json preview = co_await read(studioSegments(u"style-previews"_s), query);
         if (gone())
             co_return;
-        m_stylePreview = studioMap(entry(preview, "preview"));
+        m_stylePreview = studioMap(JsonRead::entry(preview, "preview"));
     }
 }
 
@@ -219,12 +206,13 @@ QCoro::Task<> StudioStoryWorkflowPanelState::loadStoryboard(quint64 generation,
     const Json storyAnswer = co_await std::move(story);
     if (gone())
         co_return;
-    const Json workspace = studioMap(entry(storyboardAnswer, "workspace"));
-    if (entry(entry(workspace, "revision"), "id") != entry(entry(m_workspace, "revision"), "id"))
+    const Json workspace = studioMap(JsonRead::entry(storyboardAnswer, "workspace"));
+    if (JsonRead::entry(JsonRead::entry(workspace, "revision"), "id") !=
+        JsonRead::entry(JsonRead::entry(m_workspace, "revision"), "id"))
         m_preflight = Json::object();
     m_workspace = workspace;
-    m_production = studioMap(entry(productionAnswer, "workspace"));
-    m_visual = studioMap(entry(storyAnswer, "workspace"));
+    m_production = studioMap(JsonRead::entry(productionAnswer, "workspace"));
+    m_visual = studioMap(JsonRead::entry(storyAnswer, "workspace"));
 }
 
 QCoro::Task<> StudioStoryWorkflowPanelState::loadFilm(quint64 generation, TaskOwner::Guard guard)
@@ -240,10 +228,10 @@ QCoro::Task<> StudioStoryWorkflowPanelState::loadFilm(quint64 generation, TaskOw
     const Json rendersAnswer = co_await std::move(renders);
     if (gone())
         co_return;
-    m_workspace = studioMap(entry(rendersAnswer, "renders"));
+    m_workspace = studioMap(JsonRead::entry(rendersAnswer, "renders"));
     if (m_timelineDirty)
         co_return;
-    const Json &loaded = entry(timelineAnswer, "timeline");
+    const Json &loaded = JsonRead::entry(timelineAnswer, "timeline");
     if (!loaded.is_object()) {
         m_timeline.reset();
         m_document.reset();
@@ -251,21 +239,23 @@ QCoro::Task<> StudioStoryWorkflowPanelState::loadFilm(quint64 generation, TaskOw
     }
     m_timeline = studioMap(loaded);
     // A deep copy through the encoded text: local edits never reach the loaded timeline.
-    m_document = studioMap(parseJson(toJsonBytes(entry(loaded, "document"))).value_or(Json()));
+    m_document =
+        studioMap(parseJson(toJsonBytes(JsonRead::entry(loaded, "document"))).value_or(Json()));
 }
 
 bool StudioStoryWorkflowPanelState::watchedActive() const
 {
     QList<Json> watched;
-    watched << studioRows(entry(m_workspace, "storyboardGenerationJobs"))
-            << studioRows(entry(m_workspace, "jobs")) << studioRows(entry(m_production, "jobs"))
-            << studioRows(entry(m_stylePreview, "images"));
-    for (const Json &take : studioRows(entry(m_production, "takes")))
-        watched.append(studioMap(entry(take, "dubbingPreview")));
+    watched << studioRows(JsonRead::entry(m_workspace, "storyboardGenerationJobs"))
+            << studioRows(JsonRead::entry(m_workspace, "jobs"))
+            << studioRows(JsonRead::entry(m_production, "jobs"))
+            << studioRows(JsonRead::entry(m_stylePreview, "images"));
+    for (const Json &take : studioRows(JsonRead::entry(m_production, "takes")))
+        watched.append(studioMap(JsonRead::entry(take, "dubbingPreview")));
     for (const Json &answer : m_candidates)
-        watched << studioRows(entry(answer, "candidates"));
+        watched << studioRows(JsonRead::entry(answer, "candidates"));
     return std::any_of(watched.cbegin(), watched.cend(), [](const Json &item) {
-        return studioJobActive(entry(item, "status"));
+        return studioJobActive(JsonRead::entry(item, "status"));
     });
 }
 
@@ -352,7 +342,7 @@ QString StudioStoryWorkflowPanelState::status(const Json &value) const
 {
     if (!value.is_string())
         return {};
-    const QString text = textOf(value);
+    const QString text = JsonRead::toString(value);
     const StudioWorkflowTexts labels = texts();
     if (text == u"queued")
         return labels.statusQueued();
@@ -402,8 +392,8 @@ void StudioStoryWorkflowPanelState::updateTrack(const Json &key,
 {
     Json document = m_document.value_or(Json::object());
     Json tracks = Json::array();
-    for (Json track : studioRows(entry(document, "tracks"))) {
-        if (entry(track, "trackKey") == key)
+    for (Json track : studioRows(JsonRead::entry(document, "tracks"))) {
+        if (JsonRead::entry(track, "trackKey") == key)
             change(track);
         tracks.push_back(std::move(track));
     }

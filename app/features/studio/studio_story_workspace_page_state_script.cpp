@@ -9,6 +9,7 @@
 
 #include "core/api/api_request_exception.h"
 #include "core/app_exception.h"
+#include "core/json.h"
 #include "core/strings/app_strings.h"
 
 #include <QFile>
@@ -17,18 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
-}
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? utf8Text(value.get_ref<const std::string &>()) : QString();
-}
 
 QString sourceTypeOfKind(const QString &kind)
 {
@@ -57,14 +46,14 @@ void StudioStoryWorkspacePageState::fillForm(const StudioStoryWorkspace &workspa
         break;
     }
     const Json &metadata = workspace.project.metadata;
-    const Json &aspect = entry(metadata, "aspectRatio");
-    m_aspectRatio = aspect.is_string() ? textOf(aspect) : u"16:9"_s;
-    const Json &resolution = entry(metadata, "videoResolution");
-    m_videoResolution = resolution.is_string() ? textOf(resolution) : u"720P"_s;
-    const Json &duration = entry(metadata, "targetDurationSeconds");
+    const Json &aspect = JsonRead::entry(metadata, "aspectRatio");
+    m_aspectRatio = aspect.is_string() ? JsonRead::toString(aspect) : u"16:9"_s;
+    const Json &resolution = JsonRead::entry(metadata, "videoResolution");
+    m_videoResolution = resolution.is_string() ? JsonRead::toString(resolution) : u"720P"_s;
+    const Json &duration = JsonRead::entry(metadata, "targetDurationSeconds");
     if (duration.is_number() && duration.get<double>() > 0)
         m_durationText = QString::number(qint64(duration.get<double>()));
-    m_audienceText = textOf(entry(metadata, "audience"));
+    m_audienceText = JsonRead::toString(JsonRead::entry(metadata, "audience"));
     Q_EMIT formChanged();
 }
 
@@ -225,8 +214,9 @@ QCoro::Task<> StudioStoryWorkspacePageState::chooseStoryModel()
         if (!alive)
             co_return;
         QList<ModelChoice> choices;
-        for (const Json &model : studioRows(entry(answer, "models")))
-            choices.append({textOf(entry(model, "displayName")), textOf(entry(model, "name"))});
+        for (const Json &model : studioRows(JsonRead::entry(answer, "models")))
+            choices.append({JsonRead::toString(JsonRead::entry(model, "displayName")),
+                            JsonRead::toString(JsonRead::entry(model, "name"))});
         if (m_dialogs.chooseStoryModel) {
             QCoro::Task<std::optional<QString>> asking = m_dialogs.chooseStoryModel(choices);
             const std::optional<QString> chosen = co_await std::move(asking);
@@ -289,7 +279,7 @@ QCoro::Task<> StudioStoryWorkspacePageState::uploadSource()
         if (!alive)
             co_return;
         // The extracted text replaces what was typed.
-        m_sourceText = textOf(entry(answer, "textContent"));
+        m_sourceText = JsonRead::toString(JsonRead::entry(answer, "textContent"));
         if (extension == u"fountain")
             m_sourceType = u"script"_s;
         Q_EMIT formChanged();

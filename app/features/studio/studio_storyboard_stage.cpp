@@ -8,6 +8,7 @@
 #include "features/studio/texts/studio_fixed_texts.h"
 
 #include "core/api/api_request_exception.h"
+#include "core/json.h"
 #include "platform/external_link.h"
 
 #include <QUrl>
@@ -80,21 +81,9 @@ constexpr StudioEditField kAudioPolicyFields[] = {
     {.key = "policy", .label = &StudioWorkflowTexts::audioPolicyField, .choices = kAudioPolicies},
 };
 
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
-}
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? utf8Text(value.get_ref<const std::string &>()) : QString();
-}
-
 bool absent(const Json &map, const char *key)
 {
-    return entry(map, key).is_null();
+    return JsonRead::entry(map, key).is_null();
 }
 
 // Numbers by value, so 1000 and 1000.0 are the same time.
@@ -110,25 +99,25 @@ std::optional<double> numberOf(const Json &value)
 void checkTimings(const Json &group, const StudioWorkflowTexts &texts)
 {
     double cursor = 0;
-    for (const Json &microshot : studioRows(entry(group, "microshots"))) {
-        const std::optional<double> start = numberOf(entry(microshot, "startMs"));
-        const std::optional<double> end = numberOf(entry(microshot, "endMs"));
+    for (const Json &microshot : studioRows(JsonRead::entry(group, "microshots"))) {
+        const std::optional<double> start = numberOf(JsonRead::entry(microshot, "startMs"));
+        const std::optional<double> end = numberOf(JsonRead::entry(microshot, "endMs"));
         if (!start || *start != cursor || !end || *end <= cursor)
             throw ApiRequestException(texts.timingContinuity());
         cursor = std::trunc(*end);
     }
-    const std::optional<double> duration = numberOf(entry(group, "targetDurationMs"));
+    const std::optional<double> duration = numberOf(JsonRead::entry(group, "targetDurationMs"));
     if (!duration || *duration != cursor)
         throw ApiRequestException(texts.timingGroupEnd());
 }
 
 void checkDialogue(const Json &microshot, const StudioWorkflowTexts &texts)
 {
-    const std::optional<double> shotStart = numberOf(entry(microshot, "startMs"));
-    const std::optional<double> shotEnd = numberOf(entry(microshot, "endMs"));
-    for (const Json &line : studioRows(entry(microshot, "dialogueLines"))) {
-        const std::optional<double> start = numberOf(entry(line, "startMs"));
-        const std::optional<double> end = numberOf(entry(line, "endMs"));
+    const std::optional<double> shotStart = numberOf(JsonRead::entry(microshot, "startMs"));
+    const std::optional<double> shotEnd = numberOf(JsonRead::entry(microshot, "endMs"));
+    for (const Json &line : studioRows(JsonRead::entry(microshot, "dialogueLines"))) {
+        const std::optional<double> start = numberOf(JsonRead::entry(line, "startMs"));
+        const std::optional<double> end = numberOf(JsonRead::entry(line, "endMs"));
         if (!start || !end || !shotStart || !shotEnd || *start < *shotStart || *end > *shotEnd ||
             *end <= *start)
             throw ApiRequestException(texts.timingDialogue());
@@ -164,47 +153,50 @@ std::span<const StudioEditField> StudioStoryboardStage::audioPolicyFields()
 
 bool StudioStoryboardStage::generating() const
 {
-    const QList<Json> jobs = studioRows(entry(m_state.workspace(), "storyboardGenerationJobs"));
+    const QList<Json> jobs =
+        studioRows(JsonRead::entry(m_state.workspace(), "storyboardGenerationJobs"));
     return std::any_of(jobs.cbegin(), jobs.cend(), [](const Json &job) {
-        return studioJobActive(entry(job, "status"));
+        return studioJobActive(JsonRead::entry(job, "status"));
     });
 }
 
 QList<Json> StudioStoryboardStage::generationJobs() const
 {
-    return studioRows(entry(m_state.workspace(), "storyboardGenerationJobs")).mid(0, 3);
+    return studioRows(JsonRead::entry(m_state.workspace(), "storyboardGenerationJobs")).mid(0, 3);
 }
 
 QList<Json> StudioStoryboardStage::suggestedCandidates() const
 {
-    QList<Json> candidates = studioRows(entry(m_state.workspace(), "candidates"));
-    candidates.removeIf(
-        [](const Json &candidate) { return entry(candidate, "status") != Json("suggested"); });
+    QList<Json> candidates = studioRows(JsonRead::entry(m_state.workspace(), "candidates"));
+    candidates.removeIf([](const Json &candidate) {
+        return JsonRead::entry(candidate, "status") != Json("suggested");
+    });
     return candidates;
 }
 
 QList<Json> StudioStoryboardStage::groups() const
 {
-    return studioRows(entry(m_state.workspace(), "groups"));
+    return studioRows(JsonRead::entry(m_state.workspace(), "groups"));
 }
 
 QList<Json> StudioStoryboardStage::groupJobs(const Json &group) const
 {
-    const Json &id = entry(group, "id");
-    QList<Json> jobs = studioRows(entry(m_state.production(), "jobs"));
-    jobs.removeIf([&id](const Json &job) { return entry(job, "generationGroupId") != id; });
+    const Json &id = JsonRead::entry(group, "id");
+    QList<Json> jobs = studioRows(JsonRead::entry(m_state.production(), "jobs"));
+    jobs.removeIf(
+        [&id](const Json &job) { return JsonRead::entry(job, "generationGroupId") != id; });
     return jobs;
 }
 
 QList<Json> StudioStoryboardStage::groupTakes(const Json &group) const
 {
-    const Json &id = entry(group, "id");
-    QList<Json> takes = studioRows(entry(m_state.production(), "takes"));
+    const Json &id = JsonRead::entry(group, "id");
+    QList<Json> takes = studioRows(JsonRead::entry(m_state.production(), "takes"));
     takes.removeIf([&id](const Json &take) {
-        const Json &available = entry(take, "availableInGroupIds");
+        const Json &available = JsonRead::entry(take, "availableInGroupIds");
         const bool listed = available.is_array() &&
                             std::find(available.begin(), available.end(), id) != available.end();
-        return entry(take, "generationGroupId") != id && !listed;
+        return JsonRead::entry(take, "generationGroupId") != id && !listed;
     });
     return takes;
 }
@@ -213,46 +205,47 @@ bool StudioStoryboardStage::groupActive(const Json &group) const
 {
     const QList<Json> jobs = groupJobs(group);
     return std::any_of(jobs.cbegin(), jobs.cend(), [](const Json &job) {
-        return studioJobActive(entry(job, "status"));
+        return studioJobActive(JsonRead::entry(job, "status"));
     });
 }
 
 bool StudioStoryboardStage::productionActive() const
 {
-    const QList<Json> jobs = studioRows(entry(m_state.production(), "jobs"));
+    const QList<Json> jobs = studioRows(JsonRead::entry(m_state.production(), "jobs"));
     return std::any_of(jobs.cbegin(), jobs.cend(), [](const Json &job) {
-        return studioJobActive(entry(job, "status"));
+        return studioJobActive(JsonRead::entry(job, "status"));
     });
 }
 
 bool StudioStoryboardStage::takeSelected(const Json &group, const Json &take) const
 {
-    const Json &selected = entry(m_state.production(), "selectedTakeByGroup");
-    const QString groupId = textOf(entry(group, "id"));
-    const Json &chosen = entry(selected, groupId.toStdString().c_str());
-    return !chosen.is_null() && chosen == entry(take, "id");
+    const Json &selected = JsonRead::entry(m_state.production(), "selectedTakeByGroup");
+    const QString groupId = JsonRead::toString(JsonRead::entry(group, "id"));
+    const Json &chosen = JsonRead::entry(selected, groupId.toStdString().c_str());
+    return !chosen.is_null() && chosen == JsonRead::entry(take, "id");
 }
 
 bool StudioStoryboardStage::batchEnabled() const
 {
     const Json &preflight = m_state.preflight();
-    return entry(preflight, "status") == Json("ready") &&
-           entry(preflight, "scope") != Json("single") && !productionActive();
+    return JsonRead::entry(preflight, "status") == Json("ready") &&
+           JsonRead::entry(preflight, "scope") != Json("single") && !productionActive();
 }
 
 QString StudioStoryboardStage::costLine(const Json &preflight) const
 {
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(m_state.context());
-    const Json &pricing = entry(preflight, "pricing");
-    const Json &currency = entry(pricing, "currency");
-    const Json &total = entry(pricing, "totalEstimatedCostUsd");
+    const Json &pricing = JsonRead::entry(preflight, "pricing");
+    const Json &currency = JsonRead::entry(pricing, "currency");
+    const Json &total = JsonRead::entry(pricing, "totalEstimatedCostUsd");
     // As sent: a number as the JSON layer writes it, a text without its quotes.
     QString amount = u"—"_s;
     if (total.is_string())
-        amount = textOf(total);
+        amount = JsonRead::toString(total);
     else if (!total.is_null())
         amount = utf8Text(toJsonBytes(total));
-    return texts.productionCost(currency.is_string() ? textOf(currency) : u"USD"_s, amount);
+    return texts.productionCost(currency.is_string() ? JsonRead::toString(currency) : u"USD"_s,
+                                amount);
 }
 
 QString StudioStoryboardStage::modelLine() const
@@ -267,7 +260,7 @@ Json StudioStoryboardStage::preflightBody(const std::optional<Json> &groupId) co
     Json body = Json::object();
     if (groupId)
         body["generationGroupId"] = *groupId;
-    const Json &aspect = entry(m_state.project().metadata, "aspectRatio");
+    const Json &aspect = JsonRead::entry(m_state.project().metadata, "aspectRatio");
     body["aspectRatio"] = aspect.is_null() ? Json("16:9") : aspect;
     if (!m_state.requestedModelName().isEmpty())
         body["requestedModelName"] = m_state.requestedModelName().toStdString();
@@ -276,7 +269,7 @@ Json StudioStoryboardStage::preflightBody(const std::optional<Json> &groupId) co
 
 Json StudioStoryboardStage::revisionHead() const
 {
-    return entry(entry(m_state.workspace(), "revision"), "id");
+    return JsonRead::entry(JsonRead::entry(m_state.workspace(), "revision"), "id");
 }
 
 QCoro::Task<> StudioStoryboardStage::generate()
@@ -308,12 +301,12 @@ QCoro::Task<> StudioStoryboardStage::editGroup(Json group)
         co_return;
     checkTimings(*edited, texts);
     Json microshots = Json::array();
-    for (Json microshot : studioRows(entry(*edited, "microshots"))) {
-        const std::optional<Json> dialogue =
-            co_await m_state.edit(texts.shotDialogueTitle(textOf(entry(microshot, "microshotKey"))),
-                                  microshot,
-                                  dialogueFields(),
-                                  dialogueRows());
+    for (Json microshot : studioRows(JsonRead::entry(*edited, "microshots"))) {
+        const std::optional<Json> dialogue = co_await m_state.edit(
+            texts.shotDialogueTitle(JsonRead::toString(JsonRead::entry(microshot, "microshotKey"))),
+            microshot,
+            dialogueFields(),
+            dialogueRows());
         if (!guard || !dialogue)
             co_return;
         checkDialogue(*dialogue, texts);
@@ -324,7 +317,7 @@ QCoro::Task<> StudioStoryboardStage::editGroup(Json group)
     (*edited)["microshots"] = std::move(microshots);
     QList<Json> groups = this->groups();
     for (Json &row : groups) {
-        if (entry(row, "id") == entry(group, "id"))
+        if (JsonRead::entry(row, "id") == JsonRead::entry(group, "id"))
             row = *edited;
     }
     co_await saveGroups(std::move(groups));
@@ -334,12 +327,12 @@ QCoro::Task<> StudioStoryboardStage::editBindings(Json group)
 {
     const auto guard = m_state.guard();
     const std::optional<Json> bindings =
-        co_await StudioBindingsDialog::ask(m_state, entry(group, "assetBindings"));
+        co_await StudioBindingsDialog::ask(m_state, JsonRead::entry(group, "assetBindings"));
     if (!guard || !bindings)
         co_return;
     QList<Json> groups = this->groups();
     for (Json &row : groups) {
-        if (entry(row, "id") == entry(group, "id"))
+        if (JsonRead::entry(row, "id") == JsonRead::entry(group, "id"))
             row["assetBindings"] = *bindings;
     }
     co_await saveGroups(std::move(groups));
@@ -349,7 +342,8 @@ QCoro::Task<> StudioStoryboardStage::saveGroups(QList<Json> groups)
 {
     const auto guard = m_state.guard();
     // Set on a copy: present keys keep their places, new ones go last.
-    Json content = studioMap(entry(entry(m_state.workspace(), "revision"), "content"));
+    Json content =
+        studioMap(JsonRead::entry(JsonRead::entry(m_state.workspace(), "revision"), "content"));
     content["storyboardVersion"] = 1;
     content["title"] = absent(content, "title") ? Json(m_state.project().title.toStdString())
                                                 : Json(content["title"]);
@@ -374,8 +368,8 @@ QCoro::Task<> StudioStoryboardStage::saveGroups(QList<Json> groups)
     }
     content["groups"] = std::move(sent);
     if (absent(content, "sourceScriptRevisionId")) {
-        content["sourceScriptRevisionId"] =
-            entry(entry(entry(m_state.visual(), "heads"), "story.script"), "id");
+        content["sourceScriptRevisionId"] = JsonRead::entry(
+            JsonRead::entry(JsonRead::entry(m_state.visual(), "heads"), "story.script"), "id");
     }
     Json body = Json::object();
     body["content"] = content;
@@ -391,22 +385,23 @@ QCoro::Task<> StudioStoryboardStage::editAudioPolicy(Json group)
 {
     const auto guard = m_state.guard();
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(m_state.context());
-    const Json &metadata = entry(group, "metadata");
-    const Json &policy = entry(metadata, "audioPolicy");
+    const Json &metadata = JsonRead::entry(group, "metadata");
+    const Json &policy = JsonRead::entry(metadata, "audioPolicy");
     Json value = Json::object();
     value["policy"] = policy.is_null() ? Json("keep_native_all") : policy;
     const std::optional<Json> edited =
         co_await m_state.edit(texts.audioPolicy(), value, audioPolicyFields());
     if (!guard || !edited)
         co_return;
-    const Json &settings = entry(metadata, "audioSettings");
+    const Json &settings = JsonRead::entry(metadata, "audioSettings");
     Json body = Json::object();
-    body["policy"] = entry(*edited, "policy");
+    body["policy"] = JsonRead::entry(*edited, "policy");
     body["settings"] = settings.is_null() ? Json::object() : settings;
-    co_await m_state.write(
-        studioSegments(u"generation-groups"_s, textOf(entry(group, "id")), u"audio-policy"_s),
-        std::move(body),
-        StudioWriteMethod::put);
+    co_await m_state.write(studioSegments(u"generation-groups"_s,
+                                          JsonRead::toString(JsonRead::entry(group, "id")),
+                                          u"audio-policy"_s),
+                           std::move(body),
+                           StudioWriteMethod::put);
     if (guard)
         m_state.setPreflight(Json::object());
 }
@@ -414,14 +409,14 @@ QCoro::Task<> StudioStoryboardStage::editAudioPolicy(Json group)
 QCoro::Task<> StudioStoryboardStage::produceGroup(Json group, bool hadTakes)
 {
     const auto guard = m_state.guard();
-    const Json groupId = entry(group, "id");
+    const Json groupId = JsonRead::entry(group, "id");
     const Json answer = co_await m_state.write(
         studioSegments(u"commands"_s, u"preflight-production"_s), preflightBody(groupId));
     if (!guard)
         co_return;
-    const Json preflight = studioMap(entry(answer, "preflight"));
+    const Json preflight = studioMap(JsonRead::entry(answer, "preflight"));
     m_state.setPreflight(preflight);
-    if (entry(preflight, "status") != Json("ready"))
+    if (JsonRead::entry(preflight, "status") != Json("ready"))
         co_return;
     const bool confirmed =
         co_await askStudioProductionStart(m_state.context(), costLine(preflight));
@@ -429,7 +424,7 @@ QCoro::Task<> StudioStoryboardStage::produceGroup(Json group, bool hadTakes)
         co_return;
     Json body = Json::object();
     body["generationGroupId"] = groupId;
-    body["preflightId"] = entry(preflight, "preflightId");
+    body["preflightId"] = JsonRead::entry(preflight, "preflightId");
     co_await m_state.write(
         studioSegments(u"commands"_s,
                        hadTakes ? u"retake-production-group"_s : u"start-production"_s),
@@ -443,8 +438,8 @@ QCoro::Task<> StudioStoryboardStage::retryJob(QString jobId)
 
 QCoro::Task<> StudioStoryboardStage::preview(Json take)
 {
-    const QString url = textOf(entry(take, "previewUrl"));
-    openUrl(url.isEmpty() ? textOf(entry(take, "rawPreviewUrl")) : url);
+    const QString url = JsonRead::toString(JsonRead::entry(take, "previewUrl"));
+    openUrl(url.isEmpty() ? JsonRead::toString(JsonRead::entry(take, "rawPreviewUrl")) : url);
     co_return;
 }
 
@@ -453,14 +448,16 @@ QCoro::Task<> StudioStoryboardStage::generateDubbing(QString takeId)
     const auto guard = m_state.guard();
     const Json answer =
         co_await m_state.write(studioSegments(u"takes"_s, takeId, u"dubbing-preview"_s));
-    const QString url = textOf(entry(entry(answer, "variant"), "previewUrl"));
+    const QString url =
+        JsonRead::toString(JsonRead::entry(JsonRead::entry(answer, "variant"), "previewUrl"));
     if (guard && !url.isEmpty())
         openUrl(url);
 }
 
 QCoro::Task<> StudioStoryboardStage::playDubbing(Json take)
 {
-    openUrl(textOf(entry(entry(take, "dubbingPreview"), "previewUrl")));
+    openUrl(
+        JsonRead::toString(JsonRead::entry(JsonRead::entry(take, "dubbingPreview"), "previewUrl")));
     co_return;
 }
 
@@ -491,7 +488,7 @@ QCoro::Task<> StudioStoryboardStage::chooseModel()
     const Json answer = co_await service.loadStudioResource(studioSegments(u"models"_s), query);
     if (!guard)
         co_return;
-    const QList<Json> models = studioRows(entry(answer, "models"));
+    const QList<Json> models = studioRows(JsonRead::entry(answer, "models"));
     m_state.setVideoModels(models);
     const std::optional<QString> name = co_await pickStudioVideoModel(m_state.context(), models);
     if (!guard || !name)
@@ -506,13 +503,13 @@ QCoro::Task<> StudioStoryboardStage::checkReadiness()
     const Json answer = co_await m_state.write(
         studioSegments(u"commands"_s, u"preflight-production"_s), preflightBody(std::nullopt));
     if (guard)
-        m_state.setPreflight(studioMap(entry(answer, "preflight")));
+        m_state.setPreflight(studioMap(JsonRead::entry(answer, "preflight")));
 }
 
 QCoro::Task<> StudioStoryboardStage::startBatch()
 {
     Json body = Json::object();
-    body["preflightId"] = entry(m_state.preflight(), "preflightId");
+    body["preflightId"] = JsonRead::entry(m_state.preflight(), "preflightId");
     co_await m_state.write(studioSegments(u"commands"_s, u"start-production"_s), std::move(body));
 }
 

@@ -6,6 +6,7 @@
 #include "features/studio/studio_workflow_section.h"
 
 #include "core/detached_task.h"
+#include "core/json.h"
 #include "core/theme/theme_scope.h"
 #include "platform/controls/wrap_layout.h"
 
@@ -18,24 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const Json &entry(const Json &map, const char *key)
-{
-    static const Json none;
-    const auto found = map.is_object() ? map.find(key) : map.end();
-    return map.is_object() && found != map.end() ? *found : none;
-}
-
-QString textOf(const Json &value)
-{
-    return value.is_string() ? utf8Text(value.get_ref<const std::string &>()) : QString();
-}
-
 // A text as it is, a number as written; anything else empty.
 QString shown(const Json &value)
 {
     if (value.is_number())
         return utf8Text(toJsonBytes(value));
-    return textOf(value);
+    return JsonRead::toString(value);
 }
 
 Json rowsJson(const QList<Json> &rows)
@@ -120,7 +109,7 @@ void StudioStoryboardStageView::refresh(bool force)
             gone->deleteLater();
     }
     m_groups.resize(groups.size());
-    const Json &selected = entry(state.production(), "selectedTakeByGroup");
+    const Json &selected = JsonRead::entry(state.production(), "selectedTakeByGroup");
     for (qsizetype i = 0; i < groups.size(); ++i) {
         Json input = Json::object();
         input["group"] = groups[i];
@@ -174,22 +163,23 @@ QWidget *StudioStoryboardStageView::storyboardSection(const Json &input)
         section));
     int jobIndex = 0;
     for (const Json &job : input["jobs"]) {
-        auto *status = line(state.status(entry(job, "status")), section);
+        auto *status = line(state.status(JsonRead::entry(job, "status")), section);
         status->setObjectName(u"studio-workflow-generation-job-%1"_s.arg(jobIndex++));
         column->addWidget(status);
         if (job.contains("errorMessage"))
-            column->addWidget(line(textOf(job["errorMessage"]), section, true));
+            column->addWidget(line(JsonRead::toString(job["errorMessage"]), section, true));
     }
     for (const Json &candidate : input["candidates"]) {
-        const Json &content = entry(candidate, "content");
-        auto *title = line(textOf(entry(content, "title")), section);
+        const Json &content = JsonRead::entry(candidate, "content");
+        auto *title = line(JsonRead::toString(JsonRead::entry(content, "title")), section);
         title->setFont(ThemeScope::of(this).textTheme.titleMedium.font());
         column->addWidget(title);
-        for (const Json &group : studioRows(entry(content, "groups"))) {
-            column->addWidget(line(textOf(entry(group, "title")), section));
-            column->addWidget(line(textOf(entry(group, "narrativeJob")), section, true));
+        for (const Json &group : studioRows(JsonRead::entry(content, "groups"))) {
+            column->addWidget(line(JsonRead::toString(JsonRead::entry(group, "title")), section));
+            column->addWidget(
+                line(JsonRead::toString(JsonRead::entry(group, "narrativeJob")), section, true));
         }
-        const QString id = textOf(entry(candidate, "id"));
+        const QString id = JsonRead::toString(JsonRead::entry(candidate, "id"));
         column->addWidget(m_panel.button(
             texts.storyboardAdopt(),
             [&stage, id] { return stage.adopt(id); },
@@ -207,24 +197,26 @@ QWidget *StudioStoryboardStageView::groupCard(const Json &input)
     StudioStoryboardStage &stage = state.storyboard();
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(this);
     const Json group = input["group"];
-    const QString groupId = textOf(entry(group, "id"));
-    auto *section = new StudioWorkflowSection(state, textOf(entry(group, "title")), this);
+    const QString groupId = JsonRead::toString(JsonRead::entry(group, "id"));
+    auto *section =
+        new StudioWorkflowSection(state, JsonRead::toString(JsonRead::entry(group, "title")), this);
     section->setObjectName(u"studio-workflow-group-"_s + groupId);
     QVBoxLayout *column = section->column();
-    column->addWidget(line(textOf(entry(group, "narrativeJob")), section));
-    for (const Json &microshot : studioRows(entry(group, "microshots"))) {
+    column->addWidget(line(JsonRead::toString(JsonRead::entry(group, "narrativeJob")), section));
+    for (const Json &microshot : studioRows(JsonRead::entry(group, "microshots"))) {
         auto *shot = new QWidget(section);
         auto *lines = new QVBoxLayout(shot);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
-        lines->addWidget(line(texts.microshotLine(shown(entry(microshot, "startMs")),
-                                                  shown(entry(microshot, "endMs")),
-                                                  textOf(entry(microshot, "shotSize"))),
-                              shot));
         lines->addWidget(
-            line(textOf(entry(microshot, "action")) + u'\n' + textOf(entry(microshot, "dialogue")),
-                 shot,
-                 true));
+            line(texts.microshotLine(shown(JsonRead::entry(microshot, "startMs")),
+                                     shown(JsonRead::entry(microshot, "endMs")),
+                                     JsonRead::toString(JsonRead::entry(microshot, "shotSize"))),
+                 shot));
+        lines->addWidget(line(JsonRead::toString(JsonRead::entry(microshot, "action")) + u'\n' +
+                                  JsonRead::toString(JsonRead::entry(microshot, "dialogue")),
+                              shot,
+                              true));
         column->addWidget(shot);
     }
 
@@ -264,18 +256,18 @@ QWidget *StudioStoryboardStageView::groupCard(const Json &input)
     const Json &jobs = input["jobs"];
     for (std::size_t i = 0; i < jobs.size() && i < 3; ++i) {
         const Json &job = jobs[i];
-        const QString jobId = textOf(entry(job, "id"));
+        const QString jobId = JsonRead::toString(JsonRead::entry(job, "id"));
         auto *jobLine = new QWidget(section);
         auto *row = new QHBoxLayout(jobLine);
         row->setContentsMargins(0, 0, 0, 0);
-        auto *status = line(state.status(entry(job, "status")), jobLine);
+        auto *status = line(state.status(JsonRead::entry(job, "status")), jobLine);
         status->setObjectName(u"studio-workflow-job-status-"_s + jobId);
         row->addWidget(status);
         if (job.contains("errorMessage"))
-            row->addWidget(line(textOf(job["errorMessage"]), jobLine, true), 1);
+            row->addWidget(line(JsonRead::toString(job["errorMessage"]), jobLine, true), 1);
         else
             row->addStretch(1);
-        if (entry(job, "status") == Json("failed")) {
+        if (JsonRead::entry(job, "status") == Json("failed")) {
             auto *retry = new QPushButton(texts.jobRetry(), jobLine);
             retry->setObjectName(u"studio-workflow-retry-job-"_s + jobId);
             retry->setProperty("variant", u"text"_s);
@@ -290,18 +282,18 @@ QWidget *StudioStoryboardStageView::groupCard(const Json &input)
     }
 
     for (const Json &take : input["takes"]) {
-        const QString takeId = textOf(entry(take, "id"));
+        const QString takeId = JsonRead::toString(JsonRead::entry(take, "id"));
         const bool selected = stage.takeSelected(group, take);
-        auto *title = line(
-            texts.takeLine(shown(entry(take, "takeNumber")),
-                           selected ? texts.takeSelected() : state.status(entry(take, "status"))),
-            section);
+        auto *title = line(texts.takeLine(shown(JsonRead::entry(take, "takeNumber")),
+                                          selected ? texts.takeSelected()
+                                                   : state.status(JsonRead::entry(take, "status"))),
+                           section);
         title->setObjectName(u"studio-workflow-take-line-"_s + takeId);
         column->addWidget(title);
         WrapLayout *takeWrap = nullptr;
         QWidget *takeRow = buttonRow(section, takeWrap);
-        if (!textOf(entry(take, "previewUrl")).isEmpty() ||
-            !textOf(entry(take, "rawPreviewUrl")).isEmpty()) {
+        if (!JsonRead::toString(JsonRead::entry(take, "previewUrl")).isEmpty() ||
+            !JsonRead::toString(JsonRead::entry(take, "rawPreviewUrl")).isEmpty()) {
             takeWrap->addWidget(m_panel.button(
                 texts.takePreview(),
                 [&stage, take] { return stage.preview(take); },
@@ -317,7 +309,9 @@ QWidget *StudioStoryboardStageView::groupCard(const Json &input)
             StudioWorkflowGlyphs::kPlay,
             u"studio-workflow-dubbing-"_s + takeId,
             takeRow));
-        if (!textOf(entry(entry(take, "dubbingPreview"), "previewUrl")).isEmpty()) {
+        if (!JsonRead::toString(
+                 JsonRead::entry(JsonRead::entry(take, "dubbingPreview"), "previewUrl"))
+                 .isEmpty()) {
             takeWrap->addWidget(m_panel.button(
                 texts.takePlayDubbing(),
                 [&stage, take] { return stage.playDubbing(take); },
@@ -375,7 +369,7 @@ QWidget *StudioStoryboardStageView::productionSection(const Json &input)
     column->addWidget(model);
     const Json &preflight = input["preflight"];
     if (preflight.is_object() && !preflight.empty()) {
-        const bool ready = entry(preflight, "status") == Json("ready");
+        const bool ready = JsonRead::entry(preflight, "status") == Json("ready");
         auto *status = line(ready ? texts.productionReady() : texts.productionBlocked(), section);
         status->setObjectName(u"studio-workflow-preflight-status"_s);
         if (!ready)
@@ -385,8 +379,9 @@ QWidget *StudioStoryboardStageView::productionSection(const Json &input)
         cost->setObjectName(u"studio-workflow-cost"_s);
         column->addWidget(cost);
         for (const char *kind : {"blockingIssues", "warnings"}) {
-            for (const Json &issue : studioRows(entry(preflight, kind)))
-                column->addWidget(line(textOf(entry(issue, "message")), section, true));
+            for (const Json &issue : studioRows(JsonRead::entry(preflight, kind)))
+                column->addWidget(
+                    line(JsonRead::toString(JsonRead::entry(issue, "message")), section, true));
         }
     }
     column->addWidget(m_panel.button(

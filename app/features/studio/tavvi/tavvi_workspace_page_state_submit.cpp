@@ -9,6 +9,7 @@
 #include "features/studio/tavvi/tavvi_workspace_ui.h"
 
 #include "core/format_exception.h"
+#include "core/json.h"
 #include "core/strings/app_strings.h"
 #include "core/strings/text_number_format.h"
 
@@ -25,16 +26,11 @@ bool has(const Json &map, const char *key)
     return map.is_object() && map.contains(key);
 }
 
-QString textOf(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
 // A price as the service wrote it.
 QString priceText(const Json &value)
 {
     if (value.is_string())
-        return textOf(value);
+        return JsonRead::toString(value);
     return QString::fromUtf8(toJsonBytes(value));
 }
 
@@ -85,7 +81,7 @@ std::optional<QString> TavviWorkspacePageState::submitModel(const QString &kind,
                                                             const Json &extra) const
 {
     if (has(extra, "model"))
-        return textOf(extra.at("model"));
+        return JsonRead::toString(extra.at("model"));
     if (kind == u"story")
         return m_models.chatModel;
     if (kind == u"image")
@@ -164,9 +160,10 @@ TavviWorkspacePageState::submitText(const QString &kind, const Json &body, const
     QString production;
     if (!workflow.empty()) {
         production = strings.submitProduction() + u'\n' +
-                     strings.submitImageModel(textOf(tavviAt(workflow, "imageModel"))) + u'\n' +
-                     strings.submitVideoModel(textOf(tavviAt(workflow, "videoModel"))) + u'\n' +
-                     strings.submitResolution(m_models.resolution) + u'\n' +
+                     strings.submitImageModel(JsonRead::toString(tavviAt(workflow, "imageModel"))) +
+                     u'\n' +
+                     strings.submitVideoModel(JsonRead::toString(tavviAt(workflow, "videoModel"))) +
+                     u'\n' + strings.submitResolution(m_models.resolution) + u'\n' +
                      strings.submitProductionBilling();
     }
     const QString cast = kind == u"image" || !workflow.empty() ? strings.submitCast() : QString();
@@ -175,7 +172,7 @@ TavviWorkspacePageState::submitText(const QString &kind, const Json &body, const
     const QString again = kind == u"story" && workflow.empty() && !shots().empty()
                               ? strings.submitAgain()
                               : QString();
-    const QString model = textOf(body.at("model"));
+    const QString model = JsonRead::toString(body.at("model"));
     const QString modelLine =
         model.isEmpty() ? QString() : m_strings->modelLabel() + u": "_s + model;
     return paragraphs({cast, production, asr, batch, again, modelLine}) + price(kind, model) +
@@ -190,7 +187,7 @@ bool TavviWorkspacePageState::submitHidesContent(const QString &kind,
     if (reportsLoading())
         return true;
     const auto assetHidden = [this](const char *list, const char *textKind, const Json &id) {
-        const std::optional<Json> asset = assetById(list, textOf(id));
+        const std::optional<Json> asset = assetById(list, JsonRead::toString(id));
         return asset && textHidden(QString::fromLatin1(textKind), *asset);
     };
     const auto shotHidden = [this](qint64 id) {
@@ -199,7 +196,7 @@ bool TavviWorkspacePageState::submitHidesContent(const QString &kind,
     };
     const auto jobHidden = [this](const Json &id) {
         for (const TavviJob &job : m_jobs) {
-            if (job.id == textOf(id))
+            if (job.id == JsonRead::toString(id))
                 return isHidden(job);
         }
         return false;
@@ -217,7 +214,7 @@ bool TavviWorkspacePageState::submitHidesContent(const QString &kind,
         return true;
     const bool burn = kind == u"export" && has(extra, "sourceJobId");
     if (burn) {
-        const QString source = textOf(extra.at("sourceJobId"));
+        const QString source = JsonRead::toString(extra.at("sourceJobId"));
         for (const Json &caption : tavviRows(tavviAt(body, "captions"))) {
             if (textHidden(u"caption"_s, caption, source))
                 return true;
