@@ -134,6 +134,19 @@ struct PageFixture
             "GET",
             "/api/studio/projects/p1/renders",
             FakeResponse::json(Json::parse(R"({"renders": {"jobs": [], "outputs": []}})")));
+        // What the assets stage reads when it opens.
+        service.route("GET",
+                      "/api/studio/projects/p1/visual-bible",
+                      FakeResponse::json(Json{{"workspace", Json::object()}}));
+        service.route("GET",
+                      "/api/studio/projects/p1/voice-profiles",
+                      FakeResponse::json(Json{{"voiceProfiles", Json::array()}}));
+        service.route("GET",
+                      "/api/studio/projects/p1/assets/missing",
+                      FakeResponse::json(Json{{"missingAssets", Json::array()}}));
+        service.route("GET",
+                      "/api/studio/projects/p1/style-previews",
+                      FakeResponse::json(Json{{"preview", Json::object()}}));
         window.resize(1100, 900);
         navigator->push(AppRoute::page(new QWidget, u"home"_s));
     }
