@@ -1,6 +1,7 @@
 #include "features/studio/studio_assets_stage_view.h"
 
 #include "features/studio/shared/studio_workflow_values.h"
+#include "features/studio/studio_stage_view_parts.h"
 #include "features/studio/studio_story_workflow_panel.h"
 #include "features/studio/studio_workflow_glyphs.h"
 #include "features/studio/studio_workflow_section.h"
@@ -21,37 +22,12 @@ namespace {
 
 constexpr int kPreviewHeight = 200;
 
-QString shown(const Json &value)
-{
-    if (value.is_number())
-        return utf8Text(toJsonBytes(value));
-    return JsonRead::toString(value);
-}
-
-QLabel *line(const QString &text, QWidget *parent, bool muted = false)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (muted)
-        label->setProperty("tone", u"muted"_s);
-    return label;
-}
-
-Json rowsJson(const QList<Json> &rows)
-{
-    Json list = Json::array();
-    for (const Json &row : rows)
-        list.push_back(row);
-    return list;
-}
-
 } // namespace
 
 StudioAssetsStageView::StudioAssetsStageView(StudioStoryWorkflowPanel &panel, QWidget *parent)
     : QWidget(parent), m_panel(panel)
 {
-    setObjectName(u"studio-workflow-assets"_s);
+    setObjectName(u"studio-assets-stage"_s);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -64,8 +40,8 @@ void StudioAssetsStageView::refresh(bool force)
     input["workspace"] = state.workspace();
     input["visual"] = state.visual();
     input["preview"] = state.stylePreview();
-    input["voices"] = rowsJson(state.voices());
-    input["missing"] = rowsJson(state.missingAssets());
+    input["voices"] = studioRowsJson(state.voices());
+    input["missing"] = studioRowsJson(state.missingAssets());
     Json candidates = Json::object();
     for (auto it = state.candidates().cbegin(); it != state.candidates().cend(); ++it)
         candidates[it.key().toStdString()] = *it;
@@ -109,7 +85,7 @@ void StudioAssetsStageView::build()
         column->addWidget(previewSection(image));
     const QList<Json> assets = stage.assets();
     if (assets.isEmpty()) {
-        auto *hint = line(texts.assetsEmpty(), body, true);
+        auto *hint = studioStageLine(texts.assetsEmpty(), body, true);
         hint->setObjectName(u"studio-workflow-assets-empty"_s);
         column->addWidget(hint);
     }
@@ -127,7 +103,7 @@ QWidget *StudioAssetsStageView::overviewSection()
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(this);
     auto *section = new StudioWorkflowSection(state, texts.assetsSection(), m_body);
     QVBoxLayout *column = section->column();
-    column->addWidget(line(texts.assetsIntro(), section, true));
+    column->addWidget(studioStageLine(texts.assetsIntro(), section, true));
     column->addWidget(m_panel.button(
         texts.assetsExtract(),
         [&stage] { return stage.extract(); },
@@ -155,9 +131,9 @@ QWidget *StudioAssetsStageView::styleSection()
     const Json content =
         studioMap(JsonRead::entry(JsonRead::entry(state.visual(), "currentRevision"), "content"));
     if (!content.empty()) {
-        auto *brief = line(JsonRead::toString(JsonRead::entry(JsonRead::entry(content, "source"),
-                                                              "directorBrief")),
-                           section);
+        auto *brief = studioStageLine(JsonRead::toString(JsonRead::entry(
+                                          JsonRead::entry(content, "source"), "directorBrief")),
+                                      section);
         brief->setObjectName(u"studio-workflow-style-brief"_s);
         column->addWidget(brief);
     }
@@ -207,12 +183,13 @@ QWidget *StudioAssetsStageView::previewSection(const Json &image)
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(this);
     auto *section = new StudioWorkflowSection(state, texts.stylePreviewSection(), m_body);
     QVBoxLayout *column = section->column();
-    column->addWidget(line(state.status(JsonRead::entry(image, "status")), section));
+    column->addWidget(studioStageLine(state.status(JsonRead::entry(image, "status")), section));
     const QString url = JsonRead::toString(JsonRead::entry(image, "previewUrl"));
     if (!url.isEmpty())
         column->addWidget(previewImage(url, section));
     if (!JsonRead::entry(image, "errorMessage").is_null())
-        column->addWidget(line(shown(JsonRead::entry(image, "errorMessage")), section, true));
+        column->addWidget(studioStageLine(
+            studioShownValue(JsonRead::entry(image, "errorMessage")), section, true));
     return section;
 }
 
@@ -226,7 +203,8 @@ QWidget *StudioAssetsStageView::missingSection()
     int index = 0;
     for (const Json &missing : state.missingAssets()) {
         auto *row = new QHBoxLayout;
-        row->addWidget(line(JsonRead::toString(JsonRead::entry(missing, "name")), section), 1);
+        row->addWidget(
+            studioStageLine(JsonRead::toString(JsonRead::entry(missing, "name")), section), 1);
         auto *restore = new QPushButton(texts.missingRestore(), section);
         restore->setObjectName(u"studio-workflow-restore-%1"_s.arg(index++));
         restore->setProperty("variant", u"text"_s);
@@ -258,7 +236,7 @@ QWidget *StudioAssetsStageView::assetCard(const Json &asset)
     if (text.isEmpty())
         text = JsonRead::toString(JsonRead::entry(definition, "visualDescription"));
     if (!text.isEmpty())
-        column->addWidget(line(text, section, true));
+        column->addWidget(studioStageLine(text, section, true));
 
     const auto add = [&](const QString &label,
                          StudioStoryWorkflowPanelState::Action action,
@@ -317,15 +295,15 @@ QWidget *StudioAssetsStageView::assetCard(const Json &asset)
         if (!url.isEmpty())
             column->addWidget(previewImage(url, section));
         const QString candidateId = JsonRead::toString(JsonRead::entry(candidate, "id"));
-        auto *status =
-            line(texts.assetCandidate() + u' ' + shown(JsonRead::entry(candidate, "number")) +
-                     u" · "_s + state.status(JsonRead::entry(candidate, "status")),
-                 section);
+        auto *status = studioStageLine(
+            texts.assetCandidate() + u' ' + studioShownValue(JsonRead::entry(candidate, "number")) +
+                u" · "_s + state.status(JsonRead::entry(candidate, "status")),
+            section);
         status->setObjectName(u"studio-workflow-candidate-"_s + candidateId);
         column->addWidget(status);
         if (!JsonRead::entry(candidate, "errorMessage").is_null())
-            column->addWidget(
-                line(shown(JsonRead::entry(candidate, "errorMessage")), section, true));
+            column->addWidget(studioStageLine(
+                studioShownValue(JsonRead::entry(candidate, "errorMessage")), section, true));
         if (JsonRead::entry(candidate, "status") == Json("succeeded")) {
             column->addWidget(m_panel.button(
                 texts.assetAdoptVisual(),

@@ -3,6 +3,7 @@
 #include "features/studio/desktop/studio_desktop_story_layout.h"
 #include "features/studio/shared/studio_workflow_values.h"
 #include "features/studio/studio_clip_list_view.h"
+#include "features/studio/studio_stage_view_parts.h"
 #include "features/studio/studio_story_workflow_panel.h"
 #include "features/studio/studio_workflow_glyphs.h"
 #include "features/studio/studio_workflow_section.h"
@@ -22,14 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Json rowsJson(const QList<Json> &rows)
-{
-    Json list = Json::array();
-    for (const Json &row : rows)
-        list.push_back(row);
-    return list;
-}
 
 QLabel *notice(const QString &text, QWidget *parent)
 {
@@ -103,14 +96,14 @@ void StudioFilmStageView::refresh(bool force)
 
     const QList<Json> jobs = film.renderJobs();
     place(m_renders,
-          jobs.isEmpty() ? Json() : rowsJson(jobs),
+          jobs.isEmpty() ? Json() : studioRowsJson(jobs),
           index,
           force,
           &StudioFilmStageView::renderSection);
     index += m_renders.widget ? 1 : 0;
     const QList<Json> outputs = film.outputs();
     place(m_outputs,
-          outputs.isEmpty() ? Json() : rowsJson(outputs),
+          outputs.isEmpty() ? Json() : studioRowsJson(outputs),
           index,
           force,
           &StudioFilmStageView::outputSection);

@@ -1,6 +1,7 @@
 #include "features/studio/studio_storyboard_stage_view.h"
 
 #include "features/studio/shared/studio_workflow_values.h"
+#include "features/studio/studio_stage_view_parts.h"
 #include "features/studio/studio_story_workflow_panel.h"
 #include "features/studio/studio_workflow_glyphs.h"
 #include "features/studio/studio_workflow_section.h"
@@ -19,32 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A text as it is, a number as written; anything else empty.
-QString shown(const Json &value)
-{
-    if (value.is_number())
-        return utf8Text(toJsonBytes(value));
-    return JsonRead::toString(value);
-}
-
-Json rowsJson(const QList<Json> &rows)
-{
-    Json list = Json::array();
-    for (const Json &row : rows)
-        list.push_back(row);
-    return list;
-}
-
-QLabel *line(const QString &text, QWidget *parent, bool muted = false)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (muted)
-        label->setProperty("tone", u"muted"_s);
-    return label;
-}
-
 QWidget *buttonRow(QWidget *parent, WrapLayout *&wrap)
 {
     auto *row = new QWidget(parent);
@@ -58,7 +33,7 @@ StudioStoryboardStageView::StudioStoryboardStageView(StudioStoryWorkflowPanel &p
                                                      QWidget *parent)
     : QWidget(parent), m_panel(panel)
 {
-    setObjectName(u"studio-workflow-storyboard"_s);
+    setObjectName(u"studio-storyboard-stage"_s);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
@@ -95,8 +70,8 @@ void StudioStoryboardStageView::refresh(bool force)
     int index = 0;
     Json head = Json::object();
     head["generating"] = stage.generating();
-    head["jobs"] = rowsJson(stage.generationJobs());
-    head["candidates"] = rowsJson(stage.suggestedCandidates());
+    head["jobs"] = studioRowsJson(stage.generationJobs());
+    head["candidates"] = studioRowsJson(stage.suggestedCandidates());
     place(m_storyboard,
           head,
           index++,
@@ -113,8 +88,8 @@ void StudioStoryboardStageView::refresh(bool force)
     for (qsizetype i = 0; i < groups.size(); ++i) {
         Json input = Json::object();
         input["group"] = groups[i];
-        input["jobs"] = rowsJson(stage.groupJobs(groups[i]));
-        input["takes"] = rowsJson(stage.groupTakes(groups[i]));
+        input["jobs"] = studioRowsJson(stage.groupJobs(groups[i]));
+        input["takes"] = studioRowsJson(stage.groupTakes(groups[i]));
         input["selected"] = selected;
         place(m_groups[i],
               input,
@@ -152,7 +127,7 @@ QWidget *StudioStoryboardStageView::storyboardSection(const Json &input)
     const StudioWorkflowTexts texts = StudioWorkflowTexts::of(this);
     auto *section = new StudioWorkflowSection(state, texts.storyboardSection(), this);
     QVBoxLayout *column = section->column();
-    column->addWidget(line(texts.storyboardIntro(), section, true));
+    column->addWidget(studioStageLine(texts.storyboardIntro(), section, true));
     const bool generating = input.value("generating", false);
     column->addWidget(m_panel.button(
         generating ? texts.storyboardGenerating() : texts.storyboardGenerate(),
@@ -163,21 +138,24 @@ QWidget *StudioStoryboardStageView::storyboardSection(const Json &input)
         section));
     int jobIndex = 0;
     for (const Json &job : input["jobs"]) {
-        auto *status = line(state.status(JsonRead::entry(job, "status")), section);
+        auto *status = studioStageLine(state.status(JsonRead::entry(job, "status")), section);
         status->setObjectName(u"studio-workflow-generation-job-%1"_s.arg(jobIndex++));
         column->addWidget(status);
         if (job.contains("errorMessage"))
-            column->addWidget(line(JsonRead::toString(job["errorMessage"]), section, true));
+            column->addWidget(
+                studioStageLine(JsonRead::toString(job["errorMessage"]), section, true));
     }
     for (const Json &candidate : input["candidates"]) {
         const Json &content = JsonRead::entry(candidate, "content");
-        auto *title = line(JsonRead::toString(JsonRead::entry(content, "title")), section);
+        auto *title =
+            studioStageLine(JsonRead::toString(JsonRead::entry(content, "title")), section);
         title->setFont(ThemeScope::of(this).textTheme.titleMedium.font());
         column->addWidget(title);
         for (const Json &group : studioRows(JsonRead::entry(content, "groups"))) {
-            column->addWidget(line(JsonRead::toString(JsonRead::entry(group, "title")), section));
             column->addWidget(
-                line(JsonRead::toString(JsonRead::entry(group, "narrativeJob")), section, true));
+                studioStageLine(JsonRead::toString(JsonRead::entry(group, "title")), section));
+            column->addWidget(studioStageLine(
+                JsonRead::toString(JsonRead::entry(group, "narrativeJob")), section, true));
         }
         const QString id = JsonRead::toString(JsonRead::entry(candidate, "id"));
         column->addWidget(m_panel.button(
@@ -202,21 +180,23 @@ QWidget *StudioStoryboardStageView::groupCard(const Json &input)
         new StudioWorkflowSection(state, JsonRead::toString(JsonRead::entry(group, "title")), this);
     section->setObjectName(u"studio-workflow-group-"_s + groupId);
     QVBoxLayout *column = section->column();
-    column->addWidget(line(JsonRead::toString(JsonRead::entry(group, "narrativeJob")), section));
+    column->addWidget(
+        studioStageLine(JsonRead::toString(JsonRead::entry(group, "narrativeJob")), section));
     for (const Json &microshot : studioRows(JsonRead::entry(group, "microshots"))) {
         auto *shot = new QWidget(section);
         auto *lines = new QVBoxLayout(shot);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
+        lines->addWidget(studioStageLine(
+            texts.microshotLine(studioShownValue(JsonRead::entry(microshot, "startMs")),
+                                studioShownValue(JsonRead::entry(microshot, "endMs")),
+                                JsonRead::toString(JsonRead::entry(microshot, "shotSize"))),
+            shot));
         lines->addWidget(
-            line(texts.microshotLine(shown(JsonRead::entry(microshot, "startMs")),
-                                     shown(JsonRead::entry(microshot, "endMs")),
-                                     JsonRead::toString(JsonRead::entry(microshot, "shotSize"))),
-                 shot));
-        lines->addWidget(line(JsonRead::toString(JsonRead::entry(microshot, "action")) + u'\n' +
-                                  JsonRead::toString(JsonRead::entry(microshot, "dialogue")),
-                              shot,
-                              true));
+            studioStageLine(JsonRead::toString(JsonRead::entry(microshot, "action")) + u'\n' +
+                                JsonRead::toString(JsonRead::entry(microshot, "dialogue")),
+                            shot,
+                            true));
         column->addWidget(shot);
     }
 
@@ -260,11 +240,12 @@ QWidget *StudioStoryboardStageView::groupCard(const Json &input)
         auto *jobLine = new QWidget(section);
         auto *row = new QHBoxLayout(jobLine);
         row->setContentsMargins(0, 0, 0, 0);
-        auto *status = line(state.status(JsonRead::entry(job, "status")), jobLine);
+        auto *status = studioStageLine(state.status(JsonRead::entry(job, "status")), jobLine);
         status->setObjectName(u"studio-workflow-job-status-"_s + jobId);
         row->addWidget(status);
         if (job.contains("errorMessage"))
-            row->addWidget(line(JsonRead::toString(job["errorMessage"]), jobLine, true), 1);
+            row->addWidget(studioStageLine(JsonRead::toString(job["errorMessage"]), jobLine, true),
+                           1);
         else
             row->addStretch(1);
         if (JsonRead::entry(job, "status") == Json("failed")) {
@@ -284,10 +265,11 @@ QWidget *StudioStoryboardStageView::groupCard(const Json &input)
     for (const Json &take : input["takes"]) {
         const QString takeId = JsonRead::toString(JsonRead::entry(take, "id"));
         const bool selected = stage.takeSelected(group, take);
-        auto *title = line(texts.takeLine(shown(JsonRead::entry(take, "takeNumber")),
-                                          selected ? texts.takeSelected()
-                                                   : state.status(JsonRead::entry(take, "status"))),
-                           section);
+        auto *title = studioStageLine(
+            texts.takeLine(studioShownValue(JsonRead::entry(take, "takeNumber")),
+                           selected ? texts.takeSelected()
+                                    : state.status(JsonRead::entry(take, "status"))),
+            section);
         title->setObjectName(u"studio-workflow-take-line-"_s + takeId);
         column->addWidget(title);
         WrapLayout *takeWrap = nullptr;
@@ -364,24 +346,25 @@ QWidget *StudioStoryboardStageView::productionSection(const Json &input)
         u"studio-workflow-preflight"_s,
         actions));
     column->addWidget(actions);
-    auto *model = line(stage.modelLine(), section);
+    auto *model = studioStageLine(stage.modelLine(), section);
     model->setObjectName(u"studio-workflow-model"_s);
     column->addWidget(model);
     const Json &preflight = input["preflight"];
     if (preflight.is_object() && !preflight.empty()) {
         const bool ready = JsonRead::entry(preflight, "status") == Json("ready");
-        auto *status = line(ready ? texts.productionReady() : texts.productionBlocked(), section);
+        auto *status =
+            studioStageLine(ready ? texts.productionReady() : texts.productionBlocked(), section);
         status->setObjectName(u"studio-workflow-preflight-status"_s);
         if (!ready)
             status->setProperty("tone", u"error"_s);
         column->addWidget(status);
-        auto *cost = line(stage.costLine(preflight), section);
+        auto *cost = studioStageLine(stage.costLine(preflight), section);
         cost->setObjectName(u"studio-workflow-cost"_s);
         column->addWidget(cost);
         for (const char *kind : {"blockingIssues", "warnings"}) {
             for (const Json &issue : studioRows(JsonRead::entry(preflight, kind)))
-                column->addWidget(
-                    line(JsonRead::toString(JsonRead::entry(issue, "message")), section, true));
+                column->addWidget(studioStageLine(
+                    JsonRead::toString(JsonRead::entry(issue, "message")), section, true));
         }
     }
     column->addWidget(m_panel.button(
