@@ -24,6 +24,8 @@ const QString kRoot = u"/api/studio/tavvi"_s;
 const QString kDevRoot = u"/api/studio/tavvi/dev/projects"_s;
 const QString kStylesProject = u"dev-tavvi-styles"_s;
 const QByteArray kReadOnlyOrg = "dev-readonly-org";
+// The demo account is only a member here, so a read-only session can be seen by hand.
+const QByteArray kMemberOrg = "org-harbor-studio";
 const char kConflictDetail[] = "Project changed; reload before saving";
 constexpr int kPageSize = 20;
 constexpr int kFillerProjects = 24;
@@ -88,7 +90,7 @@ Json sessionOf(const QByteArray &org, const QString &origin)
     models["audio"] = {voice, failingVoice};
     Json session = Json::object();
     session["orgId"] = org.isEmpty() ? "dev-org" : org.toStdString();
-    session["role"] = org == kReadOnlyOrg ? "readonly" : "owner";
+    session["role"] = org == kReadOnlyOrg || org == kMemberOrg ? "readonly" : "owner";
     session["models"] = std::move(models);
     session["credits"] = {{"included", 500}, {"wallet", 1200}, {"perUsd", 100}};
     session["visualStyles"] = tavviDevVisualStyles(origin);

@@ -4,7 +4,8 @@ class DevServiceFixtures;
 class FakeService;
 
 // The short-drama studio under /api/studio/tavvi, kept in a small store for the run:
-// - a session per organisation ("x-org-id"; "dev-readonly-org" is read-only) with models of
+// - a session per organisation ("x-org-id"; "dev-readonly-org" and the demo
+//   account's "org-harbor-studio" are read-only) with models of
 //   each kind and their pricing, credits with "perUsd" and visual styles;
 // - projects in pages of 20 by "offset", seeded from the folder's project routes (the
 //   fixture project "dev-tavvi-lantern"), with "dev-tavvi-styles", whose saves refuse

@@ -99,6 +99,7 @@ void TestTavviDevService::sessionsPerOrganisation()
              (QStringList{u"720p"_s, u"1080p"_s}));
     QCOMPARE(text(own.credits["perUsd"]), QByteArray("100"));
     QVERIFY(awaitTask(m_fixture->tavvi->session(u"dev-readonly-org"_s)).readOnly);
+    QVERIFY(awaitTask(m_fixture->tavvi->session(u"org-harbor-studio"_s)).readOnly);
 }
 
 void TestTavviDevService::projectPagesAndCreation()
