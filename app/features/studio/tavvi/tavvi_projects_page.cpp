@@ -344,16 +344,7 @@ void CreateTavviProjectPage::fillFields()
 
 void CreateTavviProjectPage::loadStyleCover(const QString &url)
 {
-    ImageFileCache *cache = ImageCacheScope::of(this);
-    if (url.isEmpty() || !cache || m_styleCovers.contains(url))
-        return;
-    m_styleCovers.insert(url, QIcon());
-    QCoro::connect(TavviStyleCover::icon(*cache, url, ThemeScope::of(this).scheme.onSurfaceVariant),
-                   this,
-                   [this, url](const QIcon &cover) {
-                       m_styleCovers.insert(url, cover);
-                       refresh();
-                   });
+    TavviStyleCover::load(this, m_styleCovers, url, [this] { refresh(); });
 }
 
 void CreateTavviProjectPage::refresh()

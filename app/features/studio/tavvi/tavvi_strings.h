@@ -225,6 +225,27 @@ public:
     QString graphName() const;
     QString graphFileName() const;
     QString graphExportFailed() const;
+    QString scriptEditBook() const;
+    QString scriptImportMaterials() const;
+    QString scriptAssistant() const;
+    QString scriptImport() const;
+    QString scriptExpand() const;
+    QString settingsModel() const;
+    QString settingsResolution() const;
+    QString settingsSubtitles() const;
+    QString settingsSubtitlesLine() const;
+    QString settingsProductionNote() const;
+    QString toolsHistory() const;
+    QString toolsFinalized() const;
+    QString toolsFinalize() const;
+    QString historyTitle() const;
+    QString historyEmpty() const;
+    QString historyRestore() const;
+    QString historyCancel() const;
+    QString bookTitle() const;
+    QString bookExport() const;
+    QString bookNote() const;
+    QString bookApply() const;
 
 private:
     struct Failure;

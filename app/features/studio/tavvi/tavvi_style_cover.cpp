@@ -2,6 +2,7 @@
 
 #include "core/app_exception.h"
 #include "core/images/cached_network_image_provider.h"
+#include "core/images/image_cache_scope.h"
 #include "core/images/image_file_cache.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_color_scheme.h"
@@ -87,4 +88,22 @@ void TavviStyleCover::resizeEvent(QResizeEvent *event)
     QPainterPath corners;
     corners.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     setMask(QRegion(corners.toFillPolygon().toPolygon()));
+}
+
+void TavviStyleCover::load(QWidget *context,
+                           QHash<QString, QIcon> &covers,
+                           const QString &url,
+                           std::function<void()> loaded)
+{
+    ImageFileCache *cache = ImageCacheScope::of(context);
+    if (url.isEmpty() || !cache || covers.contains(url))
+        return;
+    covers.insert(url, QIcon());
+    QCoro::connect(icon(*cache, url, ThemeScope::of(context).scheme.onSurfaceVariant),
+                   context,
+                   [&covers, url, loaded = std::move(loaded)](const QIcon &cover) {
+                       covers.insert(url, cover);
+                       if (loaded)
+                           loaded();
+                   });
 }

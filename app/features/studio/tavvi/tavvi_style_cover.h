@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class CachedNetworkImage;
 class ImageFileCache;
@@ -28,6 +31,13 @@ public:
     // The same cover as an icon, for rows a delegate paints (the style select's menu): the
     // picture cropped and rounded, or the image-not-available symbol in symbolColor.
     static QCoro::Task<QIcon> icon(ImageFileCache &cache, QString url, QColor symbolColor);
+    // Loads the icon of url once into covers (a member of context), over the image cache of
+    // context's scope, and calls loaded when it is in; nothing for an empty url, one already
+    // asked for, or without a cache.
+    static void load(QWidget *context,
+                     QHash<QString, QIcon> &covers,
+                     const QString &url,
+                     std::function<void()> loaded);
 
     CachedNetworkImage *image() const { return m_image; }
 

@@ -92,6 +92,8 @@ private:
     void clearFocus();
     QCoro::Task<> openMoreActions();
     QCoro::Task<> pushPlaceholder(QString title, bool scoped);
+    // The book editor over the workspace; its document applies while the page may author.
+    QCoro::Task<> editBook();
 
     std::shared_ptr<TavviService> m_service;
     AuthSessionController &m_auth;

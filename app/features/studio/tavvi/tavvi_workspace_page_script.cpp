@@ -1,9 +1,13 @@
 #include "features/studio/tavvi/tavvi_workspace_page.h"
 
+#include "features/studio/tavvi/tavvi_book_page.h"
+#include "features/studio/tavvi/tavvi_script_card.h"
+#include "features/studio/tavvi/tavvi_settings_card.h"
 #include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/tavvi/tavvi_workspace_page_parts.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
 
+#include "core/detached_task.h"
 #include "core/json.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_app_theme.h"
@@ -11,7 +15,7 @@
 #include "platform/controls/outlined_card.h"
 
 #include <QLabel>
-#include <QPushButton>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -27,8 +31,11 @@ QWidget *TavviWorkspacePage::scriptStageCard(int index, const QString &key, cons
     const TavviStrings texts = TavviStrings::of(this);
     const VantleAppTheme &theme = ThemeScope::of(this);
     const TavviWorkspaceNavigation &navigation = m_state->navigation();
-    if (index != 0)
-        return tavviSectionCard(key, label, theme);
+    if (index != 0) {
+        OutlinedCard *card = tavviSectionCard(key, label, theme);
+        card->column()->addWidget(new TavviSettingsCard(*m_state));
+        return card;
+    }
 
     auto *column = new QWidget;
     auto *rows = new QVBoxLayout(column);
@@ -56,11 +63,42 @@ QWidget *TavviWorkspacePage::scriptStageCard(int index, const QString &key, cons
         rows->addSpacing(12);
     }
     auto *card = tavviSectionCard(key, label, theme);
-    auto *edit = new QPushButton(texts.frameEditScript());
-    edit->setObjectName(u"tavvi-script-open-editor"_s);
-    edit->setProperty("variant", u"outlined"_s);
-    connect(edit, &QPushButton::clicked, this, [this] { m_state->setScriptEditorOpen(true); });
-    card->column()->addWidget(edit, 0, Qt::AlignLeft);
+    const QPointer<TavviWorkspacePage> self(this);
+    const auto placeholder = [self](QString (TavviStrings::*title)() const) {
+        return [self, title] {
+            if (self && self->m_state->canAuthor())
+                runDetached(self->pushPlaceholder((TavviStrings::of(self).*title)(), true));
+        };
+    };
+    TavviScriptCard::Actions actions;
+    actions.editBook = [self] {
+        if (self)
+            runDetached(self->editBook(), u"tavvi book"_s);
+    };
+    actions.importMaterials = placeholder(&TavviStrings::scriptImportMaterials);
+    actions.assistant = placeholder(&TavviStrings::frameAssistant);
+    // The relationship editor takes this place once it exists.
+    actions.relationships = [self] {
+        if (self)
+            runDetached(self->pushPlaceholder(TavviStrings::of(self).graphName(), true));
+    };
+    card->column()->addWidget(new TavviScriptCard(*m_state, std::move(actions)));
     rows->addWidget(card);
     return column;
+}
+
+QCoro::Task<> TavviWorkspacePage::editBook()
+{
+    if (!m_state->canAuthor())
+        co_return;
+    const QPointer<TavviWorkspacePage> self(this);
+    const QPointer<TavviWorkspacePageState> state(m_state);
+    QCoro::Task<std::optional<Json>> editing = TavviBookPage::open(
+        this,
+        m_state->draft(),
+        [state] { return state && state->canAuthor(); },
+        [self](QWidget *page) { return self ? self->scopedAuthoring(page) : page; });
+    std::optional<Json> document = co_await std::move(editing);
+    if (self && state && document)
+        state->applyBook(std::move(*document));
 }

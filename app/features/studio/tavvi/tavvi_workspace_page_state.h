@@ -279,6 +279,21 @@ public:
     // After a field's edit: the selection follows and the page redraws.
     void fieldEdited();
 
+    // The script stage: imports, book results, the script tools and the creation settings.
+    // Takes an imported script for the current episode while the page shows the state.
+    void importScript(const QString &text);
+    // Takes the book editor's document while a tool page may author.
+    void applyBook(Json document);
+    // After the script tools changed the draft in place.
+    void scriptToolsChanged();
+    // A choice of the creation settings card: a model of kind ("chat", "image" or "video"),
+    // the resolution, the subtitles switch.
+    void chooseModel(const QString &kind, const QString &name);
+    void chooseResolution(const QString &resolution);
+    void setAutoSubtitles(bool on);
+    // The resolutions of the chosen video model, "720p" alone when the session has none.
+    QStringList videoResolutions() const;
+
 Q_SIGNALS:
     void changed();
     // The user may leave: the page closes after the next frame.

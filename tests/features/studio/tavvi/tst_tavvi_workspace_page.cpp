@@ -2,7 +2,9 @@
 #include "features/studio/desktop/tavvi_desktop_workflow.h"
 #include "features/studio/desktop/tavvi_desktop_workspace.h"
 #include "features/studio/shared/tavvi/tavvi_service.h"
+#include "features/studio/tavvi/tavvi_book_page.h"
 #include "features/studio/tavvi/tavvi_desktop_episodes.h"
+#include "features/studio/tavvi/tavvi_script_import.h"
 #include "features/studio/tavvi/tavvi_scroll_memory.h"
 #include "features/studio/tavvi/tavvi_workspace_page.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
@@ -26,13 +28,17 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +49,20 @@ const QString kShots = u"/tmp/shots/tavvi-workspace"_s;
 const QString kPersonal = u"personal-1"_s;
 const QString kReadOnly = u"dev-readonly-org"_s;
 const char kProjectPath[] = "/api/studio/tavvi/web/projects/dev-tavvi-lantern";
+
+// Runs look once per language and theme, with the suffix of its shots.
+void forEachLook(const std::function<void(bool, VantleBrightness, const QString &)> &look)
+{
+    for (const bool chinese : {false, true}) {
+        for (const VantleBrightness brightness :
+             {VantleBrightness::Light, VantleBrightness::Dark}) {
+            look(chinese,
+                 brightness,
+                 (chinese ? u"-zh"_s : u"-en"_s) +
+                     (brightness == VantleBrightness::Dark ? u"-dark"_s : u"-light"_s));
+        }
+    }
+}
 
 // The workspace of the fixture project in a window over the development service.
 struct Harness
@@ -160,6 +180,8 @@ private Q_SLOTS:
     void hundredEpisodesKeepWidgetsBounded();
     void shots();
     void versionRowInTheSheet();
+    void scriptStageDrive();
+    void scriptStageShots();
 };
 
 void TestTavviWorkspacePage::shellCollapsesBelow680_data()
@@ -348,8 +370,8 @@ void TestTavviWorkspacePage::accessibleDrive()
     TavviWorkspacePageState &state = harness.page->state();
     press(named(u"tavvi-material-1"_s));
     QTRY_COMPARE(state.navigation().stage, 0);
-    QTRY_VERIFY(named(u"tavvi-script-open-editor"_s));
-    press(named(u"tavvi-script-open-editor"_s));
+    QTRY_VERIFY(named(u"tavvi-script-expand"_s));
+    press(named(u"tavvi-script-expand"_s));
     QTRY_COMPARE(harness.page->views()->currentWidget()->objectName(), u"tavvi-script-editor"_s);
     const qint64 revision = state.navigation().revision;
     QWidget *editor = harness.find(u"tavvi-script-fullscreen-editor"_s);
@@ -433,30 +455,117 @@ void TestTavviWorkspacePage::shots()
 // stands alone, shot in both themes and languages.
 void TestTavviWorkspacePage::versionRowInTheSheet()
 {
-    for (const bool chinese : {false, true}) {
-        for (const VantleBrightness brightness :
-             {VantleBrightness::Light, VantleBrightness::Dark}) {
-            const QString suffix =
-                (chinese ? u"-zh"_s : u"-en"_s) +
-                (brightness == VantleBrightness::Dark ? u"-dark"_s : u"-light"_s);
-            Harness harness(kPersonal, chinese, brightness);
-            QTest::mouseClick(harness.find<QToolButton>(u"tavvi-more-actions"_s), Qt::LeftButton);
-            QTRY_VERIFY(harness.find(u"tavvi-more-actions-sheet"_s));
-            QWidget *slot = harness.find(u"tavvi-version-picker-slot"_s);
-            QVERIFY(slot && slot->findChild<QWidget *>(u"tavvi-version-picker"_s));
-            auto *button = slot->findChild<QToolButton *>(u"tavvi-new-version"_s);
-            QVERIFY(button && button->isEnabled());
-            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
-            QVERIFY(face && face->actionInterface());
-            face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-            QTRY_VERIFY(!harness.find(u"tavvi-more-actions-sheet"_s));
-            QTRY_VERIFY(harness.find(u"tavvi-confirm-dialog"_s));
-            harness.shoot(u"version-question"_s + suffix);
-            QTest::mouseClick(harness.find<QPushButton>(u"tavvi-confirm-cancel"_s), Qt::LeftButton);
-            QTRY_VERIFY(!harness.find(u"tavvi-confirm-dialog"_s));
-            QCOMPARE(harness.saves(), 0);
-        }
-    }
+    forEachLook([](bool chinese, VantleBrightness brightness, const QString &suffix) {
+        Harness harness(kPersonal, chinese, brightness);
+        QTest::mouseClick(harness.find<QToolButton>(u"tavvi-more-actions"_s), Qt::LeftButton);
+        QTRY_VERIFY(harness.find(u"tavvi-more-actions-sheet"_s));
+        QWidget *slot = harness.find(u"tavvi-version-picker-slot"_s);
+        QVERIFY(slot && slot->findChild<QWidget *>(u"tavvi-version-picker"_s));
+        auto *button = slot->findChild<QToolButton *>(u"tavvi-new-version"_s);
+        QVERIFY(button && button->isEnabled());
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(!harness.find(u"tavvi-more-actions-sheet"_s));
+        QTRY_VERIFY(harness.find(u"tavvi-confirm-dialog"_s));
+        harness.shoot(u"version-question"_s + suffix);
+        QTest::mouseClick(harness.find<QPushButton>(u"tavvi-confirm-cancel"_s), Qt::LeftButton);
+        QTRY_VERIFY(!harness.find(u"tavvi-confirm-dialog"_s));
+        QCOMPARE(harness.saves(), 0);
+    });
+}
+
+// Import, restore, the book's export and apply, each pressed as a screen reader does.
+void TestTavviWorkspacePage::scriptStageDrive()
+{
+    Harness harness;
+    // A screen reader's press; false for a disabled button.
+    const auto press = [](QAbstractButton *button) {
+        QVERIFY(button && ButtonDrive::drive(button, u"press action"_s));
+    };
+    const auto named = [&](const QString &name) {
+        return harness.find<QAbstractButton>(name);
+    };
+    TavviWorkspacePageState &state = harness.page->state();
+    state.selectDesktopSection(TavviDesktopSection::editor, 0, 0);
+    QTRY_VERIFY(named(u"tavvi-script-import"_s));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"imported.md"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("# Imported\nMei rows across.\n");
+    file.close();
+    setTavviScriptPicker(
+        [path](QWidget *, FileDialogOptions) -> QCoro::Task<std::optional<QString>> {
+            co_return path;
+        });
+    press(named(u"tavvi-script-import"_s));
+    QTRY_COMPARE(JsonRead::string(state.draft(), "script"), u"# Imported\nMei rows across.\n"_s);
+    setTavviScriptPicker({});
+
+    press(named(u"tavvi-script-history-open"_s));
+    QTRY_VERIFY(named(u"tavvi-script-restore-0"_s));
+    press(named(u"tavvi-script-restore-0"_s));
+    QTRY_COMPARE(JsonRead::string(state.draft(), "script"), u"Mei misses the ferry."_s);
+    const Json &versions = state.draft().at("webDetails").at("scriptVersions");
+    QCOMPARE(JsonRead::string(versions.at(0), "script"), u"# Imported\nMei rows across.\n"_s);
+
+    press(named(u"tavvi-book"_s));
+    QTRY_VERIFY(harness.find<TavviBookPage>(u"tavvi-book-page"_s));
+    auto *book = harness.find<TavviBookPage>(u"tavvi-book-page"_s);
+    const QString target = folder.filePath(u"script.txt"_s);
+    QString suggested;
+    book->setSaveDialog(
+        [&](QWidget *, FileDialogOptions options) -> QCoro::Task<std::optional<QString>> {
+            suggested = options.suggestedName;
+            co_return target;
+        });
+    const QString text = book->editor()->toPlainText();
+    QVERIFY(text.startsWith(u"===== "_s));
+    press(book->exportButton());
+    QTRY_VERIFY(QFile::exists(target));
+    QCOMPARE(suggested, u"script.txt"_s);
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), text.toUtf8());
+
+    book->editor()->setPlainText(
+        text + u"\n\n===== \u7b2c3\u96c6\uff1a =====\nMei reaches the far bank."_s);
+    const quint64 generation = state.draftGeneration();
+    press(book->applyButton());
+    QTRY_COMPARE(harness.top(), harness.page.data());
+    QVERIFY(state.draftGeneration() != generation);
+    QCOMPARE(state.episodes().size(), std::size_t(3));
+    QCOMPARE(JsonRead::string(state.episodes().at(2), "script"), u"Mei reaches the far bank."_s);
+}
+
+// The script card, the settings card, the history dialog and the book page in both themes
+// and languages.
+void TestTavviWorkspacePage::scriptStageShots()
+{
+    forEachLook([](bool chinese, VantleBrightness brightness, const QString &suffix) {
+        Harness harness(kPersonal, chinese, brightness);
+        TavviWorkspacePageState &state = harness.page->state();
+        state.selectDesktopSection(TavviDesktopSection::editor, 0, 0);
+        QTRY_VERIFY(harness.find(u"tavvi-script-card"_s));
+        harness.shoot(u"script-card"_s + suffix);
+        QTest::mouseClick(harness.find<QPushButton>(u"tavvi-script-history-open"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(harness.find(u"tavvi-script-history"_s));
+        harness.shoot(u"script-history"_s + suffix);
+        QTest::mouseClick(harness.find<QPushButton>(u"tavvi-script-history-cancel"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!harness.find(u"tavvi-script-history"_s));
+        QTest::mouseClick(harness.find<QPushButton>(u"tavvi-book"_s), Qt::LeftButton);
+        QTRY_VERIFY(harness.find(u"tavvi-book-page"_s));
+        harness.shoot(u"book"_s + suffix);
+        harness.navigator->pop();
+        QTRY_COMPARE(harness.top(), harness.page.data());
+        state.selectDesktopSection(TavviDesktopSection::editor, 0, 1);
+        QTRY_VERIFY(harness.find(u"tavvi-settings-card"_s));
+        harness.shoot(u"settings-card"_s + suffix);
+    });
 }
 
 QTEST_MAIN(TestTavviWorkspacePage)
