@@ -92,6 +92,7 @@ TavviWorkspacePage::TavviWorkspacePage(TavviProject project,
         co_await std::move(shown);
         co_return std::nullopt;
     });
+    m_state->setRelationshipsEditor([this] { return editRelationships(); });
 
     buildTitleBar();
     m_views = new QStackedWidget;
@@ -590,8 +591,11 @@ void TavviWorkspacePage::refreshDeck()
     m_headerProgress->setFont(theme.textTheme.bodySmall.font());
 
     // Only the chosen card is built, again when the card or the document behind it changes.
-    const QString cardsKey = storageKey + u':' + QString::number(m_state->draftGeneration()) +
-                             u':' + m_state->cardLabels().value(index);
+    // An asset card goes by its asset, not by its name, so renaming keeps it.
+    const QString identity =
+        navigation.stage == 1 ? m_state->assetCardKey() : m_state->cardLabels().value(index);
+    const QString cardsKey =
+        storageKey + u':' + QString::number(m_state->draftGeneration()) + u':' + identity;
     if (cardsKey != m_cardsKey) {
         m_cardsKey = cardsKey;
         while (QLayoutItem *item = m_cardsColumn->takeAt(0)) {
@@ -626,9 +630,6 @@ QWidget *TavviWorkspacePage::cardWidget()
         label->setText(text);
         return label;
     };
-    if (stage == 1 && m_state->assetIndices(navigation.assetKind).isEmpty())
-        return notice(navigation.assetKind == u"creatures" ? texts.deckAddCreature()
-                                                           : texts.deckAddAsset());
     if ((stage == 2 || stage == 3) && m_state->shots().empty())
         return notice(texts.deckAnalyzeFirst());
     switch (stage) {

@@ -87,6 +87,9 @@ private:
     QWidget *assetStageCard(int index, const QString &key, const QString &label);
     QWidget *shotStageCard(int index, const QString &key, const QString &label);
     QWidget *exportStageCard(int index, const QString &key, const QString &label);
+    // The characters, scenes and creatures stage.
+    QWidget *assetHeader();
+    QCoro::Task<std::optional<Json>> editRelationships();
     TavviDesktopWorkflow::ScrollMemory scrollMemory() const;
     void backRequested();
     void clearFocus();
