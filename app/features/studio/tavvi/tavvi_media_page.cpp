@@ -240,11 +240,6 @@ QCoro::Task<> TavviMediaPage::open(QWidget *context,
     co_await std::move(shown);
 }
 
-QWidget *TavviMediaPage::shownBody() const
-{
-    return m_body->currentWidget() == m_content ? m_main->currentWidget() : m_body->currentWidget();
-}
-
 void TavviMediaPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -71,7 +71,6 @@ public:
     QPushButton *shareButton() const { return m_share; }
     QPushButton *retryButton() const { return m_retry; }
     QPushButton *cacheRetryButton() const { return m_cacheRetry; }
-    QWidget *shownBody() const;
     const TavviSaveDialog &saveDialog() const { return m_options.saveDialog; }
 
 protected:
