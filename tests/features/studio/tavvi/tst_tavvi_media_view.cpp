@@ -211,7 +211,8 @@ TavviMediaPage *TestTavviMediaView::open(const TavviJob &job)
     };
     auto *page = new TavviMediaPage(m_service, *m_account->controller, kOrg, u"p1"_s, job, options);
     runDetached(m_navigator->push(AppRoute::page(page, u"tavvi-media"_s)));
-    QTest::qWaitFor([this, page] { return m_navigator->isCurrent(page); });
+    if (!QTest::qWaitFor([this, page] { return m_navigator->isCurrent(page); }))
+        qWarning("the media page did not become the current route");
     return page;
 }
 
