@@ -397,3 +397,8 @@ QString TavviStrings::messagesCredits(const QString &credits) const
 {
     return fill(AreaTextRow::messagesCredits, credits);
 }
+
+QString TavviStrings::mediaDownloaded(const QString &megabytes, const QString &ofTotal) const
+{
+    return fill(AreaTextRow::mediaDownloaded, megabytes, ofTotal);
+}
