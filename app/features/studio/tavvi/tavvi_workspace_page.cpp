@@ -6,6 +6,7 @@
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/shared/tavvi/tavvi_service.h"
 #include "features/studio/tavvi/tavvi_desktop_episodes.h"
+#include "features/studio/tavvi/tavvi_field.h"
 #include "features/studio/tavvi/tavvi_more_actions.h"
 #include "features/studio/tavvi/tavvi_navigation_entries.h"
 #include "features/studio/tavvi/tavvi_scoped_authoring.h"
@@ -35,6 +36,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -91,6 +94,16 @@ TavviWorkspacePage::TavviWorkspacePage(TavviProject project,
         QCoro::Task<> shown = pushPlaceholder(TavviStrings::of(this).shotGroupTitle(), false);
         co_await std::move(shown);
         co_return std::nullopt;
+    });
+
+    // The media and delivery pages take these places once they exist.
+    m_state->setPreviewer([this](TavviJob) -> QCoro::Task<> {
+        QCoro::Task<> shown = pushPlaceholder(TavviStrings::of(this).tavviPreview(), false);
+        co_await std::move(shown);
+    });
+    m_state->setDeliveryOpener([this]() -> QCoro::Task<> {
+        QCoro::Task<> shown = pushPlaceholder(TavviStrings::of(this).moreDelivery(), false);
+        co_await std::move(shown);
     });
 
     buildTitleBar();
@@ -301,6 +314,7 @@ QWidget *TavviWorkspacePage::buildWorkspace()
     header->setSpacing(8);
     m_headerProgress = tavviPlainLabel(u"tavvi-shot-progress"_s);
     header->addWidget(m_headerProgress);
+    buildShotHeader(header);
     m_cards = new QWidget;
     m_cards->setObjectName(u"tavvi-deck-cards"_s);
     m_cardsColumn = new QVBoxLayout(m_cards);
@@ -588,17 +602,39 @@ void TavviWorkspacePage::refreshDeck()
     m_header->setVisible(progress.has_value());
     m_headerProgress->setText(progress.value_or(QString()));
     m_headerProgress->setFont(theme.textTheme.bodySmall.font());
+    refreshShotHeader();
 
     // Only the chosen card is built, again when the card or the document behind it changes.
     const QString cardsKey = storageKey + u':' + QString::number(m_state->draftGeneration()) +
-                             u':' + m_state->cardLabels().value(index);
+                             u':' + m_state->cardLabels().value(index) + u':' +
+                             m_state->cardSignature();
     if (cardsKey != m_cardsKey) {
         m_cardsKey = cardsKey;
+        // The field being typed in comes back focused in the new card.
+        QString fieldKey;
+        int cursor = -1;
+        for (QWidget *focus = QApplication::focusWidget(); focus; focus = focus->parentWidget()) {
+            if (auto *field = qobject_cast<TavviField *>(focus)) {
+                fieldKey = field->fieldKey();
+                QWidget *editor = field->input()->editor();
+                if (auto *line = qobject_cast<QLineEdit *>(editor))
+                    cursor = line->cursorPosition();
+                else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
+                    cursor = text->textCursor().position();
+                break;
+            }
+        }
+        // A card's own control may be what changed the state: it goes once its signal returns.
         while (QLayoutItem *item = m_cardsColumn->takeAt(0)) {
-            delete item->widget();
+            if (QWidget *card = item->widget()) {
+                card->setParent(nullptr);
+                card->deleteLater();
+            }
             delete item;
         }
         m_cardsColumn->addWidget(cardWidget());
+        if (!fieldKey.isEmpty())
+            restoreFieldFocus(fieldKey, cursor);
     }
 
     const TavviWorkspaceAction action = m_state->mainAction();
@@ -687,7 +723,7 @@ QCoro::Task<> TavviWorkspacePage::openMoreActions()
     } else if (*chosen == u"settings") {
         m_state->openCreationSettings();
     } else if (*chosen == u"delivery") {
-        QCoro::Task<> delivery = pushPlaceholder(TavviStrings::of(this).moreDelivery(), false);
+        QCoro::Task<> delivery = m_state->openDelivery();
         co_await std::move(delivery);
     } else if (*chosen == u"next") {
         m_state->crossStep(1);

@@ -340,10 +340,11 @@ void TestTavviDevService::projectsListExtras()
     }
     QCOMPARE(ids, (QStringList{u"ink-wash"_s, u"noir"_s, u"paper-cut"_s}));
     const QList<TavviProject> first = awaitTask(m_fixture->tavvi->projects(u"org-a"_s, 0)).projects;
-    QCOMPARE(first.at(1).id, u"dev-tavvi-no-stage"_s);
-    QCOMPARE(first.at(1).stage(), 0);
-    QCOMPARE(first.at(2).id, u"dev-tavvi-stage-seven"_s);
-    QCOMPARE(first.at(2).stage(), 4);
+    // After the fixture folder's projects: the lantern and the harbour.
+    QCOMPARE(first.at(2).id, u"dev-tavvi-no-stage"_s);
+    QCOMPARE(first.at(2).stage(), 0);
+    QCOMPARE(first.at(3).id, u"dev-tavvi-stage-seven"_s);
+    QCOMPARE(first.at(3).stage(), 4);
     // The failing organisation answers 500 once, then lists as any other.
     QVERIFY(!TavviServiceFixture::failureOf(m_fixture->tavvi->projects(u"org-harbor-studio"_s, 0))
                  .isEmpty());
