@@ -10,7 +10,14 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <sys/resource.h>
 
 #include <utility>
 
@@ -82,6 +89,31 @@ void checkVideo(const QMimeType &content, const QString &fileName)
             u"the content for \"%1\" is not a video (%2)"_s.arg(fileName, content.name()));
 }
 
+// The bytes a new file may take in folder: the disk's free room, and no more than the size a
+// file of this process may reach.
+qint64 roomIn(const QString &folder)
+{
+    qint64 room = std::numeric_limits<qint64>::max();
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0)
+        room = storage.bytesAvailable();
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        room = qMin(room, qint64(limit.rlim_cur));
+    return room;
+}
+
+// A failed write's reason: out of room when the system's message says the disk or the file
+// size limit was reached (the message of the failed write ends with the system's text).
+Reason writeFailure(const QString &error)
+{
+    for (const int code : {ENOSPC, EFBIG, EDQUOT}) {
+        if (error.endsWith(QString::fromLocal8Bit(std::strerror(code))))
+            return Reason::notEnoughSpace;
+    }
+    return Reason::writeFailed;
+}
+
 } // namespace
 
 PhotoLibrary::PhotoLibrary()
@@ -114,7 +146,7 @@ PhotoLibrary::Access PhotoLibrary::ensureAccess(Media media) const
     return probe.open() ? Access::granted : Access::readOnly;
 }
 
-QString PhotoLibrary::freePath(Media media, const QString &fileName) const
+QString PhotoLibrary::freePath(Media media, const QString &fileName, qint64 size) const
 {
     const Access access = ensureAccess(media);
     const QString &folder = folderOf(media);
@@ -124,6 +156,11 @@ QString PhotoLibrary::freePath(Media media, const QString &fileName) const
             access == Access::readOnly
                 ? u"Photo library access was denied: %1 cannot be written"_s.arg(folder)
                 : u"Photo library access was denied: %1 cannot be created"_s.arg(folder));
+    const qint64 room = roomIn(folder);
+    if (room < size)
+        throw PhotoLibraryException(
+            Reason::notEnoughSpace,
+            u"%1 bytes are needed in %2, %3 can be written"_s.arg(size).arg(folder).arg(room));
     const auto [base, suffix] = splitName(fileName);
     const QDir dir(folder);
     for (int copy = 1; copy <= kMaxCopies; ++copy) {
@@ -146,20 +183,20 @@ QString PhotoLibrary::freePath(Media media, const QString &fileName) const
 QString PhotoLibrary::saveImage(const QByteArray &bytes, const QString &fileName) const
 {
     checkImage(bytes, fileName);
-    const QString path = freePath(Media::images, fileName);
+    const QString path = freePath(Media::images, fileName, bytes.size());
     QString error;
     if (!writeFileAtomically(path, bytes, &error))
-        throw PhotoLibraryException(Reason::writeFailed, u"could not save the image: "_s + error);
+        throw PhotoLibraryException(writeFailure(error), u"could not save the image: "_s + error);
     return path;
 }
 
 QString PhotoLibrary::saveVideo(const QByteArray &bytes, const QString &fileName) const
 {
     checkVideo(QMimeDatabase().mimeTypeForData(bytes), fileName);
-    const QString path = freePath(Media::videos, fileName);
+    const QString path = freePath(Media::videos, fileName, bytes.size());
     QString error;
     if (!writeFileAtomically(path, bytes, &error))
-        throw PhotoLibraryException(Reason::writeFailed, u"could not save the video: "_s + error);
+        throw PhotoLibraryException(writeFailure(error), u"could not save the video: "_s + error);
     return path;
 }
 
@@ -170,9 +207,9 @@ QString PhotoLibrary::saveVideoFile(const QString &sourcePath, const QString &fi
         throw PhotoLibraryException(Reason::sourceUnreadable,
                                     u"cannot read the video %1"_s.arg(sourcePath));
     checkVideo(QMimeDatabase().mimeTypeForFile(sourcePath, QMimeDatabase::MatchContent), fileName);
-    const QString path = freePath(Media::videos, fileName);
+    const QString path = freePath(Media::videos, fileName, source.size());
     QString error;
     if (!copyFileAtomically(sourcePath, path, &error))
-        throw PhotoLibraryException(Reason::writeFailed, u"could not save the video: "_s + error);
+        throw PhotoLibraryException(writeFailure(error), u"could not save the video: "_s + error);
     return path;
 }

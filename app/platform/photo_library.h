@@ -44,8 +44,9 @@ public:
 
 private:
     const QString &folderOf(Media media) const;
-    // The folder's path for fileName, or the first free " (n)" variant of it.
-    QString freePath(Media media, const QString &fileName) const;
+    // The folder's path for fileName, or the first free " (n)" variant of it; refuses when
+    // less than size bytes can be written there (the disk's room or the file-size limit).
+    QString freePath(Media media, const QString &fileName, qint64 size) const;
 
     QString m_imageFolder;
     QString m_videoFolder;

@@ -19,6 +19,8 @@ public:
         sourceUnreadable,
         // Writing the file failed.
         writeFailed,
+        // The library's disk has less room than the file needs, or a write ran out of it.
+        notEnoughSpace,
     };
 
     PhotoLibraryException(Reason reason, QString message)

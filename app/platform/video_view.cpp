@@ -152,6 +152,7 @@ VideoPlayback *VideoView::playback()
     try {
         m_playback = VideoPlayback::create(this);
     } catch (const AppException &error) {
+        m_backEndMissing = true;
         fail(error.message());
         return nullptr;
     }
@@ -202,5 +203,6 @@ void VideoView::fail(const QString &detail)
 void VideoView::clearError()
 {
     m_failed = false;
+    m_backEndMissing = false;
     m_errorDetail.clear();
 }

@@ -43,6 +43,8 @@ public:
     void setMuted(bool muted);
 
     bool hasError() const { return m_failed; }
+    // The error is that the player's library could not be loaded.
+    bool backEndMissing() const { return m_backEndMissing; }
     // The player's own description, for logs; the view shows a text of its own.
     QString errorDetail() const { return m_errorDetail; }
 
@@ -77,6 +79,7 @@ private:
     bool m_hasUrl = false;
     bool m_playing = false;
     bool m_failed = false;
+    bool m_backEndMissing = false;
     bool m_muted = false;
     QString m_errorDetail;
     QSize m_frameSize;

@@ -329,11 +329,11 @@ void TestPhotoLibrary::failedWriteLeavesNothing_data()
     QTest::newRow("video, parent is a file")
         << SaveKind::videoBytes << u"Videos"_s << 0 << Reason::accessDenied;
     QTest::newRow("image, write cut short")
-        << SaveKind::image << QString() << 1000 << Reason::writeFailed;
+        << SaveKind::image << QString() << 1000 << Reason::notEnoughSpace;
     QTest::newRow("video, write cut short")
-        << SaveKind::videoBytes << QString() << 1000 << Reason::writeFailed;
+        << SaveKind::videoBytes << QString() << 1000 << Reason::notEnoughSpace;
     QTest::newRow("video file, copy cut short")
-        << SaveKind::videoFile << QString() << 1000 << Reason::writeFailed;
+        << SaveKind::videoFile << QString() << 1000 << Reason::notEnoughSpace;
 }
 
 void TestPhotoLibrary::failedWriteLeavesNothing()

@@ -26,10 +26,12 @@ StudioModule::StudioModule(AppServices &services, AppAreaRegistry &registry)
     // and whatever page it is handed to.
     area.page = [this, &services](const AppAreaContext &) -> QWidget * {
         auto self = std::make_shared<QPointer<StudioPage>>();
+        auto tavvi = std::make_shared<TavviService>(services.api, services.preferences);
+        tavvi->setPhotoLibrary(services.photoLibrary);
         auto *page = new StudioPage({
             .session = services.session,
             .studio = *m_studio,
-            .tavvi = std::make_shared<TavviService>(services.api, services.preferences),
+            .tavvi = std::move(tavvi),
             .onLogin =
                 [self] {
                     const QPointer<StudioPage> &from = *self;

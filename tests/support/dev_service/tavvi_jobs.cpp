@@ -221,6 +221,8 @@ void TavviJobs::seed(const DevServiceFixtures &fixtures)
             Job job{parts[0], "dev-org", preset, {}, 0};
             job.course = QString::fromStdString(textAt(preset, "devCourse"));
             job.record.erase("devCourse");
+            job.media = QString::fromStdString(textAt(preset, "devMedia"));
+            job.record.erase("devMedia");
             m_jobs.append(std::move(job));
         }
     }

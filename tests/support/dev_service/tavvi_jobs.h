@@ -57,6 +57,9 @@ public:
                         const Json &body);
     // A page of the project's jobs; the first page moves every active job on.
     FakeResponse page(const QString &projectId, qsizetype offset);
+    // GET "download" of one job, with the request's Range header (empty when none): the
+    // development media of tavvi_jobs_media.cpp, else act()'s answer.
+    FakeResponse download(const QString &projectId, const QString &jobId, const QByteArray &range);
     // "download", "thumbnail" (GET) or a control action (POST) on one job.
     FakeResponse
     act(const QString &projectId, const QString &jobId, const QString &action, const Json &body);
@@ -69,6 +72,9 @@ private:
         Json record;
         QString course;
         int step = 0;
+        // The development media it serves ("large-video", "srt", "zip"), none for the rest.
+        QString media;
+        bool dropped = false;
     };
 
     Json makeRecord(const Json &project,
@@ -108,6 +114,7 @@ private:
     QHash<QString, QList<Json>> m_courses;
     QHash<QString, QStringList> m_keyed;
     int m_serial = 0;
+    QByteArray m_largeVideo;
     int m_batches = 0;
     mutable QByteArray m_videoClip;
     mutable QByteArray m_audioClip;

@@ -297,6 +297,20 @@ public:
     QString junctionScript() const;
     QString junctionContinuous() const;
     QString junctionDuration() const;
+    // The media page.
+    QString mediaPreparing() const;
+    QString mediaDownloaded(const QString &megabytes, const QString &ofTotal) const;
+    QString mediaHidden() const;
+    QString mediaCannotDisplay() const;
+    QString mediaFileReady() const;
+    QString mediaCachingInterrupted() const;
+    QString mediaSave() const;
+    QString mediaShare() const;
+    QString mediaSavedToPhotos() const;
+    QString mediaAudioFailed() const;
+    QString mediaVideoFailed() const;
+    QString mediaPlay() const;
+    QString mediaPause() const;
 
 private:
     struct Failure;

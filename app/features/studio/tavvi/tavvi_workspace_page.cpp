@@ -7,6 +7,7 @@
 #include "features/studio/shared/tavvi/tavvi_service.h"
 #include "features/studio/tavvi/tavvi_desktop_episodes.h"
 #include "features/studio/tavvi/tavvi_field.h"
+#include "features/studio/tavvi/tavvi_media_page.h"
 #include "features/studio/tavvi/tavvi_more_actions.h"
 #include "features/studio/tavvi/tavvi_navigation_entries.h"
 #include "features/studio/tavvi/tavvi_scoped_authoring.h"
@@ -96,11 +97,16 @@ TavviWorkspacePage::TavviWorkspacePage(TavviProject project,
         co_return std::nullopt;
     });
 
-    // The media and delivery pages take these places once they exist.
-    m_state->setPreviewer([this](TavviJob) -> QCoro::Task<> {
-        QCoro::Task<> shown = pushPlaceholder(TavviStrings::of(this).tavviPreview(), false);
+    m_state->setPreviewer([this](TavviJob job) -> QCoro::Task<> {
+        QCoro::Task<> shown = TavviMediaPage::open(this,
+                                                   m_service,
+                                                   m_auth,
+                                                   m_state->session().orgId,
+                                                   m_state->project().id,
+                                                   std::move(job));
         co_await std::move(shown);
     });
+    // The delivery page takes this place once it exists.
     m_state->setDeliveryOpener([this]() -> QCoro::Task<> {
         QCoro::Task<> shown = pushPlaceholder(TavviStrings::of(this).moreDelivery(), false);
         co_await std::move(shown);

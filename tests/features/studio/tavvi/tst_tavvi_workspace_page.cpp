@@ -3,6 +3,7 @@
 #include "features/studio/desktop/tavvi_desktop_workspace.h"
 #include "features/studio/shared/tavvi/tavvi_service.h"
 #include "features/studio/tavvi/tavvi_desktop_episodes.h"
+#include "features/studio/tavvi/tavvi_media_page.h"
 #include "features/studio/tavvi/tavvi_scroll_memory.h"
 #include "features/studio/tavvi/tavvi_workspace_page.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
@@ -560,7 +561,7 @@ void TestTavviWorkspacePage::shotAndExportStagesByAccessibility()
     state.selectDesktopSection(TavviDesktopSection::editor, 4);
     QTRY_VERIFY(harness.find(u"tavvi-export-preview"_s));
     pressAccessibly(harness.find<QPushButton>(u"tavvi-export-preview"_s));
-    QTRY_COMPARE(harness.top()->objectName(), u"tavvi-tool-placeholder"_s);
+    QTRY_VERIFY(qobject_cast<TavviMediaPage *>(harness.top()));
     harness.navigator->pop();
     QTRY_COMPARE(harness.top(), harness.page.data());
 

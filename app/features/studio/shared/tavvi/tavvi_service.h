@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+class PhotoLibrary;
 class Preferences;
 class TavviAuthoringService;
 
@@ -22,7 +23,7 @@ class TavviAuthoringService;
 // three-way merge with the reloaded project). Submissions, project operations and subtitle
 // retries carry a retry key kept in the preferences from before the first attempt until an
 // answer came, so a request repeated after a lost answer carries the same key. It keeps no
-// state besides the client and the preferences.
+// state besides the client, the preferences and the photo library it is lent.
 class TavviService
 {
 public:
@@ -69,6 +70,12 @@ public:
     // The preference entry of a retry key: prefix and the SHA-256 of the parts' JSON text.
     static QString retryEntry(const QString &prefix, const Json &parts);
 
+    // What the media page needs beside the calls: the client its players' relay forwards
+    // through, and the photo library saves go to (none refuses saving).
+    ApiClient &apiClient() const { return m_apiClient; }
+    const PhotoLibrary *photoLibrary() const { return m_photoLibrary; }
+    void setPhotoLibrary(const PhotoLibrary *library) { m_photoLibrary = library; }
+
 private:
     HttpHeaders headers(const QString &orgId) const;
     QCoro::Task<TavviProject>
@@ -83,5 +90,6 @@ private:
     QString retryKey(const QString &entry);
 
     ApiClient &m_apiClient;
+    const PhotoLibrary *m_photoLibrary = nullptr;
     Preferences &m_preferences;
 };
