@@ -441,6 +441,8 @@ QString TavviStrings::submitExportMany(qint64 count, const QString &audio) const
 QString TavviStrings::junctionAuto(const QString &mode) const
 {
     return fill(AreaTextRow::junctionAuto, mode);
+}
+
 QString TavviStrings::mediaDownloaded(const QString &megabytes, const QString &ofTotal) const
 {
     return fill(AreaTextRow::mediaDownloaded, megabytes, ofTotal);
