@@ -398,6 +398,51 @@ QString TavviStrings::messagesCredits(const QString &credits) const
     return fill(AreaTextRow::messagesCredits, credits);
 }
 
+QString TavviStrings::shotSeconds(const QString &seconds) const
+{
+    return fill(AreaTextRow::shotSeconds, seconds);
+}
+
+QString TavviStrings::settingsBatch(qint64 count) const
+{
+    return fill(AreaTextRow::settingsBatch, count);
+}
+
+QString TavviStrings::settingsBatchStatus(qint64 succeeded, qint64 total, qint64 failed) const
+{
+    return fill(AreaTextRow::settingsBatchStatus, succeeded, total, failed);
+}
+
+QString TavviStrings::exportCompleted(qint64 candidates, qint64 shots) const
+{
+    return fill(AreaTextRow::exportCompleted, candidates, shots);
+}
+
+QString TavviStrings::exportSelectedOne(qint64 count) const
+{
+    return fill(AreaTextRow::exportSelectedOne, count);
+}
+
+QString TavviStrings::exportSelectedMany(qint64 count) const
+{
+    return fill(AreaTextRow::exportSelectedMany, count);
+}
+
+QString TavviStrings::submitExportOne(qint64 count, const QString &audio) const
+{
+    return fill(AreaTextRow::submitExportOne, count, audio);
+}
+
+QString TavviStrings::submitExportMany(qint64 count, const QString &audio) const
+{
+    return fill(AreaTextRow::submitExportMany, count, audio);
+}
+
+QString TavviStrings::junctionAuto(const QString &mode) const
+{
+    return fill(AreaTextRow::junctionAuto, mode);
+}
+
 QString TavviStrings::mediaDownloaded(const QString &megabytes, const QString &ofTotal) const
 {
     return fill(AreaTextRow::mediaDownloaded, megabytes, ofTotal);

@@ -6,6 +6,8 @@
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/shared/tavvi/tavvi_service.h"
 #include "features/studio/tavvi/tavvi_desktop_episodes.h"
+#include "features/studio/tavvi/tavvi_field.h"
+#include "features/studio/tavvi/tavvi_media_page.h"
 #include "features/studio/tavvi/tavvi_more_actions.h"
 #include "features/studio/tavvi/tavvi_navigation_entries.h"
 #include "features/studio/tavvi/tavvi_scoped_authoring.h"
@@ -35,6 +37,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -93,6 +97,21 @@ TavviWorkspacePage::TavviWorkspacePage(TavviProject project,
         co_return std::nullopt;
     });
     m_state->setRelationshipsEditor([this] { return editRelationships(); });
+
+    m_state->setPreviewer([this](TavviJob job) -> QCoro::Task<> {
+        QCoro::Task<> shown = TavviMediaPage::open(this,
+                                                   m_service,
+                                                   m_auth,
+                                                   m_state->session().orgId,
+                                                   m_state->project().id,
+                                                   std::move(job));
+        co_await std::move(shown);
+    });
+    // The delivery page takes this place once it exists.
+    m_state->setDeliveryOpener([this]() -> QCoro::Task<> {
+        QCoro::Task<> shown = pushPlaceholder(TavviStrings::of(this).moreDelivery(), false);
+        co_await std::move(shown);
+    });
 
     buildTitleBar();
     m_views = new QStackedWidget;
@@ -302,6 +321,7 @@ QWidget *TavviWorkspacePage::buildWorkspace()
     header->setSpacing(8);
     m_headerProgress = tavviPlainLabel(u"tavvi-shot-progress"_s);
     header->addWidget(m_headerProgress);
+    buildShotHeader(header);
     m_cards = new QWidget;
     m_cards->setObjectName(u"tavvi-deck-cards"_s);
     m_cardsColumn = new QVBoxLayout(m_cards);
@@ -589,20 +609,45 @@ void TavviWorkspacePage::refreshDeck()
     m_header->setVisible(progress.has_value());
     m_headerProgress->setText(progress.value_or(QString()));
     m_headerProgress->setFont(theme.textTheme.bodySmall.font());
+    refreshShotHeader();
 
     // Only the chosen card is built, again when the card or the document behind it changes.
-    // An asset card goes by its asset, not by its name, so renaming keeps it.
+    // An asset card goes by its asset, not by its name, so renaming keeps it. The script and
+    // asset cards follow the state in place; the shot and export cards are rebuilt when what
+    // they show changes.
     const QString identity =
         navigation.stage == 1 ? m_state->assetCardKey() : m_state->cardLabels().value(index);
-    const QString cardsKey =
+    QString cardsKey =
         storageKey + u':' + QString::number(m_state->draftGeneration()) + u':' + identity;
+    if (navigation.stage >= 2)
+        cardsKey += u':' + m_state->cardSignature();
     if (cardsKey != m_cardsKey) {
         m_cardsKey = cardsKey;
+        // The field being typed in comes back focused in the new card.
+        QString fieldKey;
+        int cursor = -1;
+        for (QWidget *focus = QApplication::focusWidget(); focus; focus = focus->parentWidget()) {
+            if (auto *field = qobject_cast<TavviField *>(focus)) {
+                fieldKey = field->fieldKey();
+                QWidget *editor = field->input()->editor();
+                if (auto *line = qobject_cast<QLineEdit *>(editor))
+                    cursor = line->cursorPosition();
+                else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
+                    cursor = text->textCursor().position();
+                break;
+            }
+        }
+        // A card's own control may be what changed the state: it goes once its signal returns.
         while (QLayoutItem *item = m_cardsColumn->takeAt(0)) {
-            delete item->widget();
+            if (QWidget *card = item->widget()) {
+                card->setParent(nullptr);
+                card->deleteLater();
+            }
             delete item;
         }
         m_cardsColumn->addWidget(cardWidget());
+        if (!fieldKey.isEmpty())
+            restoreFieldFocus(fieldKey, cursor);
     }
 
     const TavviWorkspaceAction action = m_state->mainAction();
@@ -688,7 +733,7 @@ QCoro::Task<> TavviWorkspacePage::openMoreActions()
     } else if (*chosen == u"settings") {
         m_state->openCreationSettings();
     } else if (*chosen == u"delivery") {
-        QCoro::Task<> delivery = pushPlaceholder(TavviStrings::of(this).moreDelivery(), false);
+        QCoro::Task<> delivery = m_state->openDelivery();
         co_await std::move(delivery);
     } else if (*chosen == u"next") {
         m_state->crossStep(1);

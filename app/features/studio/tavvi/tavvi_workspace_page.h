@@ -21,6 +21,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QHBoxLayout;
 class QToolButton;
 class QVBoxLayout;
 class StudioDesktopSaveShortcut;
@@ -97,6 +98,15 @@ private:
     QCoro::Task<> pushPlaceholder(QString title, bool scoped);
     // The book editor over the workspace; its document applies while the page may author.
     QCoro::Task<> editBook();
+    // Storyboard, video and export stages.
+    void buildShotHeader(QHBoxLayout *header);
+    void refreshShotHeader();
+    QCoro::Task<> openShotSettings();
+    QWidget *exportVersions();
+    QWidget *exportSelection();
+    QWidget *exportSelectionFields();
+    QWidget *transitionFields();
+    void restoreFieldFocus(const QString &fieldKey, int cursor);
 
     std::shared_ptr<TavviService> m_service;
     AuthSessionController &m_auth;
@@ -142,6 +152,8 @@ private:
     QWidget *m_footer = nullptr;
     QPushButton *m_main = nullptr;
     QToolButton *m_more = nullptr;
+    QPushButton *m_shotSettings = nullptr;
+    QPushButton *m_addShot = nullptr;
     bool m_moreOpen = false;
     bool m_closing = false;
     const AppStrings *m_strings = nullptr;

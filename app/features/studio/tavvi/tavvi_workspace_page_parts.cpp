@@ -4,6 +4,7 @@
 #include "platform/controls/outlined_card.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -32,4 +33,9 @@ tavviSectionCard(const QString &key, const QString &title, const VantleAppTheme 
     heading->setFont(theme.textTheme.titleSmall.font());
     card->column()->addWidget(heading);
     return card;
+}
+
+void tavviAfterChoice(QObject *context, std::function<void()> apply)
+{
+    QTimer::singleShot(0, context, std::move(apply));
 }

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class OutlinedCard;
+class QObject;
 class QLabel;
 struct VantleAppTheme;
 
@@ -15,3 +18,6 @@ QString tavviButtonText(QString label);
 // The outlined card of a deck section, headed by title.
 OutlinedCard *
 tavviSectionCard(const QString &key, const QString &title, const VantleAppTheme &theme);
+// Runs apply once the current event is done: a select closes its menu before the change it
+// makes rebuilds the card that holds it.
+void tavviAfterChoice(QObject *context, std::function<void()> apply);

@@ -318,6 +318,58 @@ public:
     QCoro::Task<> editRelationships();
     // Adopts a character look after the user confirmed it: saves, adopts and reloads.
     QCoro::Task<> adoptLook(QString jobId);
+    // Storyboard, video and export stages: shots, takes, batches, exports and transitions.
+    using Previewer = std::function<QCoro::Task<>(TavviJob job)>;
+    using PageOpener = std::function<QCoro::Task<>()>;
+    void setPreviewer(Previewer previewer);
+    void setDeliveryOpener(PageOpener opener);
+    // Opens the media page of a job, unless it is hidden or the account scope changed.
+    QCoro::Task<> preview(TavviJob job);
+    // The valid takes of a shot that are not hidden, in job order, whatever was chosen.
+    QList<TavviJob> shotTakes(const Json &shot, const QString &kind) const;
+    // Two takes or more; one take too while the choice names a job that is no take.
+    bool takePickerShown(const Json &shot, const QString &kind) const;
+    void chooseTake(const TavviJob &take);
+    bool shotHasReset(const Json &shot) const;
+    bool addShotEnabled() const;
+    void addShot();
+    // step -1 moves the shot up, 1 down.
+    void moveShot(qint64 id, int step);
+    void deleteShot(qint64 id);
+    // Writes value under key of the shot in place, without a redraw (a text field's edit).
+    void writeShot(qint64 id, const QString &key, Json value);
+    // writeShot, then with sync the selection follows; the page redraws.
+    void editShot(qint64 id, const QString &key, Json value, bool sync);
+    // The shots a batch of kind generates, in list order.
+    QList<qint64> batchShots(const QString &kind) const;
+    QString batchStatus(const QString &kind) const;
+    void startBatch(const QString &kind);
+    // The generation settings' model of kind ("image" or "video") and the resolution; each
+    // is stored into the document's settings.
+    void chooseStageModel(const QString &kind, const QString &name);
+    void chooseResolution(const QString &resolution);
+    // The resolutions the chosen video model offers, "720p" alone without one.
+    QStringList videoResolutions() const;
+    // The export in view exists and still matches the shots and their context.
+    bool currentExport() const;
+    // "<local time> · <type>" of an export in the versions select.
+    QString exportLabel(const TavviJob &job) const;
+    QCoro::Task<> changeExport(QString id);
+    void setExportShot(qint64 id, bool chosen);
+    void setAutoSubtitles(bool on);
+    void setReexportOpen(bool open);
+    Json exportJunctions() const;
+    // The suggestion for the junction from one shot to the next, from the shots as their
+    // videos were made.
+    Json junctionSuggestion(qint64 from, qint64 to) const;
+    // mode "auto" drops the pair's override.
+    void setJunctionMode(qint64 from, qint64 to, const QString &mode);
+    void setJunctionDuration(qint64 from, qint64 to, double seconds);
+    void resetJunctions();
+    QCoro::Task<> openDelivery();
+    // Changes whenever what the stage cards show beyond the draft changes: the locks, the
+    // jobs and what of them is hidden, and the export choices.
+    QString cardSignature() const;
 
 Q_SIGNALS:
     void changed();
@@ -357,6 +409,14 @@ private:
     bool workflowMediaHidden(const QList<TavviJob> &workflow) const;
     bool shotClearable(qint64 id) const;
 
+    // Storyboard, video and export stages.
+    std::optional<int> shotPosition(qint64 id) const;
+    Json transitionOverrides() const;
+    // False when an export of the chosen shots is refused before the question.
+    bool exportReady() const;
+    void addExportFields(Json &body) const;
+    QString exportText(const Json &body) const;
+
     TavviService &m_service;
     QPointer<ReportedContentController> m_reports;
     AppLifecycle &m_lifecycle;
@@ -388,6 +448,9 @@ private:
     std::exception_ptr m_error;
     AppClock::Timer m_pollTimer;
     ShotGroupEditor m_shotGroupEditor;
+    // Storyboard, video and export stages.
+    Previewer m_previewer;
+    PageOpener m_deliveryOpener;
     TaskOwner m_tasks;
 
     // The characters, scenes and creatures stage.

@@ -301,8 +301,10 @@ void TavviWorkspacePageState::runAction(TavviWorkspaceAction::Kind kind)
         index < int(list.size()) ? shotId(list[std::size_t(index)]) : std::nullopt;
     switch (kind) {
     case Kind::none:
+        return;
     case Kind::previewExport:
-        // The media page of the export opens from the export stage's own card.
+        if (const std::optional<TavviJob> shown = selectedExport())
+            runDetached(preview(*shown), u"tavvi export preview"_s);
         return;
     case Kind::analyze:
         runDetached(submit(u"story"_s), u"tavvi analyze"_s);

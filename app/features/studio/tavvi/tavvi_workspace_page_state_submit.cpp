@@ -151,7 +151,7 @@ TavviWorkspacePageState::submitText(const QString &kind, const Json &body, const
     if (kind == u"audio")
         return strings.submitAudio() + u"\n\n"_s + strings.tavviGenerationCost();
     if (kind == u"export")
-        return strings.submitCaptionBurn();
+        return has(extra, "sourceJobId") ? strings.submitCaptionBurn() : exportText(body);
 
     const Json workflow = tavviMap(tavviAt(extra, "workflow"));
     QString batch;
@@ -256,8 +256,8 @@ QCoro::Task<> TavviWorkspacePageState::submit(QString kind, std::optional<qint64
     const std::optional<QString> model = submitModel(kind, extra);
     if (!model)
         co_return;
-    // Exporting the selected shots is not offered here.
-    if (kind == u"export" && !has(extra, "sourceJobId"))
+    const bool selectionExport = kind == u"export" && !has(extra, "sourceJobId");
+    if (selectionExport && !exportReady())
         co_return;
 
     Json body = Json::object();
@@ -281,6 +281,8 @@ QCoro::Task<> TavviWorkspacePageState::submit(QString kind, std::optional<qint64
     // A key set again keeps its place.
     for (auto entry = extra.begin(); entry != extra.end(); ++entry)
         body[entry.key()] = entry.value();
+    if (selectionExport)
+        addExportFields(body);
 
     const QString title = strings.tavviKind(kind);
     const QString text = submitText(kind, body, extra);

@@ -6,6 +6,7 @@
 #include "features/studio/tavvi/tavvi_book_page.h"
 #include "features/studio/tavvi/tavvi_desktop_episodes.h"
 #include "features/studio/tavvi/tavvi_field.h"
+#include "features/studio/tavvi/tavvi_media_page.h"
 #include "features/studio/tavvi/tavvi_script_import.h"
 #include "features/studio/tavvi/tavvi_scroll_memory.h"
 #include "features/studio/tavvi/tavvi_workspace_page.h"
@@ -18,6 +19,8 @@
 #include "platform/controls/counted_text_field.h"
 #include "platform/controls/windowed_list_view.h"
 #include "platform/desktop/compact_back_button.h"
+#include "platform/desktop/modal_select_field.h"
+#include "platform/desktop/modal_select_menu.h"
 #include "platform/navigation/app_navigator.h"
 
 #include "support/await_task.h"
@@ -33,6 +36,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -72,7 +76,8 @@ struct Harness
 {
     explicit Harness(const QString &org = kPersonal,
                      bool chinese = false,
-                     VantleBrightness brightness = VantleBrightness::Light)
+                     VantleBrightness brightness = VantleBrightness::Light,
+                     const QString &projectId = u"dev-tavvi-lantern"_s)
         : window(chinese ? AppStrings::chinese() : AppStrings::english())
     {
         DevServiceFixtures fixtures;
@@ -95,7 +100,7 @@ struct Harness
         window.show();
         QApplication::setActiveWindow(&window);
         const TavviSession tavviSession = awaitTask(tavvi->session(org));
-        const TavviProject project = awaitTask(tavvi->project(org, u"dev-tavvi-lantern"_s));
+        const TavviProject project = awaitTask(tavvi->project(org, projectId));
         page = new TavviWorkspacePage(project, tavviSession, tavvi, *session.controller);
         navigator->push(TavviWorkspacePage::route(page));
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -187,6 +192,8 @@ private Q_SLOTS:
     void scriptStageShots();
     void assetStageShots();
     void assetStageAccessibleDrive();
+    void shotAndExportStages();
+    void shotAndExportStagesByAccessibility();
 };
 
 void TestTavviWorkspacePage::shellCollapsesBelow680_data()
@@ -654,6 +661,129 @@ void TestTavviWorkspacePage::assetStageAccessibleDrive()
     QCOMPARE(tavviAssetDetails(state.draft(), mei).at("approvedLookJobId").get<QString>(),
              u"dev-job-look-mei"_s);
     QCOMPARE(state.assetReference(u"characters"_s, mei)->adoptedFrom, u"dev-job-look-mei"_s);
+}
+
+namespace {
+
+const QString kHarbour = u"dev-tavvi-harbour"_s;
+
+void pressAccessibly(QWidget *control)
+{
+    QVERIFY(control);
+    QVERIFY(ButtonDrive::drive(control, u"press action"_s));
+}
+
+// A select reached by focus, opened with the keyboard and chosen in its list.
+void chooseAccessibly(ModalSelectField *select, int row)
+{
+    // The choice rebuilds the card, select included.
+    const QPointer<ModalSelectField> field(select);
+    QVERIFY(field);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+    QVERIFY(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Space);
+    QTRY_VERIFY(field->menu());
+    QListView *list = field->menu()->optionList();
+    list->setCurrentIndex(list->model()->index(row, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!field || !field->isMenuOpen());
+}
+
+} // namespace
+
+// The storyboard (a shot with three takes, a shot whose chosen take went stale), the video
+// stage, the generation settings and the export cards, in both themes and languages.
+void TestTavviWorkspacePage::shotAndExportStages()
+{
+    for (const bool chinese : {false, true}) {
+        for (const VantleBrightness brightness :
+             {VantleBrightness::Light, VantleBrightness::Dark}) {
+            const QString suffix =
+                (chinese ? u"-zh"_s : u"-en"_s) +
+                (brightness == VantleBrightness::Dark ? u"-dark"_s : u"-light"_s);
+            Harness harness(kPersonal, chinese, brightness, kHarbour);
+            TavviWorkspacePageState &state = harness.page->state();
+            state.selectDesktopSection(TavviDesktopSection::editor, 2);
+            QTRY_VERIFY(harness.find(u"tavvi-take-image-1"_s));
+            harness.shoot(u"storyboard-takes"_s + suffix);
+            QVERIFY(harness.find<QWidget>(u"tavvi-shot-card-1"_s)
+                        ->grab()
+                        .save(kShots + u"/storyboard-card"_s + suffix + u".png"_s));
+            state.cardChanged(1);
+            QTRY_VERIFY(harness.find(u"tavvi-take-image-2"_s));
+            QVERIFY(!harness.find<ModalSelectField>(u"tavvi-take-image-2"_s)->value().isValid());
+            harness.shoot(u"storyboard-stale"_s + suffix);
+            QTest::mouseClick(harness.find<QPushButton>(u"tavvi-generation-settings"_s),
+                              Qt::LeftButton);
+            QTRY_VERIFY(harness.find(u"tavvi-shot-settings"_s));
+            harness.shoot(u"shot-settings"_s + suffix);
+            QTest::mouseClick(harness.find<QToolButton>(u"tavvi-shot-settings-close"_s),
+                              Qt::LeftButton);
+            QTRY_VERIFY(!harness.find(u"tavvi-shot-settings"_s));
+            state.crossStep(1);
+            QTRY_VERIFY(harness.find(u"tavvi-shot-card-1"_s));
+            harness.shoot(u"video"_s + suffix);
+            state.selectDesktopSection(TavviDesktopSection::editor, 4);
+            QTRY_VERIFY(harness.find(u"tavvi-export-versions"_s));
+            harness.shoot(u"export-versions"_s + suffix);
+            state.cardChanged(1);
+            state.setReexportOpen(true);
+            QTRY_VERIFY(harness.find(u"tavvi-transitions"_s));
+            harness.shoot(u"export-selection"_s + suffix);
+            QVERIFY(harness.find<QWidget>(u"tavvi-export-selection"_s)
+                        ->grab()
+                        .save(kShots + u"/export-selection-card"_s + suffix + u".png"_s));
+        }
+    }
+}
+
+// Choosing a take, exporting, previewing and a batch, each by the controls' accessible actions.
+void TestTavviWorkspacePage::shotAndExportStagesByAccessibility()
+{
+    Harness harness(kPersonal, false, VantleBrightness::Light, kHarbour);
+    TavviWorkspacePageState &state = harness.page->state();
+    const auto accept = [&harness] {
+        QTRY_VERIFY(harness.find(u"tavvi-confirm-dialog"_s));
+        pressAccessibly(harness.find<QPushButton>(u"tavvi-confirm-accept"_s));
+        QTRY_VERIFY(!harness.find(u"tavvi-confirm-dialog"_s));
+    };
+    state.selectDesktopSection(TavviDesktopSection::editor, 2);
+    state.cardChanged(1);
+    QTRY_VERIFY(harness.find(u"tavvi-take-image-2"_s));
+    chooseAccessibly(harness.find<ModalSelectField>(u"tavvi-take-image-2"_s), 0);
+    QTRY_COMPARE(state.shotJob(state.shots().at(1), u"image"_s)->id, u"dev-harbour-image-2-new"_s);
+
+    state.selectDesktopSection(TavviDesktopSection::editor, 4);
+    QTRY_VERIFY(harness.find(u"tavvi-export-preview"_s));
+    pressAccessibly(harness.find<QPushButton>(u"tavvi-export-preview"_s));
+    QTRY_VERIFY(qobject_cast<TavviMediaPage *>(harness.top()));
+    harness.navigator->pop();
+    QTRY_COMPARE(harness.top(), harness.page.data());
+
+    state.cardChanged(1);
+    QTRY_VERIFY(harness.find(u"recompose:dev-harbour-export"_s));
+    QVERIFY(ButtonDrive::drive(harness.find<QToolButton>(u"recompose:dev-harbour-export"_s),
+                               u"toggle action"_s));
+    QTRY_VERIFY(state.media().reexportOpen);
+    QTRY_VERIFY(harness.find<QPushButton>(u"tavvi-export"_s)->isEnabled());
+    pressAccessibly(harness.find<QPushButton>(u"tavvi-export"_s));
+    accept();
+    QTRY_COMPARE(state.jobs().constFirst().kind, u"export"_s);
+    // The development service finishes the export over a few polls.
+    QTRY_VERIFY_WITH_TIMEOUT(!state.jobs().constFirst().polling() && !state.blocked(), 30000);
+
+    // The video step's one unfinished shot: the service runs three tasks at a time at most.
+    state.selectDesktopSection(TavviDesktopSection::editor, 3);
+    QTRY_VERIFY(harness.find(u"tavvi-generation-settings"_s));
+    pressAccessibly(harness.find<QPushButton>(u"tavvi-generation-settings"_s));
+    QTRY_VERIFY(harness.find(u"tavvi-batch-video"_s));
+    QTRY_VERIFY(harness.find<QPushButton>(u"tavvi-batch-video"_s)->isEnabled());
+    pressAccessibly(harness.find<QPushButton>(u"tavvi-batch-video"_s));
+    accept();
+    QTRY_COMPARE(state.jobs().constFirst().kind, u"video"_s);
+    QCOMPARE(state.jobs().constFirst().shotId, std::optional<qint64>(9));
 }
 
 QTEST_MAIN(TestTavviWorkspacePage)
