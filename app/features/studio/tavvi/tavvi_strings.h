@@ -306,7 +306,6 @@ public:
     QString takeImage() const;
     QString takeVideo() const;
     QString shotAdd() const;
-    QString settingsResolution() const;
     QString settingsBatch(qint64 count) const;
     QString settingsBatchStatus(qint64 succeeded, qint64 total, qint64 failed) const;
     QString settingsBatchPaused() const;

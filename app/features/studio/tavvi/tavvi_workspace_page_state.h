@@ -286,13 +286,9 @@ public:
     void applyBook(Json document);
     // After the script tools changed the draft in place.
     void scriptToolsChanged();
-    // A choice of the creation settings card: a model of kind ("chat", "image" or "video"),
-    // the resolution, the subtitles switch.
+    // A model of kind ("chat", "image" or "video") chosen on the creation settings card; the
+    // resolution and the subtitles switch are the shot and export stages' own.
     void chooseModel(const QString &kind, const QString &name);
-    void chooseResolution(const QString &resolution);
-    void setAutoSubtitles(bool on);
-    // The resolutions of the chosen video model, "720p" alone when the session has none.
-    QStringList videoResolutions() const;
     // The characters, scenes and creatures stage. storage is "characters" or "scenes"; the
     // edits that fields make leave the update to the field.
     using RelationshipsEditor = std::function<QCoro::Task<std::optional<Json>>()>;

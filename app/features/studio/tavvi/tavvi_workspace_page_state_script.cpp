@@ -41,24 +41,3 @@ void TavviWorkspacePageState::chooseModel(const QString &kind, const QString &na
     Q_EMIT changed();
 }
 
-void TavviWorkspacePageState::chooseResolution(const QString &resolution)
-{
-    m_models.resolution = resolution;
-    storeCreationSettings();
-    Q_EMIT changed();
-}
-
-void TavviWorkspacePageState::setAutoSubtitles(bool on)
-{
-    m_media.autoSubtitles = on;
-    Q_EMIT changed();
-}
-
-QStringList TavviWorkspacePageState::videoResolutions() const
-{
-    for (const TavviModel &model : m_session.modelsOf(u"video"_s)) {
-        if (m_models.videoModel && model.name == *m_models.videoModel)
-            return model.videoResolutions;
-    }
-    return {u"720p"_s};
-}
