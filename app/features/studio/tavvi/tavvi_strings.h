@@ -225,6 +225,15 @@ public:
     QString graphName() const;
     QString graphFileName() const;
     QString graphExportFailed() const;
+    // The image library of an asset.
+    QString libraryTitle() const;
+    QString libraryExplanation() const;
+    QString libraryUpload() const;
+    QString libraryReload() const;
+    QString libraryCurrentCover() const;
+    QString librarySetCover() const;
+    QString libraryRemove() const;
+    QString libraryFileType() const;
 
 private:
     struct Failure;
