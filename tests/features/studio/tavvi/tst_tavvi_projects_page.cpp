@@ -632,7 +632,10 @@ void TstTavviProjectsPage::fromTheStudioHomeAProjectIsCreatedAndOpened()
     QTRY_VERIFY(qobject_cast<TavviProjectsPage *>(navigator->currentRoute()->widget.data()));
     auto *list = qobject_cast<TavviProjectsPage *>(navigator->currentRoute()->widget.data());
     QTRY_VERIFY(list->cards()->rowCount() > 0);
-    QCOMPARE(list->cards()->rowOfKey(u"tavvi-project-dev-tavvi-stage-seven"_s), 2);
+    // The list's extras follow the fixture folder's projects.
+    const int noStage = list->cards()->rowOfKey(u"tavvi-project-dev-tavvi-no-stage"_s);
+    QVERIFY(noStage > 0);
+    QCOMPARE(list->cards()->rowOfKey(u"tavvi-project-dev-tavvi-stage-seven"_s), noStage + 1);
     QTest::mouseClick(list->findChild<QPushButton *>(u"tavvi-create"_s), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<CreateTavviProjectPage *>(navigator->currentRoute()->widget.data()));
     QWidget *creation = navigator->currentRoute()->widget;
