@@ -134,10 +134,20 @@ void TavviLibrary::syncCards()
     for (std::size_t i = 0; i < images.size(); ++i) {
         if (qsizetype(i) == m_cards.size()) {
             const QPointer<TavviLibraryState> state = m_state;
-            auto *card = new TavviLibraryCard([state](const QString &key) { state->open(key); },
-                                              [state](const QString &key) { state->setCover(key); },
-                                              [state](const QString &key) { state->remove(key); },
-                                              this);
+            auto *card = new TavviLibraryCard(
+                [state](const QString &key) {
+                    if (state)
+                        state->open(key);
+                },
+                [state](const QString &key) {
+                    if (state)
+                        state->setCover(key);
+                },
+                [state](const QString &key) {
+                    if (state)
+                        state->remove(key);
+                },
+                this);
             m_cardColumn->addWidget(card);
             m_cards.append(card);
         }

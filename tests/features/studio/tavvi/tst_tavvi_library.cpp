@@ -532,6 +532,8 @@ void TestTavviLibrary::reloadRule()
     Harness harness(2);
     harness.make();
     QTRY_COMPARE(harness.lookups(), 1);
+    QCOMPARE(text(harness.fixture.service.requests("POST", kUrls).constFirst().json()),
+             QByteArray(R"({"keys":["k1","k2"]})"));
     QTRY_VERIFY(!harness.library->state()->urlOf(u"k2"_s).isEmpty());
     Json &images = harness.document["webDetails"]["assets"]["mei"]["images"];
     if (change == u"name")
