@@ -32,8 +32,10 @@
 class AppStrings;
 class AuthSessionController;
 class ReportedContentController;
+class TavviAuthoringService;
 class TavviService;
 class TavviWorkspaceUi;
+struct TavviLibraryInputs;
 
 // How a refresh of the workspace treats the draft.
 struct TavviRefreshFlags
@@ -304,6 +306,13 @@ public:
     QCoro::Task<> editRelationships();
     // Adopts a character look after the user confirmed it: saves, adopts and reloads.
     QCoro::Task<> adoptLook(QString jobId);
+
+    // The image library of an asset card: its service, its identity ("library", organisation,
+    // project, asset id) and its inputs. Its patches apply only while canAuthor() holds.
+    TavviAuthoringService libraryAuthoring() const;
+    QString libraryKey(const QString &storage, int position) const;
+    TavviLibraryInputs libraryInputs(const QString &storage, int position);
+    void applyLibraryPatch(const QString &storage, const QString &assetId, const Json &patch);
 
 Q_SIGNALS:
     void changed();
