@@ -4,9 +4,11 @@
 #include "features/studio/shared/tavvi/tavvi_asset_details.h"
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/tavvi/tavvi_asset_card.h"
+#include "features/studio/tavvi/tavvi_desktop_section.h"
 #include "features/studio/tavvi/tavvi_library.h"
 #include "features/studio/tavvi/tavvi_library_card.h"
 #include "features/studio/tavvi/tavvi_library_picture.h"
+#include "features/studio/tavvi/tavvi_workspace_page.h"
 
 #include "core/images/image_cache_scope.h"
 #include "core/images/image_file_cache.h"
@@ -14,6 +16,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_app_theme.h"
 #include "platform/cached_network_image.h"
+#include "platform/navigation/app_navigator.h"
 
 #include "support/await_task.h"
 
@@ -92,6 +95,7 @@ private Q_SLOTS:
     void patchAppliesOnlyWhileTheWorkspaceAccepts();
     void uploadedImageBecomesTheCover();
     void replacedDraftDropsTheUpload();
+    void libraryProjectOnThePage();
 
 private:
     TavviWorkspacePageState &state() { return *m_fixture->state; }
@@ -198,6 +202,69 @@ void TestTavviLibraryWorkspace::replacedDraftDropsTheUpload()
     QVERIFY(tavviRows(tavviAt(meiDetails(), "images")).empty());
     QVERIFY(frame.library()->cards().isEmpty());
     QVERIFY(!frame.library()->state()->error());
+}
+
+void TestTavviLibraryWorkspace::libraryProjectOnThePage()
+{
+    // The development service's library project, as the application opens it.
+    SessionFixture session;
+    DevServiceFixtures fixtures;
+    QVERIFY(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)));
+    fixtures.applyTo(session.service);
+    session.setMemberships(Json::array(
+        {SessionFixture::membership(TavviWorkspaceFixture::kOrg, QStringLiteral("personal"))}));
+    session.signIn();
+    auto tavvi = std::make_shared<TavviService>(*session.client, *session.preferences);
+    QTemporaryDir folder;
+    ImageFileCache cache(folder.filePath(u"images"_s));
+    cache.setApiOrigin(session.service.baseUrl());
+    AppStringsScope window(AppStrings::english());
+    auto *theme = new ThemeScope(VantleAppTheme::standard(VantleBrightness::Light));
+    window.setChild(theme);
+    auto *images = new ImageCacheScope(&cache);
+    theme->setChild(images);
+    auto *navigator = new AppNavigator;
+    images->setChild(navigator);
+    window.resize(1280, 900);
+    navigator->push(AppRoute::page(new QWidget));
+    window.show();
+    const TavviSession tavviSession = awaitTask(tavvi->session(TavviWorkspaceFixture::kOrg));
+    const TavviProject project =
+        awaitTask(tavvi->project(TavviWorkspaceFixture::kOrg, u"dev-tavvi-library"_s));
+    auto *page = new TavviWorkspacePage(project, tavviSession, tavvi, *session.controller);
+    navigator->push(TavviWorkspacePage::route(page));
+    QTRY_VERIFY(!page->state().loading());
+    QCOMPARE(page->state().navigation().stage, 1);
+    page->state().selectDesktopSection(TavviDesktopSection::characters, 1);
+
+    QTRY_VERIFY(page->findChild<TavviLibrary *>());
+    TavviLibrary *library = page->findChild<TavviLibrary *>();
+    QCOMPARE(library->cards().size(), 29);
+    QTRY_VERIFY(!library->state()->urlOf(u"offsite/ren-portrait.png"_s).isEmpty());
+    auto *upload = library->findChild<QPushButton *>(u"tavvi-library-upload"_s);
+    QVERIFY(upload->isEnabled());
+    QImage image(QSize(64, 48), QImage::Format_ARGB32);
+    image.fill(Qt::darkYellow);
+    const QString path = folder.filePath(u"harbour-look.png"_s);
+    QVERIFY(image.save(path, "PNG"));
+    library->setFilePicker(
+        [path](FileDialogOptions) -> QCoro::Task<std::optional<QString>> { co_return path; });
+    upload->click();
+    QTRY_COMPARE(library->cards().size(), 30);
+    QTRY_VERIFY(!library->state()->uploading());
+    QVERIFY(!upload->isEnabled());
+    TavviLibraryCard *added = library->cards().constLast();
+    QTRY_COMPARE(added->picture()->image()->state(), CachedNetworkImage::State::loaded);
+    added->findChild<QPushButton *>(u"tavvi-library-cover"_s)->click();
+    const Json ren =
+        tavviAssetDetails(page->state().draft(), page->state().asset(u"characters"_s, 0));
+    QCOMPARE(keyOf(ren, "coverKey"), added->content().key);
+    QTRY_COMPARE(added->findChild<QPushButton *>(u"tavvi-library-cover"_s)->text(),
+                 u"Current cover"_s);
+    QVERIFY(page->state().documentDirty());
+    const QString shots = QDir::temp().filePath(u"kestrin-shots/tavvi-library"_s);
+    QDir().mkpath(shots);
+    QVERIFY(window.grab().save(QDir(shots).filePath(u"workspace-page.png"_s)));
 }
 
 QTEST_MAIN(TestTavviLibraryWorkspace)
