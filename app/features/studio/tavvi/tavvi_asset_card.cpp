@@ -169,7 +169,12 @@ void TavviAssetCard::build()
                             asset,
                             children,
                             u"tavvi-report-"_s + m_storage + u'-' + QString::number(m_position),
-                            {.actions = {remove}});
+                            {.actions = {remove},
+                             .currentItem =
+                                 [this] {
+                                     return m_state.asset(m_storage, m_position);
+                                 }},
+                            m_body);
     rows->addWidget(frame);
 
     if (!m_hidden) {

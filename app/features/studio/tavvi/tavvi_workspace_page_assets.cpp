@@ -17,6 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kTypeSelectWidth = 200;
+
 struct AssetTab
 {
     QString kind;
@@ -75,6 +77,8 @@ QWidget *TavviWorkspacePage::assetHeader()
     auto *row = new WrapLayout(8, header);
     auto *type = new ModalSelectField;
     type->setObjectName(u"tavvi-asset-type"_s);
+    // Wide enough for the longest tab name with its count.
+    type->setMinimumWidth(kTypeSelectWidth);
     type->setOnChangedAs<QString>([this](const QString &kind) {
         for (const AssetTab &tab : assetTabs()) {
             if (tab.kind == kind)

@@ -16,6 +16,7 @@
 
 #include "support/await_task.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -25,14 +26,20 @@ using namespace TavviTestSupport;
 
 namespace {
 
+const QString kShots = u"/tmp/shots/tavvi-assets"_s;
 const QString kAdoptPath = u"/api/studio/tavvi/web/projects/dev-tavvi-lantern/adopt-look"_s;
 
-// A card in a themed, English scope, so that it reads its texts and colours as on the page.
+// A card in a themed scope, so that it reads its texts and colours as on the page.
 struct CardFrame
 {
-    CardFrame(TavviWorkspacePageState &state, const QString &storage, int position)
+    CardFrame(TavviWorkspacePageState &state,
+              const QString &storage,
+              int position,
+              VantleBrightness brightness = VantleBrightness::Light,
+              bool chinese = false)
+        : theme(VantleAppTheme::standard(brightness))
     {
-        strings = new AppStringsScope(AppStrings::english());
+        strings = new AppStringsScope(chinese ? AppStrings::chinese() : AppStrings::english());
         theme.setChild(strings);
         card = new TavviAssetCard(state, storage, position, {}, strings);
         strings->setChild(card);
@@ -44,7 +51,7 @@ struct CardFrame
         return card->findChild<T *>(name);
     }
 
-    ThemeScope theme{VantleAppTheme::standard(VantleBrightness::Light)};
+    ThemeScope theme;
     AppStringsScope *strings = nullptr;
     TavviAssetCard *card = nullptr;
 };
@@ -76,6 +83,7 @@ private Q_SLOTS:
     void adoptionOrder();
     void adoptionRefusedSendsNothing();
     void failedAdoptionKeepsTheSave();
+    void shots();
 
 private:
     TavviWorkspacePageState &state() { return *m_fixture->state; }
@@ -148,8 +156,9 @@ void TestTavviAssetStage::newAssetIdInMicroseconds()
     QCOMPARE(text(list.back()),
              QByteArray(R"({"id":"asset-1767225600123456","name":"","description":"",)"
                         R"("assetType":"creature"})"));
-    QCOMPARE(state().navigation().cardIndices.value(u"creatures"_s), 0);
-    QCOMPARE(state().cardIndex(), 0);
+    // The fixture's heron is the first creature; the new one is shown.
+    QCOMPARE(state().navigation().cardIndices.value(u"creatures"_s), 1);
+    QCOMPARE(state().cardIndex(), 1);
 }
 
 void TestTavviAssetStage::cardShowsWhatTheKindHas_data()
@@ -173,10 +182,6 @@ void TestTavviAssetStage::cardShowsWhatTheKindHas()
     QFETCH(QString, profileKey);
     QFETCH(bool, tools);
     m_fixture->started();
-    state().editDraft()["characters"].push_back({{"id", "heron"},
-                                                 {"name", "Heron"},
-                                                 {"description", "A grey heron"},
-                                                 {"assetType", "creature"}});
     const QString at = QString::number(position);
     CardFrame frame(state(), storage, position);
     QCOMPARE(frame.find(u"tavvi-character-gender-"_s + at) != nullptr, gender);
@@ -396,6 +401,27 @@ void TestTavviAssetStage::failedAdoptionKeepsTheSave()
     QVERIFY(!state().documentDirty());
     QCOMPARE(m_fixture->ui.errors.size(), 1);
     QVERIFY(m_fixture->saves().constFirst().body.contains("Captain Luo Wen"));
+}
+
+// A reported asset and an open one, in both themes and languages, for a look by eye.
+void TestTavviAssetStage::shots()
+{
+    m_fixture->withReports();
+    m_fixture->started();
+    const Json luo = state().asset(u"characters"_s, 1);
+    awaitTask(m_fixture->reports->hide(state().textTarget(u"character"_s, luo).visibilityKeys()));
+    QDir().mkpath(kShots);
+    for (const QString &look : {u"light-en"_s, u"light-zh"_s, u"dark-en"_s, u"dark-zh"_s}) {
+        const VantleBrightness brightness =
+            look.startsWith(u"dark") ? VantleBrightness::Dark : VantleBrightness::Light;
+        const bool chinese = look.endsWith(u"zh");
+        CardFrame reported(state(), u"characters"_s, 1, brightness, chinese);
+        reported.theme.resize(560, 200);
+        QVERIFY(reported.theme.grab().save(kShots + u"/reported_"_s + look + u".png"_s));
+        CardFrame scene(state(), u"scenes"_s, 0, brightness, chinese);
+        scene.theme.resize(560, 760);
+        QVERIFY(scene.theme.grab().save(kShots + u"/scene_"_s + look + u".png"_s));
+    }
 }
 
 QTEST_MAIN(TestTavviAssetStage)
