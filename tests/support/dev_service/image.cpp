@@ -40,6 +40,8 @@ struct Artifact
     std::optional<Json> generationTemplate;
     // Another area's file; the gallery serves the others itself.
     std::optional<QString> url;
+    // Shown in the gallery's pages, not only resolved by the storage URLs.
+    bool listed = true;
 };
 
 struct Generation
@@ -233,7 +235,7 @@ FakeResponse artifactsPage(State &state, const RecordedRequest &request)
     const QString kind = request.queryValue(u"kind");
     QList<const Artifact *> listed;
     for (const Artifact &artifact : state.gallery) {
-        if (kind.isEmpty() || artifact.mimeType.startsWith(kind + u'/'))
+        if (artifact.listed && (kind.isEmpty() || artifact.mimeType.startsWith(kind + u'/')))
             listed.append(&artifact);
     }
     Json data = Json::array();
@@ -497,7 +499,9 @@ void addSharedMediaItems(FakeService &service, const QList<SharedMediaItem> &ite
         artifact.createdAt = item.createdAt;
         artifact.caption = item.name;
         artifact.modelLabel = item.modelLabel;
-        artifact.url = item.url;
+        if (!item.url.isEmpty())
+            artifact.url = item.url;
+        artifact.listed = item.listed;
         state->gallery.prepend(artifact);
     }
 }

@@ -15,7 +15,8 @@ void registerImageDevService(FakeService &service, const DevServiceFixtures &fix
 
 // An item of another studio in the shared media library (the video studio's clips): listed
 // with the gallery (newest first; "kind" filters by the type's first part) and resolved by the
-// storage URLs. Its own area serves the file at url.
+// storage URLs. Its own area serves the file at url; without one the image area draws a picture
+// with the item's name and serves it.
 struct SharedMediaItem
 {
     QString storageKey;
@@ -26,6 +27,8 @@ struct SharedMediaItem
     QString createdAt;
     QString url;
     std::optional<QString> modelLabel;
+    // False: only resolved by the storage URLs, never listed with the gallery.
+    bool listed = true;
 };
 
 // Adds the items to the library of the image area registered on service, newest last; does

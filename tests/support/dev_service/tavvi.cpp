@@ -2,6 +2,7 @@
 
 #include "dev_service/tavvi_import_jobs.h"
 #include "dev_service/tavvi_jobs.h"
+#include "dev_service/tavvi_library.h"
 #include "dev_service/tavvi_projects.h"
 
 #include "dev_service_fixtures.h"
@@ -393,6 +394,7 @@ void registerTavviDevService(FakeService &service, const DevServiceFixtures &fix
     fixtures.serve(service);
     const auto store = std::make_shared<TavviStore>();
     store->seed(fixtures);
+    addTavviLibraryImages(service, fixtures);
     // The store answers for the project paths; their fixture routes were only its seed.
     for (const DevServiceRoute &route : fixtures.routes()) {
         if (route.path.startsWith(kRoot + u'/'))

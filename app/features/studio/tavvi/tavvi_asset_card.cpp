@@ -4,6 +4,8 @@
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/shared/tavvi/tavvi_read.h"
 #include "features/studio/tavvi/tavvi_field.h"
+#include "features/studio/tavvi/tavvi_library.h"
+#include "features/studio/tavvi/tavvi_library_state.h"
 #include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/tavvi/tavvi_text_output.h"
 #include "features/studio/tavvi/tavvi_workspace_page_parts.h"
@@ -17,11 +19,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -364,10 +368,28 @@ QWidget *TavviAssetCard::referenceRow()
 QWidget *TavviAssetCard::librarySection(const Json &asset)
 {
     Q_UNUSED(asset);
-    const TavviStrings texts = TavviStrings::of(this);
-    return tavviSectionCard(u"tavvi-asset-library-"_s + QString::number(m_position),
-                            texts.standInLibrary(),
-                            ThemeScope::of(this));
+    auto *section = new OutlinedCard(u"tavvi-asset-library-"_s + QString::number(m_position),
+                                     VantleToken::kPaddingL,
+                                     VantleToken::kPaddingS);
+    // The library lives across refreshes; another organisation, project or asset id makes a
+    // new one.
+    auto library = std::make_shared<QPointer<TavviLibrary>>();
+    m_refreshers.append([this, section, library] {
+        const QString key = m_state.libraryKey(m_storage, m_position);
+        if (*library && (*library)->property("libraryKey").toString() == key) {
+            (*library)->setInputs(m_state.libraryInputs(m_storage, m_position));
+            return;
+        }
+        if (*library) {
+            (*library)->hide();
+            (*library)->deleteLater();
+        }
+        *library = new TavviLibrary(
+            m_state.libraryAuthoring(), m_state.libraryInputs(m_storage, m_position), section);
+        (*library)->setProperty("libraryKey", key);
+        section->column()->addWidget(*library);
+    });
+    return section;
 }
 
 QWidget *TavviAssetCard::characterToolsSection(const Json &asset)

@@ -246,6 +246,15 @@ public:
     QString bookExport() const;
     QString bookNote() const;
     QString bookApply() const;
+    // The image library of an asset.
+    QString libraryTitle() const;
+    QString libraryExplanation() const;
+    QString libraryUpload() const;
+    QString libraryReload() const;
+    QString libraryCurrentCover() const;
+    QString librarySetCover() const;
+    QString libraryRemove() const;
+    QString libraryFileType() const;
     // The characters, scenes and creatures stage.
     QString assetType() const;
     QString assetAdd() const;

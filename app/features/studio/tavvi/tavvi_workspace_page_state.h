@@ -32,8 +32,10 @@
 class AppStrings;
 class AuthSessionController;
 class ReportedContentController;
+class TavviAuthoringService;
 class TavviService;
 class TavviWorkspaceUi;
+struct TavviLibraryInputs;
 
 // How a refresh of the workspace treats the draft.
 struct TavviRefreshFlags
@@ -366,6 +368,13 @@ public:
     // Changes whenever what the stage cards show beyond the draft changes: the locks, the
     // jobs and what of them is hidden, and the export choices.
     QString cardSignature() const;
+
+    // The image library of an asset card: its service, its identity ("library", organisation,
+    // project, asset id) and its inputs. Its patches apply only while canAuthor() holds.
+    TavviAuthoringService libraryAuthoring() const;
+    QString libraryKey(const QString &storage, int position) const;
+    TavviLibraryInputs libraryInputs(const QString &storage, int position);
+    void applyLibraryPatch(const QString &storage, const QString &assetId, const Json &patch);
 
 Q_SIGNALS:
     void changed();

@@ -13,10 +13,14 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace TavviTestSupport;
@@ -73,6 +77,7 @@ private Q_SLOTS:
     void courseFollowsTheModel_data();
     void courseFollowsTheModel();
     void fourthActiveJobIsRefused();
+    void libraryImagesResolve();
 
 private:
     // The statuses of the jobs after one poll, by id.
@@ -502,6 +507,39 @@ void TestTavviDevService::fourthActiveJobIsRefused()
              QByteArray(R"("Organization already has three active tasks")"));
     // Another organisation has its own three.
     QCOMPARE(awaitTask(m_fixture->tavvi->submit(u"org-b"_s, loaded, fourth)).status, u"queued"_s);
+}
+
+void TestTavviDevService::libraryImagesResolve()
+{
+    const TavviProject project =
+        awaitTask(m_fixture->tavvi->project(u"org-a"_s, u"dev-tavvi-library"_s));
+    const Json &assets = project.document["webDetails"]["assets"];
+    const Json &ren = assets["ren"];
+    QCOMPARE(ren["images"].size(), size_t(29));
+    QCOMPARE(ren["coverKey"].get<QString>(), u"tavvi-library/ren-01.png"_s);
+    TavviAuthoringService authoring = m_fixture->tavvi->authoring();
+    QStringList keys;
+    for (const Json &image : ren["images"])
+        keys.append(image["key"].get<QString>());
+    const Json urls = awaitTask(authoring.imageUrls(u"org-a"_s, keys));
+    QCOMPARE(urls.size(), size_t(29));
+    QCOMPARE(urls["offsite/ren-portrait.png"].get<QString>(),
+             u"https://media.kestrin.invalid/offsite/ren-portrait.png"_s);
+    const QString drawn = urls["tavvi-library/ren-01.png"].get<QString>();
+    QVERIFY(drawn.startsWith(m_fixture->service.baseUrl().toString()));
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(drawn)));
+    QTRY_VERIFY(reply->isFinished());
+    QVERIFY(!QImage::fromData(reply->readAll()).isNull());
+    reply->deleteLater();
+
+    // The scene's first lookup fails; the next one answers.
+    QStringList harbour;
+    for (const Json &image : assets["harbour"]["images"])
+        harbour.append(image["key"].get<QString>());
+    QCOMPARE(apiFailureOf(authoring.imageUrls(u"org-a"_s, harbour)).statusCode(),
+             std::optional<int>(500));
+    QCOMPARE(awaitTask(authoring.imageUrls(u"org-a"_s, harbour)).size(), size_t(3));
 }
 
 QTEST_MAIN(TestTavviDevService)
