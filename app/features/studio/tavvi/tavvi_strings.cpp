@@ -397,3 +397,13 @@ QString TavviStrings::messagesCredits(const QString &credits) const
 {
     return fill(AreaTextRow::messagesCredits, credits);
 }
+
+QString TavviStrings::relationshipsHeading(qint64 count) const
+{
+    return fill(AreaTextRow::relationshipsHeading, count);
+}
+
+QString TavviStrings::relationshipsSharedShots(qint64 count) const
+{
+    return fill(AreaTextRow::relationshipsSharedShots, count);
+}

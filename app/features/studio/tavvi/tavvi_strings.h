@@ -225,6 +225,22 @@ public:
     QString graphName() const;
     QString graphFileName() const;
     QString graphExportFailed() const;
+    // The character relationships page.
+    QString relationshipsNoCharacters() const;
+    QString relationshipsFocus() const;
+    QString relationshipsAllCharacters() const;
+    QString relationshipsHeading(qint64 count) const;
+    QString relationshipsNone() const;
+    QString relationshipsSharedShots(qint64 count) const;
+    QString relationshipsFromScript() const;
+    QString relationshipsEdit() const;
+    QString relationshipsDelete() const;
+    QString relationshipsFrom() const;
+    QString relationshipsTo() const;
+    QString relationshipsLabel() const;
+    QString relationshipsDescription() const;
+    QString relationshipsSave() const;
+    QString relationshipsApply() const;
 
 private:
     struct Failure;
