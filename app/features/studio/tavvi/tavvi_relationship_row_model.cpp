@@ -7,12 +7,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString directedTitle(const TavviRelationshipsDerivation &derived,
+QString directedTitle(const TavviRelationshipsState &state,
                       const QString &from,
                       const QString &to,
                       const QString &label)
 {
-    return derived.nameOf(from) + u" → "_s + derived.nameOf(to) + u"："_s + label;
+    const TavviRelationshipsDerivation &derived = state.derived();
+    return state.texts().relationshipsDirected(derived.nameOf(from), derived.nameOf(to), label);
 }
 
 } // namespace
@@ -43,7 +44,7 @@ TavviRelationshipRowModel::rowsOf(const TavviRelationshipsState &state)
         rows.append(
             {Kind::script,
              directedTitle(
-                 derived, from, to, tavviRelationshipText(relation, "label").value_or(QString())),
+                 state, from, to, tavviRelationshipText(relation, "label").value_or(QString())),
              subtitle});
     }
     const Json &edges = state.edges();
@@ -56,7 +57,7 @@ TavviRelationshipRowModel::rowsOf(const TavviRelationshipsState &state)
         if (derived.focus && from != derived.focus && to != derived.focus)
             continue;
         rows.append({Kind::card,
-                     directedTitle(derived,
+                     directedTitle(state,
                                    from.value_or(QString()),
                                    to.value_or(QString()),
                                    tavviRelationshipText(entry, "label").value_or(QString())),

@@ -407,3 +407,10 @@ QString TavviStrings::relationshipsSharedShots(qint64 count) const
 {
     return fill(AreaTextRow::relationshipsSharedShots, count);
 }
+
+QString TavviStrings::relationshipsDirected(const QString &from,
+                                            const QString &to,
+                                            const QString &label) const
+{
+    return fill(AreaTextRow::relationshipsDirected, from, to, label);
+}

@@ -241,6 +241,9 @@ public:
     QString relationshipsDescription() const;
     QString relationshipsSave() const;
     QString relationshipsApply() const;
+    // A directed relationship's row: "A → B：label".
+    QString
+    relationshipsDirected(const QString &from, const QString &to, const QString &label) const;
 
 private:
     struct Failure;

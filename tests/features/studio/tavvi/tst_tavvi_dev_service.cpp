@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace TavviTestSupport;
 
@@ -340,10 +342,14 @@ void TestTavviDevService::projectsListExtras()
     }
     QCOMPARE(ids, (QStringList{u"ink-wash"_s, u"noir"_s, u"paper-cut"_s}));
     const QList<TavviProject> first = awaitTask(m_fixture->tavvi->projects(u"org-a"_s, 0)).projects;
-    QCOMPARE(first.at(1).id, u"dev-tavvi-no-stage"_s);
-    QCOMPARE(first.at(1).stage(), 0);
-    QCOMPARE(first.at(2).id, u"dev-tavvi-stage-seven"_s);
-    QCOMPARE(first.at(2).stage(), 4);
+    // After the projects of the fixture files.
+    const auto unstaged = std::find_if(first.begin(), first.end(), [](const TavviProject &entry) {
+        return entry.id == u"dev-tavvi-no-stage";
+    });
+    QVERIFY(unstaged != first.end() && unstaged + 1 != first.end());
+    QCOMPARE(unstaged->stage(), 0);
+    QCOMPARE((unstaged + 1)->id, u"dev-tavvi-stage-seven"_s);
+    QCOMPARE((unstaged + 1)->stage(), 4);
     // The failing organisation answers 500 once, then lists as any other.
     QVERIFY(!TavviServiceFixture::failureOf(m_fixture->tavvi->projects(u"org-harbor-studio"_s, 0))
                  .isEmpty());
