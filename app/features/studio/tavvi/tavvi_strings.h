@@ -241,7 +241,7 @@ public:
     QString relationshipsDescription() const;
     QString relationshipsSave() const;
     QString relationshipsApply() const;
-    // A directed relationship's row: "A → B：label".
+    // A directed relationship's row: the two names, an arrow, the colon and the label.
     QString
     relationshipsDirected(const QString &from, const QString &to, const QString &label) const;
 
