@@ -5,6 +5,8 @@
 
 #include "core/json.h"
 
+#include <QVBoxLayout>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,11 +27,15 @@ QWidget *buildPage(QWidget *parent)
             {"id": "r2", "from": "yan", "to": "river-spirit", "label": "prays to"}
         ]}
     })");
-    auto *page = new TavviRelationshipsPage(
-        draft.value_or(Json::object()), [] { return true; }, parent);
+    // The gallery sizes a page by its hint: a frame of a window's size holds this one.
+    auto *frame = new QWidget(parent);
+    frame->setFixedSize(900, 1300);
+    auto *page = new TavviRelationshipsPage(draft.value_or(Json::object()), [] { return true; });
     page->state().edit(0);
-    page->resize(900, 1300);
-    return page;
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    return frame;
 }
 
 const bool kRegistered = registerGalleryPage(u"tavvi-relationships"_s, buildPage);
