@@ -344,6 +344,25 @@ void TavviJobs::recordShot(const QString &projectId,
     }
 }
 
+void TavviJobs::approveLook(Json &project, const Json &record, const Json &lookId)
+{
+    const std::string character = textAt(record, "characterId");
+    if (character.empty())
+        return;
+    // The character's details name the adopted look, as a new version of the project.
+    Json &details = project["webDetails"];
+    if (!details.is_object())
+        details = Json::object();
+    Json &assets = details["assets"];
+    if (!assets.is_object())
+        assets = Json::object();
+    Json &asset = assets[character];
+    if (!asset.is_object())
+        asset = Json::object();
+    asset["approvedLookJobId"] = lookId;
+    project["version"] = at(project, "version").get<qint64>() + 1;
+}
+
 void TavviJobs::recordAsset(Json &record, const Json &project)
 {
     if (const std::string id = textAt(record, "characterId"); !id.empty()) {
@@ -460,9 +479,13 @@ FakeResponse TavviJobs::submit(const QString &projectId,
         if (operation == u"adopt-look"_s) {
             job.record["adoptedFrom"] = at(body, "jobId");
             if (const Job *look = find(projectId, QString::fromStdString(textAt(body, "jobId")))) {
-                for (const char *field : {"characterId", "inputCharacter", "inputContext"})
+                for (const char *field :
+                     {"characterId", "inputCharacter", "inputContext", "result"})
                     job.record[field] = at(look->record, field);
+                // Adoption calls no model: the adopted look is finished at once.
+                job.record["status"] = "succeeded";
             }
+            approveLook(*project, job.record, at(body, "jobId"));
         }
         recordAsset(job.record, *project);
         if (shot)

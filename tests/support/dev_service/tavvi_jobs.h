@@ -81,6 +81,8 @@ private:
                     qint64 shotId,
                     const Json &body) const;
     static void recordAsset(Json &record, const Json &project);
+    // Names the adopted look in the character's details of the project.
+    static void approveLook(Json &project, const Json &record, const Json &lookId);
     std::optional<std::string> currentReference(const QString &projectId,
                                                 const char *idKey,
                                                 const char *inputKey,

@@ -244,6 +244,41 @@ public:
     // A directed relationship's row: the two names, an arrow, the colon and the label.
     QString
     relationshipsDirected(const QString &from, const QString &to, const QString &label) const;
+    // The characters, scenes and creatures stage.
+    QString assetType() const;
+    QString assetAdd() const;
+    QString assetName() const;
+    QString assetGender() const;
+    QString genderFemale() const;
+    QString genderMale() const;
+    QString genderNonBinary() const;
+    QString genderUnspecified() const;
+    QString assetDescription() const;
+    QString assetImagePrompt() const;
+    QString assetProfile() const;
+    QString profileAge() const;
+    QString profileAliases() const;
+    QString profilePersonality() const;
+    QString profileAppearance() const;
+    QString profileBackground() const;
+    QString profileType() const;
+    QString profileTime() const;
+    QString profileWeather() const;
+    QString profileAtmosphere() const;
+    QString profileCategory() const;
+    QString profileMaterial() const;
+    QString profileColor() const;
+    QString profileSize() const;
+    QString profileBreed() const;
+    QString referenceGenerate() const;
+    QString referenceRegenerate() const;
+    QString referenceView() const;
+    QString assetDelete() const;
+    QString assetInUse() const;
+    QString adoptLookTitle() const;
+    QString adoptLookBody() const;
+    QString standInLibrary() const;
+    QString standInCharacterTools() const;
 
 private:
     struct Failure;

@@ -58,8 +58,11 @@ TavviTextOutput::TavviTextOutput(TavviWorkspacePageState &state,
     if (reportDue) {
         TavviWorkspacePageState *owner = &state;
         const std::optional<QString> source = options.sourceJobId;
+        const std::function<Json()> current = options.currentItem;
         m_report = new ContentReportButton(
-            [owner, kind, item, source] { return owner->textTarget(kind, item, source); },
+            [owner, kind, item, source, current] {
+                return owner->textTarget(kind, current ? current() : item, source);
+            },
             {},
             this);
         m_report->setObjectName(reportKey);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 class ContentReportButton;
@@ -25,6 +27,9 @@ public:
         QList<QWidget *> actions;
         bool report = true;
         std::optional<QString> sourceJobId;
+        // The item as it stands when the report is made, for a block whose item is edited
+        // while it is shown; the item given otherwise.
+        std::function<Json()> currentItem;
     };
 
     // children are taken over by the block and dropped when the text is reported.

@@ -13,6 +13,7 @@
 #include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/tavvi/tavvi_version_picker.h"
 #include "features/studio/tavvi/tavvi_workspace_messages.h"
+#include "features/studio/tavvi/tavvi_workspace_page_parts.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
 #include "features/studio/tavvi/tavvi_workspace_page_ui.h"
 
@@ -27,7 +28,6 @@
 #include "core/theme/vantle_app_theme.h"
 #include "platform/controls/counted_text_field.h"
 #include "platform/controls/lucide_glyphs.h"
-#include "platform/controls/outlined_card.h"
 #include "platform/desktop/app_dialogs.h"
 #include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_navigator.h"
@@ -48,7 +48,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kScriptLimit = 40000;
-constexpr int kEpisodeTitleLimit = 120;
 constexpr int kIconSize = 18;
 constexpr int kMoreButtonSize = 48;
 // The More-actions sheet takes at most this share of the window's height.
@@ -60,33 +59,6 @@ QToolButton *iconButton(const QString &key)
     button->setObjectName(key);
     button->setAutoRaise(true);
     return button;
-}
-
-QLabel *plainLabel(const QString &key = {})
-{
-    auto *label = new QLabel;
-    if (!key.isEmpty())
-        label->setObjectName(key);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-// A label as a button's text: "&" is shown, not taken as a mnemonic.
-QString buttonText(QString label)
-{
-    return label.replace(u'&', u"&&"_s);
-}
-
-// The plain section card of a deck whose card has no content of its own yet.
-QWidget *sectionCard(const QString &key, const QString &title, const VantleAppTheme &theme)
-{
-    auto *card = new OutlinedCard(key, 16, 8);
-    QLabel *heading = plainLabel();
-    heading->setText(title);
-    heading->setFont(theme.textTheme.titleSmall.font());
-    card->column()->addWidget(heading);
-    return card;
 }
 
 } // namespace
@@ -120,6 +92,7 @@ TavviWorkspacePage::TavviWorkspacePage(TavviProject project,
         co_await std::move(shown);
         co_return std::nullopt;
     });
+    m_state->setRelationshipsEditor([this] { return editRelationships(); });
 
     buildTitleBar();
     m_views = new QStackedWidget;
@@ -278,7 +251,7 @@ QWidget *TavviWorkspacePage::buildWorkspace()
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(3);
-    m_error = plainLabel(u"tavvi-workspace-error"_s);
+    m_error = tavviPlainLabel(u"tavvi-workspace-error"_s);
     m_error->setProperty("tone", u"error"_s);
     m_error->setContentsMargins(16, 8, 16, 8);
 
@@ -294,8 +267,8 @@ QWidget *TavviWorkspacePage::buildWorkspace()
     auto *overview = new QVBoxLayout(m_overview);
     overview->setContentsMargins(24, 24, 24, 24);
     overview->setSpacing(12);
-    m_overviewHeading = plainLabel();
-    m_overviewTitle = plainLabel(u"tavvi-overview-title"_s);
+    m_overviewHeading = tavviPlainLabel();
+    m_overviewTitle = tavviPlainLabel(u"tavvi-overview-title"_s);
     m_manage = new QPushButton;
     m_manage->setObjectName(u"tavvi-overview-manage"_s);
     connect(m_manage, &QPushButton::clicked, this, [this] {
@@ -327,7 +300,7 @@ QWidget *TavviWorkspacePage::buildWorkspace()
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    m_headerProgress = plainLabel(u"tavvi-shot-progress"_s);
+    m_headerProgress = tavviPlainLabel(u"tavvi-shot-progress"_s);
     header->addWidget(m_headerProgress);
     m_cards = new QWidget;
     m_cards->setObjectName(u"tavvi-deck-cards"_s);
@@ -400,7 +373,7 @@ QWidget *TavviWorkspacePage::buildChanged()
 {
     auto *view = new QWidget;
     view->setObjectName(u"tavvi-workspace-changed"_s);
-    m_changedText = plainLabel(u"tavvi-workspace-changed-text"_s);
+    m_changedText = tavviPlainLabel(u"tavvi-workspace-changed-text"_s);
     m_changedText->setAlignment(Qt::AlignCenter);
     auto *column = new QVBoxLayout(view);
     column->addWidget(m_changedText, 1);
@@ -576,7 +549,8 @@ void TavviWorkspacePage::refreshWorkspace()
         m_overviewHeading->setText(texts.deskOverview());
         m_overviewHeading->setFont(theme.textTheme.titleLarge.font());
         m_overviewTitle->setText(m_state->project().title());
-        m_manage->setText(buttonText(texts.deskManageEpisodesCount(qint64(model.episodes.size()))));
+        m_manage->setText(
+            tavviButtonText(texts.deskManageEpisodesCount(qint64(model.episodes.size()))));
         m_manage->setIcon(LucideGlyphs::icon(LucideGlyphs::kLayoutList,
                                              kIconSize,
                                              theme.components.filledButton.foreground,
@@ -617,8 +591,11 @@ void TavviWorkspacePage::refreshDeck()
     m_headerProgress->setFont(theme.textTheme.bodySmall.font());
 
     // Only the chosen card is built, again when the card or the document behind it changes.
-    const QString cardsKey = storageKey + u':' + QString::number(m_state->draftGeneration()) +
-                             u':' + m_state->cardLabels().value(index);
+    // An asset card goes by its asset, not by its name, so renaming keeps it.
+    const QString identity =
+        navigation.stage == 1 ? m_state->assetCardKey() : m_state->cardLabels().value(index);
+    const QString cardsKey =
+        storageKey + u':' + QString::number(m_state->draftGeneration()) + u':' + identity;
     if (cardsKey != m_cardsKey) {
         m_cardsKey = cardsKey;
         while (QLayoutItem *item = m_cardsColumn->takeAt(0)) {
@@ -631,7 +608,7 @@ void TavviWorkspacePage::refreshDeck()
     const TavviWorkspaceAction action = m_state->mainAction();
     m_main->setVisible(action.kind != TavviWorkspaceAction::Kind::none);
     m_main->setObjectName(action.key);
-    m_main->setText(buttonText(action.label));
+    m_main->setText(tavviButtonText(action.label));
     m_main->setEnabled(action.enabled);
     m_more->setEnabled(!m_state->busy());
     m_more->setToolTip(texts.actionMore());
@@ -643,58 +620,29 @@ void TavviWorkspacePage::refreshDeck()
 QWidget *TavviWorkspacePage::cardWidget()
 {
     const TavviStrings texts = TavviStrings::of(this);
-    const VantleAppTheme &theme = ThemeScope::of(this);
     const TavviWorkspaceNavigation &navigation = m_state->navigation();
     const int stage = navigation.stage;
     const int index = m_state->cardIndex();
     const QString label = m_state->cardLabels().value(index);
     const QString key = u"tavvi-card-"_s + m_state->deckKey() + u'-' + QString::number(index);
     const auto notice = [](const QString &text) {
-        QLabel *label = plainLabel(u"tavvi-deck-empty"_s);
+        QLabel *label = tavviPlainLabel(u"tavvi-deck-empty"_s);
         label->setText(text);
         return label;
     };
-    if (stage == 1 && m_state->assetIndices(navigation.assetKind).isEmpty())
-        return notice(navigation.assetKind == u"creatures" ? texts.deckAddCreature()
-                                                           : texts.deckAddAsset());
     if ((stage == 2 || stage == 3) && m_state->shots().empty())
         return notice(texts.deckAnalyzeFirst());
-    if (stage != 0 || index != 0)
-        return sectionCard(key, label, theme);
-
-    auto *column = new QWidget;
-    auto *rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    if (!m_state->episodes().empty() && m_state->draft().contains("episodes")) {
-        auto *title =
-            new CountedTextField(CountedTextField::Counting::utf16Units, kEpisodeTitleLimit, 1, 1);
-        title->setObjectName(u"episode-title:"_s + QString::number(navigation.revision) + u':' +
-                             QString::number(m_state->episodeNumber()));
-        title->setLabel(texts.deckEpisodeTitle());
-        for (const Json &episode : m_state->episodes()) {
-            if (JsonRead::integer(episode, "number") == m_state->episodeNumber())
-                title->setText(JsonRead::string(episode, "title"));
-        }
-        title->setEnabled(!m_state->blocked());
-        connect(title, &CountedTextField::textChanged, this, [this, title] {
-            m_state->writeEpisodeTitle(title->text());
-        });
-        rows->addWidget(title);
-        QLabel *shared = plainLabel();
-        shared->setText(texts.deckShared());
-        shared->setFont(theme.textTheme.bodySmall.font());
-        rows->addWidget(shared);
-        rows->addSpacing(12);
+    switch (stage) {
+    case 0:
+        return scriptStageCard(index, key, label);
+    case 1:
+        return assetStageCard(index, key, label);
+    case 2:
+    case 3:
+        return shotStageCard(index, key, label);
+    default:
+        return exportStageCard(index, key, label);
     }
-    auto *card = static_cast<OutlinedCard *>(sectionCard(key, label, theme));
-    auto *edit = new QPushButton(texts.frameEditScript());
-    edit->setObjectName(u"tavvi-script-open-editor"_s);
-    edit->setProperty("variant", u"outlined"_s);
-    connect(edit, &QPushButton::clicked, this, [this] { m_state->setScriptEditorOpen(true); });
-    card->column()->addWidget(edit, 0, Qt::AlignLeft);
-    rows->addWidget(card);
-    return column;
 }
 
 QCoro::Task<> TavviWorkspacePage::openMoreActions()

@@ -82,6 +82,14 @@ private:
     void refreshWorkspace();
     void refreshDeck();
     QWidget *cardWidget();
+    // The chosen card of each stage's deck, each stage in its own file.
+    QWidget *scriptStageCard(int index, const QString &key, const QString &label);
+    QWidget *assetStageCard(int index, const QString &key, const QString &label);
+    QWidget *shotStageCard(int index, const QString &key, const QString &label);
+    QWidget *exportStageCard(int index, const QString &key, const QString &label);
+    // The characters, scenes and creatures stage.
+    QWidget *assetHeader();
+    QCoro::Task<std::optional<Json>> editRelationships();
     TavviDesktopWorkflow::ScrollMemory scrollMemory() const;
     void backRequested();
     void clearFocus();

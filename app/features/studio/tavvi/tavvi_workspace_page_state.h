@@ -279,6 +279,32 @@ public:
     // After a field's edit: the selection follows and the page redraws.
     void fieldEdited();
 
+    // The characters, scenes and creatures stage. storage is "characters" or "scenes"; the
+    // edits that fields make leave the update to the field.
+    using RelationshipsEditor = std::function<QCoro::Task<std::optional<Json>>()>;
+    static constexpr int kAssetLimit = 100;
+    bool assetAddEnabled() const;
+    // Appends a blank asset to the current tab's list and shows its card.
+    void addAsset();
+    // The asset at position of storage, null when there is none.
+    const Json &asset(const QString &storage, int position) const;
+    // Identifies the chosen asset card: its list, position and asset id.
+    QString assetCardKey() const;
+    void renameAsset(const QString &storage, int position, const QString &name);
+    void setAssetGender(const QString &storage, int position, const QString &gender);
+    void setAssetDetails(const QString &storage, int position, const Json &patch);
+    // The job that still shows the asset as it stands, none when no job does.
+    std::optional<TavviJob> assetReference(const QString &storage, const Json &asset) const;
+    void setReferenceModel(const QString &model);
+    // Submits the reference image job of the asset; not awaited.
+    void generateReference(const QString &storage, int position);
+    // Refused with a toast while a shot of any episode uses the asset.
+    void deleteAsset(const QString &storage, int position);
+    void setRelationshipsEditor(RelationshipsEditor editor);
+    QCoro::Task<> editRelationships();
+    // Adopts a character look after the user confirmed it: saves, adopts and reloads.
+    QCoro::Task<> adoptLook(QString jobId);
+
 Q_SIGNALS:
     void changed();
     // The user may leave: the page closes after the next frame.
@@ -349,4 +375,9 @@ private:
     AppClock::Timer m_pollTimer;
     ShotGroupEditor m_shotGroupEditor;
     TaskOwner m_tasks;
+
+    // The characters, scenes and creatures stage.
+    Json *editAsset(const QString &storage, int position);
+    bool assetInUse(const QString &storage, const QString &id) const;
+    RelationshipsEditor m_relationshipsEditor;
 };

@@ -132,6 +132,13 @@ Json buildFixtureDocument()
         R"({"id":3,"name":"Casting off","prompt":"The ferry slips its ropes into the mist","framing":"wide",)"
         R"("duration":6,"characterIds":["mei","luo"],"sceneId":"deck","startState":"Ropes loosen","endState":"Open water"})");
     tavviCaptureVersion(document);
+    // A creature of the whole project, added after the episodes' versions were taken.
+    document["characters"].push_back(
+        j(R"({"id":"heron","name":"River heron","description":"","assetType":"creature"})"));
+    tavviSetAssetDetails(
+        document,
+        document["characters"][3],
+        j(R"({"description":"A grey heron that follows the ferry","category":"bird","breed":"grey heron"})"));
     // The user's relationships: one without an id, one whose ends are not characters.
     document["webDetails"]["relationships"] = j(
         R"([{"id":"dev-relationship-1","from":"luo","to":"mei","label":"ferries","desc":"Every night, the last crossing."},)"

@@ -436,7 +436,7 @@ void TestTavviWorkspaceDeck::desktopModelFollowsTheSection()
     QCOMPARE(model.materials.at(1).count, std::optional<qint64>(2));
     QCOMPARE(model.materials.at(2).count, std::optional<qint64>(3));
     QCOMPARE(model.materials.at(3).count, std::optional<qint64>(2));
-    QCOMPARE(model.materials.at(4).count, std::optional<qint64>(0));
+    QCOMPARE(model.materials.at(4).count, std::optional<qint64>(1));
     QVERIFY(!model.selectedEpisode);
     model.materials.at(3).open();
     QCOMPARE(m_state->navigation().assetKind, u"scenes"_s);

@@ -1,8 +1,10 @@
 #include "features/studio/desktop/studio_desktop_save_shortcut.h"
 #include "features/studio/desktop/tavvi_desktop_workflow.h"
 #include "features/studio/desktop/tavvi_desktop_workspace.h"
+#include "features/studio/shared/tavvi/tavvi_asset_details.h"
 #include "features/studio/shared/tavvi/tavvi_service.h"
 #include "features/studio/tavvi/tavvi_desktop_episodes.h"
+#include "features/studio/tavvi/tavvi_field.h"
 #include "features/studio/tavvi/tavvi_scroll_memory.h"
 #include "features/studio/tavvi/tavvi_workspace_page.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
@@ -11,6 +13,7 @@
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
+#include "platform/controls/counted_text_field.h"
 #include "platform/controls/windowed_list_view.h"
 #include "platform/desktop/compact_back_button.h"
 #include "platform/navigation/app_navigator.h"
@@ -160,6 +163,8 @@ private Q_SLOTS:
     void hundredEpisodesKeepWidgetsBounded();
     void shots();
     void versionRowInTheSheet();
+    void assetStageShots();
+    void assetStageAccessibleDrive();
 };
 
 void TestTavviWorkspacePage::shellCollapsesBelow680_data()
@@ -457,6 +462,89 @@ void TestTavviWorkspacePage::versionRowInTheSheet()
             QCOMPARE(harness.saves(), 0);
         }
     }
+}
+
+// The characters, scenes and creatures stage in both themes and languages: each tab, a prop,
+// a card with its profile closed and open, and the refused delete of a scene in use.
+void TestTavviWorkspacePage::assetStageShots()
+{
+    for (const QString &suffix : {u"-en-light"_s, u"-en-dark"_s, u"-zh-light"_s, u"-zh-dark"_s}) {
+        Harness harness(kPersonal,
+                        suffix.startsWith(u"-zh"),
+                        suffix.endsWith(u"dark") ? VantleBrightness::Dark
+                                                 : VantleBrightness::Light);
+        TavviWorkspacePageState &state = harness.page->state();
+        state.selectDesktopSection(TavviDesktopSection::characters, 1);
+        QTRY_VERIFY(harness.find(u"tavvi-asset-characters-0"_s));
+        harness.shoot(u"assets-characters"_s + suffix);
+        auto *profile = harness.find<QToolButton>(u"tavvi-asset-profile-0"_s);
+        QVERIFY(profile);
+        QTest::mouseClick(profile, Qt::LeftButton);
+        QVERIFY(harness.find(u"tavvi-asset-aliases-0"_s)->isVisible());
+        harness.shoot(u"assets-profile-open"_s + suffix);
+        QTest::mouseClick(profile, Qt::LeftButton);
+        state.cardChanged(2);
+        QTRY_VERIFY(harness.find(u"tavvi-asset-characters-2"_s));
+        harness.shoot(u"assets-prop"_s + suffix);
+        state.selectDesktopSection(TavviDesktopSection::creatures, 1);
+        QTRY_VERIFY(harness.find(u"tavvi-asset-characters-3"_s));
+        harness.shoot(u"assets-creatures"_s + suffix);
+        state.selectDesktopSection(TavviDesktopSection::scenes, 1);
+        QTRY_VERIFY(harness.find(u"tavvi-asset-scenes-0"_s));
+        harness.shoot(u"assets-scenes"_s + suffix);
+        QTest::mouseClick(harness.find<QPushButton>(u"tavvi-delete-scenes-0"_s), Qt::LeftButton);
+        QCOMPARE(int(state.draft().at("scenes").size()), 2);
+        harness.shoot(u"assets-delete-refused"_s + suffix);
+    }
+}
+
+// Add, rename, generate a reference and delete, each by the controls' accessible actions.
+void TestTavviWorkspacePage::assetStageAccessibleDrive()
+{
+    Harness harness;
+    TavviWorkspacePageState &state = harness.page->state();
+    const auto press = [](QWidget *button) {
+        QVERIFY(button && button->isEnabled());
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    const auto type = [&harness](const QString &name, const QString &text) {
+        auto *field = harness.find<TavviField>(name);
+        QVERIFY(field);
+        QAccessibleInterface *face =
+            QAccessible::queryAccessibleInterface(field->input()->editor());
+        QVERIFY(face && face->editableTextInterface());
+        face->editableTextInterface()->insertText(0, text);
+    };
+    state.selectDesktopSection(TavviDesktopSection::characters, 1);
+    QTRY_VERIFY(harness.find(u"tavvi-add-asset"_s));
+    const int count = int(state.draft().at("characters").size());
+    press(harness.find(u"tavvi-add-asset"_s));
+    const QString at = QString::number(count);
+    QTRY_VERIFY(harness.find(u"tavvi-asset-characters-"_s + at));
+    type(u"tavvi-asset-name-"_s + at, u"Wen"_s);
+    type(u"tavvi-asset-description-"_s + at, u"A boatman in a straw hat"_s);
+    QCOMPARE(state.asset(u"characters"_s, count).at("name").get<QString>(), u"Wen"_s);
+    press(harness.find(u"tavvi-character-reference-"_s + at));
+    QTRY_VERIFY(harness.find(u"tavvi-confirm-dialog"_s));
+    press(harness.find(u"tavvi-confirm-accept"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(harness.find(u"tavvi-reference-view-"_s + at) &&
+                                 harness.find(u"tavvi-reference-view-"_s + at)->isVisible(),
+                             30000);
+    harness.shoot(u"assets-drive-reference"_s);
+    press(harness.find(u"tavvi-delete-characters-"_s + at));
+    QTRY_COMPARE(int(state.draft().at("characters").size()), count);
+
+    // A look adopted at the development service comes back as the character's reference.
+    QCoro::Task<> adopting = state.adoptLook(u"dev-job-look-mei"_s);
+    QTRY_VERIFY(harness.find(u"tavvi-confirm-dialog"_s));
+    press(harness.find(u"tavvi-confirm-accept"_s));
+    awaitTask(std::move(adopting));
+    const Json &mei = state.asset(u"characters"_s, 0);
+    QCOMPARE(tavviAssetDetails(state.draft(), mei).at("approvedLookJobId").get<QString>(),
+             u"dev-job-look-mei"_s);
+    QCOMPARE(state.assetReference(u"characters"_s, mei)->adoptedFrom, u"dev-job-look-mei"_s);
 }
 
 QTEST_MAIN(TestTavviWorkspacePage)

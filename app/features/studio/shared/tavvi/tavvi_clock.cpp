@@ -35,9 +35,14 @@ void setTavviClock(TavviClockSource source)
     clockSource() = std::move(source);
 }
 
+qint64 tavviMicroseconds()
+{
+    return clockSource() ? clockSource()() : systemMicroseconds();
+}
+
 QString tavviNow()
 {
-    return tavviTimeText(clockSource() ? clockSource()() : systemMicroseconds());
+    return tavviTimeText(tavviMicroseconds());
 }
 
 QString tavviTimeText(qint64 microsecondsSinceEpoch)

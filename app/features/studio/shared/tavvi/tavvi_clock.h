@@ -12,6 +12,8 @@ using TavviClockSource = std::function<qint64()>;
 
 // Replaces the clock; an empty function restores the system clock.
 void setTavviClock(TavviClockSource source);
+// Now, in microseconds since the Unix epoch.
+qint64 tavviMicroseconds();
 // Now, in UTC with milliseconds, then microseconds when they are not zero, and "Z":
 // "2026-01-02T03:04:05.123Z", "2026-01-02T03:04:05.123456Z".
 QString tavviNow();
