@@ -57,7 +57,7 @@ TavviRelationshipsPage::TavviRelationshipsPage(Json draft,
     : PageScaffold(new PageAppBar, new QWidget, parent)
     , m_scopes(this, ScopeFollower::each([this] { refreshTexts(); }, [this] { refreshStyle(); }))
 {
-    setObjectName(u"tavvi-relationships"_s);
+    setObjectName(u"tavvi-relationships-page"_s);
     m_state = new TavviRelationshipsState(
         std::move(draft), std::move(canEdit), TavviStrings::of(this), this);
 
