@@ -447,3 +447,20 @@ QString TavviStrings::mediaDownloaded(const QString &megabytes, const QString &o
 {
     return fill(AreaTextRow::mediaDownloaded, megabytes, ofTotal);
 }
+
+QString TavviStrings::relationshipsHeading(qint64 count) const
+{
+    return fill(AreaTextRow::relationshipsHeading, count);
+}
+
+QString TavviStrings::relationshipsSharedShots(qint64 count) const
+{
+    return fill(AreaTextRow::relationshipsSharedShots, count);
+}
+
+QString TavviStrings::relationshipsDirected(const QString &from,
+                                            const QString &to,
+                                            const QString &label) const
+{
+    return fill(AreaTextRow::relationshipsDirected, from, to, label);
+}

@@ -255,6 +255,25 @@ public:
     QString librarySetCover() const;
     QString libraryRemove() const;
     QString libraryFileType() const;
+    // The character relationships page.
+    QString relationshipsNoCharacters() const;
+    QString relationshipsFocus() const;
+    QString relationshipsAllCharacters() const;
+    QString relationshipsHeading(qint64 count) const;
+    QString relationshipsNone() const;
+    QString relationshipsSharedShots(qint64 count) const;
+    QString relationshipsFromScript() const;
+    QString relationshipsEdit() const;
+    QString relationshipsDelete() const;
+    QString relationshipsFrom() const;
+    QString relationshipsTo() const;
+    QString relationshipsLabel() const;
+    QString relationshipsDescription() const;
+    QString relationshipsSave() const;
+    QString relationshipsApply() const;
+    // A directed relationship's row: the two names, an arrow, the colon and the label.
+    QString
+    relationshipsDirected(const QString &from, const QString &to, const QString &label) const;
     // The characters, scenes and creatures stage.
     QString assetType() const;
     QString assetAdd() const;

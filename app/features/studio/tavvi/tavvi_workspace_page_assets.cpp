@@ -1,6 +1,7 @@
 #include "features/studio/tavvi/tavvi_workspace_page.h"
 
 #include "features/studio/tavvi/tavvi_asset_card.h"
+#include "features/studio/tavvi/tavvi_relationships.h"
 #include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/tavvi/tavvi_workspace_page_parts.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
@@ -124,8 +125,20 @@ QWidget *TavviWorkspacePage::assetHeader()
 
 QCoro::Task<std::optional<Json>> TavviWorkspacePage::editRelationships()
 {
-    // The relationships editor takes this place once it exists; until then nothing comes back.
-    QCoro::Task<> shown = pushPlaceholder(TavviStrings::of(this).graphName(), true);
-    co_await std::move(shown);
-    co_return std::nullopt;
+    auto *editor = new TavviRelationshipsPage(
+        m_state->draft(), [state = QPointer(m_state)] { return state && state->canAuthor(); });
+    // A draft replaced while the editor is open (a refresh, an episode switch) reaches it;
+    // edits in place wait for the next opening.
+    connect(m_state,
+            &TavviWorkspacePageState::changed,
+            editor,
+            [editor, state = QPointer(m_state), generation = m_state->draftGeneration()]() mutable {
+                if (!state || state->draftGeneration() == generation)
+                    return;
+                generation = state->draftGeneration();
+                editor->setDraft(state->draft());
+            });
+    QCoro::Task<std::optional<Json>> edited = TavviRelationshipsPage::open(
+        this, editor, [this](QWidget *page) { return scopedAuthoring(page); });
+    co_return co_await std::move(edited);
 }

@@ -82,6 +82,13 @@ Json buildFixtureDocument()
         document,
         document["characters"][2],
         j(R"({"description":"A paper lantern","material":"paper","color":"amber"})"));
+    // Script analysis's relations: one label padded with spaces, one blank, one to the
+    // character itself and one to an asset that is no character.
+    document["characters"][0]["relations"] =
+        j(R"([{"target":"luo","label":"  trusts  ","desc":"He lets her board without a ticket."},)"
+          R"({"target":"mei","label":"herself"},{"target":"lantern","label":"carries"}])");
+    document["characters"][1]["relations"] =
+        j(R"([{"target":"mei","label":"   "},{"target":"mei","label":"watches over"}])");
     tavviSetAssetDetails(document,
                          document["scenes"][0],
                          j(R"({"description":"A wooden deck","time":"night","weather":"mist"})"));
@@ -132,6 +139,11 @@ Json buildFixtureDocument()
         document,
         document["characters"][3],
         j(R"({"description":"A grey heron that follows the ferry","category":"bird","breed":"grey heron"})"));
+    // The user's relationships: one without an id, one whose ends are not characters.
+    document["webDetails"]["relationships"] = j(
+        R"([{"id":"dev-relationship-1","from":"luo","to":"mei","label":"ferries","desc":"Every night, the last crossing."},)"
+        R"({"from":"mei","to":"luo","label":"owes a fare"},)"
+        R"({"id":"dev-relationship-3","from":"lantern","to":"river-spirit","label":"lights the way for"}])");
     return tavviPersistShotDrafts(document);
 }
 
