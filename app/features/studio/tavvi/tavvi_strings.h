@@ -307,7 +307,6 @@ public:
     QString assetInUse() const;
     QString adoptLookTitle() const;
     QString adoptLookBody() const;
-    QString standInLibrary() const;
     QString standInCharacterTools() const;
     // The storyboard, video and export stages and the shot transitions.
     QString shotNew() const;

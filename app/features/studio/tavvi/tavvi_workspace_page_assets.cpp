@@ -58,10 +58,9 @@ QWidget *TavviWorkspacePage::assetStageCard(int index, const QString &key, const
         rows->addWidget(notice);
         return column;
     }
-    const auto preview = [self = QPointer(this)](const TavviJob &) {
-        // The media page takes this place once it exists.
+    const auto preview = [self = QPointer(this)](const TavviJob &job) {
         if (self)
-            runDetached(self->pushPlaceholder(TavviStrings::of(self).referenceView(), false));
+            runDetached(self->m_state->preview(job), u"tavvi reference preview"_s);
     };
     rows->addWidget(new TavviAssetCard(*m_state,
                                        TavviWorkspacePageState::assetStorageKind(kind),

@@ -77,10 +77,9 @@ QWidget *TavviWorkspacePage::scriptStageCard(int index, const QString &key, cons
     };
     actions.importMaterials = placeholder(&TavviStrings::scriptImportMaterials);
     actions.assistant = placeholder(&TavviStrings::frameAssistant);
-    // The relationship editor takes this place once it exists.
     actions.relationships = [self] {
         if (self)
-            runDetached(self->pushPlaceholder(TavviStrings::of(self).graphName(), true));
+            runDetached(self->m_state->editRelationships(), u"tavvi relationships"_s);
     };
     card->column()->addWidget(new TavviScriptCard(*m_state, std::move(actions)));
     rows->addWidget(card);
