@@ -40,4 +40,3 @@ void TavviWorkspacePageState::chooseModel(const QString &kind, const QString &na
     storeCreationSettings();
     Q_EMIT changed();
 }
-
