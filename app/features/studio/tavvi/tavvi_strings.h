@@ -488,4 +488,36 @@ private:
     QString galleryNoSpace() const;
     QString galleryUnsupported() const;
     QString galleryUnexpected() const;
+
+public:
+    QString assistantTitle() const;
+    QString assistantConversation() const;
+    QString assistantNewConversation() const;
+    QString assistantCheckHistory() const;
+    QString assistantApplyResponse() const;
+    QString assistantApplyTarget() const;
+    QString assistantInstructions() const;
+    QString assistantSend() const;
+    QString assistantStopWaiting() const;
+    QString assistantCurrentEpisode() const;
+    QString assistantNextEpisode() const;
+    QString assistantFullBook() const;
+    QString assistantReview() const;
+    QString assistantProfile() const;
+    QString assistantImagePrompt() const;
+    QString assistantCostumePrompt() const;
+    QString assistantGroupPrompt() const;
+    QString assistantConfirmTitle() const;
+    QString assistantConfirmText() const;
+    QString assistantConfirmCancel() const;
+    QString assistantConfirmApply() const;
+    QString assistantApplied() const;
+    QString assistantQuickPolish() const;
+    QString assistantQuickExpand() const;
+    QString assistantQuickContinue() const;
+    QString assistantQuickReview() const;
+    QString assistantPromptPolish() const;
+    QString assistantPromptExpand() const;
+    QString assistantPromptContinue() const;
+    QString assistantPromptReview() const;
 };
