@@ -154,12 +154,8 @@ QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
     }
     if (options.responseType == HttpResponseType::stream) {
         // Back-pressure: a slow reader stops Qt from reading further, so a long stream
-        // never piles up in memory. Qt hands the size to its HTTP thread only once the reply
-        // has started there, which it does from the event loop: set now, the size would be
-        // lost, and set after the headers, the bytes read until then widen the limit for the
-        // rest of the body. Queued, it lands before the first byte of the answer.
-        QMetaObject::invokeMethod(
-            reply, [reply] { reply->setReadBufferSize(kStreamBufferBytes); }, Qt::QueuedConnection);
+        // never piles up in memory.
+        reply->setReadBufferSize(kStreamBufferBytes);
     }
     auto watcher = std::make_unique<ReplyWatcher>(reply, options);
     ReplyWatcher *const raw = watcher.get();
@@ -181,6 +177,9 @@ QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
     response.method = options.method;
     response.url = url;
     if (streamed) {
+        // Again now that Qt's HTTP thread has its reply: a size set before that can be lost
+        // there, and the thread then reads the whole body into memory as fast as it comes.
+        reply->setReadBufferSize(kStreamBufferBytes);
         // The reply stays a child of the manager, so closing the transport still ends it.
         response.data = std::make_shared<HttpStream>(std::move(watcher));
     } else {

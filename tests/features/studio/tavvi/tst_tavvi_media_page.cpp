@@ -346,10 +346,7 @@ void TestTavviMediaPage::interruptedDownloadResumesWithRange()
     QVERIFY(m_state->error());
     QVERIFY(!m_state->file());
     QCOMPARE(m_state->total(), qint64(size));
-    // With back-pressure, what was still buffered when the connection dropped is lost: the
-    // copy resumes from what reached the file.
-    const qint64 reached = m_state->received();
-    QVERIFY(reached > 0 && reached <= part);
+    QVERIFY(m_state->received() > part - TavviMediaPageState::kDisplayStep);
     // Nothing of the failed attempt is left in the temporary folder.
     QCOMPARE(QDir(QDir::tempPath()).entryList({u"tavvi-media-*"_s}, QDir::Dirs), QStringList());
 
@@ -360,7 +357,7 @@ void TestTavviMediaPage::interruptedDownloadResumesWithRange()
         TavviMediaPageState::loadingText(strings, m_state->received(), m_state->total());
     QVERIFY2(
         QRegularExpression(
-            uR"(^Downloaded [0-3]\.\d MB / 10\.0 MB\. Retry to resume interrupted downloads\.$)"_s)
+            uR"(^Downloaded 3\.[0-2] MB / 10\.0 MB\. Retry to resume interrupted downloads\.$)"_s)
             .match(text)
             .hasMatch(),
         qPrintable(text));
@@ -371,7 +368,7 @@ void TestTavviMediaPage::interruptedDownloadResumesWithRange()
     QCOMPARE(readFile(*m_state->file()), body);
     const QList<RecordedRequest> requests = m_tavvi->service.requests("GET", kDownloadPath);
     QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests.at(1).header("range"), "bytes=" + QByteArray::number(reached) + "-");
+    QCOMPARE(requests.at(1).header("range"), "bytes=" + QByteArray::number(part) + "-");
     QCOMPARE(m_state->received(), qint64(size));
 }
 
