@@ -20,6 +20,14 @@ VideoView::VideoView(QWidget *parent)
     : QWidget(parent), m_scopes(this, ScopeFollower::both([this] { update(); }))
 {}
 
+VideoView::~VideoView()
+{
+    // The player is a child and stops as it goes, after this view has stopped being one:
+    // what it says then must reach nobody through this view's signals.
+    if (m_playback)
+        disconnect(m_playback, nullptr, this, nullptr);
+}
+
 void VideoView::reset()
 {
     clearError();

@@ -20,6 +20,7 @@ class VideoView : public QWidget
 
 public:
     explicit VideoView(QWidget *parent = nullptr);
+    ~VideoView() override;
 
     // Loads path paused at its start; an empty path unloads. Clears an earlier error.
     void setFile(const QString &path);

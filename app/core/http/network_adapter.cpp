@@ -153,9 +153,12 @@ QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
         throw HttpException(HttpFailureKind::unknown, options.method, url, error.message());
     }
     if (options.responseType == HttpResponseType::stream) {
-        // Back-pressure: a slow reader stops Qt from reading further, so a long stream
-        // never piles up in memory.
-        reply->setReadBufferSize(kStreamBufferBytes);
+        // Back-pressure: a slow reader stops Qt from reading further, so a long stream never
+        // piles up in memory. Queued, because a size set before Qt's HTTP thread has taken
+        // the request is lost there, and the thread then reads the whole body as fast as it
+        // comes.
+        QMetaObject::invokeMethod(
+            reply, [reply] { reply->setReadBufferSize(kStreamBufferBytes); }, Qt::QueuedConnection);
     }
     auto watcher = std::make_unique<ReplyWatcher>(reply, options);
     ReplyWatcher *const raw = watcher.get();
@@ -177,9 +180,6 @@ QCoro::Task<HttpResponse> NetworkAdapter::fetch(HttpRequestOptions options)
     response.method = options.method;
     response.url = url;
     if (streamed) {
-        // Again now that Qt's HTTP thread has its reply: a size set before that can be lost
-        // there, and the thread then reads the whole body into memory as fast as it comes.
-        reply->setReadBufferSize(kStreamBufferBytes);
         // The reply stays a child of the manager, so closing the transport still ends it.
         response.data = std::make_shared<HttpStream>(std::move(watcher));
     } else {

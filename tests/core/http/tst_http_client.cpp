@@ -103,6 +103,7 @@ private Q_SLOTS:
     void sendTimeoutWhileUploadStalls();
     void statusIsLookedAtFirst();
     void streamsChunksAsTheyArrive();
+    void stalledReaderHoldsOnlyTheReadBuffer();
     void streamWhoseDecoderGivesUpFails();
     void streamOutlivesReceiveTimeoutWhileData();
     void cancellationEndsWaitingStream();
@@ -340,6 +341,32 @@ void TestHttpClient::streamsChunksAsTheyArrive()
     // The first chunk was handed out long before the server sent the last one.
     QVERIFY2(chunks.last().second - chunks.first().second >= 400,
              qPrintable(QString::number(chunks.last().second - chunks.first().second)));
+}
+
+void TestHttpClient::stalledReaderHoldsOnlyTheReadBuffer()
+{
+    const QByteArray body(40 * 1024 * 1024, 'x');
+    FakeService service;
+    service.route("GET", "/large", FakeResponse::bytes(body, "application/octet-stream"));
+    HttpClient client;
+    client.baseOptions().baseUrl = service.baseUrl();
+    HttpRequestOptions options = get(QStringLiteral("/large"));
+    options.responseType = HttpResponseType::stream;
+
+    const HttpResponse response = awaitTask(client.request(options));
+    const std::shared_ptr<HttpStream> stream = response.stream();
+    QVERIFY(stream);
+    // Events run while nobody reads: without back-pressure the whole body arrives meanwhile.
+    QTest::qWait(400);
+    qint64 received = 0;
+    qsizetype largest = 0;
+    while (const std::optional<QByteArray> chunk = awaitTask(stream->next(), 20000)) {
+        received += chunk->size();
+        largest = qMax(largest, chunk->size());
+    }
+    QCOMPARE(received, qint64(body.size()));
+    QVERIFY2(largest <= 2 * NetworkAdapter::kStreamBufferBytes,
+             qPrintable(QString::number(largest)));
 }
 
 void TestHttpClient::streamOutlivesReceiveTimeoutWhileData()

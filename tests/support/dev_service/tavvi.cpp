@@ -250,7 +250,10 @@ FakeResponse TavviStore::answer(const RecordedRequest &request)
         if (read != (request.method == u"GET"))
             return notFound(request);
         if (segments[4] == u"download")
-            return m_jobs.download(segments[1], segments[3], request.header("range"));
+            return m_jobs.download(segments[1],
+                                   segments[3],
+                                   request.header("range"),
+                                   !request.header("if-range").isEmpty());
         return m_jobs.act(segments[1], segments[3], segments[4], request.json());
     }
     return notFound(request);

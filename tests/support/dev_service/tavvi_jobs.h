@@ -59,7 +59,11 @@ public:
     FakeResponse page(const QString &projectId, qsizetype offset);
     // GET "download" of one job, with the request's Range header (empty when none): the
     // development media of tavvi_jobs_media.cpp, else act()'s answer.
-    FakeResponse download(const QString &projectId, const QString &jobId, const QByteArray &range);
+    // resuming: the request continues a copy it checks with "if-range".
+    FakeResponse download(const QString &projectId,
+                          const QString &jobId,
+                          const QByteArray &range,
+                          bool resuming);
     // "download", "thumbnail" (GET) or a control action (POST) on one job.
     FakeResponse
     act(const QString &projectId, const QString &jobId, const QString &action, const Json &body);
@@ -74,7 +78,8 @@ private:
         int step = 0;
         // The development media it serves ("large-video", "srt", "zip"), none for the rest.
         QString media;
-        bool dropped = false;
+        // A copy cut halfway has been resumed.
+        bool resumed = false;
     };
 
     Json makeRecord(const Json &project,

@@ -33,8 +33,10 @@ QByteArray padded(QByteArray clip, qsizetype size)
 
 } // namespace
 
-FakeResponse
-TavviJobs::download(const QString &projectId, const QString &jobId, const QByteArray &range)
+FakeResponse TavviJobs::download(const QString &projectId,
+                                 const QString &jobId,
+                                 const QByteArray &range,
+                                 bool resuming)
 {
     Job *job = find(projectId, jobId);
     if (!job || job->media.isEmpty())
@@ -57,9 +59,11 @@ TavviJobs::download(const QString &projectId, const QString &jobId, const QByteA
     if (bytes.isEmpty())
         return FakeResponse::json({{"detail", "The development media were not built"}}, 500);
     const QByteArray validator = "\"dev-" + jobId.toLatin1() + '"';
-    // The first full download stops halfway; the retry continues with a range.
-    if (job->media == u"large-video" && range.isEmpty() && !job->dropped) {
-        job->dropped = true;
+    // Full copies stop halfway until one is resumed, so the client's own repeat of a cut
+    // request is cut as well. A player's ranges are served as usual.
+    if (job->media == u"large-video" && resuming)
+        job->resumed = true;
+    if (job->media == u"large-video" && range.isEmpty() && !job->resumed) {
         FakeResponse half = FakeResponse::droppedAfter({bytes.left(bytes.size() / 2)}, 20);
         half.contentType = type;
         half.headers.clear();

@@ -327,12 +327,13 @@ void TestTavviMediaPage::interruptedDownloadResumesWithRange()
     QByteArray body(size, '\0');
     for (qsizetype i = 0; i < size; ++i)
         body[i] = char(i * 7);
-    auto calls = std::make_shared<std::atomic<int>>(0);
     const FakeResponse first = firstPartThenDrop(body, part);
-    m_tavvi->service.route("GET", kDownloadPath, [calls, first, body](const RecordedRequest &r) {
-        if (calls->fetch_add(1) == 0)
-            return first;
+    // Chosen by the request, not by its number: Qt's HTTP layer may send a request once more
+    // on its own when the connection closes before it has read the answer.
+    m_tavvi->service.route("GET", kDownloadPath, [first, body](const RecordedRequest &r) {
         const QByteArray range = r.header("range");
+        if (!range.startsWith("bytes=") || !range.endsWith('-'))
+            return first;
         const qsizetype from = range.mid(6).chopped(1).toLongLong();
         const QByteArray contentRange = "bytes " + QByteArray::number(from) + '-' +
                                         QByteArray::number(body.size() - 1) + '/' +
@@ -346,7 +347,9 @@ void TestTavviMediaPage::interruptedDownloadResumesWithRange()
     QVERIFY(m_state->error());
     QVERIFY(!m_state->file());
     QCOMPARE(m_state->total(), qint64(size));
-    QVERIFY(m_state->received() > part - TavviMediaPageState::kDisplayStep);
+    // How much of the part arrived before the cut depends on how fast the page read it.
+    const qint64 shownAtFailure = m_state->received();
+    QVERIFY(shownAtFailure > 0 && shownAtFailure <= part);
     // Nothing of the failed attempt is left in the temporary folder.
     QCOMPARE(QDir(QDir::tempPath()).entryList({u"tavvi-media-*"_s}, QDir::Dirs), QStringList());
 
@@ -357,7 +360,7 @@ void TestTavviMediaPage::interruptedDownloadResumesWithRange()
         TavviMediaPageState::loadingText(strings, m_state->received(), m_state->total());
     QVERIFY2(
         QRegularExpression(
-            uR"(^Downloaded 3\.[0-2] MB / 10\.0 MB\. Retry to resume interrupted downloads\.$)"_s)
+            uR"(^Downloaded [0-3]\.\d MB / 10\.0 MB\. Retry to resume interrupted downloads\.$)"_s)
             .match(text)
             .hasMatch(),
         qPrintable(text));
@@ -366,9 +369,15 @@ void TestTavviMediaPage::interruptedDownloadResumesWithRange()
     QVERIFY(m_state->file());
     QVERIFY(m_state->file()->endsWith(u"/delivery.zip"_s));
     QCOMPARE(readFile(*m_state->file()), body);
+    // The retry asks for the rest from the last byte kept, which the first attempt shows.
     const QList<RecordedRequest> requests = m_tavvi->service.requests("GET", kDownloadPath);
-    QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests.at(1).header("range"), "bytes=" + QByteArray::number(part) + "-");
+    QVERIFY(requests.size() >= 2);
+    for (qsizetype i = 0; i + 1 < requests.size(); ++i)
+        QVERIFY(requests.at(i).header("range").isEmpty());
+    const QByteArray range = requests.last().header("range");
+    QVERIFY2(range.startsWith("bytes=") && range.endsWith('-'), range.constData());
+    const qint64 reached = range.mid(6).chopped(1).toLongLong();
+    QVERIFY(reached >= shownAtFailure && reached <= part);
     QCOMPARE(m_state->received(), qint64(size));
 }
 
@@ -605,10 +614,18 @@ void TestTavviMediaPage::developmentMediaResumeAndDeliver()
     awaitTask(m_state->cacheMedia().result());
     QVERIFY(m_state->file());
     QCOMPARE(QFileInfo(*m_state->file()).size(), qint64(10485760));
-    QByteArrayList ranges;
-    for (const RecordedRequest &request : m_tavvi->service.requests("GET", path.arg(video.id)))
-        ranges.append(request.header("range"));
-    QVERIFY2(ranges.contains("bytes=5242880-"), ranges.join(' ').constData());
+    // The copy went on from what the cut attempt kept, at most the half the service sent; the
+    // player's own ranges come without "if-range".
+    QByteArrayList resumes;
+    for (const RecordedRequest &request : m_tavvi->service.requests("GET", path.arg(video.id))) {
+        if (!request.header("if-range").isEmpty())
+            resumes.append(request.header("range"));
+    }
+    QCOMPARE(resumes.size(), 1);
+    QVERIFY2(resumes.first().startsWith("bytes=") && resumes.first().endsWith('-'),
+             resumes.first().constData());
+    const qint64 from = resumes.first().mid(6).chopped(1).toLongLong();
+    QVERIFY2(from > 0 && from <= 5242880, resumes.first().constData());
     m_state.reset();
 
     TavviJob subtitles = jobOf(u"subtitles"_s, u"application/x-subrip"_s);
