@@ -3,45 +3,11 @@
 #include "features/studio/desktop/studio_desktop_card_grid.h"
 #include "features/studio/tavvi/tavvi_project_card_delegate.h"
 
-#include "platform/controls/painted_list_accessible.h"
+#include "platform/controls/painted_tile_list_items.h"
 
-#include <QPointer>
 #include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The cards as a screen reader's list: a card's name is its title, its description the
-// stage; pressing it opens the project. Cards have no buttons of their own.
-class CardItems : public PaintedListAccessible::Items
-{
-public:
-    explicit CardItems(TavviProjectCardView *view) : m_view(view) {}
-
-    int count() const override
-    {
-        return m_view && m_view->model() ? m_view->model()->rowCount() : 0;
-    }
-    QString name(int row) const override
-    {
-        return m_view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
-    }
-    QString description(int row) const override
-    {
-        return m_view->model()->index(row, 0).data(Qt::AccessibleDescriptionRole).toString();
-    }
-    QRect rect(int row) const override { return m_view->tileAt(row); }
-    QStringList buttonNames(int) const override { return {}; }
-    QList<QRect> buttonRects(int) const override { return {}; }
-    void open(int row) override { m_view->openRow(row); }
-    void pressButton(int, int) override {}
-
-private:
-    QPointer<TavviProjectCardView> m_view;
-};
-
-} // namespace
 
 TavviProjectCardView::TavviProjectCardView(QWidget *parent) : PaintedTileListView(parent)
 {
@@ -56,7 +22,9 @@ TavviProjectCardView::TavviProjectCardView(QWidget *parent) : PaintedTileListVie
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setFollowDataChanges(true);
-    PaintedListAccessible::attach(this, std::make_unique<CardItems>(this));
+    // A card's name is its title, its description the stage; pressing it opens the project.
+    PaintedListAccessible::attach(
+        this, std::make_unique<PaintedTileListItems<TavviProjectCardView>>(this));
 }
 
 void TavviProjectCardView::relayout()

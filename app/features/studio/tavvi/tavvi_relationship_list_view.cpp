@@ -1,9 +1,8 @@
 #include "features/studio/tavvi/tavvi_relationship_list_view.h"
 
-#include "platform/controls/painted_list_accessible.h"
+#include "platform/controls/painted_tile_list_items.h"
 
 #include <QKeyEvent>
-#include <QPointer>
 #include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
@@ -24,49 +23,16 @@ QList<Button> enabledOf(const QList<Button> &buttons)
 
 // The rows as a screen reader's list: a row's name is its title and its description the line
 // under it; only the buttons that act now are offered.
-class RowItems : public PaintedListAccessible::Items
+class RowItems : public PaintedTileButtonItems<TavviRelationshipListView>
 {
 public:
-    explicit RowItems(TavviRelationshipListView *view) : m_view(view) {}
+    using PaintedTileButtonItems::PaintedTileButtonItems;
 
-    int count() const override
-    {
-        return m_view && m_view->model() ? m_view->model()->rowCount() : 0;
-    }
-    QString name(int row) const override
-    {
-        return m_view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
-    }
-    QString description(int row) const override
-    {
-        return m_view->model()->index(row, 0).data(Qt::AccessibleDescriptionRole).toString();
-    }
     bool rowsOpen() const override { return false; }
-    QRect rect(int row) const override { return m_view->tileAt(row); }
-    QStringList buttonNames(int row) const override
-    {
-        QStringList names;
-        for (const Button &button : enabledOf(m_view->buttonsAt(row)))
-            names.append(button.label);
-        return names;
-    }
-    QList<QRect> buttonRects(int row) const override
-    {
-        QList<QRect> rects;
-        for (const Button &button : enabledOf(m_view->buttonsAt(row)))
-            rects.append(button.rect);
-        return rects;
-    }
     void open(int) override {}
-    void pressButton(int row, int button) override
-    {
-        const QList<Button> buttons = enabledOf(m_view->buttonsAt(row));
-        if (button >= 0 && button < buttons.size())
-            m_view->pressButton(row, buttons.at(button).action);
-    }
 
-private:
-    QPointer<TavviRelationshipListView> m_view;
+protected:
+    QList<Button> buttons(int row) const override { return enabledOf(view()->buttonsAt(row)); }
 };
 
 } // namespace

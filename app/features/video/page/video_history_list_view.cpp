@@ -2,9 +2,8 @@
 
 #include "features/video/page/video_history_job_model.h"
 
-#include "platform/controls/painted_list_accessible.h"
+#include "platform/controls/painted_tile_list_items.h"
 
-#include <QPointer>
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
@@ -17,45 +16,7 @@ namespace {
 constexpr int kWideGrid = 640;
 
 // The rows and cards, and their painted buttons, as the screen reader's list asks for them.
-class HistoryItems : public PaintedListAccessible::Items
-{
-public:
-    explicit HistoryItems(VideoHistoryListView *view) : m_view(view) {}
-
-    int count() const override
-    {
-        return m_view && m_view->model() ? m_view->model()->rowCount() : 0;
-    }
-    QString name(int row) const override
-    {
-        return m_view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
-    }
-    QRect rect(int row) const override { return m_view->tileAt(row); }
-    QStringList buttonNames(int row) const override
-    {
-        QStringList names;
-        for (const VideoHistoryDelegate::Button &button : m_view->buttonsAt(row))
-            names.append(button.label);
-        return names;
-    }
-    QList<QRect> buttonRects(int row) const override
-    {
-        QList<QRect> rects;
-        for (const VideoHistoryDelegate::Button &button : m_view->buttonsAt(row))
-            rects.append(button.rect);
-        return rects;
-    }
-    void open(int row) override { m_view->openRow(row); }
-    void pressButton(int row, int button) override
-    {
-        const QList<VideoHistoryDelegate::Button> buttons = m_view->buttonsAt(row);
-        if (button >= 0 && button < buttons.size())
-            m_view->pressButton(row, buttons.at(button).action);
-    }
-
-private:
-    QPointer<VideoHistoryListView> m_view;
-};
+using HistoryItems = PaintedTileButtonItems<VideoHistoryListView>;
 
 } // namespace
 
