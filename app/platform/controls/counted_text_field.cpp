@@ -2,13 +2,20 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +42,54 @@ qsizetype prefixOfUnits(const QString &text, int count)
     return std::min<qsizetype>(count, text.size());
 }
 
+// A text edit that takes no more typed, pasted or composed text than room() allows, as a
+// line edit's length limit does: what does not fit never enters the document or its undo.
+class RoomedTextEdit : public QPlainTextEdit
+{
+public:
+    explicit RoomedTextEdit(std::function<qsizetype()> room) : m_room(std::move(room)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString typed = event->text();
+        const bool inserts = !typed.isEmpty() && typed.at(0).isPrint() &&
+                             !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (inserts && fitting(typed).isEmpty())
+            return;
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (source && source->hasText())
+            insertPlainText(fitting(source->text()));
+    }
+    void inputMethodEvent(QInputMethodEvent *event) override
+    {
+        if (!event->commitString().isEmpty()) {
+            const QString fits = fitting(event->commitString());
+            if (fits != event->commitString()) {
+                QInputMethodEvent trimmed(event->preeditString(), event->attributes());
+                trimmed.setCommitString(
+                    fits, event->replacementStart(), event->replacementLength());
+                QPlainTextEdit::inputMethodEvent(&trimmed);
+                return;
+            }
+        }
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+
+private:
+    // As much of text as fits in place of the selection.
+    QString fitting(const QString &text) const
+    {
+        const qsizetype room = m_room() + textCursor().selectedText().size();
+        return text.left(prefixOfUnits(text, int(std::max<qsizetype>(room, 0))));
+    }
+
+    std::function<qsizetype()> m_room;
+};
+
 } // namespace
 
 CountedTextField::CountedTextField(int maxCharacters, int minLines, int maxLines, QWidget *parent)
@@ -55,13 +110,18 @@ CountedTextField::CountedTextField(
         connect(m_line, &QLineEdit::textChanged, this, &CountedTextField::enforceLimit);
         layout->addWidget(m_line);
     } else {
-        m_text = new QPlainTextEdit;
+        m_text = new RoomedTextEdit([this]() -> qsizetype {
+            if (m_counting != Counting::utf16Units)
+                return std::numeric_limits<int>::max();
+            return m_maxCharacters - currentCount();
+        });
         m_text->setTabChangesFocus(true);
         const int line = QFontMetrics(m_text->font()).lineSpacing();
         const int frame = 2 * m_text->frameWidth() + 8;
         m_text->setMinimumHeight(minLines * line + frame);
         m_text->setMaximumHeight(maxLines * line + frame);
         connect(m_text, &QPlainTextEdit::textChanged, this, &CountedTextField::enforceLimit);
+        followDocument();
         layout->addWidget(m_text);
     }
     auto *footer = new QHBoxLayout;
@@ -127,10 +187,72 @@ QWidget *CountedTextField::editor() const
     return m_line ? static_cast<QWidget *>(m_line) : m_text;
 }
 
+void CountedTextField::setDocument(QTextDocument *document)
+{
+    if (!m_text || !document)
+        return;
+    m_text->setDocument(document);
+    followDocument();
+    // What the document already holds counts as come in.
+    m_changeAt = 0;
+    m_changeAdded = currentCount();
+    enforceLimit();
+}
+
+void CountedTextField::followDocument()
+{
+    disconnect(m_changes);
+    m_changes = connect(m_text->document(),
+                        &QTextDocument::contentsChange,
+                        this,
+                        [this](int position, int, int added) {
+                            m_changeAt = position;
+                            m_changeAdded = added;
+                        });
+}
+
+int CountedTextField::currentCount() const
+{
+    // A plain text document counts one more than its text: the end of its last block.
+    if (m_text && m_counting == Counting::utf16Units)
+        return m_text->document()->characterCount() - 1;
+    return count(text());
+}
+
+void CountedTextField::enforceUnitLimit()
+{
+    const int excess = currentCount() - m_maxCharacters;
+    if (excess > 0) {
+        // Typing or pasting past the limit keeps what came before, as a length limit does:
+        // the end of what came in goes, never half of a surrogate pair.
+        QTextDocument *document = m_text->document();
+        const int end = std::min(m_changeAt + m_changeAdded, currentCount());
+        int start = std::max(0, end - excess);
+        if (start > 0 && document->characterAt(start - 1).isHighSurrogate() &&
+            document->characterAt(start).isLowSurrogate())
+            --start;
+        m_enforcing = true;
+        QTextCursor cut(document);
+        cut.setPosition(start);
+        cut.setPosition(end, QTextCursor::KeepAnchor);
+        // With the edit that went too far, where that was one edit block.
+        cut.joinPreviousEditBlock();
+        cut.removeSelectedText();
+        cut.endEditBlock();
+        m_enforcing = false;
+    }
+    updateCounter();
+    Q_EMIT textChanged();
+}
+
 void CountedTextField::enforceLimit()
 {
     if (m_enforcing)
         return;
+    if (m_text && m_counting == Counting::utf16Units) {
+        enforceUnitLimit();
+        return;
+    }
     const QString current = text();
     if (count(current) > m_maxCharacters) {
         // Typing or pasting past the limit keeps the first characters, as a length limit does.
@@ -148,5 +270,5 @@ void CountedTextField::enforceLimit()
 
 void CountedTextField::updateCounter()
 {
-    m_counter->setText(u"%1/%2"_s.arg(count(text())).arg(m_maxCharacters));
+    m_counter->setText(u"%1/%2"_s.arg(currentCount()).arg(m_maxCharacters));
 }

@@ -5,6 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTextDocument;
 
 // A labelled text field with a character limit and a counter that count characters as the
 // user sees them (grapheme clusters), not UTF-16 units as QLineEdit::setMaxLength does, or, in
@@ -37,12 +38,20 @@ public:
     void setText(const QString &text);
     // The line edit or the text edit, named by the caller as the form's element key.
     QWidget *editor() const;
+    // Multi-line fields only: edits document, which stays its owner's, in place of the
+    // field's own, with its text, cursor and undo.
+    void setDocument(QTextDocument *document);
 
 Q_SIGNALS:
     void textChanged();
 
 private:
     void enforceLimit();
+    // UTF-16 units in a text edit: counted from the document and cut where the text came in,
+    // so a long text costs nothing per keystroke.
+    void enforceUnitLimit();
+    void followDocument();
+    int currentCount() const;
     void updateCounter();
 
     Counting m_counting = Counting::graphemes;
@@ -53,4 +62,8 @@ private:
     QLabel *m_counter = nullptr;
     QLabel *m_error = nullptr;
     bool m_enforcing = false;
+    // Where the last change put text in the document, and how much.
+    int m_changeAt = 0;
+    int m_changeAdded = 0;
+    QMetaObject::Connection m_changes;
 };

@@ -1,8 +1,14 @@
 #include "platform/controls/counted_text_field.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +20,8 @@ class TstCountedTextField : public QObject
 private Q_SLOTS:
     void limitsAndCounts_data();
     void limitsAndCounts();
+    void documentCutsWhereTextCameIn_data();
+    void documentCutsWhereTextCameIn();
 };
 
 void TstCountedTextField::limitsAndCounts_data()
@@ -49,6 +57,62 @@ void TstCountedTextField::limitsAndCounts()
     line->setText(typed);
     QCOMPARE(field.text(), kept);
     QCOMPARE(field.findChild<QLabel *>(u"counted-text-field-counter"_s)->text(), counter);
+}
+
+void TstCountedTextField::documentCutsWhereTextCameIn_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    const QString face = u"😀"_s;
+    QTest::newRow("typing at the limit adds nothing")
+        << 8 << 4 << u"x"_s << QString() << u"abcdefgh"_s;
+    QTest::newRow("typed in the middle, the end stays")
+        << 9 << 2 << u"xy"_s << QString() << u"abxcdefgh"_s;
+    QTest::newRow("a paste keeps what fits")
+        << 10 << 8 << QString() << u"12345"_s << u"abcdefgh12"_s;
+    QTest::newRow("never half a pair") << 10 << 8 << QString() << u"1"_s + face << u"abcdefgh1"_s;
+    QTest::newRow("a pair that fits") << 10 << 8 << QString() << face << u"abcdefgh"_s + face;
+}
+
+void TstCountedTextField::documentCutsWhereTextCameIn()
+{
+    QFETCH(int, limit);
+    QFETCH(int, at);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    QTextDocument document;
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    document.setPlainText(u"abcdefgh"_s);
+    CountedTextField field(CountedTextField::Counting::utf16Units, limit, 3, 6);
+    field.setDocument(&document);
+    auto *edit = qobject_cast<QPlainTextEdit *>(field.editor());
+    QVERIFY(edit);
+    QCOMPARE(edit->document(), &document);
+    QTextCursor cursor(&document);
+    cursor.setPosition(at);
+    edit->setTextCursor(cursor);
+    if (!typed.isEmpty())
+        QTest::keyClicks(edit, typed);
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        edit->paste();
+    }
+    QCOMPARE(document.toPlainText(), kept);
+    QCOMPARE(field.findChild<QLabel *>(u"counted-text-field-counter"_s)->text(),
+             u"%1/%2"_s.arg(kept.size()).arg(limit));
+    // What did not fit left nothing to undo.
+    while (document.isUndoAvailable())
+        document.undo();
+    QCOMPARE(document.toPlainText(), u"abcdefgh"_s);
+
+    // Text put in by the program is cut where it came in.
+    document.setPlainText(u"abcdefgh"_s);
+    QTextCursor(&document).insertText(u"wxyz"_s.repeated(limit));
+    QCOMPARE(document.toPlainText(), u"wxyz"_s.repeated(limit).left(limit - 8) + u"abcdefgh"_s);
 }
 
 QTEST_MAIN(TstCountedTextField)

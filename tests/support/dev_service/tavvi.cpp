@@ -1,5 +1,6 @@
 #include "dev_service/tavvi.h"
 
+#include "dev_service/tavvi_extraction.h"
 #include "dev_service/tavvi_import_jobs.h"
 #include "dev_service/tavvi_jobs.h"
 #include "dev_service/tavvi_library.h"
@@ -398,6 +399,7 @@ void registerTavviDevService(FakeService &service, const DevServiceFixtures &fix
     const auto store = std::make_shared<TavviStore>();
     store->seed(fixtures);
     addTavviLibraryImages(service, fixtures);
+    addTavviTextExtraction(service, fixtures);
     // The store answers for the project paths; their fixture routes were only its seed.
     for (const DevServiceRoute &route : fixtures.routes()) {
         if (route.path.startsWith(kRoot + u'/'))

@@ -10,6 +10,7 @@
 #include "core/format_exception.h"
 #include "core/preferences.h"
 
+#include <QPlainTextDocumentLayout>
 #include <QTextDocument>
 
 using namespace Qt::StringLiterals;
@@ -103,8 +104,11 @@ TavviImportPageState::TavviImportPageState(Inputs inputs,
     , m_confirm(std::move(confirm))
     , m_category(u"script"_s)
 {
-    for (QTextDocument *&text : m_texts)
+    for (QTextDocument *&text : m_texts) {
         text = new QTextDocument(this);
+        // Plain text editors show these documents.
+        text->setDocumentLayout(new QPlainTextDocumentLayout(text));
+    }
 }
 
 TavviImportPageState::~TavviImportPageState() = default;
@@ -181,6 +185,11 @@ void TavviImportPageState::setReview(bool review)
 bool TavviImportPageState::isRunning() const
 {
     return m_job && runs(*m_job);
+}
+
+bool TavviImportPageState::isPendingConfirmed() const
+{
+    return isConfirmed(m_pending);
 }
 
 bool TavviImportPageState::canView() const

@@ -10,6 +10,7 @@
 #include "core/task_owner.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,18 @@ public:
     // Opens the dialog and answers true for the confirming action only.
     using ConfirmOpener = std::function<QCoro::Task<bool>(Confirmation)>;
 
+    // A part of an imported file: its category, none when the service named none of the
+    // five, the file's name and the text.
+    struct Piece
+    {
+        std::optional<QString> kind;
+        QString name;
+        QString text;
+    };
+    // The paths the user picked, in the picker's order; empty when nothing was chosen.
+    using FilePicker = std::function<QCoro::Task<QStringList>()>;
+    static constexpr qint64 kFileLimit = 10'485'760;
+
     // The five category keys in their fixed order.
     static const std::array<QString, 5> &categories();
     // The longest text of a category, in UTF-16 units.
@@ -101,6 +114,15 @@ public:
     const std::optional<Json> &job() const { return m_job; }
     // The job is queued, running or cancelling.
     bool isRunning() const;
+    // The pending record is one the service has acknowledged.
+    bool isPendingConfirmed() const;
+    // The workspace still allows authoring.
+    bool canAuthor() const { return m_inputs.canAuthor && m_inputs.canAuthor(); }
+    // The session's chat models, in its order.
+    QList<TavviModel> chatModels() const
+    {
+        return m_inputs.session.modelsOf(QStringLiteral("chat"));
+    }
     bool isPollScheduled() const { return m_poll.isActive(); }
 
     // The sections map of the five texts; throws the format error when they are invalid.
@@ -121,10 +143,32 @@ public:
     // Hands the result to the workspace; a failure goes to the error line.
     QCoro::Task<> save();
 
+    // The label of a category key; any other key reads as the script.
+    static QString label(const TavviStrings &strings, const QString &category);
+    void setFilePicker(FilePicker picker) { m_picker = std::move(picker); }
+    const QList<Piece> &queue() const { return m_queue; }
+    // The first queued piece, or none.
+    const Piece *unassignedFile() const;
+    // The category for the first queued piece; a choice clears the error line.
+    void setFileCategory(std::optional<QString> category);
+    // Picks files and reads them one after another: each fills a blank category or waits in
+    // the queue.
+    QCoro::Task<> importFiles();
+    // Puts the first queued piece into the chosen category, replacing its text.
+    void assignFile();
+    // Drops the first queued piece.
+    void clearFile();
+    // From editing to review when the sections are valid; else their error.
+    void next();
+    // Stops the upload: the running extraction ends, what was read stays.
+    void cancelUpload();
+
 Q_SIGNALS:
     void changed();
     // The result was saved into the project: the page closes.
     void closeRequested();
+    // A short notice for the user.
+    void notice(const QString &text);
 
 private:
     bool isShown() const { return !m_disposed; }
@@ -141,6 +185,12 @@ private:
     Json jobBody(const QString &action) const;
     QCoro::Task<> receiveProgress(Json answer);
     QCoro::Task<> apply();
+    // Reads one file into pieces; fills blank categories and queues the rest.
+    QCoro::Task<> importFile(QString path,
+                             std::shared_ptr<CancelToken> token,
+                             std::shared_ptr<QStringList> assigned);
+    void notifyAssigned(const QStringList &categories);
+    bool isBlank(const QString &category) const;
 
     Inputs m_inputs;
     Preferences &m_preferences;
@@ -166,5 +216,7 @@ private:
     std::optional<Json> m_result;
     std::optional<Json> m_job;
     AppClock::Timer m_poll;
+    QList<Piece> m_queue;
+    FilePicker m_picker;
     TaskOwner m_tasks;
 };

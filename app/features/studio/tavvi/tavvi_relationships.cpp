@@ -5,6 +5,7 @@
 #include "features/studio/tavvi/tavvi_relationship_row_model.h"
 #include "features/studio/tavvi/tavvi_relationships_state.h"
 #include "features/studio/tavvi/tavvi_strings.h"
+#include "features/studio/tavvi/tavvi_workspace_page_parts.h"
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
@@ -129,13 +130,8 @@ TavviRelationshipsPage::TavviRelationshipsPage(Json draft,
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(u"tavvi-relationship-scroll"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(content);
-    // The page's surface shows through.
-    m_scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    tavviScrollContent(m_scroll, content);
     auto *bodyLayout = new QVBoxLayout(body());
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->addWidget(m_scroll);

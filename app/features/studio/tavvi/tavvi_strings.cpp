@@ -464,3 +464,48 @@ QString TavviStrings::relationshipsDirected(const QString &from,
 {
     return fill(AreaTextRow::relationshipsDirected, from, to, label);
 }
+
+QString TavviStrings::importCharacters(const QString &label, qint64 count) const
+{
+    return fill(AreaTextRow::importCharacters, label, count);
+}
+
+QString TavviStrings::importQueueCount(qint64 count) const
+{
+    return fill(AreaTextRow::importQueueCount, count);
+}
+
+QString TavviStrings::importEpisodeRange(qint64 count, const QString &range) const
+{
+    return fill(AreaTextRow::importEpisodeRange, count, range);
+}
+
+QString TavviStrings::importEpisodesKept(qint64 count) const
+{
+    return fill(AreaTextRow::importEpisodesKept, count);
+}
+
+QString TavviStrings::importBatches(qint64 completed, qint64 batches) const
+{
+    return fill(AreaTextRow::importBatches, completed, batches);
+}
+
+QString TavviStrings::importAttention(qint64 count) const
+{
+    return fill(AreaTextRow::importAttention, count);
+}
+
+QString TavviStrings::importBatchEpisode(qint64 episode) const
+{
+    return fill(AreaTextRow::importBatchEpisode, episode);
+}
+
+QString TavviStrings::importAssigned(const QString &labels) const
+{
+    return fill(AreaTextRow::importAssigned, labels);
+}
+
+QString TavviStrings::importCategoryLimit(qint64 limit) const
+{
+    return fill(AreaTextRow::importCategoryLimit, limit);
+}

@@ -1,4 +1,5 @@
 #include "tavvi_test_support.h"
+#include "tavvi_test_window.h"
 
 #include "features/studio/tavvi/tavvi_relationship_graph.h"
 #include "features/studio/tavvi/tavvi_relationship_list_view.h"
@@ -65,23 +66,10 @@ QByteArray draftWith(const QByteArray &characters, const QByteArray &shots = "[]
     return R"({"characters":)" + characters + R"(,"shots":)" + shots + "}";
 }
 
-// A window holding a navigator whose first route is a plain page, in a theme and a language.
-struct Window
+// A window for the relationships page, which it opens over its first route.
+struct Window : TavviTestWindow
 {
-    explicit Window(bool dark = false, bool chinese = false)
-    {
-        theme = std::make_unique<ThemeScope>(
-            VantleAppTheme::standard(dark ? VantleBrightness::Dark : VantleBrightness::Light));
-        auto *strings =
-            new AppStringsScope(chinese ? AppStrings::chinese() : AppStrings::english());
-        theme->setChild(strings);
-        navigator = new AppNavigator;
-        strings->setChild(navigator);
-        root = new QWidget;
-        runDetached(navigator->push(AppRoute::page(root)));
-        theme->resize(900, 1400);
-        theme->show();
-    }
+    using TavviTestWindow::TavviTestWindow;
 
     // Opens a page on draft; the result lands in result once the page closes.
     TavviRelationshipsPage *open(const QByteArray &draft, std::function<bool()> canEdit)
@@ -99,16 +87,8 @@ struct Window
     }
 
     template <typename T> T *find(const QString &name) const { return page->findChild<T *>(name); }
-    void shoot(const QString &name) const
-    {
-        QDir().mkpath(kShots);
-        QCoreApplication::processEvents();
-        QVERIFY(theme->grab().save(kShots + u'/' + name + u".png"_s));
-    }
+    void shoot(const QString &name) const { TavviTestWindow::shoot(kShots, name); }
 
-    std::unique_ptr<ThemeScope> theme;
-    AppNavigator *navigator = nullptr;
-    QWidget *root = nullptr;
     QPointer<TavviRelationshipsPage> page;
     struct Outcome
     {
