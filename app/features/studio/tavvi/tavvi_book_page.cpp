@@ -72,13 +72,7 @@ TavviBookPage::TavviBookPage(Json document, CanAuthor canAuthor, QWidget *parent
     column->addWidget(m_editor);
     column->addWidget(m_error);
     column->addStretch(1);
-    auto *scroll = static_cast<QScrollArea *>(body());
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    // The page's own surface shows through, in either theme.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    tavviScrollContent(static_cast<QScrollArea *>(body()), content);
 
     auto *bottom = new QWidget;
     auto *row = new QHBoxLayout(bottom);

@@ -204,16 +204,7 @@ void TavviImportPageState::fail(const std::exception_ptr &failure)
 
 QString TavviImportPageState::errorMessage(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &appFailure) {
-        // Request failures and format errors alike carry their message.
-        return appFailure.message();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return u"unknown failure"_s;
-    }
+    return tavviToolFailureText(failure);
 }
 
 void TavviImportPageState::persist(const QString &key, const Json &record)

@@ -464,3 +464,18 @@ QString TavviStrings::relationshipsDirected(const QString &from,
 {
     return fill(AreaTextRow::relationshipsDirected, from, to, label);
 }
+
+QString TavviStrings::importSavedEpisodes(qint64 count) const
+{
+    return fill(AreaTextRow::importSavedEpisodes, count);
+}
+
+QString TavviStrings::importSkipped(qint64 count) const
+{
+    return fill(AreaTextRow::importSkipped, count);
+}
+
+QString TavviStrings::importSkippedOnSave(qint64 count) const
+{
+    return fill(AreaTextRow::importSkippedOnSave, count);
+}

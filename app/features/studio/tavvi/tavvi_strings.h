@@ -520,4 +520,9 @@ public:
     QString assistantPromptExpand() const;
     QString assistantPromptContinue() const;
     QString assistantPromptReview() const;
+    QString importSavedAssets() const;
+    QString importSavedEpisodes(qint64 count) const;
+    QString importBatchesUnfinished() const;
+    QString importSkipped(qint64 count) const;
+    QString importSkippedOnSave(qint64 count) const;
 };

@@ -4,6 +4,7 @@
 #include "platform/controls/outlined_card.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,4 +39,13 @@ tavviSectionCard(const QString &key, const QString &title, const VantleAppTheme 
 void tavviAfterChoice(QObject *context, std::function<void()> apply)
 {
     QTimer::singleShot(0, context, std::move(apply));
+}
+
+void tavviScrollContent(QScrollArea *scroll, QWidget *content)
+{
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
 }

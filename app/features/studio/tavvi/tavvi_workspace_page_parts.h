@@ -7,6 +7,8 @@
 class OutlinedCard;
 class QObject;
 class QLabel;
+class QScrollArea;
+class QWidget;
 struct VantleAppTheme;
 
 // Small pieces the workspace page and its stage cards share.
@@ -21,3 +23,5 @@ tavviSectionCard(const QString &key, const QString &title, const VantleAppTheme 
 // Runs apply once the current event is done: a select closes its menu before the change it
 // makes rebuilds the card that holds it.
 void tavviAfterChoice(QObject *context, std::function<void()> apply);
+// Shows content in scroll, resized with it, over the page's own surface in either theme.
+void tavviScrollContent(QScrollArea *scroll, QWidget *content);

@@ -1,0 +1,19 @@
+#include "features/studio/tavvi/tavvi_tool_state.h"
+
+#include "core/app_exception.h"
+
+using namespace Qt::StringLiterals;
+
+QString tavviToolFailureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &appFailure) {
+        // Request failures and format errors alike carry their message.
+        return appFailure.message();
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return u"unknown failure"_s;
+    }
+}
