@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,7 @@ constexpr int kInstructionLimit = 60'000;
 constexpr int kInputMinLines = 3;
 constexpr int kInputMaxLines = 10;
 constexpr int kCardPadding = 14;
+constexpr int kUserInset = 64;
 
 using Quick = TavviAssistantPageState::Quick;
 constexpr Quick kQuick[] = {Quick::Polish, Quick::Expand, Quick::Continue, Quick::Review};
@@ -264,7 +266,6 @@ void TavviAssistantPage::refresh()
     if (m_state->streaming().isEmpty())
         m_stream->clear();
     m_stream->setVisible(!m_state->streaming().isEmpty());
-    m_stream->setAccessibleName(texts.assistantTitle());
     m_progressLine->setText(m_state->progress());
     m_progressLine->setVisible(!m_state->progress().isEmpty());
     m_progressLine->setFont(theme.textTheme.bodySmall.font());
@@ -303,7 +304,13 @@ void TavviAssistantPage::refreshMessages()
     const Json &messages = m_state->messages();
     if (messages == m_shownMessages)
         return;
+    const bool grew = messages.size() > m_shownMessages.size();
     m_shownMessages = messages;
+    if (grew) {
+        // After the new cards are laid out: the composer stays in view below them.
+        QTimer::singleShot(
+            0, this, [this] { static_cast<QScrollArea *>(body())->ensureWidgetVisible(m_send); });
+    }
     while (QLayoutItem *item = m_messagesColumn->takeAt(0)) {
         // Later: the press that changed the conversation may come from one of these cards.
         if (QWidget *card = item->widget()) {
@@ -331,6 +338,15 @@ void TavviAssistantPage::refreshMessages()
             row->addWidget(apply);
             card->column()->addLayout(row);
         }
-        m_messagesColumn->addWidget(card);
+        if (answer) {
+            m_messagesColumn->addWidget(card);
+            continue;
+        }
+        // The user's own words sit indented, so the two sides of the conversation part.
+        auto *row = new QWidget;
+        auto *inset = new QHBoxLayout(row);
+        inset->setContentsMargins(kUserInset, 0, 0, 0);
+        inset->addWidget(card);
+        m_messagesColumn->addWidget(row);
     }
 }

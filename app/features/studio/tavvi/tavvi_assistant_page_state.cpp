@@ -355,7 +355,8 @@ QString TavviAssistantPageState::content(const QString &instruction, const Json 
 
 void TavviAssistantPageState::storeSessions()
 {
-    m_preferences.setString(sessionsKey(), jsonText(m_sessions));
+    // A list that cannot be stored still serves this page.
+    tavviToolStore(m_preferences, sessionsKey(), jsonText(m_sessions));
 }
 
 QCoro::Task<> TavviAssistantPageState::load(std::optional<QString> session)
@@ -391,7 +392,7 @@ QCoro::Task<> TavviAssistantPageState::load(std::optional<QString> session)
             while (qsizetype(sessions.size()) > kSessionLimit)
                 sessions.erase(sessions.end() - 1);
             m_sessions = std::move(sessions);
-            m_preferences.setString(key(), id);
+            tavviToolStore(m_preferences, key(), id);
             storeSessions();
             update();
 

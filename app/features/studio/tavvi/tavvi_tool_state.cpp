@@ -1,6 +1,7 @@
 #include "features/studio/tavvi/tavvi_tool_state.h"
 
 #include "core/app_exception.h"
+#include "core/preferences.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,4 +17,17 @@ QString tavviToolFailureText(const std::exception_ptr &failure)
     } catch (...) {
         return u"unknown failure"_s;
     }
+}
+
+bool tavviToolStore(Preferences &preferences, const QString &key, const QString &text)
+{
+    const Json before = preferences.value(key);
+    if (preferences.setString(key, text))
+        return true;
+    // The store keeps an unwritten value for the run.
+    if (before.is_null())
+        preferences.remove(key);
+    else
+        preferences.setValue(key, before);
+    return false;
 }

@@ -327,6 +327,12 @@ void TestTavviDevService::importJobRunsToItsEnd()
     QCOMPARE(states.join(' '), batchStates);
     QVERIFY(answer["result"].is_object());
     QCOMPARE(text(answer["projectVersion"]), QByteArray("3"));
+    if (action == "cancel") {
+        QCOMPARE(answer["result"]["episodes"].size(), size_t(3));
+        QCOMPARE(text(answer["skippedItems"]), QByteArray("2"));
+        QCOMPARE(answer["skippedRelations"].size(), size_t(1));
+        QVERIFY(answer["importRevision"].is_number_integer());
+    }
 
     const Json latest = awaitTask(authoring.parseImport(
         u"org-a"_s, j(R"({"action":"status","projectId":"dev-tavvi-lantern"})")));
