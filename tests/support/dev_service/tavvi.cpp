@@ -1,5 +1,6 @@
 #include "dev_service/tavvi.h"
 
+#include "dev_service/tavvi_assistant.h"
 #include "dev_service/tavvi_extraction.h"
 #include "dev_service/tavvi_import_jobs.h"
 #include "dev_service/tavvi_jobs.h"
@@ -8,8 +9,6 @@
 
 #include "dev_service_fixtures.h"
 #include "fake_service.h"
-
-#include "fake_route_match.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -374,25 +373,6 @@ FakeResponse TavviStore::touch(const QString &projectId)
 
 } // namespace
 
-// The assistant's answer, cut into chunks of five bytes, so Chinese characters (three bytes
-// each) fall across chunk edges, and ended with "[DONE]".
-FakeResponse assistantAnswer()
-{
-    QByteArray stream;
-    stream += FakeResponse::sseEvent("progress", R"({"stage":"thinking"})");
-    for (const char *piece :
-         {"夜色里，", "渡船的灯笼", "亮了。", " Mei runs for the last ferry."}) {
-        Json delta = {{"content", piece}};
-        stream += FakeResponse::sseEvent("delta", QByteArray::fromStdString(delta.dump()));
-    }
-    stream += FakeResponse::sseEvent("done", R"({"sessionId":"dev-tavvi-assistant"})");
-    stream += FakeResponse::sseEvent({}, "[DONE]");
-    QList<QByteArray> chunks;
-    for (qsizetype at = 0; at < stream.size(); at += 5)
-        chunks.append(stream.mid(at, 5));
-    return FakeResponse::eventStream(chunks, 20);
-}
-
 void registerTavviDevService(FakeService &service, const DevServiceFixtures &fixtures)
 {
     fixtures.serve(service);
@@ -405,12 +385,7 @@ void registerTavviDevService(FakeService &service, const DevServiceFixtures &fix
         if (route.path.startsWith(kRoot + u'/'))
             service.removeRoute(route.method, route.path);
     }
-    // The Tavvi assistant shares the chat path; its requests ask for the fast mode.
-    FakeRouteMatch assistant;
-    assistant.body.append({u"execution_mode"_s, Json("fast")});
-    service.route("POST", "/api/assistant/chat", assistant, [](const RecordedRequest &) {
-        return assistantAnswer();
-    });
+    addTavviAssistant(service, fixtures);
     const FakeService::Handler handler = [store](const RecordedRequest &request) {
         return store->answer(request);
     };

@@ -20,10 +20,9 @@ class FakeService;
 //   job actions, workflow control, story recovery, downloads and PNG thumbnails; models whose
 //   name holds "fail" or "uncertain" end their jobs "failed" or "needs_reconciliation"; and
 //   the delivery manifest;
-// - the writing assistant: POST /api/assistant/chat asking for "execution_mode" "fast" streams
-//   "progress", "delta" and "done" events in small chunks that cut Chinese characters in two,
-//   ending with "[DONE]"; the history of "dev-tavvi-assistant"; the material import at once
-//   and text extraction, from the folder's routes;
+// - the writing assistant (tavvi_assistant.h): answers for each kind of target, and a cut, a
+//   failed and an empty answer; the history of "dev-tavvi-assistant"; the material import at
+//   once and text extraction, from the folder's routes;
 // - the material import's background jobs (TavviImportJobs), "dev-tavvi-lantern" holding a
 //   needs_attention import as its latest.
 void registerTavviDevService(FakeService &service, const DevServiceFixtures &fixtures);

@@ -176,8 +176,13 @@ Json TavviImportJobs::answerOf(const Job &job)
     }
     answer["result"] = {{"episodes", std::move(episodes)}, {"assets", std::move(assets)}};
     answer["importRevision"] = job.revision;
-    answer["skippedItems"] = 0;
+    // A cancelled parse reports what it left out, as the service does for unfinished work.
+    const bool cancelled = job.status == u"cancelled";
+    answer["skippedItems"] = cancelled ? 2 : 0;
     answer["skippedRelations"] = Json::array();
+    if (cancelled)
+        answer["skippedRelations"].push_back(
+            {{"from", "Traveller 3"}, {"to", "Captain Luo"}, {"label", "owes a debt to"}});
     return answer;
 }
 

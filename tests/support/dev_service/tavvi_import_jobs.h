@@ -13,7 +13,8 @@
 // - "status" moves the job one step on (queued, running batch by batch, then "completed" or
 //   "needs_attention"); an unknown request id (the service restarted) gets a job running from
 //   its start, and no request id answers the project's latest import;
-// - "cancel" goes through "cancelling" to "cancelled", the unstarted batches "cancelled";
+// - "cancel" goes through "cancelling" to "cancelled", the unstarted batches "cancelled", its
+//   result reporting 2 skipped items and one skipped relationship;
 // - "resume" and a batch's "retry" run again over a few polls, "reconciling" for the first.
 // The chat model picks the course: "dev-chat" completes (episodes 3 to 5),
 // "dev-chat-attention" ends "needs_attention" (episodes 3, 5, 6, a "failed" and an "uncertain"

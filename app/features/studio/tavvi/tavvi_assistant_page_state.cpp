@@ -5,12 +5,13 @@
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/shared/tavvi/tavvi_fixed_texts.h"
 
-#include "core/app_exception.h"
+#include "core/async_wakeup.h"
 #include "core/detached_task.h"
 #include "core/format_exception.h"
 #include "core/preferences.h"
 
 #include <QCoroAsyncGenerator>
+#include <QPlainTextDocumentLayout>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int kEventsPerTurn = 64;
 
 const Json &member(const Json &value, const char *key)
 {
@@ -45,19 +48,6 @@ QString jsonText(const Json &value)
     return QString::fromUtf8(toJsonBytes(value));
 }
 
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &appFailure) {
-        return appFailure.message();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return u"unknown failure"_s;
-    }
-}
-
 qint64 episodeNumber(const Json &document)
 {
     const Json &number = member(document, "episodeNumber");
@@ -79,6 +69,8 @@ TavviAssistantPageState::TavviAssistantPageState(Inputs inputs,
     , m_input(new QTextDocument(this))
     , m_targetId(u"episode"_s)
 {
+    // The page's plain text editor works on this document.
+    m_input->setDocumentLayout(new QPlainTextDocumentLayout(m_input));
     m_targets = buildTargets();
 }
 
@@ -303,7 +295,7 @@ void TavviAssistantPageState::setNotice(const std::exception_ptr &failure, const
 {
     if (!isShown())
         return;
-    m_notice = failureText(failure) + suffix;
+    m_notice = tavviToolFailureText(failure) + suffix;
     update();
 }
 
@@ -363,7 +355,8 @@ QString TavviAssistantPageState::content(const QString &instruction, const Json 
 
 void TavviAssistantPageState::storeSessions()
 {
-    m_preferences.setString(sessionsKey(), jsonText(m_sessions));
+    // A list that cannot be stored still serves this page.
+    tavviToolStore(m_preferences, sessionsKey(), jsonText(m_sessions));
 }
 
 QCoro::Task<> TavviAssistantPageState::load(std::optional<QString> session)
@@ -399,7 +392,7 @@ QCoro::Task<> TavviAssistantPageState::load(std::optional<QString> session)
             while (qsizetype(sessions.size()) > kSessionLimit)
                 sessions.erase(sessions.end() - 1);
             m_sessions = std::move(sessions);
-            m_preferences.setString(key(), id);
+            tavviToolStore(m_preferences, key(), id);
             storeSessions();
             update();
 
@@ -512,6 +505,7 @@ QCoro::Task<> TavviAssistantPageState::send()
             body["model"] = model();
             bool answered = false;
             bool closed = false;
+            int untilPause = kEventsPerTurn;
             QCoro::AsyncGenerator<Json> events =
                 m_inputs.authoring->chat(m_inputs.orgId, body, cancel);
             QCORO_FOREACH(const Json &event, events)
@@ -522,6 +516,15 @@ QCoro::Task<> TavviAssistantPageState::send()
                 }
                 if (receive(event, chosen))
                     answered = true;
+                // Events already received pass from generator to generator without
+                // suspending, each one call deeper on the stack; letting the event loop run
+                // now and then keeps a long answer from overflowing it.
+                if (--untilPause == 0) {
+                    untilPause = kEventsPerTurn;
+                    AsyncWakeup pause;
+                    pause.wake();
+                    co_await pause.wait();
+                }
             }
             if (!closed && guard && isShown() && !answered)
                 throw FormatException(tavviFixedText(TavviFixedTexts::kChatStreamInterrupted));

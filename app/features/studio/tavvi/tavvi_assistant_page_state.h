@@ -2,6 +2,7 @@
 
 #include "features/studio/shared/tavvi/tavvi_model.h"
 #include "features/studio/tavvi/tavvi_strings.h"
+#include "features/studio/tavvi/tavvi_tool_state.h"
 
 #include "core/cancel_token.h"
 #include "core/json.h"
@@ -46,15 +47,9 @@ public:
         std::function<QCoro::Task<>(Json target, QString answer)> onApply;
     };
 
-    struct Confirmation
-    {
-        QString title;
-        QString text;
-        QString cancel;
-        QString confirm;
-    };
-    // Opens the dialog and answers true for the confirming action only.
-    using ConfirmOpener = std::function<QCoro::Task<bool>(Confirmation)>;
+    // The confirmation before an answer is applied.
+    using Confirmation = TavviToolConfirmation;
+    using ConfirmOpener = TavviToolConfirmOpener;
 
     // The ready-made instructions, in their order.
     enum class Quick { Polish, Expand, Continue, Review };
@@ -89,6 +84,7 @@ public:
     Json target() const;
     const QString &targetId() const { return m_targetId; }
     void setTargetId(const QString &id);
+    const QList<TavviModel> &chatModels() const { return m_inputs.chatModels; }
     // The chosen chat model, computed on first read.
     QString model() const;
     void setModel(const QString &model);

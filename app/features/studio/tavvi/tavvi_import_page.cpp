@@ -65,13 +65,16 @@ const QString &TavviImportPage::fileFilter()
 }
 
 TavviImportPage::TavviImportPage(TavviImportPageState::Inputs inputs,
+                                 TavviAuthoringService authoring,
                                  Preferences &preferences,
                                  AppClock &clock,
                                  TavviStrings strings,
                                  QWidget *parent)
     : PageScaffold(new PageAppBar, new QScrollArea, parent)
+    , m_authoring(std::move(authoring))
     , m_ui(std::make_unique<TavviWorkspacePageUi>(this))
 {
+    inputs.authoring = &m_authoring;
     setObjectName(u"tavvi-import-page"_s);
     TavviWorkspacePageUi *ui = m_ui.get();
     const TavviImportPageState::ConfirmOpener confirm =
@@ -147,6 +150,7 @@ TavviImportPage::~TavviImportPage()
 
 QCoro::Task<> TavviImportPage::open(QWidget *context,
                                     TavviImportPageState::Inputs inputs,
+                                    TavviAuthoringService authoring,
                                     Preferences &preferences,
                                     AppClock &clock,
                                     Wrap wrap)
@@ -154,8 +158,8 @@ QCoro::Task<> TavviImportPage::open(QWidget *context,
     AppNavigator *navigator = context ? AppNavigator::of(context) : nullptr;
     if (!navigator)
         co_return;
-    auto *page =
-        new TavviImportPage(std::move(inputs), preferences, clock, TavviStrings::of(context));
+    auto *page = new TavviImportPage(
+        std::move(inputs), std::move(authoring), preferences, clock, TavviStrings::of(context));
     QWidget *shown = wrap ? wrap(page) : page;
     QCoro::Task<AppNavigator::Result> pushed = navigator->push(AppRoute::page(shown));
     co_await std::move(pushed);

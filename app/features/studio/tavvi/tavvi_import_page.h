@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/studio/shared/tavvi/tavvi_authoring_service.h"
 #include "features/studio/tavvi/tavvi_import_page_state.h"
 
 #include "platform/desktop/page_scaffold.h"
@@ -36,8 +37,10 @@ public:
     // Picks several files of the accepted kinds.
     static const QString &fileFilter();
 
-    // strings: the language of the state's own messages, the one the page opened in.
+    // The page keeps authoring for the state's requests. strings: the language of the
+    // state's own messages, the one the page opened in.
     TavviImportPage(TavviImportPageState::Inputs inputs,
+                    TavviAuthoringService authoring,
                     Preferences &preferences,
                     AppClock &clock,
                     TavviStrings strings,
@@ -48,6 +51,7 @@ public:
     // closes, by saving or by the back control.
     static QCoro::Task<> open(QWidget *context,
                               TavviImportPageState::Inputs inputs,
+                              TavviAuthoringService authoring,
                               Preferences &preferences,
                               AppClock &clock,
                               Wrap wrap = {});
@@ -74,6 +78,7 @@ private:
     void refreshEdit(const TavviStrings &texts);
     void refreshActions(const TavviStrings &texts, bool canAuthor);
 
+    TavviAuthoringService m_authoring;
     std::unique_ptr<TavviWorkspacePageUi> m_ui;
     TavviImportPageState *m_state = nullptr;
     QPushButton *m_cancelUpload = nullptr;

@@ -213,30 +213,13 @@ void TavviImportPageState::fail(const std::exception_ptr &failure)
 
 QString TavviImportPageState::errorMessage(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &appFailure) {
-        // Request failures and format errors alike carry their message.
-        return appFailure.message();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return u"unknown failure"_s;
-    }
+    return tavviToolFailureText(failure);
 }
 
 void TavviImportPageState::persist(const QString &key, const Json &record)
 {
-    const Json before = m_preferences.value(key);
-    if (m_preferences.setString(key, QString::fromUtf8(toJsonBytes(record))))
-        return;
-    // The store keeps an unwritten value for the run; a later read must not take it as stored,
-    // so what the file still holds goes back in its place.
-    if (before.is_null())
-        m_preferences.remove(key);
-    else
-        m_preferences.setValue(key, before);
-    throw FormatException(m_strings.importCannotPersist());
+    if (!tavviToolStore(m_preferences, key, QString::fromUtf8(toJsonBytes(record))))
+        throw FormatException(m_strings.importCannotPersist());
 }
 
 void TavviImportPageState::schedulePoll(std::chrono::milliseconds delay)

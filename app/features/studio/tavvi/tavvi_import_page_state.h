@@ -3,6 +3,7 @@
 #include "features/studio/shared/tavvi/tavvi_project.h"
 #include "features/studio/shared/tavvi/tavvi_session.h"
 #include "features/studio/tavvi/tavvi_strings.h"
+#include "features/studio/tavvi/tavvi_tool_state.h"
 
 #include "core/app_clock.h"
 #include "core/cancel_token.h"
@@ -50,15 +51,8 @@ public:
     };
 
     // The confirmation before a pending import is forgotten.
-    struct Confirmation
-    {
-        QString title;
-        QString text;
-        QString cancel;
-        QString confirm;
-    };
-    // Opens the dialog and answers true for the confirming action only.
-    using ConfirmOpener = std::function<QCoro::Task<bool>(Confirmation)>;
+    using Confirmation = TavviToolConfirmation;
+    using ConfirmOpener = TavviToolConfirmOpener;
 
     // A part of an imported file: its category, none when the service named none of the
     // five, the file's name and the text.

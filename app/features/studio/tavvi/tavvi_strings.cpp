@@ -509,3 +509,18 @@ QString TavviStrings::importCategoryLimit(qint64 limit) const
 {
     return fill(AreaTextRow::importCategoryLimit, limit);
 }
+
+QString TavviStrings::importSavedEpisodes(qint64 count) const
+{
+    return fill(AreaTextRow::importSavedEpisodes, count);
+}
+
+QString TavviStrings::importSkipped(qint64 count) const
+{
+    return fill(AreaTextRow::importSkipped, count);
+}
+
+QString TavviStrings::importSkippedOnSave(qint64 count) const
+{
+    return fill(AreaTextRow::importSkippedOnSave, count);
+}

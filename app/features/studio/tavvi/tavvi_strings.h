@@ -579,4 +579,9 @@ public:
     QString importBatchEpisode(qint64 episode) const;
     QString importAssigned(const QString &labels) const;
     QString importCategoryLimit(qint64 limit) const;
+    QString importSavedAssets() const;
+    QString importSavedEpisodes(qint64 count) const;
+    QString importBatchesUnfinished() const;
+    QString importSkipped(qint64 count) const;
+    QString importSkippedOnSave(qint64 count) const;
 };

@@ -5,8 +5,10 @@
 #include "features/studio/desktop/tavvi_desktop_workspace.h"
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/shared/tavvi/tavvi_service.h"
+#include "features/studio/tavvi/tavvi_assistant_page.h"
 #include "features/studio/tavvi/tavvi_desktop_episodes.h"
 #include "features/studio/tavvi/tavvi_field.h"
+#include "features/studio/tavvi/tavvi_import_page.h"
 #include "features/studio/tavvi/tavvi_media_page.h"
 #include "features/studio/tavvi/tavvi_more_actions.h"
 #include "features/studio/tavvi/tavvi_navigation_entries.h"
@@ -110,6 +112,26 @@ TavviWorkspacePage::TavviWorkspacePage(TavviProject project,
     // The delivery page takes this place once it exists.
     m_state->setDeliveryOpener([this]() -> QCoro::Task<> {
         QCoro::Task<> shown = pushPlaceholder(TavviStrings::of(this).moreDelivery(), false);
+        co_await std::move(shown);
+    });
+
+    m_state->setImportOpener([this](TavviImportPageState::Inputs inputs) -> QCoro::Task<> {
+        QCoro::Task<> shown =
+            TavviImportPage::open(this,
+                                  std::move(inputs),
+                                  m_service->authoring(),
+                                  m_service->preferences(),
+                                  AppClock::system(),
+                                  [this](QWidget *page) { return scopedAuthoring(page); });
+        co_await std::move(shown);
+    });
+    m_state->setAssistantOpener([this](TavviAssistantPageState::Inputs inputs) -> QCoro::Task<> {
+        QCoro::Task<> shown =
+            TavviAssistantPage::open(this,
+                                     std::move(inputs),
+                                     m_service->authoring(),
+                                     m_service->preferences(),
+                                     [this](QWidget *page) { return scopedAuthoring(page); });
         co_await std::move(shown);
     });
 
@@ -224,8 +246,7 @@ void TavviWorkspacePage::buildTitleBar()
     connect(m_tasks, &QToolButton::clicked, this, [this] { m_state->setTasksOpen(true); });
     m_assistant = iconButton(u"tavvi-assistant"_s);
     connect(m_assistant, &QToolButton::clicked, this, [this] {
-        if (m_state->canAuthor())
-            runDetached(pushPlaceholder(TavviStrings::of(this).frameAssistant(), true));
+        runDetached(m_state->assistant(), u"tavvi assistant"_s);
     });
     m_settings = iconButton(u"tavvi-project-settings"_s);
     connect(m_settings, &QToolButton::clicked, this, [this] {
@@ -541,8 +562,7 @@ void TavviWorkspacePage::refreshWorkspace()
     TavviDesktopWorkspaceModel model = m_state->desktopWorkspace();
     if (m_state->canAuthor()) {
         model.materials.first().open = [this] {
-            if (m_state->canAuthor())
-                runDetached(pushPlaceholder(TavviStrings::of(this).deskFilesImport(), true));
+            runDetached(m_state->importMaterials(), u"tavvi import"_s);
         };
     }
     const std::function<void()> save = m_state->saveEnabled()

@@ -64,19 +64,19 @@ QWidget *TavviWorkspacePage::scriptStageCard(int index, const QString &key, cons
     }
     auto *card = tavviSectionCard(key, label, theme);
     const QPointer<TavviWorkspacePage> self(this);
-    const auto placeholder = [self](QString (TavviStrings::*title)() const) {
-        return [self, title] {
-            if (self && self->m_state->canAuthor())
-                runDetached(self->pushPlaceholder((TavviStrings::of(self).*title)(), true));
-        };
-    };
     TavviScriptCard::Actions actions;
     actions.editBook = [self] {
         if (self)
             runDetached(self->editBook(), u"tavvi book"_s);
     };
-    actions.importMaterials = placeholder(&TavviStrings::scriptImportMaterials);
-    actions.assistant = placeholder(&TavviStrings::frameAssistant);
+    actions.importMaterials = [self] {
+        if (self)
+            runDetached(self->m_state->importMaterials(), u"tavvi import"_s);
+    };
+    actions.assistant = [self] {
+        if (self)
+            runDetached(self->m_state->assistant(), u"tavvi assistant"_s);
+    };
     actions.relationships = [self] {
         if (self)
             runDetached(self->m_state->editRelationships(), u"tavvi relationships"_s);

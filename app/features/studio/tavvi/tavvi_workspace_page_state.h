@@ -3,7 +3,9 @@
 #include "features/studio/shared/tavvi/tavvi_job.h"
 #include "features/studio/shared/tavvi/tavvi_project.h"
 #include "features/studio/shared/tavvi/tavvi_session.h"
+#include "features/studio/tavvi/tavvi_assistant_page_state.h"
 #include "features/studio/tavvi/tavvi_desktop_workspace_model.h"
+#include "features/studio/tavvi/tavvi_import_page_state.h"
 #include "features/studio/tavvi/tavvi_model_settings.h"
 #include "features/studio/tavvi/tavvi_scope_watch.h"
 #include "features/studio/tavvi/tavvi_workspace_action.h"
@@ -376,6 +378,24 @@ public:
     TavviLibraryInputs libraryInputs(const QString &storage, int position);
     void applyLibraryPatch(const QString &storage, const QString &assetId, const Json &patch);
 
+    // The material import and the writing assistant. The page shows each tool page through
+    // its opener, which completes when the tool page closes; the inputs come without the
+    // authoring client, which the tool page owns.
+    using ImportOpener = std::function<QCoro::Task<>(TavviImportPageState::Inputs inputs)>;
+    using AssistantOpener = std::function<QCoro::Task<>(TavviAssistantPageState::Inputs inputs)>;
+    void setImportOpener(ImportOpener opener);
+    void setAssistantOpener(AssistantOpener opener);
+    // Saves pending edits, then opens the import page, only over a saved project.
+    QCoro::Task<> importMaterials();
+    // Merges an import result into the draft and saves it at once; a repeated result does
+    // nothing. Fails with the text the import page shows, the workspace left unchanged.
+    QCoro::Task<> applyImportResult(Json result);
+    // Opens the assistant over a copy of the draft as it is now, unsaved edits included.
+    QCoro::Task<> assistant();
+    // Applies an answer to its target in the draft, without saving. Fails with the text the
+    // assistant page shows, the draft left unchanged.
+    QCoro::Task<> applyAssistantResponse(Json target, QString text);
+
 Q_SIGNALS:
     void changed();
     // The user may leave: the page closes after the next frame.
@@ -462,4 +482,10 @@ private:
     Json *editAsset(const QString &storage, int position);
     bool assetInUse(const QString &storage, const QString &id) const;
     RelationshipsEditor m_relationshipsEditor;
+
+    // The material import and the writing assistant.
+    Json appliedAnswer(const Json &target, const QString &text) const;
+    QString importToast(const Json &result, const Json &skippedOnSave) const;
+    ImportOpener m_importOpener;
+    AssistantOpener m_assistantOpener;
 };

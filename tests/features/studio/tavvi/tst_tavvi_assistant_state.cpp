@@ -1,7 +1,6 @@
 #include "features/studio/tavvi/tavvi_assistant_page_state.h"
 
-#include "tavvi_service_fixture.h"
-#include "tavvi_test_support.h"
+#include "tavvi_assistant_fixture.h"
 
 #include "features/studio/shared/tavvi/tavvi_authoring_service.h"
 #include "features/studio/shared/tavvi/tavvi_book.h"
@@ -22,18 +21,14 @@ using namespace TavviFixedTexts;
 
 namespace {
 
-const QString kChat = u"/api/assistant/chat"_s;
+using TavviAssistantFixture::kChat;
+using TavviAssistantFixture::sse;
 const QString kKey = u"kestrin-comic-chat:u1:org-1:p1"_s;
 
 const QByteArray kDocument = R"({"episodeNumber":3,"title":"Tide","script":"S3",
 "characters":[{"id":"c1","name":"Ann"}],"scenes":[{"id":"s1","name":"Hall"}],
 "shots":[{"id":7,"name":"Open"}],"settings":{},
 "webDetails":{"assets":{"c1":{"costumes":[{"id":"k1","name":"Coat"}]}}}})";
-
-QByteArray sse(const char *name, const char *data)
-{
-    return FakeResponse::sseEvent(name, data);
-}
 
 const QByteArray kDone = sse("done", R"({"message":{"id":"m1","content":"Answer"}})");
 
@@ -45,36 +40,18 @@ struct AssistantFixture
         history(R"([])");
     }
 
-    void history(const char *messages)
-    {
-        Json answer = Json::object();
-        answer["messages"] = j(messages);
-        f.service.route("GET", kChat, FakeResponse::json(answer));
-    }
+    void history(const char *messages) { TavviAssistantFixture::history(f.service, messages); }
 
     void stream(const QList<QByteArray> &chunks, int delayMs = 0)
     {
-        f.service.route("POST", kChat, FakeResponse::eventStream(chunks, delayMs));
+        TavviAssistantFixture::stream(f.service, chunks, delayMs);
     }
 
     TavviAssistantPageState &make()
     {
-        TavviAssistantPageState::Inputs inputs;
+        TavviAssistantPageState::Inputs inputs = TavviAssistantFixture::inputs(
+            document, [this] { return canAuthor; }, applied, &applyFailure);
         inputs.authoring = &authoring;
-        inputs.document = document;
-        inputs.orgId = u"org-1"_s;
-        inputs.userId = u"u1"_s;
-        inputs.projectId = u"p1"_s;
-        inputs.chatModels = {TavviModel{u"dev-chat"_s, u"Dev Chat"_s}};
-        inputs.canAuthor = [this] {
-            return canAuthor;
-        };
-        inputs.onApply = [this](Json target, QString answer) -> QCoro::Task<> {
-            applied.append(text(target) + ' ' + answer.toUtf8());
-            if (!applyFailure.isEmpty())
-                throw FormatException(applyFailure);
-            co_return;
-        };
         state = std::make_unique<TavviAssistantPageState>(
             std::move(inputs),
             *f.preferences,
@@ -148,6 +125,7 @@ private Q_SLOTS:
     void scriptLimits();
     void streams_data();
     void streams();
+    void longAnswerReceivedAtOnce();
     void stopWaitingClosesConnection();
     void closingPageClosesConnection();
     void historyCutsContextAndOffersApply();
@@ -396,6 +374,23 @@ void TestTavviAssistantState::streams()
     QCOMPARE(state.messages()[0]["content"], Json("Go"));
     QVERIFY(!state.isBusy());
     QVERIFY(!state.isWaiting());
+}
+
+void TestTavviAssistantState::longAnswerReceivedAtOnce()
+{
+    // One chunk holds every event: nothing waits on the network between them.
+    QByteArray body;
+    for (int i = 0; i < 20'000; ++i)
+        body += sse("delta", R"({"content":"ab"})");
+    body += kDone;
+    AssistantFixture a;
+    a.stream({body});
+    TavviAssistantPageState &state = a.make();
+    QSignalSpy parts(&state, &TavviAssistantPageState::streamAppended);
+    a.send(u"Go"_s);
+    QCOMPARE(notice(state), u"-"_s);
+    QCOMPARE(parts.size(), 20'000);
+    QCOMPARE(state.messages().size(), size_t(2));
 }
 
 void TestTavviAssistantState::stopWaitingClosesConnection()

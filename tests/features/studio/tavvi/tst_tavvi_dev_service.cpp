@@ -66,6 +66,7 @@ private Q_SLOTS:
     void olderServerRefusesEpisodeStyles();
     void submittedJobFinishesOverPolls();
     void thumbnailIsAPng();
+    void assistantStreamsItsAnswer_data();
     void assistantStreamsItsAnswer();
     void importJobRunsToItsEnd_data();
     void importJobRunsToItsEnd();
@@ -199,29 +200,56 @@ void TestTavviDevService::thumbnailIsAPng()
     QVERIFY(!QImage::fromData(bytes, "PNG").isNull());
 }
 
+void TestTavviDevService::assistantStreamsItsAnswer_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("answer");
+    const QString target = u"Polish\n\n---\n短剧项目：T\n目标：{\"kind\":\"%1\"}\n素材资料：{}"
+                           "\n剧本：\nOld text\n请只提供创作建议或剧本文本，不执行项目外部操作。"_s;
+    QTest::newRow("episode") << u"Write"_s << QStringList{u"progress"_s, u"delta"_s, u"done"_s}
+                             << u"Dusk. Mei reaches the dock"_s;
+    QTest::newRow("asset") << target.arg(u"asset"_s)
+                           << QStringList{u"progress"_s, u"delta"_s, u"done"_s}
+                           << u"A young traveller in a red scarf"_s;
+    QTest::newRow("book keeps the script")
+        << target.arg(u"book"_s) << QStringList{u"progress"_s, u"delta"_s, u"done"_s}
+        << u"Old text\nMei looks back"_s;
+    QTest::newRow("cut before done")
+        << u"dev:cut"_s << QStringList{u"progress"_s, u"delta"_s} << u"Half an answer"_s;
+    QTest::newRow("error") << u"dev:error"_s << QStringList{u"error"_s} << QString();
+    QTest::newRow("empty done") << u"dev:empty"_s << QStringList{u"done"_s} << QString();
+}
+
 void TestTavviDevService::assistantStreamsItsAnswer()
 {
+    QFETCH(QString, content);
+    QFETCH(QStringList, events);
+    QFETCH(QString, answer);
     TavviAuthoringService authoring = m_fixture->tavvi->authoring();
-    const Json body =
-        j(R"({"session_id":"dev-tavvi-assistant","content":"Write","model":"dev-chat"})");
-    QCoro::AsyncGenerator<Json> events = authoring.chat(u"org-a"_s, body, {});
+    Json body = j(R"({"session_id":"dev-tavvi-assistant","model":"dev-chat"})");
+    body["content"] = content;
+    QCoro::AsyncGenerator<Json> stream = authoring.chat(u"org-a"_s, body, {});
     const auto read = [](QCoro::AsyncGenerator<Json> stream) -> QCoro::Task<QStringList> {
         QStringList seen;
         QString answer;
         QCORO_FOREACH(const Json &event, stream)
         {
-            seen.append(event["event"].get<QString>());
+            if (seen.isEmpty() || seen.constLast() != event["event"].get<QString>())
+                seen.append(event["event"].get<QString>());
             if (event["event"] == "delta")
                 answer += event["content"].get<QString>();
+            // The whole message is what the deltas made.
+            if (event["event"] == "done" && event["message"]["content"].get<QString>() != answer)
+                seen.append(u"mismatched done"_s);
         }
         seen.append(answer);
         co_return seen;
     };
-    const QStringList seen = awaitTask(read(std::move(events)));
-    QCOMPARE(
-        seen.mid(0, 6),
-        (QStringList{u"progress"_s, u"delta"_s, u"delta"_s, u"delta"_s, u"delta"_s, u"done"_s}));
-    QVERIFY(seen.constLast().endsWith(u"Mei runs for the last ferry."_s));
+    QStringList seen = awaitTask(read(std::move(stream)));
+    const QString streamed = seen.takeLast();
+    QCOMPARE(seen, events);
+    QVERIFY2(streamed.startsWith(answer), qPrintable(streamed));
     const Json history = awaitTask(authoring.chatHistory(u"org-a"_s, u"dev-tavvi-assistant"_s));
     QCOMPARE(history.size(), size_t(2));
 }
@@ -299,6 +327,12 @@ void TestTavviDevService::importJobRunsToItsEnd()
     QCOMPARE(states.join(' '), batchStates);
     QVERIFY(answer["result"].is_object());
     QCOMPARE(text(answer["projectVersion"]), QByteArray("3"));
+    if (action == "cancel") {
+        QCOMPARE(answer["result"]["episodes"].size(), size_t(3));
+        QCOMPARE(text(answer["skippedItems"]), QByteArray("2"));
+        QCOMPARE(answer["skippedRelations"].size(), size_t(1));
+        QVERIFY(answer["importRevision"].is_number_integer());
+    }
 
     const Json latest = awaitTask(authoring.parseImport(
         u"org-a"_s, j(R"({"action":"status","projectId":"dev-tavvi-lantern"})")));

@@ -79,7 +79,6 @@ struct Fixture : TavviTestWindow
     TavviImportPage *open()
     {
         TavviImportPageState::Inputs inputs;
-        inputs.authoring = &authoring;
         inputs.project.id = u"p1"_s;
         inputs.project.version = 7;
         inputs.project.document = Json::object();
@@ -93,7 +92,7 @@ struct Fixture : TavviTestWindow
             applied.append(payload);
             co_return;
         };
-        runDetached(TavviImportPage::open(root, std::move(inputs), *preferences, clock));
+        runDetached(TavviImportPage::open(root, std::move(inputs), authoring, *preferences, clock));
         QCoreApplication::processEvents();
         page = navigator->findChild<TavviImportPage *>();
         if (!page)

@@ -75,6 +75,8 @@ public:
     ApiClient &apiClient() const { return m_apiClient; }
     const PhotoLibrary *photoLibrary() const { return m_photoLibrary; }
     void setPhotoLibrary(const PhotoLibrary *library) { m_photoLibrary = library; }
+    // The store the tool pages keep their conversations and pending work in.
+    Preferences &preferences() const { return m_preferences; }
 
 private:
     HttpHeaders headers(const QString &orgId) const;
