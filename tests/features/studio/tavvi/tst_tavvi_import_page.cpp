@@ -5,8 +5,11 @@
 #include "tavvi_test_window.h"
 
 #include "features/studio/shared/tavvi/tavvi_authoring_service.h"
+#include "features/studio/shared/tavvi/tavvi_service.h"
 #include "features/studio/tavvi/tavvi_import_progress_view.h"
 #include "features/studio/tavvi/tavvi_import_queue_card.h"
+#include "features/studio/tavvi/tavvi_workspace_page.h"
+#include "features/studio/tavvi/tavvi_workspace_page_state.h"
 
 #include "core/detached_task.h"
 #include "core/preferences.h"
@@ -18,7 +21,12 @@
 #include "platform/desktop/modal_select_menu.h"
 #include "platform/navigation/app_navigator.h"
 
+#include "support/await_task.h"
+#include "support/dev_service/tavvi.h"
+#include "support/dev_service_fixtures.h"
 #include "support/manual_clock.h"
+#include "support/session_fixture.h"
+#include "support/test_paths.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -223,6 +231,7 @@ private Q_SLOTS:
     void editorsKeepTheirOwnText();
     void accessibleDrive();
     void shots();
+    void savedThroughTheWorkspace();
 };
 
 void TestTavviImportPage::sectionsFillBlankCategories_data()
@@ -642,6 +651,37 @@ void TestTavviImportPage::shots()
             }
         }
     }
+}
+
+void TestTavviImportPage::savedThroughTheWorkspace()
+{
+    SessionFixture session;
+    DevServiceFixtures fixtures;
+    QVERIFY(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)));
+    registerTavviDevService(session.service, fixtures.area(u"tavvi"_s));
+    session.setMemberships(
+        Json::array({SessionFixture::membership(u"personal-1"_s, u"personal"_s)}));
+    session.signIn();
+    const auto tavvi = std::make_shared<TavviService>(*session.client, *session.preferences);
+    TavviTestWindow window(false, false, {1280, 900});
+    const TavviSession tavviSession = awaitTask(tavvi->session(u"personal-1"_s));
+    const TavviProject project = awaitTask(tavvi->project(u"personal-1"_s, u"dev-tavvi-lantern"_s));
+    auto *workspace = new TavviWorkspacePage(project, tavviSession, tavvi, *session.controller);
+    runDetached(window.navigator->push(TavviWorkspacePage::route(workspace)));
+    QTRY_VERIFY(!workspace->state().loading());
+    QTRY_VERIFY(workspace->state().canAuthor());
+
+    // The project's latest import waits for attention; its result can be saved as it is.
+    runDetached(workspace->state().importMaterials());
+    QTRY_VERIFY_WITH_TIMEOUT(window.navigator->findChild<TavviImportPage *>(), 10000);
+    QPointer<TavviImportPage> page = window.navigator->findChild<TavviImportPage *>();
+    auto *save = page->findChild<QPushButton *>(u"tavvi-import-save"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(save->isVisibleTo(page) && save->isEnabled(), 20000);
+    QCOMPARE(save->text(), u"Save original and completed results"_s);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page, 20000);
+    QTRY_VERIFY(workspace->state().project().version > project.version);
+    QVERIFY(!workspace->state().documentDirty());
 }
 
 QTEST_MAIN(TestTavviImportPage)
