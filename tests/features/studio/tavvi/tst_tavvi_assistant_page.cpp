@@ -1,6 +1,7 @@
 #include "features/studio/tavvi/tavvi_assistant_page.h"
 
 #include "tavvi_assistant_fixture.h"
+#include "tavvi_dev_account.h"
 
 #include "features/studio/shared/tavvi/tavvi_authoring_service.h"
 #include "features/studio/shared/tavvi/tavvi_fixed_texts.h"
@@ -271,14 +272,7 @@ void TestTavviAssistantPage::reviewAnswerHasNoApplyButton()
 
 void TestTavviAssistantPage::devServiceAnswerAppliesToTheDraft()
 {
-    SessionFixture session;
-    DevServiceFixtures fixtures;
-    QVERIFY(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)));
-    registerTavviDevService(session.service, fixtures.area(u"tavvi"_s));
-    session.setMemberships(
-        Json::array({SessionFixture::membership(u"personal-1"_s, u"personal"_s)}));
-    session.signIn();
-    const auto tavvi = std::make_shared<TavviService>(*session.client, *session.preferences);
+    TavviDevAccount account;
     AppStringsScope window(AppStrings::english());
     auto *theme = new ThemeScope(VantleAppTheme::standard(VantleBrightness::Light));
     window.setChild(theme);
@@ -287,12 +281,7 @@ void TestTavviAssistantPage::devServiceAnswerAppliesToTheDraft()
     window.resize(1280, 900);
     navigator->push(AppRoute::page(new QWidget));
     window.show();
-    const TavviSession tavviSession = awaitTask(tavvi->session(u"personal-1"_s));
-    const TavviProject project = awaitTask(tavvi->project(u"personal-1"_s, u"dev-tavvi-lantern"_s));
-    auto *workspace = new TavviWorkspacePage(project, tavviSession, tavvi, *session.controller);
-    navigator->push(TavviWorkspacePage::route(workspace));
-    QTRY_VERIFY(!workspace->state().loading());
-    QTRY_VERIFY(workspace->state().canAuthor());
+    TavviWorkspacePage *workspace = account.openWorkspace(navigator, u"dev-tavvi-lantern"_s);
 
     auto *open = workspace->findChild<QToolButton *>(u"tavvi-assistant"_s);
     QVERIFY(open);

@@ -1,14 +1,13 @@
 #include "features/studio/tavvi/tavvi_import_page.h"
 
+#include "tavvi_dev_account.h"
 #include "tavvi_service_fixture.h"
 #include "tavvi_test_support.h"
 #include "tavvi_test_window.h"
 
 #include "features/studio/shared/tavvi/tavvi_authoring_service.h"
-#include "features/studio/shared/tavvi/tavvi_service.h"
 #include "features/studio/tavvi/tavvi_import_progress_view.h"
 #include "features/studio/tavvi/tavvi_import_queue_card.h"
-#include "features/studio/tavvi/tavvi_workspace_page.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
 
 #include "core/detached_task.h"
@@ -21,12 +20,7 @@
 #include "platform/desktop/modal_select_menu.h"
 #include "platform/navigation/app_navigator.h"
 
-#include "support/await_task.h"
-#include "support/dev_service/tavvi.h"
-#include "support/dev_service_fixtures.h"
 #include "support/manual_clock.h"
-#include "support/session_fixture.h"
-#include "support/test_paths.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -655,21 +649,10 @@ void TestTavviImportPage::shots()
 
 void TestTavviImportPage::savedThroughTheWorkspace()
 {
-    SessionFixture session;
-    DevServiceFixtures fixtures;
-    QVERIFY(fixtures.load(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES)));
-    registerTavviDevService(session.service, fixtures.area(u"tavvi"_s));
-    session.setMemberships(
-        Json::array({SessionFixture::membership(u"personal-1"_s, u"personal"_s)}));
-    session.signIn();
-    const auto tavvi = std::make_shared<TavviService>(*session.client, *session.preferences);
+    TavviDevAccount account;
     TavviTestWindow window(false, false, {1280, 900});
-    const TavviSession tavviSession = awaitTask(tavvi->session(u"personal-1"_s));
-    const TavviProject project = awaitTask(tavvi->project(u"personal-1"_s, u"dev-tavvi-lantern"_s));
-    auto *workspace = new TavviWorkspacePage(project, tavviSession, tavvi, *session.controller);
-    runDetached(window.navigator->push(TavviWorkspacePage::route(workspace)));
-    QTRY_VERIFY(!workspace->state().loading());
-    QTRY_VERIFY(workspace->state().canAuthor());
+    TavviWorkspacePage *workspace = account.openWorkspace(window.navigator, u"dev-tavvi-lantern"_s);
+    const qint64 version = workspace->state().project().version;
 
     // The project's latest import waits for attention; its result can be saved as it is.
     runDetached(workspace->state().importMaterials());
@@ -680,7 +663,7 @@ void TestTavviImportPage::savedThroughTheWorkspace()
     QCOMPARE(save->text(), u"Save original and completed results"_s);
     QTest::mouseClick(save, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!page, 20000);
-    QTRY_VERIFY(workspace->state().project().version > project.version);
+    QTRY_VERIFY(workspace->state().project().version > version);
     QVERIFY(!workspace->state().documentDirty());
 }
 
