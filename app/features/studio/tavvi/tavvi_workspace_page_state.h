@@ -27,6 +27,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppStrings;
@@ -36,6 +37,8 @@ class TavviAuthoringService;
 class TavviService;
 class TavviWorkspaceUi;
 struct TavviLibraryInputs;
+struct TavviCharacterToolsInputs;
+class TavviCharacterToolsState;
 
 // How a refresh of the workspace treats the draft.
 struct TavviRefreshFlags
@@ -376,6 +379,15 @@ public:
     TavviLibraryInputs libraryInputs(const QString &storage, int position);
     void applyLibraryPatch(const QString &storage, const QString &assetId, const Json &patch);
 
+    // The character tools of a character's card, given the jobs that are not hidden. Their
+    // details patches apply unless the shared settings are locked.
+    TavviCharacterToolsInputs characterToolsInputs(const QString &storage, int position);
+    // The tools' state for the character's id ("character-tools:" and the asset id), given the
+    // inputs of now. It lives while a card shows it, so a card built again for the same
+    // character keeps the selected costume, the ticked references and the thumbnails.
+    std::shared_ptr<TavviCharacterToolsState> characterTools(const QString &storage, int position);
+    void applyCharacterPatch(const QString &storage, const QString &assetId, const Json &patch);
+
 Q_SIGNALS:
     void changed();
     // The user may leave: the page closes after the next frame.
@@ -462,4 +474,9 @@ private:
     Json *editAsset(const QString &storage, int position);
     bool assetInUse(const QString &storage, const QString &id) const;
     RelationshipsEditor m_relationshipsEditor;
+
+    // The asset cards' tools. The position of the asset with assetId in storage, none when it
+    // is gone: a tool's asset may move in its list after the tool was given its inputs.
+    std::optional<int> assetPosition(const QString &storage, const QString &assetId) const;
+    QHash<QString, std::weak_ptr<TavviCharacterToolsState>> m_characterTools;
 };
