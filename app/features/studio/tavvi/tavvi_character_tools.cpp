@@ -83,11 +83,13 @@ QVBoxLayout *stack(QWidget *parent)
     return column;
 }
 
-// Takes widget out of the layout and away later: the press that removed it may come from it.
+// Takes widget away later, as the press that removed it may come from it; nothing finds it
+// by its name meanwhile.
 void dropLater(QWidget *widget)
 {
     if (!widget)
         return;
+    widget->setObjectName(QString());
     widget->hide();
     widget->deleteLater();
 }
@@ -324,6 +326,8 @@ void TavviCharacterTools::syncCandidates(QVBoxLayout *column,
         }
         column->removeWidget(card);
         column->insertWidget(int(kept.size()), card);
+        // At once, not when the layout gets to it: a screen reader finds it right away.
+        card->show();
         TavviCostumeCandidate::Content content;
         content.job = job;
         content.reference = reference;
@@ -407,6 +411,7 @@ void TavviCharacterTools::syncAuditions(const TavviStrings &texts)
         }
         m_auditionColumn->removeWidget(row);
         m_auditionColumn->insertWidget(int(rows.size()), row);
+        row->show();
         row->findChild<QLabel *>(u"tavvi-voice-audition-model"_s)->setText(job.model);
         row->findChild<QLabel *>(u"tavvi-voice-audition-status"_s)
             ->setText(texts.tavviStatus(job.status));

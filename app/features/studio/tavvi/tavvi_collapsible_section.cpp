@@ -31,13 +31,13 @@ TavviCollapsibleSection::TavviCollapsibleSection(const QString &memoryKey, QWidg
     m_column = new QVBoxLayout(m_body);
     m_column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_body);
-    show(openSections().contains(m_memoryKey));
+    applyOpen(openSections().contains(m_memoryKey));
     connect(m_toggle, &QToolButton::toggled, this, [this](bool open) {
         if (open)
             openSections().insert(m_memoryKey);
         else
             openSections().remove(m_memoryKey);
-        show(open);
+        applyOpen(open);
         Q_EMIT openChanged(open);
     });
 }
@@ -53,7 +53,7 @@ void TavviCollapsibleSection::setTitle(const QString &title)
     m_toggle->setAccessibleName(title);
 }
 
-void TavviCollapsibleSection::show(bool open)
+void TavviCollapsibleSection::applyOpen(bool open)
 {
     m_toggle->blockSignals(true);
     m_toggle->setChecked(open);

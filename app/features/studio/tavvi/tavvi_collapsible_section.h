@@ -26,7 +26,7 @@ Q_SIGNALS:
     void openChanged(bool open);
 
 private:
-    void show(bool open);
+    void applyOpen(bool open);
 
     QString m_memoryKey;
     QToolButton *m_toggle = nullptr;

@@ -7,6 +7,7 @@
 #include "features/studio/tavvi/tavvi_collapsible_section.h"
 #include "features/studio/tavvi/tavvi_costume_candidate.h"
 #include "features/studio/tavvi/tavvi_keyed_field.h"
+#include "features/studio/tavvi/tavvi_strings.h"
 
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
@@ -111,7 +112,8 @@ struct Harness
     Json &asset() { return document["characters"][0]; }
     Json costume(const char *id)
     {
-        for (const Json &entry : tavviAssetDetails(document, asset())["costumes"]) {
+        const Json details = tavviAssetDetails(document, asset());
+        for (const Json &entry : details["costumes"]) {
             if (entry["id"] == id)
                 return entry;
         }

@@ -4,6 +4,7 @@
 #include "features/studio/shared/tavvi/tavvi_asset_details.h"
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/tavvi/tavvi_asset_card.h"
+#include "features/studio/tavvi/tavvi_candidate_picture.h"
 #include "features/studio/tavvi/tavvi_character_tools.h"
 #include "features/studio/tavvi/tavvi_collapsible_section.h"
 #include "features/studio/tavvi/tavvi_costume_candidate.h"
@@ -13,6 +14,7 @@
 
 #include "support/dev_service/tavvi.h"
 
+#include "core/media/media_file_cache.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_app_theme.h"
@@ -27,6 +29,8 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -56,6 +60,19 @@ struct CardFrame
     AppStringsScope *strings = nullptr;
     TavviAssetCard *card = nullptr;
 };
+
+// Scrolls the page to widget and waits for the frame.
+void scrollTo(QWidget *widget)
+{
+    QTest::qWait(60);
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent)) {
+            area->ensureWidgetVisible(widget, 0, 0);
+            break;
+        }
+    }
+    QTest::qWait(60);
+}
 
 QString textAt(const Json &value, const char *key)
 {
@@ -206,7 +223,11 @@ void TestTavviCharacterToolsWorkspace::lookGeneratedAndAdoptedOnTheDevelopmentSe
     session.setMemberships(Json::array(
         {SessionFixture::membership(TavviWorkspaceFixture::kOrg, QStringLiteral("personal"))}));
     session.signIn();
-    auto tavvi = std::make_shared<TavviService>(*session.client, *session.preferences);
+    // Thumbnails come through the media cache, as in the application.
+    QTemporaryDir folder;
+    MediaFileCache cache(folder.filePath(u"media"_s));
+    ApiClient cached(*session.controller, session.config, session.apiTransport, &cache);
+    auto tavvi = std::make_shared<TavviService>(cached, *session.preferences);
     AppStringsScope window(AppStrings::english());
     auto *theme = new ThemeScope(VantleAppTheme::standard(VantleBrightness::Light));
     window.setChild(theme);
@@ -239,19 +260,21 @@ void TestTavviCharacterToolsWorkspace::lookGeneratedAndAdoptedOnTheDevelopmentSe
                     ->findChild<QCheckBox *>(u"tavvi-candidate-use"_s);
     QVERIFY(use->isEnabled());
     QVERIFY(ButtonDrive::drive(use, u"toggle action"_s));
+    QStringList before;
+    for (const TavviJob &job : tools->state()->candidates(u"look"_s))
+        before.append(job.id);
     auto *generate = tools->findChild<QPushButton *>(u"tavvi-generate-costume-look"_s);
     QTRY_VERIFY(generate->isEnabled());
     QVERIFY(ButtonDrive::drive(generate, u"press action"_s));
-    QTRY_VERIFY(page->findChild<QWidget *>(u"tavvi-confirm-dialog"_s));
-    QVERIFY(ButtonDrive::drive(page->window()->findChild<QPushButton *>(u"tavvi-confirm-accept"_s),
+    QTRY_VERIFY(window.findChild<QWidget *>(u"tavvi-confirm-dialog"_s));
+    QVERIFY(ButtonDrive::drive(window.findChild<QPushButton *>(u"tavvi-confirm-accept"_s),
                                u"press action"_s));
     // The new look is listed first and finishes over the polls.
     QString look;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             const QList<TavviJob> looks = tools->state()->candidates(u"look"_s);
-            if (looks.isEmpty() || !looks.constFirst().id.startsWith(u"dev-job-"_s) ||
-                looks.constFirst().id.startsWith(u"dev-job-costume"_s))
+            if (looks.isEmpty() || before.contains(looks.constFirst().id))
                 return false;
             look = looks.constFirst().id;
             return looks.constFirst().succeeded();
@@ -275,11 +298,14 @@ void TestTavviCharacterToolsWorkspace::lookGeneratedAndAdoptedOnTheDevelopmentSe
     QVERIFY(tools->state()->current(made));
     auto *adopt = card(look)->findChild<QPushButton *>(u"tavvi-candidate-adopt"_s);
     QTRY_VERIFY(adopt->isEnabled());
+    // Its thumbnail comes through the workspace's posters.
+    QTRY_COMPARE(card(look)->picture()->phase(), TavviCandidatePicture::Phase::image);
     QDir().mkpath(kShots);
+    scrollTo(card(look));
     QVERIFY(window.grab().save(QDir(kShots).filePath(u"workspace-new-look.png"_s)));
     QVERIFY(ButtonDrive::drive(adopt, u"press action"_s));
-    QTRY_VERIFY(page->window()->findChild<QWidget *>(u"tavvi-confirm-dialog"_s));
-    QVERIFY(ButtonDrive::drive(page->window()->findChild<QPushButton *>(u"tavvi-confirm-accept"_s),
+    QTRY_VERIFY(window.findChild<QWidget *>(u"tavvi-confirm-dialog"_s));
+    QVERIFY(ButtonDrive::drive(window.findChild<QPushButton *>(u"tavvi-confirm-accept"_s),
                                u"press action"_s));
     const auto approved = [page] {
         return textAt(
@@ -299,6 +325,7 @@ void TestTavviCharacterToolsWorkspace::lookGeneratedAndAdoptedOnTheDevelopmentSe
             ->findChild<QPushButton *>(u"tavvi-candidate-adopt"_s);
     QTRY_COMPARE(adopted->text(), u"Adopted"_s);
     QVERIFY(!adopted->isEnabled());
+    scrollTo(adopted);
     QVERIFY(window.grab().save(QDir(kShots).filePath(u"workspace-adopted.png"_s)));
 }
 

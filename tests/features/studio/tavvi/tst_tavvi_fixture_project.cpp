@@ -271,7 +271,8 @@ void TestTavviFixtureProject::costumeJobsMatchAsTheToolsRead()
         QFile file(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES) + u"/tavvi/"_s +
                    QString::fromLatin1(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        for (const Json &entry : j(file.readAll()).at(0)["body"]["jobs"])
+        const Json routes = j(file.readAll());
+        for (const Json &entry : routes.at(0)["body"]["jobs"])
             jobs.append(TavviJob::fromJson(entry));
     }
     // The character's reference: the first succeeded job of Mei without a costume, or an
@@ -290,7 +291,8 @@ void TestTavviFixtureProject::costumeJobsMatchAsTheToolsRead()
         jobs.cbegin(), jobs.cend(), [&id](const TavviJob &job) { return job.id == id; });
     QVERIFY(found != jobs.cend());
     Json costume;
-    for (const Json &entry : tavviAssetDetails(document, mei)["costumes"]) {
+    const Json details = tavviAssetDetails(document, mei);
+    for (const Json &entry : details["costumes"]) {
         if (entry["id"] == tavviAt(found->webCostume, "id"))
             costume = entry;
     }
