@@ -24,6 +24,31 @@ bool blank(const QString &text)
 
 } // namespace
 
+TavviCharacterToolsInputs
+TavviCharacterToolsInputs::of(const Json &draft,
+                              const Json &asset,
+                              const QList<TavviJob> &jobs,
+                              const std::function<bool(const TavviJob &job)> &shown)
+{
+    TavviCharacterToolsInputs inputs;
+    const QString id = tavviAssetId(asset);
+    for (const char *key : {"style", "ratio", "shots"}) {
+        if (const Json &value = tavviAt(draft, key); !value.is_null())
+            inputs.document[key] = value;
+    }
+    const Json &details =
+        tavviAt(tavviAt(tavviAt(draft, "webDetails"), "assets"), id.toStdString());
+    if (!details.is_null())
+        inputs.document["webDetails"]["assets"][id.toStdString()] = details;
+    inputs.asset = asset;
+    for (const TavviJob &job : jobs) {
+        const bool own = job.characterId == id || (job.kind == u"audio" && job.webVoice == id);
+        if (own && (!shown || shown(job)))
+            inputs.jobs.append(job);
+    }
+    return inputs;
+}
+
 TavviCharacterToolsState::TavviCharacterToolsState(Inputs inputs, QObject *parent) : QObject(parent)
 {
     setInputs(std::move(inputs));
@@ -32,6 +57,7 @@ TavviCharacterToolsState::TavviCharacterToolsState(Inputs inputs, QObject *paren
 void TavviCharacterToolsState::setInputs(Inputs inputs)
 {
     m_inputs = std::move(inputs);
+    m_current.clear();
     m_assetId = tavviAssetId(m_inputs.asset);
     m_details = tavviAssetDetails(m_inputs.document, m_inputs.asset);
     pruneReferences();
@@ -81,9 +107,14 @@ QList<TavviJob> TavviCharacterToolsState::candidates(const QString &stage) const
 
 bool TavviCharacterToolsState::current(const TavviJob &job) const
 {
+    if (const auto known = m_current.constFind(job.id); known != m_current.cend())
+        return *known;
     const std::optional<Json> selected = costume();
-    return selected && tavviCurrentCostume(
-                           job, m_inputs.document, m_inputs.asset, *selected, m_inputs.reference);
+    const bool matches =
+        selected &&
+        tavviCurrentCostume(job, m_inputs.document, m_inputs.asset, *selected, m_inputs.reference);
+    m_current.insert(job.id, matches);
+    return matches;
 }
 
 QStringList TavviCharacterToolsState::chosenReferences() const
@@ -243,6 +274,7 @@ void TavviCharacterToolsState::addCostume(const QString &name)
     if (!alive)
         return;
     m_selectedCostume = id;
+    m_current.clear();
     m_selectedReferences.clear();
     Q_EMIT changed();
 }
@@ -250,6 +282,7 @@ void TavviCharacterToolsState::addCostume(const QString &name)
 void TavviCharacterToolsState::selectCostume(const QString &id)
 {
     m_selectedCostume = id;
+    m_current.clear();
     m_selectedReferences.clear();
     Q_EMIT changed();
 }
@@ -381,6 +414,7 @@ QCoro::Task<> TavviCharacterToolsState::removeCostume(Ask ask)
     if (!alive)
         co_return;
     m_selectedCostume.reset();
+    m_current.clear();
     m_selectedReferences.clear();
     Q_EMIT changed();
 }

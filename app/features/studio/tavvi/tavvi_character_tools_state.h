@@ -28,7 +28,8 @@ struct TavviCharacterToolsInputs
     using Preview = std::function<void(const TavviJob &job)>;
     using Thumbnail = std::function<SharedTask<QByteArray>(const TavviJob &job)>;
 
-    // The workspace's draft and the character, an entry of its "characters".
+    // The workspace's draft, or the part of it the tools read (see of()), and the character,
+    // an entry of its "characters".
     Json document = Json::object();
     Json asset = Json::object();
     // The project's jobs that the workspace does not hide, in server order.
@@ -47,6 +48,15 @@ struct TavviCharacterToolsInputs
     Preview onPreview;
     // The job's thumbnail bytes, pending or done.
     Thumbnail onThumbnail;
+
+    // The inputs of the character in draft with what the tools read of it: its "style",
+    // "ratio" and "shots" and the character's details, and of jobs the character's costume
+    // images and auditions that shown accepts. A keystroke's rebuild then copies neither the
+    // whole draft nor the whole job list.
+    static TavviCharacterToolsInputs of(const Json &draft,
+                                        const Json &asset,
+                                        const QList<TavviJob> &jobs,
+                                        const std::function<bool(const TavviJob &job)> &shown);
 };
 
 // The costumes, look candidates and voice of one character. It edits nothing itself: every
@@ -143,6 +153,8 @@ private:
     std::optional<QString> m_selectedCostume;
     QSet<QString> m_selectedReferences;
     QHash<QString, Thumbnail> m_thumbnails;
+    // current() by job id, for the inputs and the selection of now.
+    mutable QHash<QString, bool> m_current;
     // A thumbnail that is there at once lands without a change signal.
     bool m_asking = false;
     TaskOwner m_tasks;

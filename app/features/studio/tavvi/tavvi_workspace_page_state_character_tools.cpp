@@ -13,13 +13,10 @@ TavviCharacterToolsInputs TavviWorkspacePageState::characterToolsInputs(const QS
     const Json &entry = asset(storage, position);
     const QString id = entry.is_object() ? tavviAssetId(entry) : QString();
     const QPointer<TavviWorkspacePageState> self(this);
-    TavviCharacterToolsInputs inputs;
-    inputs.document = m_draft;
-    inputs.asset = entry.is_object() ? entry : Json::object();
-    for (const TavviJob &job : std::as_const(m_jobs)) {
-        if (!isHidden(job))
-            inputs.jobs.append(job);
-    }
+    TavviCharacterToolsInputs inputs = TavviCharacterToolsInputs::of(
+        m_draft, entry.is_object() ? entry : Json::object(), m_jobs, [this](const TavviJob &job) {
+            return !isHidden(job);
+        });
     inputs.session = m_session;
     inputs.locked = sharedBlocked();
     inputs.imageModel = m_models.imageModel;

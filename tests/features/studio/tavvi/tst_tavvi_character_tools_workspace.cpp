@@ -130,13 +130,33 @@ void TestTavviCharacterToolsWorkspace::cardHoldsToolsPerCharacter()
     QCOMPARE(tools->state()->objectName(), key);
     QVERIFY(frame.card->findChild<QWidget *>(u"tavvi-character-tools-0"_s));
     tools->state()->selectCostume(u"costume-travel"_s);
-    // A refresh gives the same tools new inputs; the selection stays.
-    m_fixture->answerJobs({m_fixture->job("job-new", "image", "succeeded")});
+    // A refresh gives the same tools new inputs, the character's jobs only; the selection
+    // stays.
+    m_fixture->answerJobs(
+        {m_fixture->job("job-shot", "image", "succeeded"),
+         m_fixture->job("job-mei", "image", "succeeded", {{"characterId", "mei"}}),
+         m_fixture->job("job-voice", "audio", "succeeded", {{"webVoice", "mei"}}),
+         m_fixture->job("job-luo", "audio", "succeeded", {{"webVoice", "luo"}})});
     awaitTask(state().refresh());
     state().fieldEdited();
     QCOMPARE(frame.tools(), tools);
     QCOMPARE(tools->state()->selectedCostume(), u"costume-travel"_s);
+    QStringList ids;
+    for (const TavviJob &job : tools->state()->inputs().jobs)
+        ids.append(job.id);
+    QCOMPARE(ids, (QStringList{u"job-mei"_s, u"job-voice"_s}));
+    // A reported job is left out.
+    m_fixture->withReports();
+    state().setReports(m_fixture->reports.get());
+    QTRY_VERIFY(!state().reportsLoading());
+    const TavviJob voice = tools->state()->inputs().jobs.constLast();
+    awaitTask(m_fixture->reports->hide(state().reportTarget(voice).visibilityKeys()));
+    state().fieldEdited();
     QCOMPARE(tools->state()->inputs().jobs.size(), 1);
+    QCOMPARE(tools->state()->inputs().jobs.constFirst().id, u"job-mei"_s);
+    // What the tools read of the draft, and no more.
+    QCOMPARE(tools->state()->inputs().document.size(), size_t(4));
+    QCOMPARE(text(tools->state()->details()), text(meiDetails()));
     QCOMPARE(tools->state()->inputs().imageModel, u"dev-image"_s);
 }
 
