@@ -6,7 +6,8 @@ class FakeService;
 // The short-drama studio under /api/studio/tavvi, kept in a small store for the run:
 // - a session per organisation ("x-org-id"; "dev-readonly-org" and the demo
 //   account's "org-harbor-studio" are read-only) with models of
-//   each kind and their pricing, credits with "perUsd" and visual styles;
+//   each kind and their pricing (speech models with and without "requiresVoice"), credits
+//   with "perUsd" and visual styles;
 // - projects in pages of 20 by "offset", seeded from the folder's project routes (the
 //   fixture project "dev-tavvi-lantern"), with "dev-tavvi-styles", whose saves refuse
 //   per-episode styles as an older server does (422), filler projects for a second page and

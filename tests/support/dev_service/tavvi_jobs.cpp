@@ -169,6 +169,9 @@ QByteArray drawn(const Json &record, QSize size)
     std::string subject = textAt(at(record, "inputShot"), "name");
     if (subject.empty())
         subject = textAt(at(record, "inputCharacter"), "name");
+    if (const std::string costume = textAt(at(at(record, "webCostume"), "snapshot"), "name");
+        !costume.empty())
+        subject += " · " + costume;
     if (subject.empty())
         subject = textAt(at(record, "inputScene"), "name");
     painter.setPen(Qt::white);
@@ -490,6 +493,20 @@ FakeResponse TavviJobs::submit(const QString &projectId,
             approveLook(*project, job.record, at(body, "jobId"));
         }
         recordAsset(job.record, *project);
+        // A look is made from the character's current reference and the chosen costume
+        // references, in that order, as the service records it.
+        if (textAt(at(job.record, "webCostume"), "stage") == "look") {
+            Json references = Json::array();
+            if (const auto reference = currentReference(projectId,
+                                                        "characterId",
+                                                        "inputCharacter",
+                                                        at(job.record, "inputCharacter"),
+                                                        at(job.record, "inputContext")))
+                references.push_back(*reference);
+            for (const Json &id : at(at(job.record, "webCostume"), "referenceJobIds"))
+                references.push_back(id);
+            job.record["referenceJobIds"] = std::move(references);
+        }
         if (shot)
             recordShot(projectId, *project, job.record, *shot, body);
         if (kind == u"story"_s)

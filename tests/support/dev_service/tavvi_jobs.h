@@ -29,13 +29,14 @@ class DevServiceFixtures;
 //
 // Each job records what the client's staleness checks read: the episode and its production
 // version, the saved shot ("inputShot", the nine shot fields), the episode's shots and script,
-// the asset of a reference image, the style, ratio and neighbouring shot states, the current
-// references of the shot's cast and scene and, for a video, the image shown for its shot. A
-// "shotIds" submission (but an export) makes one job per shot sharing one "batchId"; an
-// organisation has at most three active jobs. A finished story writes its canned shots,
-// characters and scenes into the project, at stage 1 and one version on. A finished job
-// downloads as a drawn PNG (images), an MP4 (videos, exports) or an MP3 (speech) made at build
-// time, or subtitles; every job has a PNG poster.
+// the asset of a reference image (for a costume image also the costume's snapshot; a look's
+// references begin with the character's current reference), the style, ratio and
+// neighbouring shot states, the current references of the shot's cast and scene and, for a
+// video, the image shown for its shot. A "shotIds" submission (but an export) makes one job
+// per shot sharing one "batchId"; an organisation has at most three active jobs. A finished
+// story writes its canned shots, characters and scenes into the project, at stage 1 and one
+// version on. A finished job downloads as a drawn PNG (images), an MP4 (videos, exports) or an
+// MP3 (speech) made at build time, or subtitles; every job has a PNG poster.
 //
 // Not thread-safe: the caller holds its own lock.
 class TavviJobs

@@ -3,6 +3,9 @@
 #include "features/studio/shared/tavvi/tavvi_asset_details.h"
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/shared/tavvi/tavvi_read.h"
+#include "features/studio/tavvi/tavvi_character_tools.h"
+#include "features/studio/tavvi/tavvi_character_tools_state.h"
+#include "features/studio/tavvi/tavvi_collapsible_section.h"
 #include "features/studio/tavvi/tavvi_field.h"
 #include "features/studio/tavvi/tavvi_library.h"
 #include "features/studio/tavvi/tavvi_library_state.h"
@@ -11,8 +14,6 @@
 #include "features/studio/tavvi/tavvi_workspace_page_parts.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
 
-#include "core/theme/theme_scope.h"
-#include "core/theme/vantle_app_theme.h"
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/outlined_card.h"
 #include "platform/desktop/modal_select_field.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,13 +77,6 @@ const QList<ProfileField> &otherProfile()
         {"breed", &TavviStrings::profileBreed},
     };
     return fields;
-}
-
-// The open profile sections, by organisation, project and asset, while the application runs.
-QSet<QString> &openProfiles()
-{
-    static QSet<QString> open;
-    return open;
 }
 
 QString detailText(const Json &details, const char *key)
@@ -296,34 +289,10 @@ QWidget *TavviAssetCard::profileSection(const Json &asset)
     const TavviStrings texts = TavviStrings::of(this);
     const QString memory =
         m_state.session().orgId + u':' + m_state.project().id + u':' + tavviAssetId(asset);
-    auto *section = new QWidget;
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *toggle = new QToolButton;
-    toggle->setObjectName(u"tavvi-asset-profile-"_s + QString::number(m_position));
-    toggle->setText(texts.assetProfile());
-    toggle->setCheckable(true);
-    toggle->setAutoRaise(true);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    column->addWidget(toggle, 0, Qt::AlignLeft);
-    auto *rows = new QWidget;
-    rows->setObjectName(u"tavvi-asset-profile-fields"_s);
-    auto *rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(rows);
-    const auto show = [toggle, rows](bool open) {
-        toggle->setChecked(open);
-        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        rows->setVisible(open);
-    };
-    show(openProfiles().contains(memory));
-    connect(toggle, &QToolButton::toggled, section, [show, memory](bool open) {
-        if (open)
-            openProfiles().insert(memory);
-        else
-            openProfiles().remove(memory);
-        show(open);
-    });
+    auto *section = new TavviCollapsibleSection(memory);
+    section->toggle()->setObjectName(u"tavvi-asset-profile-"_s + QString::number(m_position));
+    section->setTitle(texts.assetProfile());
+    section->body()->setObjectName(u"tavvi-asset-profile-fields"_s);
     return section;
 }
 
@@ -395,8 +364,23 @@ QWidget *TavviAssetCard::librarySection(const Json &asset)
 QWidget *TavviAssetCard::characterToolsSection(const Json &asset)
 {
     Q_UNUSED(asset);
-    const TavviStrings texts = TavviStrings::of(this);
-    return tavviSectionCard(u"tavvi-character-tools-"_s + QString::number(m_position),
-                            texts.standInCharacterTools(),
-                            ThemeScope::of(this));
+    auto *section = new OutlinedCard(u"tavvi-character-tools-"_s + QString::number(m_position),
+                                     VantleToken::kPaddingL,
+                                     VantleToken::kPaddingS);
+    // The workspace keeps the tools' state per character while a card shows it; another
+    // asset id gets a state and a block of its own.
+    auto tools = std::make_shared<QPointer<TavviCharacterTools>>();
+    m_refreshers.append([this, section, tools] {
+        const std::shared_ptr<TavviCharacterToolsState> state =
+            m_state.characterTools(m_storage, m_position);
+        if (*tools && (*tools)->state() == state.get())
+            return;
+        if (*tools) {
+            (*tools)->hide();
+            (*tools)->deleteLater();
+        }
+        *tools = new TavviCharacterTools(state, section);
+        section->column()->addWidget(*tools);
+    });
+    return section;
 }

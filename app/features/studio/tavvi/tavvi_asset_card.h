@@ -44,7 +44,7 @@ private:
     QList<QWidget *> fields(const Json &asset);
     QWidget *profileSection(const Json &asset);
     QWidget *referenceRow();
-    // What embeds in place of the image library and the character tools until they exist.
+    // The embedded image library and, for a character, the character tools.
     QWidget *librarySection(const Json &asset);
     QWidget *characterToolsSection(const Json &asset);
 

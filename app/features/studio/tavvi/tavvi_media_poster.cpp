@@ -114,23 +114,31 @@ void TavviMediaPoster::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
+void TavviMediaPoster::paintArea(QPainter &painter, const QWidget *widget, const QImage &image)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath area;
+    area.addRoundedRect(QRectF(widget->rect()), VantleToken::kRadiusM, VantleToken::kRadiusM);
+    painter.fillPath(area, ThemeScope::of(widget).scheme.surfaceContainerHighest);
+    if (image.isNull())
+        return;
+    painter.setClipPath(area);
+    const QSize fitted = image.size().scaled(widget->size(), Qt::KeepAspectRatio);
+    const QRect target(
+        QPoint((widget->width() - fitted.width()) / 2, (widget->height() - fitted.height()) / 2),
+        fitted);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+}
+
 void TavviMediaPoster::paintEvent(QPaintEvent *)
 {
     const VantleColorScheme &scheme = ThemeScope::of(this).scheme;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath area;
-    area.addRoundedRect(QRectF(rect()), VantleToken::kRadiusM, VantleToken::kRadiusM);
-    p.fillPath(area, scheme.surfaceContainerHighest);
+    paintArea(p, this, m_phase == Phase::image ? m_image : QImage());
     if (m_phase == Phase::loading)
         return;
     if (m_phase == Phase::image) {
-        p.setClipPath(area);
-        const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
-                           fitted);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, m_image);
         if (playMarkShown()) {
             const QRectF mark(QPointF(rect().center()) - QPointF(kPlayMark, kPlayMark) / 2.0,
                               QSizeF(kPlayMark, kPlayMark));

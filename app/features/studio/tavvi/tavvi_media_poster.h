@@ -11,6 +11,7 @@
 #include <optional>
 
 class CircularProgressIndicator;
+class QPainter;
 class TavviWorkspacePageState;
 
 // The poster of a job's media in a card: the cached thumbnail fitted in a rounded area, with a
@@ -41,6 +42,9 @@ public:
 
     // The bytes decoded at kDecodeWidth pixels wide; null when they are no image.
     static QImage decode(const QByteArray &bytes);
+    // Fills widget as a rounded poster area; a non-null image is drawn fitted and centred in
+    // it, and the painter stays clipped to the area.
+    static void paintArea(QPainter &painter, const QWidget *widget, const QImage &image);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -307,7 +307,34 @@ public:
     QString assetInUse() const;
     QString adoptLookTitle() const;
     QString adoptLookBody() const;
-    QString standInCharacterTools() const;
+    // The character tools.
+    QString toolsCostumes() const;
+    QString toolsVoice() const;
+    QString costumePicker() const;
+    QString costumeAdd() const;
+    QString costumeNew() const;
+    QString costumeName() const;
+    QString costumeScene() const;
+    QString costumeDescription() const;
+    QString costumePrompt() const;
+    QString costumeGenerateReference() const;
+    QString costumeReferenceFirst() const;
+    QString costumeGenerateLook() const;
+    QString costumeDelete() const;
+    QString costumeDeleteBody() const;
+    QString costumeDeleteCancel() const;
+    QString costumeDeleteConfirm() const;
+    QString costumeUseForLook() const;
+    QString costumeAdopted() const;
+    QString costumeAdopt() const;
+    QString costumePrevious() const;
+    QString voiceUnavailable() const;
+    QString voiceModel() const;
+    QString voiceId() const;
+    QString voiceText() const;
+    QString voiceStoryboardFirst() const;
+    QString voiceGenerate() const;
+    QString voiceBilling() const;
     // The storyboard, video and export stages and the shot transitions.
     QString shotNew() const;
     QString shotCleared() const;

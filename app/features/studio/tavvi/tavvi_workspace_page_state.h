@@ -29,6 +29,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppStrings;
@@ -38,6 +39,8 @@ class TavviAuthoringService;
 class TavviService;
 class TavviWorkspaceUi;
 struct TavviLibraryInputs;
+struct TavviCharacterToolsInputs;
+class TavviCharacterToolsState;
 
 // How a refresh of the workspace treats the draft.
 struct TavviRefreshFlags
@@ -395,6 +398,14 @@ public:
     // Applies an answer to its target in the draft, without saving. Fails with the text the
     // assistant page shows, the draft left unchanged.
     QCoro::Task<> applyAssistantResponse(Json target, QString text);
+    // The character tools of a character's card, given the jobs that are not hidden. Their
+    // details patches apply unless the shared settings are locked.
+    TavviCharacterToolsInputs characterToolsInputs(const QString &storage, int position);
+    // The tools' state for the character's id ("character-tools:" and the asset id), given the
+    // inputs of now. It lives while a card shows it, so a card built again for the same
+    // character keeps the selected costume, the ticked references and the thumbnails.
+    std::shared_ptr<TavviCharacterToolsState> characterTools(const QString &storage, int position);
+    void applyCharacterPatch(const QString &storage, const QString &assetId, const Json &patch);
 
 Q_SIGNALS:
     void changed();
@@ -488,4 +499,8 @@ private:
     QString importToast(const Json &result, const Json &skippedOnSave) const;
     ImportOpener m_importOpener;
     AssistantOpener m_assistantOpener;
+    // The asset cards' tools. The position of the asset with assetId in storage, none when it
+    // is gone: a tool's asset may move in its list after the tool was given its inputs.
+    std::optional<int> assetPosition(const QString &storage, const QString &assetId) const;
+    QHash<QString, std::weak_ptr<TavviCharacterToolsState>> m_characterTools;
 };

@@ -43,14 +43,20 @@ void TavviWorkspacePageState::applyLibraryPatch(const QString &storage,
 {
     if (!canAuthor())
         return;
-    // By id: the asset may have moved in its list since the library was given its inputs.
+    if (const std::optional<int> position = assetPosition(storage, assetId)) {
+        setAssetDetails(storage, *position, patch);
+        fieldEdited();
+    }
+}
+
+std::optional<int> TavviWorkspacePageState::assetPosition(const QString &storage,
+                                                          const QString &assetId) const
+{
     const Json &list = tavviAt(m_draft, storage.toStdString());
     for (int position = 0; list.is_array() && position < int(list.size()); ++position) {
         const Json &entry = list[std::size_t(position)];
-        if (entry.is_object() && tavviAssetId(entry) == assetId) {
-            setAssetDetails(storage, position, patch);
-            fieldEdited();
-            return;
-        }
+        if (entry.is_object() && tavviAssetId(entry) == assetId)
+            return position;
     }
+    return std::nullopt;
 }

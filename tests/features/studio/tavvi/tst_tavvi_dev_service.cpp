@@ -1,6 +1,7 @@
 #include "tavvi_service_fixture.h"
 #include "tavvi_test_support.h"
 
+#include "features/studio/shared/tavvi/tavvi_asset_details.h"
 #include "features/studio/shared/tavvi/tavvi_authoring_service.h"
 #include "features/studio/shared/tavvi/tavvi_book.h"
 #include "features/studio/shared/tavvi/tavvi_import.h"
@@ -79,6 +80,10 @@ private Q_SLOTS:
     void courseFollowsTheModel();
     void fourthActiveJobIsRefused();
     void libraryImagesResolve();
+    void costumeImagesRecordTheSavedCostume_data();
+    void costumeImagesRecordTheSavedCostume();
+    void adoptedLookBecomesTheReference();
+    void speechModelsWithAndWithoutVoices();
 
 private:
     // The statuses of the jobs after one poll, by id.
@@ -574,6 +579,96 @@ void TestTavviDevService::libraryImagesResolve()
     QCOMPARE(apiFailureOf(authoring.imageUrls(u"org-a"_s, harbour)).statusCode(),
              std::optional<int>(500));
     QCOMPARE(awaitTask(authoring.imageUrls(u"org-a"_s, harbour)).size(), size_t(3));
+}
+
+void TestTavviDevService::costumeImagesRecordTheSavedCostume_data()
+{
+    QTest::addColumn<QByteArray>("stage");
+    QTest::addColumn<QString>("references");
+    QTest::newRow("a costume reference") << QByteArray("reference") << QString();
+    // The character's current reference comes first.
+    QTest::newRow("a look") << QByteArray("look")
+                            << u"dev-job-reference-mei-current,dev-job-costume-reference-travel"_s;
+}
+
+void TestTavviDevService::costumeImagesRecordTheSavedCostume()
+{
+    QFETCH(QByteArray, stage);
+    QFETCH(QString, references);
+    const TavviProject loaded = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    const Json chosen =
+        stage == "look" ? j(R"(["dev-job-costume-reference-travel"])") : Json::array();
+    Json body = j(R"({"kind":"image","episodeNumber":1,"model":"dev-image","characterId":"mei"})");
+    body["episodeVersionId"] = kLanternVersion.toStdString();
+    body["webCostume"] = {
+        {"id", "costume-travel"}, {"stage", stage.toStdString()}, {"referenceJobIds", chosen}};
+    const TavviJob made = awaitTask(m_fixture->tavvi->submit(u"org-a"_s, loaded, body));
+    QCOMPARE(text(tavviAt(made.webCostume, "snapshot")),
+             QByteArray(R"({"id":"costume-travel","name":"Travel","scene":"deck",)"
+                        R"("description":"Grey cloak","prompt":""})"));
+    QCOMPARE(text(made.inputCharacter), text(loaded.draft()["characters"][0]));
+    QCOMPARE(text(made.inputContext), QByteArray(R"({"style":"ink-wash","ratio":"9:16"})"));
+    QCOMPARE(made.referenceJobIds.join(u','), references);
+    poll();
+    const TavviJob done = poll().value(made.id);
+    QCOMPARE(done.status, u"succeeded"_s);
+    // Current for the tools as the draft stands.
+    const Json draft = loaded.draft();
+    const Json &mei = draft["characters"][0];
+    std::optional<TavviJob> reference;
+    for (const TavviJob &job : awaitTask(m_fixture->tavvi->jobs(u"org-a"_s, kLantern))) {
+        if (job.id == u"dev-job-reference-mei-current"_s)
+            reference = job;
+    }
+    QVERIFY(reference);
+    QVERIFY(tavviCurrentCostume(
+        done, draft, mei, tavviAssetDetails(draft, mei)["costumes"][0], reference));
+    const QByteArray thumbnail =
+        awaitTask(m_fixture->tavvi->thumbnail(u"org-a"_s, kLantern, made.id));
+    QVERIFY(!QImage::fromData(thumbnail, "PNG").isNull());
+}
+
+void TestTavviDevService::adoptedLookBecomesTheReference()
+{
+    const TavviProject loaded = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    const TavviJob adopted = awaitTask(
+        m_fixture->tavvi->adoptLook(u"org-a"_s, loaded, u"dev-job-costume-look-travel"_s));
+    QCOMPARE(adopted.adoptedFrom, u"dev-job-costume-look-travel"_s);
+    QCOMPARE(adopted.status, u"succeeded"_s);
+    const TavviProject saved = awaitTask(m_fixture->tavvi->project(u"org-a"_s, kLantern));
+    QCOMPARE(saved.version, loaded.version + 1);
+    const Json draft = saved.draft();
+    const Json &mei = draft["characters"][0];
+    QCOMPARE(text(tavviAssetDetails(draft, mei)["approvedLookJobId"]),
+             QByteArray(R"("dev-job-costume-look-travel")"));
+    const QList<TavviJob> jobs = awaitTask(m_fixture->tavvi->jobs(u"org-a"_s, kLantern));
+    QCOMPARE(jobs.constFirst().id, adopted.id);
+    QVERIFY(tavviSame(jobs.constFirst().inputCharacter, mei));
+    // The look stays current: the character's reference is its adoption.
+    const TavviJob look = *std::find_if(jobs.cbegin(), jobs.cend(), [](const TavviJob &job) {
+        return job.id == u"dev-job-costume-look-travel"_s;
+    });
+    QVERIFY(tavviCurrentCostume(
+        look, draft, mei, tavviAssetDetails(draft, mei)["costumes"][0], jobs.constFirst()));
+}
+
+void TestTavviDevService::speechModelsWithAndWithoutVoices()
+{
+    const TavviSession session = awaitTask(m_fixture->tavvi->session(u"org-a"_s));
+    QStringList voices;
+    for (const TavviModel &model : session.modelsOf(u"audio"_s))
+        voices.append(model.name + (model.requiresVoice ? u"+voice"_s : QString()));
+    QCOMPARE(
+        voices,
+        (QStringList{u"dev-voice+voice"_s, u"dev-voice-fail+voice"_s, u"dev-voice-narrator"_s}));
+    // An audition of the narrator finishes as the character's.
+    const TavviJob audition = submit(
+        R"({"kind":"audio","episodeNumber":1,"model":"dev-voice-narrator","episodeVersionId":"$V",)"
+        R"("audioText":"Wait for me!","audioVoice":"","webVoice":"mei"})");
+    poll();
+    const TavviJob done = poll().value(audition.id);
+    QCOMPARE(done.status, u"succeeded"_s);
+    QCOMPARE(done.webVoice, u"mei"_s);
 }
 
 QTEST_MAIN(TestTavviDevService)

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace TavviTestSupport;
 
@@ -185,6 +187,8 @@ private Q_SLOTS:
     void persistingTheRestoredFormGivesTheTextBack();
     void everyVersionCanBeSwitchedTo();
     void itHoldsWhatTheWorkspaceShows();
+    void costumeJobsMatchAsTheToolsRead_data();
+    void costumeJobsMatchAsTheToolsRead();
 };
 
 void TestTavviFixtureProject::initTestCase()
@@ -238,6 +242,64 @@ void TestTavviFixtureProject::itHoldsWhatTheWorkspaceShows()
     QCOMPARE(document["webDetails"]["scriptVersions"].size(), size_t(2));
     QCOMPARE(text(tavviAssetDetails(document, document["characters"][0])["activeCostume"]),
              QByteArray(R"("costume-travel")"));
+}
+
+void TestTavviFixtureProject::costumeJobsMatchAsTheToolsRead_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("current");
+    QTest::newRow("a current reference") << u"dev-job-costume-reference-travel"_s << true;
+    QTest::newRow("a reference of an earlier costume")
+        << u"dev-job-costume-reference-travel-brown"_s << false;
+    QTest::newRow("a failed reference") << u"dev-job-costume-reference-travel-failed"_s << false;
+    QTest::newRow("a current look") << u"dev-job-costume-look-travel"_s << true;
+    QTest::newRow("a look of an earlier character reference")
+        << u"dev-job-costume-look-travel-earlier"_s << false;
+    QTest::newRow("a reference of the other costume")
+        << u"dev-job-costume-reference-festival"_s << true;
+}
+
+void TestTavviFixtureProject::costumeJobsMatchAsTheToolsRead()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, current);
+    const Json document = tavviRestoreShotDrafts(fixtureFile());
+    const Json &mei = document["characters"][0];
+    // Mei's jobs in the order the development service lists them.
+    QList<TavviJob> jobs;
+    for (const char *name : {"assets.json", "costumes.json"}) {
+        QFile file(TestPaths::source(KESTRIN_DEV_SERVICE_FIXTURES) + u"/tavvi/"_s +
+                   QString::fromLatin1(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const Json routes = j(file.readAll());
+        for (const Json &entry : routes.at(0)["body"]["jobs"])
+            jobs.append(TavviJob::fromJson(entry));
+    }
+    // The character's reference: the first succeeded job of Mei without a costume, or an
+    // adoption, made for Mei and the project as they stand.
+    std::optional<TavviJob> reference;
+    for (const TavviJob &job : jobs) {
+        if (!reference && job.succeeded() && job.characterId == u"mei"_s &&
+            (job.webCostume.empty() || job.adoptedFrom) && tavviSame(job.inputCharacter, mei) &&
+            tavviSame(tavviAt(job.inputContext, "style"), tavviAt(document, "style")) &&
+            tavviSame(tavviAt(job.inputContext, "ratio"), tavviAt(document, "ratio")))
+            reference = job;
+    }
+    QVERIFY(reference);
+    QCOMPARE(reference->id, u"dev-job-reference-mei-current"_s);
+    const auto found = std::find_if(
+        jobs.cbegin(), jobs.cend(), [&id](const TavviJob &job) { return job.id == id; });
+    QVERIFY(found != jobs.cend());
+    Json costume;
+    const Json details = tavviAssetDetails(document, mei);
+    for (const Json &entry : details["costumes"]) {
+        if (entry["id"] == tavviAt(found->webCostume, "id"))
+            costume = entry;
+    }
+    QVERIFY(costume.is_object());
+    QCOMPARE(tavviCurrentCostume(*found, document, mei, costume, reference), current);
+    if (found->status == u"failed"_s)
+        QCOMPARE(found->error, u"generation_capabilities_unavailable"_s);
 }
 
 QTEST_GUILESS_MAIN(TestTavviFixtureProject)
