@@ -24,6 +24,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <coroutine>
@@ -57,7 +58,9 @@ struct PlayerSettled
         VideoView *view = player.data();
         connections->append(QObject::connect(view, &VideoView::loaded, resume));
         connections->append(QObject::connect(view, &VideoView::errorOccurred, resume));
-        connections->append(QObject::connect(view, &QObject::destroyed, resume));
+        // Once the player is wholly gone: during its destruction the pointer still names it.
+        connections->append(QObject::connect(
+            view, &QObject::destroyed, [resume] { QTimer::singleShot(0, resume); }));
     }
     void await_resume() const {}
 };
