@@ -464,3 +464,8 @@ QString TavviStrings::relationshipsDirected(const QString &from,
 {
     return fill(AreaTextRow::relationshipsDirected, from, to, label);
 }
+
+QString TavviStrings::deliveryRepairCounts(qint64 done, qint64 failed) const
+{
+    return fill(AreaTextRow::deliveryRepairCounts, done, failed);
+}
