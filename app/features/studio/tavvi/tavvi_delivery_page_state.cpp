@@ -61,9 +61,13 @@ void TavviDeliveryPageState::setReports(ReportedContentController *reports)
     if (m_reports)
         disconnect(m_reports, nullptr, this, nullptr);
     m_reports = reports;
-    if (m_reports)
-        connect(
-            m_reports, &ReportedContentController::changed, this, &TavviDeliveryPageState::changed);
+    if (m_reports) {
+        connect(m_reports, &ReportedContentController::changed, this, [this] {
+            m_visible.reset();
+            Q_EMIT changed();
+        });
+    }
+    m_visible.reset();
     Q_EMIT changed();
 }
 
@@ -126,22 +130,31 @@ TavviJob TavviDeliveryPageState::jobOf(const Json &item) const
     return TavviJob::fromJson(entry);
 }
 
-Json TavviDeliveryPageState::items() const
+const Json &TavviDeliveryPageState::items() const
 {
+    if (m_visible)
+        return *m_visible;
     Json visible = Json::array();
-    if (reportsLoading() || !m_manifest)
-        return visible;
-    for (const Json &item : tavviRows(tavviAt(*m_manifest, "items"))) {
+    if (!m_manifest || reportsLoading())
+        return m_visible.emplace(std::move(visible));
+    const Json &listed = tavviAt(*m_manifest, "items");
+    if (!listed.is_array())
+        return m_visible.emplace(std::move(visible));
+    for (const Json &item : listed) {
+        if (!item.is_object())
+            continue;
         bool shown = true;
-        try {
-            shown = !hidden(jobOf(item));
-        } catch (const std::exception &) {
-            // An item that reads as no job cannot be matched to a report.
+        if (m_reports) {
+            try {
+                shown = !hidden(jobOf(item));
+            } catch (const std::exception &) {
+                // An item that reads as no job cannot be matched to a report.
+            }
         }
         if (shown)
             visible.push_back(item);
     }
-    return visible;
+    return m_visible.emplace(std::move(visible));
 }
 
 Json TavviDeliveryPageState::visibleManifest() const
@@ -197,6 +210,7 @@ void TavviDeliveryPageState::authChanged()
     m_scopeChanged = true;
     m_manifest.reset();
     m_jobs.clear();
+    m_visible.reset();
     m_selected.clear();
     Q_EMIT changed();
 }
@@ -257,12 +271,14 @@ QCoro::Task<> TavviDeliveryPageState::load(bool clearError)
         if (active()) {
             if (JsonRead::string(manifest, "episodeVersionId") != m_version) {
                 m_manifest.reset();
+                m_visible.reset();
                 m_selected.clear();
                 throw FormatException(kVersionChanged);
             }
             const bool first = !m_manifest;
             m_manifest = manifest;
             m_jobs = std::move(jobs);
+            m_visible.reset();
             if (clearError)
                 m_error = {};
             if (first)
@@ -408,6 +424,7 @@ QCoro::Task<> TavviDeliveryPageState::startDelivery()
         if (active()) {
             m_jobs.removeIf([&job](const TavviJob &other) { return other.id == job.id; });
             m_jobs.prepend(std::move(job));
+            m_visible.reset();
         }
     } catch (...) {
         failure = std::current_exception();

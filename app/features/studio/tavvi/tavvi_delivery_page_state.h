@@ -101,8 +101,9 @@ public:
     bool valid() const;
     bool reportsLoading() const;
     bool hidden(const TavviJob &job) const;
-    // The manifest's items without hidden ones, in manifest order.
-    Json items() const;
+    // The manifest's items without hidden ones, in manifest order; kept until the manifest,
+    // the jobs or the hidden list change.
+    const Json &items() const;
     bool eligible(const Json &item) const;
     int limit() const;
     // The delivery jobs of this episode version.
@@ -146,6 +147,7 @@ private:
     QString m_sourceExportId;
     std::optional<Json> m_manifest;
     QList<TavviJob> m_jobs;
+    mutable std::optional<Json> m_visible;
     QStringList m_selected;
     bool m_loading = false;
     bool m_busy = false;

@@ -86,6 +86,16 @@ int TavviDeliveryRowDelegate::height(const QModelIndex &index, const QWidget *wi
     return layoutOf(QRect(0, 0, width(), 1), index, widget).height + kGap;
 }
 
+QString TavviDeliveryRowDelegate::shapeKey(const QModelIndex &index) const
+{
+    const TavviDeliveryRowModel::Row *row = rowOf(index);
+    if (!row || !row->detail.isEmpty() || !row->error.isEmpty())
+        return {};
+    return QString::number(int(row->checked.has_value())) +
+           QString::number(int(!row->subtitle.isEmpty())) +
+           QString::number(int(!row->buttons.isEmpty()));
+}
+
 QList<TavviRowControl> TavviDeliveryRowDelegate::controls(const QRect &cell,
                                                           const QModelIndex &index,
                                                           const QWidget *widget) const

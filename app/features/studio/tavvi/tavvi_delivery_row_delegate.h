@@ -17,6 +17,8 @@ public:
     explicit TavviDeliveryRowDelegate(QObject *parent = nullptr);
 
     int height(const QModelIndex &index, const QWidget *widget) const override;
+    // Cards without detail or error lines: their check box, subtitle and buttons.
+    QString shapeKey(const QModelIndex &index) const override;
     // The check box first, when the row has one, then the buttons.
     QList<TavviRowControl>
     controls(const QRect &cell, const QModelIndex &index, const QWidget *widget) const override;

@@ -209,9 +209,26 @@ bool TavviRowDelegate::keyed(const QModelIndex &index,
     return enabledBefore == m_keyControl;
 }
 
+void TavviRowDelegate::setWidth(int width)
+{
+    m_width = std::max(1, width);
+    m_shapeHeights.clear();
+}
+
+int TavviRowDelegate::rowHeight(const QModelIndex &index, const QWidget *widget) const
+{
+    const QString key = shapeKey(index);
+    if (key.isEmpty())
+        return height(index, widget);
+    auto known = m_shapeHeights.constFind(key);
+    if (known == m_shapeHeights.cend())
+        known = m_shapeHeights.insert(key, height(index, widget));
+    return *known;
+}
+
 QSize TavviRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QSize(m_width, height(index, option.widget));
+    return QSize(m_width, rowHeight(index, option.widget));
 }
 
 TavviPaintedRowsView::TavviPaintedRowsView(TavviRowDelegate *delegate, QWidget *parent)
@@ -234,7 +251,7 @@ void TavviPaintedRowsView::relayout()
     int height = 0;
     const int rows = model() ? model()->rowCount() : 0;
     for (int row = 0; row < rows; ++row)
-        height += m_delegate->height(model()->index(row, 0), this);
+        height += m_delegate->rowHeight(model()->index(row, 0), this);
     setFixedHeight(height + frameWidth() * 2);
     if (!hasRow(currentIndex().row()))
         m_keyControl = -1;

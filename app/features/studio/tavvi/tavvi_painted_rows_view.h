@@ -3,6 +3,7 @@
 #include "core/theme/vantle_tokens.h"
 #include "platform/controls/painted_tile_list_view.h"
 
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -36,9 +37,14 @@ public:
 
     static QRect tileRect(const QRect &cell) { return cell.adjusted(0, 0, 0, -kGap); }
 
-    void setWidth(int width) { m_width = std::max(1, width); }
+    // Also forgets the heights kept by shape: fonts may have changed with it.
+    void setWidth(int width);
     int width() const { return m_width; }
     virtual int height(const QModelIndex &index, const QWidget *widget) const = 0;
+    // A name for rows whose height follows from it alone, empty for rows measured each time.
+    virtual QString shapeKey(const QModelIndex &) const { return {}; }
+    // height(), measured once per shape until the next setWidth().
+    int rowHeight(const QModelIndex &index, const QWidget *widget) const;
     // In viewport coordinates, in the order the keyboard walks them.
     virtual QList<TavviRowControl>
     controls(const QRect &cell, const QModelIndex &index, const QWidget *widget) const = 0;
@@ -82,6 +88,7 @@ protected:
 
 private:
     int m_width = 1;
+    mutable QHash<QString, int> m_shapeHeights;
     QPersistentModelIndex m_hovered;
     QString m_hoveredAction;
     QPersistentModelIndex m_keyRow;
