@@ -18,8 +18,8 @@ class FakeService;
 // - the generation jobs (TavviJobs) in pages of 20 by "offset": submissions and operations
 //   answering the same jobs for the same "key", jobs walking their courses over the polls,
 //   job actions, workflow control, story recovery, downloads and PNG thumbnails; models whose
-//   name holds "fail" or "uncertain" end their jobs "failed" or "needs_reconciliation"; and
-//   the delivery manifest;
+//   name holds "fail" or "uncertain" end their jobs "failed" or "needs_reconciliation";
+// - the delivery manifests (TavviDelivery), canned for "dev-tavvi-delivery";
 // - the writing assistant: POST /api/assistant/chat asking for "execution_mode" "fast" streams
 //   "progress", "delta" and "done" events in small chunks that cut Chinese characters in two,
 //   ending with "[DONE]"; the history of "dev-tavvi-assistant"; the material import at once
