@@ -168,8 +168,12 @@ void TavviTaskHistory::refresh()
             delete item->widget();
             delete item;
         }
-        for (const TavviJob &job : jobs)
-            m_entryColumn->addWidget(entryOf(job));
+        for (const TavviJob &job : jobs) {
+            QWidget *entry = entryOf(job);
+            m_entryColumn->addWidget(entry);
+            // Sized by the theme's style sheet before the first layout, not after it.
+            entry->ensurePolished();
+        }
     }
 
     const int pages = m_state.taskPageCount();

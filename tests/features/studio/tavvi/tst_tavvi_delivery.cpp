@@ -1,5 +1,6 @@
 #include "tavvi_service_fixture.h"
 
+#include "features/studio/tavvi/tavvi_content_reporting.h"
 #include "features/studio/tavvi/tavvi_delivery_page_state.h"
 #include "features/studio/tavvi/tavvi_draft_root.h"
 #include "features/studio/tavvi/tavvi_manifest_csv.h"
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void jsonExport();
     void csvReadBack();
     void hiddenListLoadingShowsNoItems();
+    void reportedItemsLeaveTheExports();
 
 private:
     void routeManifest(const Json &manifest);
@@ -640,6 +642,33 @@ void TestTavviDelivery::hiddenListLoadingShowsNoItems()
     QVERIFY(m_state->selected().isEmpty());
     m_state->setKind(u"bundle"_s);
     QCOMPARE(m_state->selected().size(), 5);
+    m_state.reset();
+}
+
+void TestTavviDelivery::reportedItemsLeaveTheExports()
+{
+    QStringList hiddenKeys;
+    ReportedContentController reports(
+        *m_account->controller,
+        m_tavvi->service.baseUrl(),
+        *m_account->preferences,
+        [&hiddenKeys]() -> QCoro::Task<QStringList> { co_return hiddenKeys; });
+    awaitTask(reports.refresh());
+    routeJobs(Json::array({jobJson("d1", "bundle", "succeeded")}));
+    makeState(false, &reports);
+    QCOMPARE(m_state->items().size(), standardItems().size());
+    // The first item and the finished bundle are reported.
+    hiddenKeys =
+        tavviReportTarget(kOrg, u"p1"_s, m_state->jobOf(m_state->items()[0])).visibilityKeys() +
+        tavviReportTarget(kOrg, u"p1"_s, m_state->tasks().first()).visibilityKeys();
+    awaitTask(reports.refresh());
+    QTRY_COMPARE(m_state->items().size(), standardItems().size() - 1);
+    QVERIFY(m_state->hidden(m_state->tasks().first()));
+    const Json exported = Json::parse(m_state->exportText(false).toStdString());
+    QCOMPARE(exported.at("items").size(), standardItems().size() - 1);
+    QVERIFY(exported.at("items")[0].at("id") == Json("v2"));
+    QVERIFY(!m_state->exportText(true).contains(u"\"v1\""_s));
+    QVERIFY(m_state->exportText(true).contains(u"\"v2\""_s));
     m_state.reset();
 }
 
