@@ -100,12 +100,7 @@ TavviDeliveryPage::TavviDeliveryPage(TavviProject project,
     m_body->addWidget(m_changedText);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(u"tavvi-delivery-scroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(buildContent());
-    // setWidget() makes the content fill its background; the page's surface shows instead.
-    scroll->widget()->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    tavviScrollContent(scroll, buildContent());
     m_pull = new PullToRefresh(scroll, [this] { return m_state->load(); });
     m_body->addWidget(m_pull);
 

@@ -2,12 +2,11 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_tokens.h"
-#include "platform/controls/painted_list_accessible.h"
+#include "platform/controls/painted_tile_list_items.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -37,57 +36,41 @@ const TavviRowControl *controlAt(const QList<TavviRowControl> &controls, const Q
 
 // The cards as a screen reader's list: a card's name is its title and its description the
 // line under it; only the controls that act now are offered, check boxes as check boxes.
-class CardItems : public PaintedListAccessible::Items
+class CardItems : public PaintedTileListItems<TavviPaintedRowsView>
 {
 public:
-    explicit CardItems(TavviPaintedRowsView *view) : m_view(view) {}
+    using PaintedTileListItems::PaintedTileListItems;
 
-    int count() const override
-    {
-        return m_view && m_view->model() ? m_view->model()->rowCount() : 0;
-    }
-    QString name(int row) const override
-    {
-        return m_view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
-    }
-    QString description(int row) const override
-    {
-        return m_view->model()->index(row, 0).data(Qt::AccessibleDescriptionRole).toString();
-    }
     bool rowsOpen() const override { return false; }
-    QRect rect(int row) const override { return m_view->tileAt(row); }
     QStringList buttonNames(int row) const override
     {
         QStringList names;
-        for (const TavviRowControl &control : m_view->enabledControlsAt(row))
+        for (const TavviRowControl &control : view()->enabledControlsAt(row))
             names.append(control.label);
         return names;
     }
     QList<QRect> buttonRects(int row) const override
     {
         QList<QRect> rects;
-        for (const TavviRowControl &control : m_view->enabledControlsAt(row))
+        for (const TavviRowControl &control : view()->enabledControlsAt(row))
             rects.append(control.rect);
         return rects;
     }
     bool buttonCheckable(int row, int button) const override
     {
-        return m_view->enabledControlsAt(row).value(button).checkable;
+        return view()->enabledControlsAt(row).value(button).checkable;
     }
     bool buttonChecked(int row, int button) const override
     {
-        return m_view->enabledControlsAt(row).value(button).checked;
+        return view()->enabledControlsAt(row).value(button).checked;
     }
     void open(int) override {}
     void pressButton(int row, int button) override
     {
-        const QList<TavviRowControl> controls = m_view->enabledControlsAt(row);
+        const QList<TavviRowControl> controls = view()->enabledControlsAt(row);
         if (button >= 0 && button < controls.size())
-            m_view->press(row, controls.at(button).action);
+            view()->press(row, controls.at(button).action);
     }
-
-private:
-    QPointer<TavviPaintedRowsView> m_view;
 };
 
 } // namespace
