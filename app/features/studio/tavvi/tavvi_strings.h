@@ -520,4 +520,25 @@ public:
     QString assistantPromptExpand() const;
     QString assistantPromptContinue() const;
     QString assistantPromptReview() const;
+
+    // Speech and the final audio track.
+    QString speechTitle() const;
+    QString speechNoModel() const;
+    QString speechModel() const;
+    QString speechVoice() const;
+    QString speechText() const;
+    QString speechGenerate() const;
+    QString speechTrack() const;
+    QString speechKeepOriginal() const;
+    QString speechPreview() const;
+    QString speechMix() const;
+    QString speechNote() const;
+
+    // Subtitles and captions.
+    QString captionsIntro() const;
+    QString captionsSaveSrt() const;
+    QString captionStart() const;
+    QString captionEnd() const;
+    QString captionText() const;
+    QString captionRemove() const;
 };

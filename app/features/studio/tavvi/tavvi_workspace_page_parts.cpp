@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -38,4 +39,18 @@ tavviSectionCard(const QString &key, const QString &title, const VantleAppTheme 
 void tavviAfterChoice(QObject *context, std::function<void()> apply)
 {
     QTimer::singleShot(0, context, std::move(apply));
+}
+
+QToolButton *tavviSectionToggle(const QString &key, const QString &title, bool open)
+{
+    auto *toggle = new QToolButton;
+    toggle->setObjectName(key);
+    toggle->setText(tavviButtonText(title));
+    toggle->setAccessibleName(title);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    toggle->setCheckable(true);
+    toggle->setChecked(open);
+    toggle->setAutoRaise(true);
+    return toggle;
 }

@@ -7,6 +7,7 @@
 class OutlinedCard;
 class QObject;
 class QLabel;
+class QToolButton;
 struct VantleAppTheme;
 
 // Small pieces the workspace page and its stage cards share.
@@ -21,3 +22,5 @@ tavviSectionCard(const QString &key, const QString &title, const VantleAppTheme 
 // Runs apply once the current event is done: a select closes its menu before the change it
 // makes rebuilds the card that holds it.
 void tavviAfterChoice(QObject *context, std::function<void()> apply);
+// The heading of an expandable section, named key: checked and pointing down while open.
+QToolButton *tavviSectionToggle(const QString &key, const QString &title, bool open);
