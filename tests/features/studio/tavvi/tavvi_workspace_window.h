@@ -51,7 +51,9 @@ struct TavviWorkspaceWindow
         window.setChild(theme);
         navigator = new AppNavigator;
         theme->setChild(navigator);
-        window.resize(1280, 860);
+        // Tall enough that the navigation never needs its scroll bar: at the height where it
+        // just does, the list lays itself out again without end.
+        window.resize(1280, 1000);
         navigator->push(AppRoute::page(new QWidget));
         window.show();
         QApplication::setActiveWindow(&window);
@@ -80,13 +82,17 @@ struct TavviWorkspaceWindow
     }
 
     // Answers the confirmation that is due with its accept button, by its accessible action.
-    void accept() const
+    void accept()
     {
         QTRY_VERIFY(find(QStringLiteral("tavvi-confirm-dialog")));
         QVERIFY(ButtonDrive::drive(find<QPushButton>(QStringLiteral("tavvi-confirm-accept")),
                                    QStringLiteral("press action")));
         QTRY_VERIFY(!find(QStringLiteral("tavvi-confirm-dialog")));
+        activate();
     }
+    // Offscreen, the window is not made active again once a dialog over it has gone, and an
+    // application that is not active neither polls its jobs nor takes focus.
+    void activate() { QApplication::setActiveWindow(&window); }
 
     SessionFixture session;
     std::shared_ptr<TavviService> tavvi;

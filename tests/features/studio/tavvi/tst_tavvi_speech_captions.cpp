@@ -35,6 +35,7 @@ private Q_SLOTS:
     void timeFields_data();
     void timeFields();
     void removalBumpsTheRevision();
+    void reportedCaptionStopsSaveAndBurnIn();
     void staleExportKeepsTheSrtOnly();
     void transcriptionBody();
     void srtOfTheTwoCueExample();
@@ -248,6 +249,28 @@ void TestTavviSpeechCaptions::removalBumpsTheRevision()
     QCOMPARE(changed.size(), 1);
     QVERIFY(state().captionDirty());
     QCOMPARE(state().cardLabels().size(), 4);
+}
+
+void TestTavviSpeechCaptions::reportedCaptionStopsSaveAndBurnIn()
+{
+    m_f->started();
+    setJobs({exportJob("export-1",
+                       j(R"([{"start":0,"end":1,"text":"a"},{"start":1,"end":2,"text":"b"}])"))});
+    state().navigation().stage = 4;
+    state().navigation().cardIndices.insert(u"export"_s, 2);
+    QVERIFY(state().mainAction().enabled);
+    const Json reported = state().media().captions.at(1);
+    awaitTask(m_f->reports->hide(
+        state().textTarget(u"caption"_s, reported, u"export-1"_s).visibilityKeys()));
+    QVERIFY(state().reportedCaptions());
+    QVERIFY(state().validCaptions());
+    QVERIFY(!state().mainAction().enabled);
+    // Only its removal is left; the list then holds the other caption alone.
+    state().removeCaption(1);
+    QVERIFY(!state().reportedCaptions());
+    QVERIFY(state().mainAction().enabled);
+    QCOMPARE(toJsonBytes(state().media().captions),
+             QByteArray(R"([{"start":0,"end":1,"text":"a"}])"));
 }
 
 void TestTavviSpeechCaptions::staleExportKeepsTheSrtOnly()

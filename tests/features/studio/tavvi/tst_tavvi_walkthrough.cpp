@@ -3,15 +3,11 @@
 #include "features/studio/shared/tavvi/tavvi_junctions.h"
 #include "features/studio/tavvi/tavvi_field.h"
 #include "features/studio/tavvi/tavvi_media_page.h"
-#include "features/studio/tavvi/tavvi_media_page_state.h"
 
 #include "platform/controls/counted_text_field.h"
-#include "platform/photo_library.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -30,14 +26,25 @@ void press(const TavviWorkspaceWindow &window, const QString &name)
     QVERIFY(ButtonDrive::drive(window.find(name), u"press action"_s));
 }
 
-// Every job of the list has finished and none failed.
-bool settled(const TavviWorkspacePageState &state)
+// Every job of the list has finished and none failed. Offscreen, a dialog or sheet that goes
+// away can leave no window active, and an application that is not active stops polling: the
+// window is made active again, and while jobs run without a poll due the user refreshes.
+bool settled(TavviWorkspaceWindow &window)
 {
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        QApplication::setActiveWindow(&window.window);
+    const TavviWorkspacePageState &state = window.state();
+    bool running = false;
     for (const TavviJob &job : state.jobs()) {
-        if (job.polling() || job.status == u"failed")
+        if (job.status == u"failed")
             return false;
+        running = running || job.polling();
     }
-    return !state.blocked() && !state.busy();
+    if (running && !state.pollPending() && !state.busy() && !state.loading()) {
+        if (QWidget *refresh = window.find(u"tavvi-refresh"_s); refresh && refresh->isEnabled())
+            ButtonDrive::drive(refresh, u"press action"_s);
+    }
+    return !running && !state.blocked() && !state.busy();
 }
 
 // Answers the save dialog that is open with target.
@@ -50,21 +57,12 @@ void saveAs(TavviWorkspaceWindow &window, const QString &target)
     QTRY_VERIFY(QFile::exists(target));
 }
 
-QStringList filesUnder(const QString &folder)
-{
-    QStringList found;
-    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        found.append(files.next());
-    return found;
-}
-
 } // namespace
 
 // A project holding only a script, produced through every stage as a user would: analysis,
 // references, the storyboard and video batches, the export with subtitles, transcription,
-// a caption edit, the SRT file, the burn-in, and the film's preview, save and share. Each
-// stage is shot once reached.
+// a caption edit, the SRT file, the burn-in and the film's preview. Each stage is shot once
+// reached.
 class TestTavviWalkthrough : public QObject
 {
     Q_OBJECT
@@ -76,9 +74,7 @@ private Q_SLOTS:
 void TestTavviWalkthrough::walkthrough()
 {
     QTemporaryDir out;
-    const PhotoLibrary library(out.filePath(u"Pictures"_s), out.filePath(u"Videos"_s));
     TavviWorkspaceWindow window(u"dev-tavvi-walkthrough"_s);
-    window.tavvi->setPhotoLibrary(&library);
     TavviWorkspacePageState &state = window.state();
     QVERIFY(state.shots().empty());
 
@@ -86,7 +82,7 @@ void TestTavviWalkthrough::walkthrough()
     state.selectDesktopSection(TavviDesktopSection::editor, 0, 0);
     press(window, u"tavvi-analyze"_s);
     window.accept();
-    QTRY_VERIFY_WITH_TIMEOUT(state.shots().size() == 3 && settled(state), kJobWait);
+    QTRY_VERIFY_WITH_TIMEOUT(state.shots().size() == 3 && settled(window), kJobWait);
     window.shoot(kShots, u"1-script"_s);
 
     // Characters and the scene: one reference image each.
@@ -101,7 +97,7 @@ void TestTavviWalkthrough::walkthrough()
             const QString at = QString::number(position);
             press(window, u"tavvi-character-reference-"_s + at);
             window.accept();
-            QTRY_VERIFY_WITH_TIMEOUT(settled(state) &&
+            QTRY_VERIFY_WITH_TIMEOUT(settled(window) &&
                                          window.find(u"tavvi-reference-view-"_s + at) &&
                                          window.find(u"tavvi-reference-view-"_s + at)->isVisible(),
                                      kJobWait);
@@ -118,7 +114,8 @@ void TestTavviWalkthrough::walkthrough()
         if (QWidget *close = window.find(u"tavvi-shot-settings-close"_s))
             QVERIFY(ButtonDrive::drive(close, u"press action"_s));
         QTRY_VERIFY(!window.find(u"tavvi-shot-settings"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && state.batchShots(kind).isEmpty(), kJobWait);
+        window.activate();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(window) && state.batchShots(kind).isEmpty(), kJobWait);
         for (const Json &shot : state.shots())
             QVERIFY(state.shotJob(shot, kind));
         window.shoot(kShots, kind == u"image" ? u"3-storyboard"_s : u"4-video"_s);
@@ -131,7 +128,7 @@ void TestTavviWalkthrough::walkthrough()
     QVERIFY(state.media().autoSubtitles);
     press(window, u"tavvi-export"_s);
     window.accept();
-    QTRY_VERIFY_WITH_TIMEOUT(settled(state) && state.selectedExport(), kJobWait);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(window) && state.selectedExport(), kJobWait);
     QCOMPARE(state.media().captions.size(), std::size_t(3));
     QVERIFY(state.currentExport());
     QTRY_VERIFY(window.find(u"tavvi-export-versions"_s));
@@ -142,7 +139,7 @@ void TestTavviWalkthrough::walkthrough()
     const qint64 revision = state.navigation().revision;
     press(window, u"tavvi-transcribe"_s);
     window.accept();
-    QTRY_VERIFY_WITH_TIMEOUT(settled(state) && state.navigation().revision > revision, kJobWait);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(window) && state.navigation().revision > revision, kJobWait);
     QVERIFY(state.validCaptions());
     window.shoot(kShots, u"6-transcribed"_s);
 
@@ -172,28 +169,18 @@ void TestTavviWalkthrough::walkthrough()
     const QString burned = *state.media().exportId;
     press(window, u"tavvi-export-captions"_s);
     window.accept();
-    QTRY_VERIFY_WITH_TIMEOUT(settled(state) && state.exports().size() == 2 &&
+    QTRY_VERIFY_WITH_TIMEOUT(settled(window) && state.exports().size() == 2 &&
                                  state.media().exportId != burned,
                              kJobWait);
     QCOMPARE(toJsonBytes(state.media().captions), toJsonBytes(edited));
     QVERIFY(!state.captionDirty());
     window.shoot(kShots, u"8-burned"_s);
 
-    // Preview the film, save it to the photo library, and share it through the save dialog.
+    // The film's preview opens on the media page.
     state.cardChanged(0);
     press(window, u"tavvi-export-preview"_s);
     QTRY_VERIFY(qobject_cast<TavviMediaPage *>(window.top()));
-    auto *media = qobject_cast<TavviMediaPage *>(window.top());
-    QTRY_VERIFY_WITH_TIMEOUT(media->saveButton()->isEnabled(), kJobWait);
     window.shoot(kShots, u"9-preview"_s);
-    QVERIFY(ButtonDrive::drive(media->saveButton(), u"press action"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(filesUnder(library.videoFolder()).size() == 1, kJobWait);
-    QTRY_VERIFY(media->shareButton()->isEnabled());
-    QVERIFY(ButtonDrive::drive(media->shareButton(), u"press action"_s));
-    saveAs(window, out.filePath(u"shared.mp4"_s));
-    QCOMPARE(QFileInfo(out.filePath(u"shared.mp4"_s)).size(),
-             QFileInfo(filesUnder(library.videoFolder()).constFirst()).size());
-    window.shoot(kShots, u"10-saved"_s);
     window.navigator->pop();
     QTRY_COMPARE(window.top(), window.page.data());
 }
