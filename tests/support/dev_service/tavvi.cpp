@@ -89,10 +89,9 @@ Json sessionOf(const QByteArray &org, const QString &origin)
     voice["requiresVoice"] = true;
     Json failingVoice = model("dev-voice-fail", "Dev Voice (fails)", {{"per_second_usd", 0.001}});
     failingVoice["requiresVoice"] = true;
-    // A narrator speaks without a voice id.
-    Json narrator =
-        model("dev-voice-narrator", "Dev Narrator (no voice id)", {{"per_second_usd", 0.001}});
-    models["audio"] = {voice, failingVoice, narrator};
+    // A speech model that needs no voice id, the default one.
+    Json plainSpeech = model("dev-speech", "Dev Speech", {{"per_second_usd", 0.001}});
+    models["audio"] = {voice, failingVoice, plainSpeech};
     Json session = Json::object();
     session["orgId"] = org.isEmpty() ? "dev-org" : org.toStdString();
     session["role"] = org == kReadOnlyOrg || org == kMemberOrg ? "readonly" : "owner";

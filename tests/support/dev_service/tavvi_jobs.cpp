@@ -509,6 +509,10 @@ FakeResponse TavviJobs::submit(const QString &projectId,
         }
         if (shot)
             recordShot(projectId, *project, job.record, *shot, body);
+        if (kind == u"export"_s || kind == u"subtitles"_s)
+            job.captions = captionsOf(projectId, *project, job.record, body);
+        if (operation == u"deliveries"_s && (kind == u"bundle"_s || kind == u"jianying"_s))
+            job.media = u"zip"_s;
         if (kind == u"story"_s)
             startProduction(job, body);
         made.append(std::move(job));
@@ -547,8 +551,11 @@ void TavviJobs::advance(Job &job)
         return;
     if (textAt(job.record, "kind") == "story")
         writeStory(job, at(patch, "result"));
-    if (!at(job.record, "result").is_object())
+    if (!at(job.record, "result").is_object()) {
         job.record["result"] = {{"url", "dev://" + textAt(job.record, "id")}};
+        if (!job.captions.empty())
+            job.record["result"]["captions"] = job.captions;
+    }
 }
 
 void TavviJobs::writeStory(const Job &job, const Json &result)

@@ -37,7 +37,9 @@ class DevServiceFixtures;
 // per shot sharing one "batchId"; an organisation has at most three active jobs. A finished
 // story writes its canned shots, characters and scenes into the project, at stage 1 and one
 // version on. A finished job downloads as a drawn PNG (images), an MP4 (videos, exports) or an
-// MP3 (speech) made at build time, or subtitles; every job has a PNG poster.
+// MP3 (speech) made at build time, or subtitles; every job has a PNG poster. Exports with
+// subtitles, burn-ins and transcriptions finish with captions; bundles and editor drafts
+// download as a ZIP.
 //
 // Not thread-safe: the caller holds its own lock.
 class TavviJobs
@@ -84,6 +86,8 @@ private:
         QString media;
         // A copy cut halfway has been resumed.
         bool resumed = false;
+        // The captions of a finished export or transcription's result.
+        Json captions;
     };
 
     Json makeRecord(const Json &project,
@@ -124,6 +128,11 @@ private:
     // the takes of the audio repairs that finished.
     void noteDeliveries(const QStringList &ids, const Json &body);
     void repairTakes(const QString &projectId);
+    // What an export's or a transcription's result will hold as captions (tavvi_captions.cpp):
+    // a burn-in's own, the dialogue of the exported shots with subtitles asked for, or a
+    // transcription's of its source export.
+    Json
+    captionsOf(const QString &projectId, const Json &project, const Json &record, const Json &body);
 
     Projects m_projects;
     QList<Job> m_jobs;

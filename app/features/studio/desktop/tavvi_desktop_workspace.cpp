@@ -40,6 +40,9 @@ public:
 
     void present(const TavviDesktopWorkspace::Entry &entry, bool collapsed, bool toggle)
     {
+        // The list binds its rows while it lays them out: a geometry update for a size that
+        // did not change would ask it to lay them out again, and so on without end.
+        const bool resized = entry.kind != m_entry.kind || collapsed != m_collapsed;
         m_entry = entry;
         m_collapsed = collapsed;
         m_toggle = toggle;
@@ -52,7 +55,8 @@ public:
         setFocusPolicy(interactive ? Qt::TabFocus : Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
         setEnabled(!interactive || bool(entry.open));
-        updateGeometry();
+        if (resized)
+            updateGeometry();
         update();
     }
 

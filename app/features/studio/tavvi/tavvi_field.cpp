@@ -17,7 +17,9 @@ TavviField::TavviField(TavviWorkspacePageState &state,
     const int lines = std::max(1, options.lines);
     m_input = new CountedTextField(CountedTextField::Counting::utf16Units,
                                    options.maxLength,
-                                   lines == 1 ? 1 : std::min(3, lines),
+                                   options.minLines > 0 ? std::min(options.minLines, lines)
+                                   : lines == 1         ? 1
+                                                        : std::min(3, lines),
                                    lines,
                                    this);
     m_input->setLabel(labelText);

@@ -23,6 +23,8 @@ public:
         int maxLength = 120;
         // A setting of the whole project, locked while shared edits are.
         bool shared = false;
+        // The fewest lines shown; 0 for one line, or three for a taller field.
+        int minLines = 0;
     };
     using OnChanged = std::function<void(const QString &text)>;
 

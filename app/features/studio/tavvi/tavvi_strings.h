@@ -637,4 +637,25 @@ public:
     QString taskRetrySubtitles() const;
     QString taskPrevious() const;
     QString taskNext() const;
+
+    // Speech and the final audio track.
+    QString speechTitle() const;
+    QString speechNoModel() const;
+    QString speechModel() const;
+    QString speechVoice() const;
+    QString speechText() const;
+    QString speechGenerate() const;
+    QString speechTrack() const;
+    QString speechKeepOriginal() const;
+    QString speechPreview() const;
+    QString speechMix() const;
+    QString speechNote() const;
+
+    // Subtitles and captions.
+    QString captionsIntro() const;
+    QString captionsSaveSrt() const;
+    QString captionStart() const;
+    QString captionEnd() const;
+    QString captionText() const;
+    QString captionRemove() const;
 };

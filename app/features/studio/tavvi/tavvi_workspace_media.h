@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -38,4 +39,6 @@ struct TavviWorkspaceMedia
     Json captions = Json::array();
     // The JSON text of the captions as last loaded; the caption dirty test compares with it.
     QByteArray captionsSaved = QByteArrayLiteral("[]");
+    // The expanded sections of the speech settings, by their storage keys.
+    QSet<QString> speechOpen;
 };

@@ -1,8 +1,10 @@
 #include "features/studio/tavvi/tavvi_workspace_page.h"
 
 #include "features/reporting/content_report_button.h"
+#include "features/studio/tavvi/tavvi_caption_cards.h"
 #include "features/studio/tavvi/tavvi_junction_card.h"
 #include "features/studio/tavvi/tavvi_media_poster.h"
+#include "features/studio/tavvi/tavvi_speech_panel.h"
 #include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/tavvi/tavvi_workspace_page_parts.h"
 #include "features/studio/tavvi/tavvi_workspace_page_state.h"
@@ -51,7 +53,9 @@ QWidget *TavviWorkspacePage::exportStageCard(int index, const QString &key, cons
         return listed ? exportVersions() : exportSelection();
     if (index == 1)
         return listed ? exportSelection() : exportVersions();
-    return tavviSectionCard(key, label, ThemeScope::of(this));
+    if (index == 2)
+        return new TavviSubtitleCard(*m_state, this);
+    return new TavviCaptionCard(*m_state, index - 3, this);
 }
 
 QWidget *TavviWorkspacePage::exportVersions()
@@ -128,15 +132,8 @@ QWidget *TavviWorkspacePage::exportSelection()
         return card;
     }
     const bool open = m_state->media().reexportOpen;
-    auto *toggle = new QToolButton;
-    toggle->setObjectName(u"recompose:"_s + shown->id);
-    toggle->setText(tavviButtonText(texts.deckReexport()));
-    toggle->setAccessibleName(texts.deckReexport());
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    toggle->setCheckable(true);
-    toggle->setChecked(open);
-    toggle->setAutoRaise(true);
+    QToolButton *toggle =
+        tavviSectionToggle(u"recompose:"_s + shown->id, texts.deckReexport(), open);
     TavviWorkspacePageState *state = m_state;
     connect(toggle, &QToolButton::toggled, this, [state](bool expanded) {
         state->setReexportOpen(expanded);
@@ -157,6 +154,7 @@ QWidget *TavviWorkspacePage::exportSelectionFields()
     QVBoxLayout *rows = nullptr;
     QWidget *column = plainColumn(&rows);
 
+    rows->addWidget(new TavviSpeechPanel(*m_state, this));
     auto *subtitles = new QCheckBox(tavviButtonText(texts.exportAddSubtitles()));
     subtitles->setObjectName(u"tavvi-auto-subtitles"_s);
     subtitles->setChecked(media.autoSubtitles);

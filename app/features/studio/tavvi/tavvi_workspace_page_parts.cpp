@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -49,4 +50,18 @@ void tavviScrollContent(QScrollArea *scroll, QWidget *content)
     // setWidget() turns the fill on.
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+}
+
+QToolButton *tavviSectionToggle(const QString &key, const QString &title, bool open)
+{
+    auto *toggle = new QToolButton;
+    toggle->setObjectName(key);
+    toggle->setText(tavviButtonText(title));
+    toggle->setAccessibleName(title);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    toggle->setCheckable(true);
+    toggle->setChecked(open);
+    toggle->setAutoRaise(true);
+    return toggle;
 }

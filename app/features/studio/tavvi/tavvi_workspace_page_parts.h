@@ -9,6 +9,7 @@ class QObject;
 class QLabel;
 class QScrollArea;
 class QWidget;
+class QToolButton;
 struct VantleAppTheme;
 
 // Small pieces the workspace page and its stage cards share.
@@ -26,3 +27,5 @@ void tavviAfterChoice(QObject *context, std::function<void()> apply);
 // Puts content in scroll, frameless and resizing with it, with the page's surface showing
 // through both in either theme.
 void tavviScrollContent(QScrollArea *scroll, QWidget *content);
+// The heading of an expandable section, named key: checked and pointing down while open.
+QToolButton *tavviSectionToggle(const QString &key, const QString &title, bool open);

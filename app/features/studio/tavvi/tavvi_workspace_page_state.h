@@ -419,6 +419,31 @@ public:
     void setTaskEpisode(std::optional<qint64> episode);
     void setTaskAllVersions(bool all);
     void setTaskPage(int page);
+    // Speech and the final audio track. The chosen speech model, none when the session
+    // no longer lists it.
+    std::optional<TavviModel> speechModel() const;
+    QString speechKey() const;
+    bool speechOpen() const;
+    void setSpeechOpen(bool open);
+    void chooseSpeechModel(const QString &name);
+    // Field edits: written in place, the field asks for the redraw.
+    void writeAudioVoice(const QString &voice);
+    void writeSpeechText(const QString &text);
+    bool speechEnabled() const;
+    // Submits the speech job; not awaited.
+    void generateSpeech();
+    void chooseAudioTrack(const QString &id);
+    void setAudioMix(bool on);
+
+    // Subtitles and captions: the list passes every rule, a caption of it is reported.
+    bool validCaptions() const;
+    bool reportedCaptions() const;
+    // field is "start" or "end"; text that does not read as a C-locale number holds none.
+    void writeCaptionTime(int position, const QString &field, const QString &text);
+    void writeCaptionText(int position, const QString &text);
+    void removeCaption(int position);
+    // Submits the transcription of the export in view; not awaited.
+    void transcribe();
 
 Q_SIGNALS:
     void changed();

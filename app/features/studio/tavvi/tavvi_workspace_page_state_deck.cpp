@@ -32,27 +32,6 @@ bool blank(const Json &value)
     return !value.is_string() || tavviTrimmed(value.get<QString>()).isEmpty();
 }
 
-// Captions that an export can burn in: text on each, times that are numbers, each cue ending
-// after it starts and starting no earlier than the previous one ends.
-bool validCaptions(const Json &captions)
-{
-    if (!captions.is_array() || captions.empty())
-        return false;
-    double previousEnd = 0;
-    for (const Json &cue : captions) {
-        const Json &start = tavviAt(cue, "start");
-        const Json &end = tavviAt(cue, "end");
-        if (blank(tavviAt(cue, "text")) || !start.is_number() || !end.is_number())
-            return false;
-        const double from = start.get<double>();
-        const double to = end.get<double>();
-        if (from < previousEnd || to <= from)
-            return false;
-        previousEnd = to;
-    }
-    return true;
-}
-
 } // namespace
 
 QString TavviWorkspacePageState::memoryKey() const
@@ -280,13 +259,10 @@ TavviWorkspaceAction TavviWorkspacePageState::mainAction() const
                   u"tavvi-preview-export"_s,
                   selectedExport().has_value()};
     } else {
-        bool reported = false;
-        for (const Json &cue : m_media.captions)
-            reported = reported || textHidden(u"caption"_s, cue, m_media.captionSourceId);
         action = {Kind::exportCaptions,
                   texts.tavviCaptionExport(),
                   u"tavvi-export-captions"_s,
-                  validCaptions(m_media.captions) && selectedExport() && !reported};
+                  validCaptions() && currentExport() && !reportedCaptions()};
     }
     action.enabled = buttonEnabled(action.enabled);
     return action;

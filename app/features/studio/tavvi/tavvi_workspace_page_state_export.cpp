@@ -264,5 +264,12 @@ QString TavviWorkspacePageState::cardSignature() const
           << m_media.exportId.value_or(QString())
           << QString::number(int(m_media.autoSubtitles)) +
                  QString::number(int(m_media.reexportOpen));
+    // The speech settings and which captions are reported.
+    parts << m_models.audioModel.value_or(QString()) << m_media.audioTrackId
+          << QString::number(int(m_media.audioMix)) + QString::number(int(speechOpen()));
+    QString hidden;
+    for (const Json &caption : tavviRows(m_media.captions))
+        hidden += QString::number(int(textHidden(u"caption"_s, caption, m_media.captionSourceId)));
+    parts << hidden;
     return parts.join(u';');
 }

@@ -658,13 +658,12 @@ void TestTavviDevService::speechModelsWithAndWithoutVoices()
     QStringList voices;
     for (const TavviModel &model : session.modelsOf(u"audio"_s))
         voices.append(model.name + (model.requiresVoice ? u"+voice"_s : QString()));
-    QCOMPARE(
-        voices,
-        (QStringList{u"dev-voice+voice"_s, u"dev-voice-fail+voice"_s, u"dev-voice-narrator"_s}));
+    QCOMPARE(voices,
+             (QStringList{u"dev-voice+voice"_s, u"dev-voice-fail+voice"_s, u"dev-speech"_s}));
     // An audition of the narrator finishes as the character's.
-    const TavviJob audition = submit(
-        R"({"kind":"audio","episodeNumber":1,"model":"dev-voice-narrator","episodeVersionId":"$V",)"
-        R"("audioText":"Wait for me!","audioVoice":"","webVoice":"mei"})");
+    const TavviJob audition =
+        submit(R"({"kind":"audio","episodeNumber":1,"model":"dev-speech","episodeVersionId":"$V",)"
+               R"("audioText":"Wait for me!","audioVoice":"","webVoice":"mei"})");
     poll();
     const TavviJob done = poll().value(audition.id);
     QCOMPARE(done.status, u"succeeded"_s);

@@ -161,6 +161,8 @@ TavviJob TestTavviWorkspaceDeck::exportJob(const char *id, const Json &captions)
     job.kind = u"export"_s;
     job.status = u"succeeded"_s;
     job.result = {{"captions", captions}};
+    // Made of the shots as they stand: the export in view is current.
+    job.inputShots = m_state->shots();
     job.episodeNumber = 1;
     job.episodeVersionId = tavviVersionId(m_state->draft());
     return job;
