@@ -611,4 +611,17 @@ public:
     QString importBatchesUnfinished() const;
     QString importSkipped(qint64 count) const;
     QString importSkippedOnSave(qint64 count) const;
+    // The shot group editor.
+    QString groupBlocking() const;
+    QString groupSpace() const;
+    QString groupAxis() const;
+    QString groupMovement() const;
+    QString groupDescription() const;
+    QString groupDialogue() const;
+    QString groupFraming() const;
+    QString groupCameraPosition() const;
+    QString groupCameraMovement() const;
+    QString groupDelete() const;
+    QString groupAdd() const;
+    QString groupApply() const;
 };
