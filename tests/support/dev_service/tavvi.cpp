@@ -1,6 +1,7 @@
 #include "dev_service/tavvi.h"
 
 #include "dev_service/tavvi_assistant.h"
+#include "dev_service/tavvi_delivery.h"
 #include "dev_service/tavvi_extraction.h"
 #include "dev_service/tavvi_import_jobs.h"
 #include "dev_service/tavvi_jobs.h"
@@ -166,6 +167,7 @@ private:
         const Json *entry = project(projectId);
         return entry ? entry->value("version", qint64(1)) : qint64(1);
     }};
+    TavviDelivery m_delivery;
 };
 
 FakeResponse TavviStore::importJob(const RecordedRequest &request)
@@ -216,6 +218,7 @@ void TavviStore::seed(const DevServiceFixtures &fixtures)
     }
     addProject(tavviHundredEpisodes());
     m_jobs.seed(fixtures);
+    m_delivery.seed(fixtures);
     m_imports.seedAttention(u"dev-tavvi-lantern"_s, u"dev-import-lantern-1"_s);
 }
 
@@ -308,15 +311,9 @@ FakeResponse TavviStore::webProject(const RecordedRequest &request, const QStrin
         const QByteArray org = request.header("x-org-id");
         return m_jobs.submit(id, org.isEmpty() ? QByteArray("dev-org") : org, what, body);
     }
-    if (what == u"delivery-manifest") {
-        const int episode = request.queryValue(u"episodeNumber").toInt();
-        return FakeResponse::json(
-            {{"projectId", id.toStdString()},
-             {"episodeNumber", episode},
-             {"files",
-              {{{"name", "episode-" + std::to_string(episode) + ".mp4"}, {"kind", "video"}},
-               {{"name", "episode-" + std::to_string(episode) + ".srt"}, {"kind", "subtitles"}}}}});
-    }
+    if (what == u"delivery-manifest")
+        return m_delivery.manifest(
+            *entry, request.queryValue(u"episodeNumber").toLongLong(), m_jobs.records(id));
     return notFound(request);
 }
 

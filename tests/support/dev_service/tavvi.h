@@ -19,11 +19,11 @@ class FakeService;
 // - the generation jobs (TavviJobs) in pages of 20 by "offset": submissions and operations
 //   answering the same jobs for the same "key", jobs walking their courses over the polls,
 //   job actions, workflow control, story recovery, downloads and PNG thumbnails; models whose
-//   name holds "fail" or "uncertain" end their jobs "failed" or "needs_reconciliation"; and
-//   the delivery manifest;
+//   name holds "fail" or "uncertain" end their jobs "failed" or "needs_reconciliation";
+// - the delivery manifests (TavviDelivery), canned for "dev-tavvi-delivery";
 // - the writing assistant (tavvi_assistant.h): answers for each kind of target, and a cut, a
 //   failed and an empty answer; the history of "dev-tavvi-assistant"; the material import at
-//   once and text extraction, from the folder's routes;
+//   once and text extraction by file name (tavvi_extraction.h);
 // - the material import's background jobs (TavviImportJobs), "dev-tavvi-lantern" holding a
 //   needs_attention import as its latest.
 void registerTavviDevService(FakeService &service, const DevServiceFixtures &fixtures);

@@ -523,6 +523,8 @@ FakeResponse TavviJobs::submit(const QString &projectId,
     for (qsizetype i = made.size() - 1; i >= 0; --i)
         m_jobs.prepend(made.at(i));
     m_keyed.insert(replay, ids);
+    if (operation == u"deliveries"_s)
+        noteDeliveries(ids, body);
     answer["job"] = jobs.front();
     answer["jobs"] = std::move(jobs);
     return FakeResponse::json(answer);
@@ -593,6 +595,8 @@ FakeResponse TavviJobs::page(const QString &projectId, qsizetype offset)
     // The next steps of a production join the list before it is read.
     for (const Job &job : std::as_const(finished))
         continueProduction(job);
+    if (offset == 0)
+        repairTakes(projectId);
     for (const Job &job : std::as_const(m_jobs)) {
         if (job.projectId == projectId)
             records.push_back(job.record);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +69,8 @@ public:
     // "download", "thumbnail" (GET) or a control action (POST) on one job.
     FakeResponse
     act(const QString &projectId, const QString &jobId, const QString &action, const Json &body);
+    // The project's job records, newest first.
+    QList<Json> records(const QString &projectId) const;
 
 private:
     struct Job
@@ -117,6 +120,11 @@ private:
     FakeResponse controlProduction(Job &job, const Json &body);
     FakeResponse recoverStory(Job &job, const Json &body);
 
+    // Deliveries (tavvi_jobs_delivery.cpp): what the jobs just submitted serve and repair, and
+    // the takes of the audio repairs that finished.
+    void noteDeliveries(const QStringList &ids, const Json &body);
+    void repairTakes(const QString &projectId);
+
     Projects m_projects;
     QList<Job> m_jobs;
     QHash<QString, QList<Json>> m_courses;
@@ -128,4 +136,6 @@ private:
     mutable QByteArray m_audioClip;
     // The "workflow" settings of each production, by workflow id.
     QHash<QString, Json> m_productions;
+    // The audio repairs whose takes were made.
+    QSet<QString> m_repairs;
 };

@@ -6,11 +6,13 @@
 #include "features/studio/shared/tavvi/tavvi_versions.h"
 #include "features/studio/tavvi/tavvi_content_reporting.h"
 #include "features/studio/tavvi/tavvi_draft_root.h"
-#include "features/studio/tavvi/tavvi_scope_watch.h"
+#include "features/studio/tavvi/tavvi_manifest_csv.h"
+#include "features/studio/tavvi/tavvi_page_follow.h"
 
 #include "core/auth/auth_session_controller.h"
 #include "core/detached_task.h"
 #include "core/format_exception.h"
+#include "core/json.h"
 #include "core/reporting/reported_content_controller.h"
 
 #include <QSet>
@@ -22,18 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kVersionChanged = u"Episode version changed; reload before starting a task"_s;
-
-QString textAt(const Json &object, std::string_view key)
-{
-    const Json &value = tavviAt(object, key);
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
-bool isTrue(const Json &object, std::string_view key)
-{
-    const Json &value = tavviAt(object, key);
-    return value.is_boolean() && value.get<bool>();
-}
 
 bool isDeliveryKind(const QString &kind)
 {
@@ -71,9 +61,13 @@ void TavviDeliveryPageState::setReports(ReportedContentController *reports)
     if (m_reports)
         disconnect(m_reports, nullptr, this, nullptr);
     m_reports = reports;
-    if (m_reports)
-        connect(
-            m_reports, &ReportedContentController::changed, this, &TavviDeliveryPageState::changed);
+    if (m_reports) {
+        connect(m_reports, &ReportedContentController::changed, this, [this] {
+            m_visible.reset();
+            Q_EMIT changed();
+        });
+    }
+    m_visible.reset();
     Q_EMIT changed();
 }
 
@@ -82,13 +76,12 @@ void TavviDeliveryPageState::start()
     if (m_subscribed || m_disposed)
         return;
     m_subscribed = true;
-    m_watch = new TavviScopeWatch(m_auth, this);
-    const QString userId = m_watch->recorded().userId();
-    if (!userId.isEmpty())
-        m_userId = userId;
-    connect(m_watch, &TavviScopeWatch::changed, this, &TavviDeliveryPageState::authChanged);
-    connect(
-        &m_lifecycle, &AppLifecycle::stateChanged, this, &TavviDeliveryPageState::followLifecycle);
+    m_follow = new TavviPageFollow(
+        m_auth,
+        m_lifecycle,
+        [this] { authChanged(); },
+        [this](AppLifecycle::State state) { followLifecycle(state); },
+        this);
     runDetached(load(), u"tavvi delivery load"_s);
 }
 
@@ -98,19 +91,15 @@ void TavviDeliveryPageState::dispose()
         return;
     m_disposed = true;
     m_pollTimer.cancel();
-    if (m_watch)
-        disconnect(m_watch, nullptr, this, nullptr);
-    disconnect(&m_lifecycle, nullptr, this, nullptr);
+    if (m_follow)
+        m_follow->stop();
     if (m_reports)
         disconnect(m_reports, nullptr, this, nullptr);
 }
 
 bool TavviDeliveryPageState::valid() const
 {
-    if (m_scopeChanged || !m_userId || !m_watch)
-        return false;
-    const TavviAccountScope now = m_watch->current();
-    return now.userId() == *m_userId && now.orgId() == m_session.orgId;
+    return !m_scopeChanged && m_follow && m_follow->holds(m_session.orgId);
 }
 
 bool TavviDeliveryPageState::active() const
@@ -131,7 +120,7 @@ bool TavviDeliveryPageState::hidden(const TavviJob &job) const
 
 TavviJob TavviDeliveryPageState::jobOf(const Json &item) const
 {
-    const QString id = textAt(item, "id");
+    const QString id = JsonRead::string(item, "id");
     for (const TavviJob &job : m_jobs) {
         if (job.id == id)
             return job;
@@ -141,22 +130,31 @@ TavviJob TavviDeliveryPageState::jobOf(const Json &item) const
     return TavviJob::fromJson(entry);
 }
 
-Json TavviDeliveryPageState::items() const
+const Json &TavviDeliveryPageState::items() const
 {
+    if (m_visible)
+        return *m_visible;
     Json visible = Json::array();
-    if (reportsLoading() || !m_manifest)
-        return visible;
-    for (const Json &item : tavviRows(tavviAt(*m_manifest, "items"))) {
+    if (!m_manifest || reportsLoading())
+        return m_visible.emplace(std::move(visible));
+    const Json &listed = tavviAt(*m_manifest, "items");
+    if (!listed.is_array())
+        return m_visible.emplace(std::move(visible));
+    for (const Json &item : listed) {
+        if (!item.is_object())
+            continue;
         bool shown = true;
-        try {
-            shown = !hidden(jobOf(item));
-        } catch (const std::exception &) {
-            // An item that reads as no job cannot be matched to a report.
+        if (m_reports) {
+            try {
+                shown = !hidden(jobOf(item));
+            } catch (const std::exception &) {
+                // An item that reads as no job cannot be matched to a report.
+            }
         }
         if (shown)
             visible.push_back(item);
     }
-    return visible;
+    return m_visible.emplace(std::move(visible));
 }
 
 Json TavviDeliveryPageState::visibleManifest() const
@@ -166,10 +164,26 @@ Json TavviDeliveryPageState::visibleManifest() const
     return manifest;
 }
 
+QString TavviDeliveryPageState::exportText(bool csv) const
+{
+    const Json manifest = visibleManifest();
+    return csv ? tavviManifestCsv(manifest) : QString::fromStdString(manifest.dump(2));
+}
+
+QString TavviDeliveryPageState::exportName(bool csv) const
+{
+    return u"episode-%1-manifest.%2"_s.arg(m_episode).arg(csv ? u"csv"_s : u"json"_s);
+}
+
+bool TavviDeliveryPageState::canExport() const
+{
+    return m_manifest && !reportsLoading() && valid();
+}
+
 bool TavviDeliveryPageState::eligible(const Json &item) const
 {
-    return isTrue(item, "available") &&
-           (m_kind != u"repair_audio" || textAt(item, "kind") == u"video");
+    return JsonRead::boolean(item, "available") &&
+           (m_kind != u"repair_audio" || JsonRead::string(item, "kind") == u"video");
 }
 
 int TavviDeliveryPageState::limit() const
@@ -196,6 +210,7 @@ void TavviDeliveryPageState::authChanged()
     m_scopeChanged = true;
     m_manifest.reset();
     m_jobs.clear();
+    m_visible.reset();
     m_selected.clear();
     Q_EMIT changed();
 }
@@ -254,14 +269,16 @@ QCoro::Task<> TavviDeliveryPageState::load(bool clearError)
                 co_return;
         }
         if (active()) {
-            if (textAt(manifest, "episodeVersionId") != m_version) {
+            if (JsonRead::string(manifest, "episodeVersionId") != m_version) {
                 m_manifest.reset();
+                m_visible.reset();
                 m_selected.clear();
                 throw FormatException(kVersionChanged);
             }
             const bool first = !m_manifest;
             m_manifest = manifest;
             m_jobs = std::move(jobs);
+            m_visible.reset();
             if (clearError)
                 m_error = {};
             if (first)
@@ -290,7 +307,7 @@ void TavviDeliveryPageState::applyDefaults()
     const bool repair = m_kind == u"repair_audio";
     if (repair) {
         std::stable_sort(candidates.begin(), candidates.end(), [](const Json &a, const Json &b) {
-            return isTrue(a, "adopted") && !isTrue(b, "adopted");
+            return JsonRead::boolean(a, "adopted") && !JsonRead::boolean(b, "adopted");
         });
     }
     m_selected.clear();
@@ -305,7 +322,7 @@ void TavviDeliveryPageState::applyDefaults()
                 continue;
             shots.insert(key);
         }
-        const QString id = textAt(item, "id");
+        const QString id = JsonRead::string(item, "id");
         if (!m_selected.contains(id))
             m_selected.append(id);
     }
@@ -336,13 +353,13 @@ bool TavviDeliveryPageState::canToggle(const Json &item) const
 {
     if (m_busy || m_session.readOnly || reportsLoading() || !eligible(item) || !valid())
         return false;
-    return m_selected.contains(textAt(item, "id")) || m_selected.size() < limit();
+    return m_selected.contains(JsonRead::string(item, "id")) || m_selected.size() < limit();
 }
 
 void TavviDeliveryPageState::setItemSelected(const QString &id, bool selected)
 {
     for (const Json &item : items()) {
-        if (textAt(item, "id") != id || !canToggle(item))
+        if (JsonRead::string(item, "id") != id || !canToggle(item))
             continue;
         if (selected && !m_selected.contains(id))
             m_selected.append(id);
@@ -367,7 +384,7 @@ Json TavviDeliveryPageState::startBody() const
     Json ids = Json::array();
     if (m_kind != u"jianying") {
         for (const Json &item : items()) {
-            if (eligible(item) && m_selected.contains(textAt(item, "id")))
+            if (eligible(item) && m_selected.contains(JsonRead::string(item, "id")))
                 ids.push_back(tavviAt(item, "id"));
         }
     }
@@ -407,19 +424,15 @@ QCoro::Task<> TavviDeliveryPageState::startDelivery()
         if (active()) {
             m_jobs.removeIf([&job](const TavviJob &other) { return other.id == job.id; });
             m_jobs.prepend(std::move(job));
+            m_visible.reset();
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (!guard)
         co_return;
-    fail(failure);
-    if (active()) {
-        m_busy = false;
-        Q_EMIT changed();
-        QCoro::Task<> reload = load(false);
-        co_await std::move(reload);
-    }
+    QCoro::Task<> settled = settle(failure);
+    co_await std::move(settled);
 }
 
 QCoro::Task<> TavviDeliveryPageState::adoptRepair(Json item)
@@ -462,13 +475,20 @@ QCoro::Task<> TavviDeliveryPageState::adoptRepair(Json item)
     }
     if (!guard)
         co_return;
+    QCoro::Task<> settled = settle(failure);
+    co_await std::move(settled);
+}
+
+QCoro::Task<> TavviDeliveryPageState::settle(std::exception_ptr failure)
+{
     fail(failure);
-    if (active()) {
-        m_busy = false;
-        Q_EMIT changed();
-        QCoro::Task<> reload = load(false);
-        co_await std::move(reload);
-    }
+    if (!active())
+        co_return;
+    m_busy = false;
+    Q_EMIT changed();
+    // Keeps the failure on screen and polls a job just started.
+    QCoro::Task<> reload = load(false);
+    co_await std::move(reload);
 }
 
 QCoro::Task<> TavviDeliveryPageState::preview(TavviJob job)

@@ -22,7 +22,7 @@
 
 class AuthSessionController;
 class ReportedContentController;
-class TavviScopeWatch;
+class TavviPageFollow;
 class TavviService;
 
 // The delivery page of one episode version: its media manifest, the selection of media for a
@@ -82,6 +82,9 @@ public:
     qint64 episode() const { return m_episode; }
     const QString &version() const { return m_version; }
     const TavviSession &session() const { return m_session; }
+    const QString &projectId() const { return m_project.id; }
+    // start() ran: the account is recorded.
+    bool started() const { return m_subscribed; }
     const QString &kind() const { return m_kind; }
     const QString &draftRoot() const { return m_draftRoot; }
     const QString &sourceExportId() const { return m_sourceExportId; }
@@ -98,8 +101,9 @@ public:
     bool valid() const;
     bool reportsLoading() const;
     bool hidden(const TavviJob &job) const;
-    // The manifest's items without hidden ones, in manifest order.
-    Json items() const;
+    // The manifest's items without hidden ones, in manifest order; kept until the manifest,
+    // the jobs or the hidden list change.
+    const Json &items() const;
     bool eligible(const Json &item) const;
     int limit() const;
     // The delivery jobs of this episode version.
@@ -107,6 +111,11 @@ public:
     TavviJob jobOf(const Json &item) const;
     // The visible manifest: its fields with "items" replaced by the visible items.
     Json visibleManifest() const;
+    // The export of the visible manifest as CSV, else as JSON indented by two spaces, and
+    // its file name.
+    QString exportText(bool csv) const;
+    QString exportName(bool csv) const;
+    bool canExport() const;
 
 Q_SIGNALS:
     void changed();
@@ -119,6 +128,8 @@ private:
     bool active() const;
     void fail(const std::exception_ptr &failure);
     Json startBody() const;
+    // The end of a start or an adoption: not busy, then a load that keeps its failure.
+    QCoro::Task<> settle(std::exception_ptr failure);
 
     TavviService &m_service;
     AuthSessionController &m_auth;
@@ -136,6 +147,7 @@ private:
     QString m_sourceExportId;
     std::optional<Json> m_manifest;
     QList<TavviJob> m_jobs;
+    mutable std::optional<Json> m_visible;
     QStringList m_selected;
     bool m_loading = false;
     bool m_busy = false;
@@ -143,10 +155,9 @@ private:
     bool m_foreground = true;
     std::exception_ptr m_error;
     AppClock::Timer m_pollTimer;
-    std::optional<QString> m_userId;
     bool m_subscribed = false;
     bool m_disposed = false;
-    TavviScopeWatch *m_watch = nullptr;
+    TavviPageFollow *m_follow = nullptr;
     // Last: its guards fail before the state they protect goes.
     TaskOwner m_tasks;
 };

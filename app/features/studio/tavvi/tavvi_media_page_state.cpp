@@ -3,7 +3,7 @@
 #include "features/studio/shared/tavvi/tavvi_service.h"
 #include "features/studio/tavvi/tavvi_content_reporting.h"
 #include "features/studio/tavvi/tavvi_media_library.h"
-#include "features/studio/tavvi/tavvi_scope_watch.h"
+#include "features/studio/tavvi/tavvi_page_follow.h"
 #include "features/studio/tavvi/tavvi_strings.h"
 
 #include "core/api/api_request_exception.h"
@@ -24,6 +24,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <coroutine>
@@ -57,7 +58,9 @@ struct PlayerSettled
         VideoView *view = player.data();
         connections->append(QObject::connect(view, &VideoView::loaded, resume));
         connections->append(QObject::connect(view, &VideoView::errorOccurred, resume));
-        connections->append(QObject::connect(view, &QObject::destroyed, resume));
+        // Once the player is wholly gone: during its destruction the pointer still names it.
+        connections->append(QObject::connect(
+            view, &QObject::destroyed, [resume] { QTimer::singleShot(0, resume); }));
     }
     void await_resume() const {}
 };
@@ -148,12 +151,12 @@ void TavviMediaPageState::start()
     if (m_subscribed || m_disposed)
         return;
     m_subscribed = true;
-    m_watch = new TavviScopeWatch(m_auth, this);
-    const QString userId = m_watch->recorded().userId();
-    if (!userId.isEmpty())
-        m_userId = userId;
-    connect(m_watch, &TavviScopeWatch::changed, this, &TavviMediaPageState::authChanged);
-    connect(&m_lifecycle, &AppLifecycle::stateChanged, this, &TavviMediaPageState::followLifecycle);
+    m_follow = new TavviPageFollow(
+        m_auth,
+        m_lifecycle,
+        [this] { authChanged(); },
+        [this](AppLifecycle::State state) { followLifecycle(state); },
+        this);
 }
 
 void TavviMediaPageState::dispose()
@@ -162,9 +165,8 @@ void TavviMediaPageState::dispose()
         return;
     m_disposed = true;
     releasePlayer();
-    if (m_watch)
-        disconnect(m_watch, nullptr, this, nullptr);
-    disconnect(&m_lifecycle, nullptr, this, nullptr);
+    if (m_follow)
+        m_follow->stop();
     if (m_reports)
         disconnect(m_reports, nullptr, this, nullptr);
     if (m_tempDirectory)
@@ -191,10 +193,7 @@ VideoView *TavviMediaPageState::player() const
 
 bool TavviMediaPageState::validScope() const
 {
-    if (m_scopeChanged || !m_userId || !m_watch)
-        return false;
-    const TavviAccountScope now = m_watch->current();
-    return now.userId() == *m_userId && now.orgId() == m_orgId;
+    return !m_scopeChanged && m_follow && m_follow->holds(m_orgId);
 }
 
 bool TavviMediaPageState::active() const

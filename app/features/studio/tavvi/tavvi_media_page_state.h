@@ -22,7 +22,7 @@ class AppStrings;
 class AuthSessionController;
 class PhotoLibrary;
 class ReportedContentController;
-class TavviScopeWatch;
+class TavviPageFollow;
 class TavviService;
 class TavviStrings;
 class VideoView;
@@ -163,8 +163,7 @@ private:
     bool m_started = false;
     bool m_subscribed = false;
     bool m_disposed = false;
-    std::optional<QString> m_userId;
-    TavviScopeWatch *m_watch = nullptr;
+    TavviPageFollow *m_follow = nullptr;
     // Last: its guards fail before the state they protect goes.
     TaskOwner m_tasks;
 };

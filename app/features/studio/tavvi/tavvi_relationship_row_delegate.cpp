@@ -14,51 +14,17 @@ using namespace VantleToken;
 
 namespace {
 
-constexpr int kInset = kPaddingL;
-constexpr int kLineGap = kPaddingXs;
-constexpr int kButtonHeight = 32;
-constexpr int kButtonPadding = kPaddingM;
-
 bool isCard(const QModelIndex &index)
 {
     return index.data(TavviRelationshipRowModel::KindRole).toInt() ==
            int(TavviRelationshipRowModel::Kind::card);
 }
 
-QFont titleFont(const QWidget *widget)
-{
-    return ThemeScope::of(widget).textTheme.titleSmall.font();
-}
-
-QFont subtitleFont(const QWidget *widget)
-{
-    return ThemeScope::of(widget).textTheme.bodySmall.font();
-}
-
-QFont buttonFont(const QWidget *widget)
-{
-    return ThemeScope::of(widget).textTheme.labelLarge.font();
-}
-
-QRect wrapped(const QFont &font, int left, int top, int width, const QString &text)
-{
-    if (text.isEmpty())
-        return QRect(left, top, width, 0);
-    const QRect bounds = QFontMetrics(font).boundingRect(
-        QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::AlignLeft, text);
-    return QRect(left, top, width, bounds.height());
-}
-
 } // namespace
 
 TavviRelationshipRowDelegate::TavviRelationshipRowDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : TavviRowDelegate(parent)
 {}
-
-QRect TavviRelationshipRowDelegate::tileRect(const QRect &cell)
-{
-    return cell.adjusted(0, 0, 0, -kGap);
-}
 
 //  +-16---------------------------------------+
 //  | title (wrapped)                          |
@@ -79,7 +45,7 @@ TavviRelationshipRowDelegate::Layout TavviRelationshipRowDelegate::layoutOf(
     const QString subtitle = index.data(TavviRelationshipRowModel::SubtitleRole).toString();
     int bottom = layout.title.bottom() + 1;
     if (!subtitle.isEmpty()) {
-        layout.subtitle = wrapped(subtitleFont(widget), left, bottom + kLineGap, width, subtitle);
+        layout.subtitle = wrapped(bodyFont(widget), left, bottom + kLineGap, width, subtitle);
         bottom = layout.subtitle.bottom() + 1;
     }
     if (isCard(index)) {
@@ -92,17 +58,12 @@ TavviRelationshipRowDelegate::Layout TavviRelationshipRowDelegate::layoutOf(
 
 int TavviRelationshipRowDelegate::height(const QModelIndex &index, const QWidget *widget) const
 {
-    return layoutOf(QRect(0, 0, m_width, 1), index, widget).height + kGap;
+    return layoutOf(QRect(0, 0, width(), 1), index, widget).height + kGap;
 }
 
-QSize TavviRelationshipRowDelegate::sizeHint(const QStyleOptionViewItem &option,
-                                             const QModelIndex &index) const
-{
-    return QSize(m_width, height(index, option.widget));
-}
-
-QList<TavviRelationshipRowDelegate::Button> TavviRelationshipRowDelegate::buttons(
-    const QRect &cell, const QModelIndex &index, const QWidget *widget) const
+QList<TavviRowControl> TavviRelationshipRowDelegate::controls(const QRect &cell,
+                                                              const QModelIndex &index,
+                                                              const QWidget *widget) const
 {
     if (!isCard(index))
         return {};
@@ -110,29 +71,16 @@ QList<TavviRelationshipRowDelegate::Button> TavviRelationshipRowDelegate::button
     const Layout layout = layoutOf(tile, index, widget);
     const TavviStrings texts = TavviStrings::of(widget);
     const bool enabled = index.data(TavviRelationshipRowModel::EditableRole).toBool();
-    const QFontMetrics metrics(buttonFont(widget));
     QList<Button> result;
     int left = tile.left() + kInset;
     for (const auto &[action, label] : {std::pair{u"edit"_s, texts.relationshipsEdit()},
                                         std::pair{u"delete"_s, texts.relationshipsDelete()}}) {
-        const int width = metrics.horizontalAdvance(label) + 2 * kButtonPadding;
+        const int width = buttonWidth(label, widget);
         result.append(
             {action, label, QRect(left, layout.buttonsTop, width, kButtonHeight), enabled});
         left += width + kPaddingS;
     }
     return result;
-}
-
-void TavviRelationshipRowDelegate::setHovered(const QModelIndex &index, const QString &action)
-{
-    m_hovered = index;
-    m_hoveredAction = action;
-}
-
-void TavviRelationshipRowDelegate::setKeyButton(const QModelIndex &index, int button)
-{
-    m_keyRow = index;
-    m_keyButton = button;
 }
 
 void TavviRelationshipRowDelegate::paint(QPainter *painter,
@@ -145,16 +93,12 @@ void TavviRelationshipRowDelegate::paint(QPainter *painter,
     const bool card = isCard(index);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5), kRadiusM, kRadiusM);
-    painter->fillPath(shape, card ? scheme.surface : scheme.surfaceContainerLow);
-    const bool current = option.state.testFlag(QStyle::State_HasFocus);
-    if (card || current) {
-        QPen outline(current ? scheme.primary : scheme.outlineVariant);
-        outline.setWidthF(current ? 2.0 : 1.0);
-        painter->setPen(outline);
-        painter->drawPath(shape);
-    }
+    paintTile(painter,
+              tile,
+              card ? scheme.surface : scheme.surfaceContainerLow,
+              card,
+              option.state.testFlag(QStyle::State_HasFocus),
+              option.widget);
 
     const Layout layout = layoutOf(tile, index, option.widget);
     painter->setFont(titleFont(option.widget));
@@ -164,37 +108,17 @@ void TavviRelationshipRowDelegate::paint(QPainter *painter,
     if (!subtitle.isEmpty()) {
         QColor muted = scheme.onSurface;
         muted.setAlphaF(kSubtitleOpacity);
-        painter->setFont(subtitleFont(option.widget));
+        painter->setFont(bodyFont(option.widget));
         painter->setPen(muted);
         painter->drawText(layout.subtitle, Qt::TextWordWrap | Qt::AlignLeft, subtitle);
     }
 
-    const QList<Button> painted = buttons(option.rect, index, option.widget);
-    painter->setFont(buttonFont(option.widget));
-    for (int i = 0; i < painted.size(); ++i) {
-        const Button &button = painted.at(i);
-        QPainterPath pill;
-        pill.addRoundedRect(QRectF(button.rect).adjusted(0.5, 0.5, -0.5, -0.5),
-                            button.rect.height() / 2.0,
-                            button.rect.height() / 2.0);
-        QColor ink = button.action == u"delete" ? scheme.error : scheme.primary;
-        QColor edge = scheme.outlineVariant;
-        if (!button.enabled) {
-            ink = scheme.onSurface;
-            ink.setAlphaF(kDisabledOpacity);
-            edge.setAlphaF(kDisabledFillOpacity);
-        } else if (index == m_hovered && button.action == m_hoveredAction) {
-            QColor veil = ink;
-            veil.setAlphaF(kHoverOpacity);
-            painter->fillPath(pill, veil);
-        }
-        const bool keyed = index == m_keyRow && i == m_keyButton && button.enabled;
-        QPen pen(keyed ? scheme.primary : edge);
-        pen.setWidthF(keyed ? 2.0 : 1.0);
-        painter->setPen(pen);
-        painter->drawPath(pill);
-        painter->setPen(ink);
-        painter->drawText(button.rect, Qt::AlignCenter, button.label);
-    }
+    paintButtons(painter,
+                 index,
+                 controls(option.rect, index, option.widget),
+                 option.widget,
+                 [&scheme](const TavviRowControl &button) {
+                     return button.action == u"delete" ? scheme.error : scheme.primary;
+                 });
     painter->restore();
 }

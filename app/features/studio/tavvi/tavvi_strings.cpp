@@ -524,3 +524,8 @@ QString TavviStrings::importSkippedOnSave(qint64 count) const
 {
     return fill(AreaTextRow::importSkippedOnSave, count);
 }
+
+QString TavviStrings::deliveryRepairCounts(qint64 done, qint64 failed) const
+{
+    return fill(AreaTextRow::deliveryRepairCounts, done, failed);
+}

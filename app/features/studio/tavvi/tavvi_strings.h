@@ -611,6 +611,32 @@ public:
     QString importBatchesUnfinished() const;
     QString importSkipped(qint64 count) const;
     QString importSkippedOnSave(qint64 count) const;
+    // The delivery page.
+    QString deliveryNote() const;
+    QString deliveryAction() const;
+    QString deliveryInventory() const;
+    QString deliveryExportCsv() const;
+    QString deliveryExportJson() const;
+    QString deliveryRepairNote() const;
+    QString deliveryDraftRoot() const;
+    QString deliveryDraftRootHint() const;
+    QString deliveryDraftSource() const;
+    QString deliveryCurrentShots() const;
+    QString deliveryDraftNote() const;
+    QString deliveryAdopt() const;
+    QString deliveryAdopted() const;
+    QString deliveryRepairCounts(qint64 done, qint64 failed) const;
+    // The task history.
+    QString taskEpisodeFilter() const;
+    QString taskAllEpisodes() const;
+    QString taskAllVersions() const;
+    QString taskNoMatches() const;
+    QString taskId() const;
+    QString taskRequestId() const;
+    QString taskWaiting() const;
+    QString taskRetrySubtitles() const;
+    QString taskPrevious() const;
+    QString taskNext() const;
     // The shot group editor.
     QString groupBlocking() const;
     QString groupSpace() const;

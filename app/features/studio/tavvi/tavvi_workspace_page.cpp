@@ -6,6 +6,7 @@
 #include "features/studio/shared/tavvi/tavvi_document.h"
 #include "features/studio/shared/tavvi/tavvi_service.h"
 #include "features/studio/tavvi/tavvi_assistant_page.h"
+#include "features/studio/tavvi/tavvi_delivery_page.h"
 #include "features/studio/tavvi/tavvi_desktop_episodes.h"
 #include "features/studio/tavvi/tavvi_field.h"
 #include "features/studio/tavvi/tavvi_import_page.h"
@@ -16,6 +17,7 @@
 #include "features/studio/tavvi/tavvi_scroll_memory.h"
 #include "features/studio/tavvi/tavvi_shot_groups.h"
 #include "features/studio/tavvi/tavvi_strings.h"
+#include "features/studio/tavvi/tavvi_task_history.h"
 #include "features/studio/tavvi/tavvi_version_picker.h"
 #include "features/studio/tavvi/tavvi_workspace_messages.h"
 #include "features/studio/tavvi/tavvi_workspace_page_parts.h"
@@ -106,9 +108,9 @@ TavviWorkspacePage::TavviWorkspacePage(TavviProject project,
                                                    std::move(job));
         co_await std::move(shown);
     });
-    // The delivery page takes this place once it exists.
     m_state->setDeliveryOpener([this]() -> QCoro::Task<> {
-        QCoro::Task<> shown = pushPlaceholder(TavviStrings::of(this).moreDelivery(), false);
+        QCoro::Task<> shown = TavviDeliveryPage::open(
+            this, m_state->project(), m_state->session(), m_service, m_auth);
         co_await std::move(shown);
     });
 
@@ -293,8 +295,7 @@ QWidget *TavviWorkspacePage::buildWorkspace()
     m_error->setContentsMargins(16, 8, 16, 8);
 
     m_content = new QStackedWidget;
-    m_taskHistory = new QWidget;
-    m_taskHistory->setObjectName(u"tavvi-task-history"_s);
+    m_taskHistory = new TavviTaskHistory(*m_state, *m_memory);
     m_content->addWidget(m_taskHistory);
     m_episodes = new TavviDesktopEpisodes(*m_memory);
     m_content->addWidget(m_episodes);
@@ -578,6 +579,7 @@ void TavviWorkspacePage::refreshWorkspace()
                                                         m_state->setTasksOpen(true);
                                                     }}));
     if (navigation.tasksOpen) {
+        m_taskHistory->refresh();
         m_content->setCurrentWidget(m_taskHistory);
     } else if (section == Section::episodes) {
         m_episodes->setModel(model, save);

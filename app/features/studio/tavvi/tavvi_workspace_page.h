@@ -29,6 +29,7 @@ class TavviDesktopEpisodes;
 class TavviDesktopWorkspace;
 class TavviScrollMemory;
 class TavviService;
+class TavviTaskHistory;
 class TavviWorkspacePageState;
 class TavviWorkspacePageUi;
 
@@ -135,7 +136,7 @@ private:
     QLabel *m_error = nullptr;
     TavviDesktopWorkspace *m_shell = nullptr;
     QStackedWidget *m_content = nullptr;
-    QWidget *m_taskHistory = nullptr;
+    TavviTaskHistory *m_taskHistory = nullptr;
     TavviDesktopEpisodes *m_episodes = nullptr;
     QWidget *m_overview = nullptr;
     QLabel *m_overviewTitle = nullptr;

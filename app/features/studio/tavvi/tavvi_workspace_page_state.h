@@ -406,6 +406,19 @@ public:
     // character keeps the selected costume, the ticked references and the thumbnails.
     std::shared_ptr<TavviCharacterToolsState> characterTools(const QString &storage, int position);
     void applyCharacterPatch(const QString &storage, const QString &assetId, const Json &patch);
+    // The task history: the jobs its episode filter and version switch keep, in job order;
+    // pages of 30, and the page shown, which clamps the stored page (the stored value stays).
+    static constexpr int kTaskPageSize = 30;
+    QList<TavviJob> taskMatches() const;
+    int taskPageCount() const;
+    int taskPageShown() const;
+    QList<TavviJob> taskPageJobs() const;
+    // A succeeded job whose result a shot reset or a report hides.
+    bool taskHidden(const TavviJob &job) const;
+    // Each goes back to the first page.
+    void setTaskEpisode(std::optional<qint64> episode);
+    void setTaskAllVersions(bool all);
+    void setTaskPage(int page);
 
 Q_SIGNALS:
     void changed();

@@ -1,5 +1,6 @@
 #include "tavvi_service_fixture.h"
 
+#include "features/studio/tavvi/tavvi_content_reporting.h"
 #include "features/studio/tavvi/tavvi_delivery_page_state.h"
 #include "features/studio/tavvi/tavvi_draft_root.h"
 #include "features/studio/tavvi/tavvi_manifest_csv.h"
@@ -9,6 +10,13 @@
 #include "support/manual_clock.h"
 #include "support/session_fixture.h"
 
+#include "core/detached_task.h"
+#include "core/reporting/reported_content_controller.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -69,6 +77,11 @@ Json jobJson(const char *id, const char *kind, const char *status)
                 {"episodeVersionId", "original"}};
 }
 
+QString cellAt(const Json &rows, int row, int column)
+{
+    return QString::fromStdString(rows.at(row).at(column).get<std::string>());
+}
+
 QString textOf(const QByteArray &bytes)
 {
     Json body = Json::parse(bytes.toStdString());
@@ -102,11 +115,18 @@ private Q_SLOTS:
     void pollsWhileATaskRuns();
     void organisationSwitchEmptiesThePage();
     void readOnlyStillPreviewsAndExports();
+    void retriedStartKeepsItsKey();
+    void adoptRepair_data();
+    void adoptRepair();
+    void jsonExport();
+    void csvReadBack();
+    void hiddenListLoadingShowsNoItems();
+    void reportedItemsLeaveTheExports();
 
 private:
     void routeManifest(const Json &manifest);
     void routeJobs(const Json &jobs);
-    void makeState(bool readOnly = false);
+    void makeState(bool readOnly = false, ReportedContentController *reports = nullptr);
     qsizetype manifestRequests() const;
 
     std::unique_ptr<TavviServiceFixture> m_tavvi;
@@ -152,7 +172,7 @@ void TestTavviDelivery::routeJobs(const Json &jobs)
         "GET", kJobsPath, FakeResponse::json(Json{{"jobs", jobs}, {"nextOffset", nullptr}}));
 }
 
-void TestTavviDelivery::makeState(bool readOnly)
+void TestTavviDelivery::makeState(bool readOnly, ReportedContentController *reports)
 {
     TavviProject project;
     project.id = u"p1"_s;
@@ -168,6 +188,7 @@ void TestTavviDelivery::makeState(bool readOnly)
                                              .clock = *m_clock},
         project,
         session);
+    m_state->setReports(reports);
     m_state->start();
     QTRY_VERIFY(!m_state->loading());
 }
@@ -452,6 +473,203 @@ void TestTavviDelivery::readOnlyStillPreviewsAndExports()
     QCOMPARE(previewed, QStringList{u"v1"_s});
     QVERIFY(tavviManifestCsv(m_state->visibleManifest()).contains(u"\"name-v1\""_s));
     QCOMPARE(m_state->visibleManifest().begin().key(), std::string("episodeNumber"));
+}
+
+void TestTavviDelivery::retriedStartKeepsItsKey()
+{
+    int posts = 0;
+    m_tavvi->service.route("POST", kDeliverPath, [&posts](const RecordedRequest &) {
+        // The first answer loses its connection after its headers.
+        if (posts++ == 0)
+            return FakeResponse::droppedAfter({QByteArray("{\"job\":")});
+        return FakeResponse::json(Json{{"job", jobJson("d1", "bundle", "queued")}});
+    });
+    makeState();
+    m_state->setKind(u"bundle"_s);
+    awaitTask(m_state->startDelivery());
+    QTRY_VERIFY(!m_state->loading());
+    QVERIFY(m_state->error());
+    QVERIFY(m_state->jobs().isEmpty());
+    routeJobs(Json::array({jobJson("d1", "bundle", "queued")}));
+    awaitTask(m_state->startDelivery());
+    QTRY_VERIFY(!m_state->loading());
+    QVERIFY(!m_state->error());
+    const QList<RecordedRequest> sent = m_tavvi->service.requests("POST", kDeliverPath);
+    QVERIFY(sent.size() >= 2);
+    const Json first = Json::parse(sent.first().body.toStdString());
+    const Json last = Json::parse(sent.last().body.toStdString());
+    QVERIFY(first.at("key").is_string());
+    QVERIFY(first.at("key") == last.at("key"));
+    QCOMPARE(m_state->tasks().size(), 1);
+    QVERIFY(m_state->pollArmed());
+}
+
+void TestTavviDelivery::adoptRepair_data()
+{
+    QTest::addColumn<bool>("current");
+    QTest::newRow("current") << true;
+    QTest::newRow("stale") << false;
+}
+
+void TestTavviDelivery::adoptRepair()
+{
+    QFETCH(bool, current);
+    const Json shot = {{"id", 1}, {"name", "Dock"}, {"prompt", "A ferry"}};
+    const Json document = {
+        {"id", "p1"}, {"version", 3}, {"title", "Drama"}, {"shots", Json::array({shot})}};
+    m_tavvi->service.route(
+        "GET", "/api/studio/tavvi/web/projects/p1", FakeResponse::json({{"project", document}}));
+    m_tavvi->service.route(
+        "PUT", "/api/studio/tavvi/web/projects/p1", FakeResponse::json({{"project", document}}));
+    Json made = shot;
+    if (!current)
+        made["prompt"] = "An earlier prompt";
+    Json repaired = jobJson("r1", "video", "succeeded");
+    repaired["shotId"] = 1;
+    repaired["inputShot"] = made;
+    routeJobs(Json::array({repaired}));
+    Json take = item("r1", "video", true, 1);
+    take["repairedFrom"] = "v0";
+    routeManifest(manifestOf(Json::array({take})));
+    makeState();
+    awaitTask(m_state->adoptRepair(m_state->items()[0]));
+    QTRY_VERIFY(!m_state->loading());
+    const QList<RecordedRequest> saves =
+        m_tavvi->service.requests("PUT", "/api/studio/tavvi/web/projects/p1");
+    if (!current) {
+        QCOMPARE(saves.size(), 0);
+        try {
+            std::rethrow_exception(m_state->error());
+        } catch (const AppException &failure) {
+            QCOMPARE(failure.message(), u"Selected media version outdated"_s);
+        }
+        return;
+    }
+    QVERIFY(!m_state->error());
+    QCOMPARE(saves.size(), 1);
+    const Json saved = Json::parse(saves.first().body.toStdString());
+    QVERIFY(saved.at("webDetails").at("mediaSelections").at("1").at("original").at("video:1") ==
+            Json("r1"));
+}
+
+void TestTavviDelivery::jsonExport()
+{
+    Json items = standardItems();
+    items[0]["name"] = "雾港";
+    routeManifest(manifestOf(items));
+    makeState();
+    const QString text = m_state->exportText(false);
+    QVERIFY(!text.startsWith(QChar(0xFEFF)));
+    QVERIFY(text.startsWith(u"{\n  \"episodeNumber\": 1,\n  \"episodeVersionId\""_s));
+    QVERIFY(text.contains(u"雾港"_s));
+    const Json exported = Json::parse(text.toStdString());
+    QStringList keys;
+    for (auto field = exported.begin(); field != exported.end(); ++field)
+        keys.append(QString::fromStdString(field.key()));
+    QCOMPARE(
+        keys,
+        (QStringList{u"episodeNumber"_s, u"episodeVersionId"_s, u"generatedAt"_s, u"items"_s}));
+    QCOMPARE(exported.at("items").size(), items.size());
+    QCOMPARE(m_state->exportName(false), u"episode-1-manifest.json"_s);
+    QCOMPARE(m_state->exportName(true), u"episode-1-manifest.csv"_s);
+}
+
+void TestTavviDelivery::csvReadBack()
+{
+    const Json items = Json::array({Json{{"id", "a"},
+                                         {"name", "=SUM(A1)"},
+                                         {"kind", "video"},
+                                         {"bytes", -1},
+                                         {"available", true}},
+                                    Json{{"id", "b"}, {"name", "  -a"}, {"model", "m\"x\""}},
+                                    Json{{"id", "c"}, {"name", "@x"}, {"final", false}},
+                                    Json{{"id", "d"}, {"name", "line\nbreak"}},
+                                    Json{{"id", "e"}, {"name", "雾港夜渡"}, {"episodeNumber", 2}}});
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"manifest.csv"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(tavviManifestCsv(Json{{"items", items}}).toUtf8());
+    file.close();
+    const char *script = "import csv, json, sys\n"
+                         "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                         "    print(json.dumps(list(csv.reader(f))))\n";
+    QProcess python;
+    python.start(u"python3"_s, {u"-c"_s, QString::fromLatin1(script), path});
+    QVERIFY(python.waitForFinished(30000));
+    QCOMPARE(python.exitCode(), 0);
+    const Json rows = Json::parse(python.readAllStandardOutput().toStdString());
+    QCOMPARE(rows.size(), items.size() + 1);
+    for (const Json &row : rows)
+        QCOMPARE(row.size(), size_t(11));
+    QCOMPARE(cellAt(rows, 0, 0), u"id"_s);
+    QCOMPARE(cellAt(rows, 1, 1), u"'=SUM(A1)"_s);
+    QCOMPARE(cellAt(rows, 1, 7), u"-1"_s);
+    QCOMPARE(cellAt(rows, 1, 8), u"true"_s);
+    QCOMPARE(cellAt(rows, 2, 1), u"'  -a"_s);
+    QCOMPARE(cellAt(rows, 2, 6), u"m\"x\""_s);
+    QCOMPARE(cellAt(rows, 3, 1), u"'@x"_s);
+    QCOMPARE(cellAt(rows, 3, 10), u"false"_s);
+    QCOMPARE(cellAt(rows, 4, 1), u"line\nbreak"_s);
+    QCOMPARE(cellAt(rows, 5, 1), u"雾港夜渡"_s);
+    QCOMPARE(cellAt(rows, 5, 4), u"2"_s);
+}
+
+void TestTavviDelivery::hiddenListLoadingShowsNoItems()
+{
+    bool answered = false;
+    ReportedContentController reports(*m_account->controller,
+                                      m_tavvi->service.baseUrl(),
+                                      *m_account->preferences,
+                                      [&answered]() -> QCoro::Task<QStringList> {
+                                          QCoro::Task<> wait =
+                                              QCoro::sleepFor(std::chrono::milliseconds(200));
+                                          co_await std::move(wait);
+                                          answered = true;
+                                          co_return {};
+                                      });
+    runDetached(reports.refresh());
+    makeState(false, &reports);
+    QVERIFY(m_state->reportsLoading());
+    QCOMPARE(m_state->items().size(), size_t(0));
+    QVERIFY(m_state->selected().isEmpty());
+    QVERIFY(!m_state->canExport());
+    QTRY_VERIFY(answered);
+    QTRY_VERIFY(!m_state->reportsLoading());
+    QCOMPARE(m_state->items().size(), standardItems().size());
+    // The first manifest came while nothing was visible: its defaults stay empty.
+    QVERIFY(m_state->selected().isEmpty());
+    m_state->setKind(u"bundle"_s);
+    QCOMPARE(m_state->selected().size(), 5);
+    m_state.reset();
+}
+
+void TestTavviDelivery::reportedItemsLeaveTheExports()
+{
+    QStringList hiddenKeys;
+    ReportedContentController reports(
+        *m_account->controller,
+        m_tavvi->service.baseUrl(),
+        *m_account->preferences,
+        [&hiddenKeys]() -> QCoro::Task<QStringList> { co_return hiddenKeys; });
+    awaitTask(reports.refresh());
+    routeJobs(Json::array({jobJson("d1", "bundle", "succeeded")}));
+    makeState(false, &reports);
+    QCOMPARE(m_state->items().size(), standardItems().size());
+    // The first item and the finished bundle are reported.
+    hiddenKeys =
+        tavviReportTarget(kOrg, u"p1"_s, m_state->jobOf(m_state->items()[0])).visibilityKeys() +
+        tavviReportTarget(kOrg, u"p1"_s, m_state->tasks().first()).visibilityKeys();
+    awaitTask(reports.refresh());
+    QTRY_COMPARE(m_state->items().size(), standardItems().size() - 1);
+    QVERIFY(m_state->hidden(m_state->tasks().first()));
+    const Json exported = Json::parse(m_state->exportText(false).toStdString());
+    QCOMPARE(exported.at("items").size(), standardItems().size() - 1);
+    QVERIFY(exported.at("items")[0].at("id") == Json("v2"));
+    QVERIFY(!m_state->exportText(true).contains(u"\"v1\""_s));
+    QVERIFY(m_state->exportText(true).contains(u"\"v2\""_s));
+    m_state.reset();
 }
 
 QTEST_MAIN(TestTavviDelivery)
