@@ -658,4 +658,17 @@ public:
     QString captionEnd() const;
     QString captionText() const;
     QString captionRemove() const;
+    // The shot group editor.
+    QString groupBlocking() const;
+    QString groupSpace() const;
+    QString groupAxis() const;
+    QString groupMovement() const;
+    QString groupDescription() const;
+    QString groupDialogue() const;
+    QString groupFraming() const;
+    QString groupCameraPosition() const;
+    QString groupCameraMovement() const;
+    QString groupDelete() const;
+    QString groupAdd() const;
+    QString groupApply() const;
 };

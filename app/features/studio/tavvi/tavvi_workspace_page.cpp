@@ -15,6 +15,7 @@
 #include "features/studio/tavvi/tavvi_navigation_entries.h"
 #include "features/studio/tavvi/tavvi_scoped_authoring.h"
 #include "features/studio/tavvi/tavvi_scroll_memory.h"
+#include "features/studio/tavvi/tavvi_shot_groups.h"
 #include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/tavvi/tavvi_task_history.h"
 #include "features/studio/tavvi/tavvi_version_picker.h"
@@ -94,11 +95,9 @@ TavviWorkspacePage::TavviWorkspacePage(TavviProject project,
                                               .ui = *m_ui,
                                               .strings = AppStrings::english()},
         this);
-    m_state->setShotGroupEditor([this](Json) -> QCoro::Task<std::optional<Json>> {
-        // The group editor takes this place once it exists; until then nothing comes back.
-        QCoro::Task<> shown = pushPlaceholder(TavviStrings::of(this).shotGroupTitle(), false);
-        co_await std::move(shown);
-        co_return std::nullopt;
+    m_state->setShotGroupEditor([this](Json group) {
+        return TavviShotGroupEditor::open(
+            this, std::move(group), [this](QWidget *page) { return scopedAuthoring(page); });
     });
     m_state->setRelationshipsEditor([this] { return editRelationships(); });
 

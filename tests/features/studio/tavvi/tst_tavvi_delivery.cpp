@@ -114,6 +114,7 @@ private Q_SLOTS:
     void versionMismatchDropsManifest();
     void pollsWhileATaskRuns();
     void organisationSwitchEmptiesThePage();
+    void signingOutLeavesItInertForGood();
     void readOnlyStillPreviewsAndExports();
     void retriedStartKeepsItsKey();
     void adoptRepair_data();
@@ -456,6 +457,29 @@ void TestTavviDelivery::organisationSwitchEmptiesThePage()
     ManualClock::settle();
     QVERIFY(!m_state->valid());
     QCOMPARE(m_tavvi->service.requestCount(), before);
+}
+
+void TestTavviDelivery::signingOutLeavesItInertForGood()
+{
+    routeJobs(Json::array({jobJson("d1", "bundle", "running")}));
+    makeState();
+    QVERIFY(m_state->valid());
+    awaitTask(m_account->controller->signOut());
+    QTRY_VERIFY(m_state->scopeChanged());
+    QVERIFY(!m_state->pollArmed());
+    QVERIFY(!m_state->manifest());
+    QVERIFY(m_state->jobs().isEmpty());
+    const qsizetype before = m_tavvi->service.requests("GET", kManifestPath).size();
+    // The same user again brings neither the page nor its poll back.
+    m_account->signIn();
+    QTRY_COMPARE(m_account->controller->currentOrgId(), kOrg);
+    m_lifecycle->setStateForTesting(AppLifecycle::State::paused);
+    m_lifecycle->setStateForTesting(AppLifecycle::State::resumed);
+    m_clock->advance(10s);
+    ManualClock::settle();
+    QVERIFY(!m_state->valid());
+    QVERIFY(!m_state->manifest());
+    QCOMPARE(m_tavvi->service.requests("GET", kManifestPath).size(), before);
 }
 
 void TestTavviDelivery::readOnlyStillPreviewsAndExports()

@@ -181,6 +181,7 @@ private Q_SLOTS:
     void manualRefreshLeavesOneTimer();
     void failedStatusStopsThePoll();
     void nothingSentWithoutAuthoring();
+    void switchStopsPollingAndApplying();
     void failingStore_data();
     void failingStore();
     void discardDismissesAConfirmedImport();
@@ -505,6 +506,40 @@ void TestTavviImportState::failedStatusStopsThePoll()
     QCOMPARE(fx.f.service.requestCount(), 2);
     QCOMPARE(state.error(), std::nullopt);
     QCOMPARE(fx.clock.pendingTimers(), 1);
+}
+
+void TestTavviImportState::switchStopsPollingAndApplying()
+{
+    {
+        // The account changes while the job runs: its next check is never sent.
+        ImportFixture fx;
+        fx.answers.insert(u"start"_s, FakeResponse::json(answer("running")));
+        TavviImportPageState &state = fx.make();
+        setScript(state, u"Act one"_s);
+        awaitTask(state.parse());
+        const qsizetype sent = fx.f.service.requestCount();
+        QVERIFY(sent > 0);
+        fx.answers.insert(u"status"_s, FakeResponse::json(answer("completed")));
+        fx.canAuthor = false;
+        fx.clock.advance(10s);
+        ManualClock::settle();
+        QCOMPARE(fx.f.service.requestCount(), sent);
+        QVERIFY(fx.applied.isEmpty());
+    }
+    {
+        // It changes while the start is on its way: the finished result is not applied.
+        ImportFixture fx;
+        fx.answers.insert(u"start"_s, FakeResponse::json(answer("completed")).withDelay(300));
+        TavviImportPageState &state = fx.make();
+        fx.f.service.clearRequests();
+        setScript(state, u"Act one"_s);
+        runDetached(state.parse());
+        QVERIFY(fx.f.service.waitForRequests(1));
+        fx.canAuthor = false;
+        QTRY_VERIFY(!state.isBusy());
+        QVERIFY(fx.applied.isEmpty());
+        QCOMPARE(fx.closed->size(), 0);
+    }
 }
 
 void TestTavviImportState::nothingSentWithoutAuthoring()

@@ -92,6 +92,7 @@ private Q_SLOTS:
 
     void shotsOfEveryKind();
     void drivenThroughAccessibility();
+    void accountChangeShowsTheNoticeForGood();
 
 private:
     // The page of job pushed over a first route, shown.
@@ -337,6 +338,33 @@ void TestTavviMediaView::drivenThroughAccessibility()
         ButtonDrive::drive(m_window->findChild<QPushButton *>(u"content-report-submit"_s), press));
     QTRY_VERIFY(!m_tavvi->service.requests("POST", "/api/content-reports").isEmpty());
     QTRY_COMPARE(m_navigator->depth(), 1);
+}
+
+void TestTavviMediaView::accountChangeShowsTheNoticeForGood()
+{
+    TavviMediaPage *video = open(jobOf(u"video"_s, u"video"_s, u"video/mp4"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!video->state().loading(), 20000);
+    QPointer<VideoView> player = video->state().player();
+    QVERIFY(player);
+    QVERIFY(ButtonDrive::drive(video->playerView()->playButton(), u"press action"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(player->isPlaying(), 10000);
+    auto *notice = video->findChild<QWidget *>(u"tavvi-media-changed"_s);
+    QVERIFY(notice && !notice->isVisible());
+
+    awaitTask(m_account->controller->signOut());
+    // The player goes with the notification, before anything is drawn again.
+    QVERIFY(!video->state().player());
+    QVERIFY(notice->isVisible());
+    QVERIFY(!video->findChild<QWidget *>(u"tavvi-report-preview"_s)->isVisible());
+    QTRY_VERIFY(!player);
+    shoot(u"account-changed"_s);
+
+    m_account->signIn();
+    QTRY_VERIFY(m_account->controller->user().has_value());
+    QCoreApplication::processEvents();
+    QVERIFY(notice->isVisible());
+    QVERIFY(!video->state().player());
+    QVERIFY(!video->state().validScope());
 }
 
 QTEST_MAIN(TestTavviMediaView)

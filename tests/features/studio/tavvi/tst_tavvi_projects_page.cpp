@@ -240,6 +240,7 @@ private Q_SLOTS:
     void blankFieldsAreRefused();
     void bodyIsTrimmedInKeyOrderWithDefaults();
     void answerAfterASwitchKeepsTheNoticeAndOpensNothing();
+    void signingOutEmptiesTheFormAtOnce();
     void leavingIsRefusedWhileBusy();
     void importReplacesTheScriptOrShowsItsFailure();
     void shots();
@@ -493,6 +494,34 @@ void TstTavviProjectsPage::answerAfterASwitchKeepsTheNoticeAndOpensNothing()
     window.navigator->pop();
     QTest::qWait(100);
     QCOMPARE(window.top(), window.page);
+}
+
+void TstTavviProjectsPage::signingOutEmptiesTheFormAtOnce()
+{
+    Fixture fixture;
+    Window window(fixture);
+    TavviProjectsPageState &state = window.page->state();
+    QTRY_VERIFY(!state.loading() && state.session());
+    QTest::mouseClick(window.find<QPushButton>(u"tavvi-create"_s), Qt::LeftButton);
+    QTRY_VERIFY(window.creation());
+    CreateTavviProjectPage *creation = window.creation();
+    QTest::keyClicks(creation->findChild<QLineEdit *>(u"tavvi-title"_s), u"Tide"_s);
+    QTest::keyClicks(creation->findChild<QPlainTextEdit *>(u"tavvi-script"_s), u"Script"_s);
+    awaitTask(fixture.session.controller->signOut());
+    // No turn of the event loop between the notification and what the page shows.
+    QVERIFY(shown(creation->findChild<QLabel *>(u"tavvi-workspace-changed"_s)));
+    QVERIFY(creation->state().title().isEmpty());
+    QVERIFY(creation->state().script().isEmpty());
+    QVERIFY(creation->findChild<QLineEdit *>(u"tavvi-title"_s)->text().isEmpty());
+    QVERIFY(creation->findChild<QPlainTextEdit *>(u"tavvi-script"_s)->toPlainText().isEmpty());
+    QVERIFY(!creation->state().validScope());
+    // Typed again, the form still creates nothing for the signed-out account.
+    creation->state().setTitle(u"Tide"_s);
+    creation->state().setScript(u"Script"_s);
+    const qsizetype before = fixture.session.service.requestCount();
+    awaitTask(creation->state().create());
+    QCOMPARE(fixture.session.service.requestCount(), before);
+    QCOMPARE(window.top(), creation);
 }
 
 void TstTavviProjectsPage::leavingIsRefusedWhileBusy()
