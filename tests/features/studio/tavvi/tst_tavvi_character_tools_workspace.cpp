@@ -264,11 +264,14 @@ void TestTavviCharacterToolsWorkspace::lookGeneratedAndAdoptedOnTheDevelopmentSe
     QTRY_VERIFY(!page->state().loading());
     page->state().selectDesktopSection(TavviDesktopSection::characters, 1);
     QTRY_VERIFY(page->findChild<TavviCharacterTools *>());
-    TavviCharacterTools *tools = page->findChild<TavviCharacterTools *>();
-    QCOMPARE(tools->state()->objectName(), u"character-tools:mei"_s);
-    if (!tools->costumeSection()->isOpen())
-        tools->costumeSection()->toggle()->click();
-    tools->state()->selectCostume(u"costume-travel"_s);
+    // Found again each time: a replaced draft builds the card, and its tools, anew.
+    const auto tools = [page] {
+        return page->findChild<TavviCharacterTools *>();
+    };
+    QCOMPARE(tools()->state()->objectName(), u"character-tools:mei"_s);
+    if (!tools()->costumeSection()->isOpen())
+        tools()->costumeSection()->toggle()->click();
+    tools()->state()->selectCostume(u"costume-travel"_s);
     const auto card = [page](const QString &id) {
         return page->findChild<TavviCostumeCandidate *>(u"tavvi-costume-candidate-"_s + id);
     };
@@ -281,9 +284,9 @@ void TestTavviCharacterToolsWorkspace::lookGeneratedAndAdoptedOnTheDevelopmentSe
     QVERIFY(use->isEnabled());
     QVERIFY(ButtonDrive::drive(use, u"toggle action"_s));
     QStringList before;
-    for (const TavviJob &job : tools->state()->candidates(u"look"_s))
+    for (const TavviJob &job : tools()->state()->candidates(u"look"_s))
         before.append(job.id);
-    auto *generate = tools->findChild<QPushButton *>(u"tavvi-generate-costume-look"_s);
+    auto *generate = tools()->findChild<QPushButton *>(u"tavvi-generate-costume-look"_s);
     QTRY_VERIFY(generate->isEnabled());
     QVERIFY(ButtonDrive::drive(generate, u"press action"_s));
     QTRY_VERIFY(window.findChild<QWidget *>(u"tavvi-confirm-dialog"_s));
@@ -293,7 +296,7 @@ void TestTavviCharacterToolsWorkspace::lookGeneratedAndAdoptedOnTheDevelopmentSe
     QString look;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            const QList<TavviJob> looks = tools->state()->candidates(u"look"_s);
+            const QList<TavviJob> looks = tools()->state()->candidates(u"look"_s);
             if (looks.isEmpty() || before.contains(looks.constFirst().id))
                 return false;
             look = looks.constFirst().id;
@@ -306,7 +309,7 @@ void TestTavviCharacterToolsWorkspace::lookGeneratedAndAdoptedOnTheDevelopmentSe
     QVERIFY(submitted.constLast().body.contains(
         R"("webCostume":{"id":"costume-travel","stage":"look","referenceJobIds":["dev-job-costume-reference-travel"]})"));
     const TavviJob made = [&] {
-        for (const TavviJob &job : tools->state()->candidates(u"look"_s)) {
+        for (const TavviJob &job : tools()->state()->candidates(u"look"_s)) {
             if (job.id == look)
                 return job;
         }
@@ -315,15 +318,20 @@ void TestTavviCharacterToolsWorkspace::lookGeneratedAndAdoptedOnTheDevelopmentSe
     QCOMPARE(
         made.referenceJobIds,
         (QStringList{u"dev-job-reference-mei-current"_s, u"dev-job-costume-reference-travel"_s}));
-    QVERIFY(tools->state()->current(made));
-    auto *adopt = card(look)->findChild<QPushButton *>(u"tavvi-candidate-adopt"_s);
-    QTRY_VERIFY(adopt->isEnabled());
+    QVERIFY(tools()->state()->current(made));
+    const auto adopt = [&card, &look] {
+        TavviCostumeCandidate *candidate = card(look);
+        return candidate ? candidate->findChild<QPushButton *>(u"tavvi-candidate-adopt"_s)
+                         : nullptr;
+    };
+    QTRY_VERIFY(adopt() && adopt()->isEnabled());
     // Its thumbnail comes through the workspace's posters.
-    QTRY_COMPARE(card(look)->picture()->phase(), TavviCandidatePicture::Phase::image);
+    QTRY_VERIFY(card(look) &&
+                card(look)->picture()->phase() == TavviCandidatePicture::Phase::image);
     QDir().mkpath(kShots);
     scrollTo(card(look));
     QVERIFY(window.grab().save(QDir(kShots).filePath(u"workspace-new-look.png"_s)));
-    QVERIFY(ButtonDrive::drive(adopt, u"press action"_s));
+    QVERIFY(ButtonDrive::drive(adopt(), u"press action"_s));
     QTRY_VERIFY(window.findChild<QWidget *>(u"tavvi-confirm-dialog"_s));
     QVERIFY(ButtonDrive::drive(window.findChild<QPushButton *>(u"tavvi-confirm-accept"_s),
                                u"press action"_s));
