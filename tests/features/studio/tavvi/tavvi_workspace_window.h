@@ -66,9 +66,16 @@ struct TavviWorkspaceWindow
         QTRY_VERIFY(!page->state().loading());
     }
 
+    // The shown widget of that name, else any: a card built again leaves its old widgets
+    // until they are deleted.
     template <typename T = QWidget> T *find(const QString &name) const
     {
-        return window.findChild<T *>(name);
+        const QList<T *> found = window.findChildren<T *>(name);
+        for (T *widget : found) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return found.isEmpty() ? nullptr : found.constFirst();
     }
     QWidget *top() const { return navigator->currentRoute()->widget; }
     TavviWorkspacePageState &state() const { return page->state(); }
