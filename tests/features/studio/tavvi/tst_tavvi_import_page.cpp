@@ -557,6 +557,12 @@ void TestTavviImportPage::accessibleDrive()
     press(x.page->importButton());
     QTRY_VERIFY_WITH_TIMEOUT(x.page->state().queue().size() == 1 && !x.page->state().isUploading(),
                              20000);
+    // The preview opens by its toggle action, as by a click.
+    QAccessibleInterface *toggle =
+        QAccessible::queryAccessibleInterface(x.page->queueCard()->previewToggle());
+    QVERIFY(toggle && toggle->actionInterface());
+    toggle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_VERIFY(x.find<QLabel>(u"tavvi-import-preview-text"_s)->isVisibleTo(x.page));
     x.page->state().setFileCategory(u"script"_s);
     // A screen reader's press clicks after a moment, as an animated click does.
     press(x.page->queueCard()->assignButton());
