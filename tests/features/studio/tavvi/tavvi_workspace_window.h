@@ -22,11 +22,13 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -100,12 +102,20 @@ struct TavviWorkspaceWindow
     }
     // Offscreen, the window is not made active again once a dialog over it has gone, and an
     // application that is not active neither polls its jobs nor takes focus.
-    void activate() { QApplication::setActiveWindow(&window); }
+    // The window system is asked too: the application may still name the window active
+    // while no window has the focus, and then setting it again does nothing.
+    void activate()
+    {
+        QApplication::setActiveWindow(&window);
+        if (QWindow *handle = window.windowHandle(); handle && !handle->isActive())
+            handle->requestActivate();
+    }
 
     // Every job of the list has finished and none failed. Offscreen, a dialog or sheet that
     // goes away can leave no window active, and an application that is not active stops
-    // polling: the window is made active again, and while jobs run without a poll due the user
-    // refreshes.
+    // polling: the window is made active again, and if jobs then run with no poll due for a
+    // while the user refreshes. A refresh by hand discards what the page had open, so it is
+    // the last resort.
     bool jobsSettled()
     {
         if (QGuiApplication::applicationState() != Qt::ApplicationActive)
@@ -118,9 +128,15 @@ struct TavviWorkspaceWindow
             running = running || job.polling();
         }
         if (running && !current.pollPending() && !current.busy() && !current.loading()) {
-            if (QWidget *refresh = find(QStringLiteral("tavvi-refresh"));
-                refresh && refresh->isEnabled())
+            if (!stalled.isValid())
+                stalled.start();
+            QWidget *refresh = find(QStringLiteral("tavvi-refresh"));
+            if (stalled.elapsed() > 3000 && refresh && refresh->isEnabled()) {
+                stalled.invalidate();
                 ButtonDrive::drive(refresh, QStringLiteral("press action"));
+            }
+        } else {
+            stalled.invalidate();
         }
         return !running && !current.blocked() && !current.busy();
     }
@@ -131,6 +147,7 @@ struct TavviWorkspaceWindow
     ThemeScope *theme = nullptr;
     AppNavigator *navigator = nullptr;
     QPointer<TavviWorkspacePage> page;
+    QElapsedTimer stalled;
 };
 
 // Runs look once per language and theme, with the suffix of its shots.

@@ -171,6 +171,11 @@ void TestTavviExportCaptions::accessibleDrive()
     window.accept();
     QTRY_COMPARE(state.jobs().constFirst().kind, u"audio"_s);
     QTRY_VERIFY_WITH_TIMEOUT(window.jobsSettled() && state.audioTracks().size() == 1, 60000);
+    // A refresh by hand while the job ran selects the export again, which folds the section.
+    if (!state.media().reexportOpen) {
+        state.cardChanged(1);
+        state.setReexportOpen(true);
+    }
     // The finished job rebuilds the card with the track offered.
     QTRY_VERIFY_WITH_TIMEOUT(
         window.jobsSettled() && window.find<ModalSelectField>(u"tavvi-audio-track"_s) &&
@@ -178,7 +183,8 @@ void TestTavviExportCaptions::accessibleDrive()
         60000);
     tavviChooseAccessibly(window, u"tavvi-audio-track"_s, 1);
     QTRY_VERIFY(state.audioTrack());
-    QTRY_VERIFY(window.find(u"tavvi-audio-mix"_s));
+    QTRY_VERIFY(window.find(u"tavvi-audio-mix"_s) &&
+                window.find(u"tavvi-audio-mix"_s)->isEnabled());
     QVERIFY(ButtonDrive::drive(window.find<QCheckBox>(u"tavvi-audio-mix"_s), u"toggle action"_s));
     QTRY_VERIFY(state.media().audioMix);
     QVERIFY(window.find(u"tavvi-speech-preview"_s));
