@@ -20,6 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -152,8 +153,9 @@ void TavviShotCard::addMedia(const QString &id)
 
     QPushButton *group = outlinedButton(u"tavvi-edit-group-"_s + id, texts.shotEditGroup());
     group->setEnabled(!m_state.blocked());
-    connect(group, &QPushButton::clicked, this, [owner, shot] {
-        runDetached(owner->editShotGroup(shot), u"tavvi shot group"_s);
+    connect(group, &QPushButton::clicked, this, [owner, shotId = JsonRead::integer(shot, "id")] {
+        if (const std::optional<Json> current = owner->shotById(shotId))
+            runDetached(owner->editShotGroup(*current), u"tavvi shot group"_s);
     });
     column()->addWidget(group, 0, Qt::AlignLeft);
 
@@ -203,8 +205,11 @@ void TavviShotCard::addFields(const QString &id)
     none->setObjectName(u"tavvi-shot-cast-none-"_s + id);
     none->showChecked(cast.is_array() && cast.empty());
     none->setEnabled(!blocked);
-    connect(none, &ChoiceChip::clicked, this, [owner, shotId] {
+    connect(none, &ChoiceChip::clicked, this, [owner, shotId, none = QPointer<ChoiceChip>(none)] {
         owner->editShot(shotId, u"characterIds"_s, Json::array(), false);
+        // Clicking it again changes nothing, so nothing redraws it: it stays chosen.
+        if (none)
+            none->showChecked(true);
     });
     wrap->addWidget(none);
     for (const Json &character : tavviRows(tavviAt(m_state.draft(), "characters"))) {
@@ -218,19 +223,9 @@ void TavviShotCard::addFields(const QString &id)
         chip->setObjectName(u"tavvi-shot-cast-"_s + id + u'-' + asset);
         chip->showChecked(chosen);
         chip->setEnabled(!blocked);
-        connect(chip, &ChoiceChip::clicked, this, [owner, shotId, asset, chosen, cast] {
-            Json list = cast.is_array() ? cast : Json::array();
-            if (!chosen) {
-                list.push_back(asset);
-            } else {
-                for (auto entry = list.begin(); entry != list.end(); ++entry) {
-                    if (entry->is_string() && entry->get<QString>() == asset) {
-                        list.erase(entry);
-                        break;
-                    }
-                }
-            }
-            owner->editShot(shotId, u"characterIds"_s, std::move(list), false);
+        // The shot is read again on the click: the card is not rebuilt for every edit.
+        connect(chip, &ChoiceChip::clicked, this, [owner, shotId, asset] {
+            owner->toggleShotCharacter(shotId, asset);
         });
         wrap->addWidget(chip);
     }
@@ -315,8 +310,9 @@ void TavviShotCard::addActions(const QString &id)
         QToolButton *report = iconButton(u"tavvi-report-shot-"_s + id, texts.shotReport());
         report->setIcon(glyph(LucideGlyphs::kReport));
         report->setEnabled(!m_state.busy() && !m_state.loading());
-        connect(report, &QToolButton::clicked, this, [owner, shot, shown] {
-            runDetached(owner->reportShot(shot, shown), u"tavvi report shot"_s);
+        connect(report, &QToolButton::clicked, this, [owner, shotId, shown] {
+            if (const std::optional<Json> current = owner->shotById(shotId))
+                runDetached(owner->reportShot(*current, shown), u"tavvi report shot"_s);
         });
         row->addWidget(report);
     }

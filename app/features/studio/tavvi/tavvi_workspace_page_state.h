@@ -343,6 +343,9 @@ public:
     void writeShot(qint64 id, const QString &key, Json value);
     // writeShot, then with sync the selection follows; the page redraws.
     void editShot(qint64 id, const QString &key, Json value, bool sync);
+    // Adds the character to the shot's cast, or takes its first entry out when it is there.
+    void toggleShotCharacter(qint64 id, const QString &asset);
+    std::optional<Json> shotById(qint64 id) const;
     // The shots a batch of kind generates, in list order.
     QList<qint64> batchShots(const QString &kind) const;
     QString batchStatus(const QString &kind) const;
@@ -371,7 +374,7 @@ public:
     void resetJunctions();
     QCoro::Task<> openDelivery();
     // Changes whenever what the stage cards show beyond the draft changes: the locks, the
-    // jobs and what of them is hidden, and the export choices.
+    // jobs and what of them is hidden, the export choices, and the cast and place of a shot.
     QString cardSignature() const;
 
     // The image library of an asset card: its service, its identity ("library", organisation,
@@ -471,7 +474,6 @@ private:
                             std::optional<qint64> shot,
                             const Json &body,
                             const Json &extra) const;
-    std::optional<Json> shotById(qint64 id) const;
     std::optional<Json> assetById(const char *list, const QString &id) const;
     // Takes a switched project in one update; resetShot for an episode switch.
     void applySwitch(TavviProject saved, Json draft, int stage, bool resetShot);

@@ -250,9 +250,12 @@ QString TavviWorkspacePageState::cardSignature() const
                  QString::number(int(reportsLoading()));
     for (const TavviJob &job : episodeJobs())
         parts << job.id + u'=' + job.status + (isHidden(job) ? u"!"_s : QString());
+    // The cast and the location are chosen on the card, so they redraw it; typed texts don't.
     for (const Json &shot : shots())
         parts << QString::number(int(textHidden(u"shot"_s, shot))) +
-                     QString::number(int(shotReported(shot)));
+                     QString::number(int(shotReported(shot))) +
+                     QString::fromUtf8(toJsonBytes(tavviAt(shot, "characterIds"))) +
+                     QString::fromUtf8(toJsonBytes(tavviAt(shot, "sceneId")));
     const auto ids = [](const QList<qint64> &list) {
         QStringList texts;
         for (const qint64 id : list)

@@ -198,6 +198,23 @@ void TavviWorkspacePageState::editShot(qint64 id, const QString &key, Json value
     Q_EMIT changed();
 }
 
+void TavviWorkspacePageState::toggleShotCharacter(qint64 id, const QString &asset)
+{
+    const std::optional<Json> shot = shotById(id);
+    if (!shot)
+        return;
+    const Json &cast = tavviAt(*shot, "characterIds");
+    Json list = cast.is_array() ? cast : Json::array();
+    const auto entry = std::find_if(list.begin(), list.end(), [&asset](const Json &value) {
+        return value.is_string() && value.get<QString>() == asset;
+    });
+    if (entry == list.end())
+        list.push_back(asset);
+    else
+        list.erase(entry);
+    editShot(id, u"characterIds"_s, std::move(list), false);
+}
+
 QList<qint64> TavviWorkspacePageState::batchShots(const QString &kind) const
 {
     QList<qint64> ids;

@@ -13,6 +13,7 @@
 #include "core/strings/app_strings.h"
 #include "platform/desktop/modal_select_field.h"
 
+#include <QAbstractButton>
 #include <QCoroSignal>
 #include <QLabel>
 #include <QToolButton>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void promptEditNeedsRegeneration();
     void clearedShotWithoutImageIsNoVideoBatch();
     void loadingHiddenListShowsOnlyTheNotice();
+    void castChipsReadTheShotAtEachClick();
 
     void takePicker_data();
     void takePicker();
@@ -250,6 +252,34 @@ void TestTavviShotStages::loadingHiddenListShowsOnlyTheNotice()
     QVERIFY(!card.findChild<QWidget *>(u"tavvi-shot-image-status-1"_s));
     QVERIFY(!card.findChild<QWidget *>(u"tavvi-take-image-1"_s));
     QVERIFY(!card.findChild<QWidget *>(u"tavvi-shot-name-1"_s));
+}
+
+// One card, never rebuilt, clicked several times: each chip works on the cast as it is now.
+void TestTavviShotStages::castChipsReadTheShotAtEachClick()
+{
+    m_f->started();
+    QWidget context;
+    TavviShotCard card(state(), 3, false, &context);
+    const auto chip = [&card](const QString &asset) {
+        return card.findChild<QAbstractButton *>(u"tavvi-shot-cast-4-"_s + asset);
+    };
+    const auto cast = [this] {
+        return toJsonBytes(shot(4).at("characterIds"));
+    };
+    const QString signature = state().cardSignature();
+    QVERIFY(chip(u"mei"_s) && chip(u"luo"_s));
+    chip(u"mei"_s)->click();
+    chip(u"luo"_s)->click();
+    QCOMPARE(cast(), QByteArray(R"(["mei","luo"])"));
+    QVERIFY(state().cardSignature() != signature);
+    chip(u"mei"_s)->click();
+    QCOMPARE(cast(), QByteArray(R"(["luo"])"));
+    auto *none = card.findChild<QAbstractButton *>(u"tavvi-shot-cast-none-4"_s);
+    none->click();
+    QCOMPARE(cast(), QByteArray("[]"));
+    none->click();
+    QCOMPARE(cast(), QByteArray("[]"));
+    QVERIFY(none->isChecked());
 }
 
 void TestTavviShotStages::takePicker_data()
