@@ -152,7 +152,8 @@ void TavviBookPage::apply()
     } catch (const AppException &error) {
         failure = error.message();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        // Not one of ours: the general message, never the library's own text.
+        failure = TavviStrings::of(this).tavviError(error);
     }
     if (!failure.isEmpty()) {
         m_error->setText(failure);

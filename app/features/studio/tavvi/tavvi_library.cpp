@@ -5,7 +5,6 @@
 #include "features/studio/tavvi/tavvi_strings.h"
 
 #include "core/detached_task.h"
-#include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_app_theme.h"
 
@@ -102,7 +101,6 @@ void TavviLibrary::setFilePicker(TavviLibraryState::Picker picker)
 void TavviLibrary::refresh()
 {
     const TavviStrings texts = TavviStrings::of(this);
-    m_state->setStrings(strings(this));
     m_heading->setText(texts.libraryTitle());
     m_heading->setFont(ThemeScope::of(this).textTheme.titleSmall.font());
     m_explanation->setText(texts.libraryExplanation());

@@ -2,12 +2,10 @@
 
 #include "features/studio/shared/tavvi/tavvi_asset_details.h"
 #include "features/studio/shared/tavvi/tavvi_document.h"
-#include "features/studio/tavvi/tavvi_strings.h"
 
 #include "core/app_exception.h"
 #include "core/detached_task.h"
 #include "core/format_exception.h"
-#include "core/strings/app_strings.h"
 #include "platform/external_link.h"
 
 #include <QFile>
@@ -47,10 +45,7 @@ TavviLibraryInputs TavviLibraryInputs::of(const Json &document,
 TavviLibraryState::TavviLibraryState(TavviAuthoringService authoring,
                                      Inputs inputs,
                                      QObject *parent)
-    : QObject(parent)
-    , m_authoring(std::move(authoring))
-    , m_inputs(std::move(inputs))
-    , m_strings(&AppStrings::english())
+    : QObject(parent), m_authoring(std::move(authoring)), m_inputs(std::move(inputs))
 {}
 
 void TavviLibraryState::start()
@@ -147,8 +142,8 @@ QCoro::Task<> TavviLibraryState::upload()
     const QString assetId = m_inputs.assetId;
     const TaskOwner::Guard alive = m_tasks.guard();
     FileDialogOptions options;
-    options.nameFilters = {TavviStrings(*m_strings).libraryFileType() +
-                           u" (*.png *.jpg *.jpeg *.webp)"_s};
+    // The type group's label is the system's own, in every language.
+    options.nameFilters = {u"Image (*.png *.jpg *.jpeg *.webp)"_s};
     options.objectName = u"tavvi-library-picker"_s;
     QCoro::Task<std::optional<QString>> picking = m_picker(std::move(options));
     const std::optional<QString> path = co_await std::move(picking);

@@ -13,8 +13,6 @@
 #include <functional>
 #include <optional>
 
-class AppStrings;
-
 // What the workspace gives the image library of one asset, anew on every rebuild.
 struct TavviLibraryInputs
 {
@@ -67,7 +65,6 @@ public:
     // The file picker; the view gives the platform's dialog, tests their own.
     void setPicker(Picker picker) { m_picker = std::move(picker); }
     // The table of the picker's texts.
-    void setStrings(const AppStrings &strings) { m_strings = &strings; }
 
     const Inputs &inputs() const { return m_inputs; }
     // The "images" rows of the details, in upload order.
@@ -98,7 +95,6 @@ private:
     TavviAuthoringService m_authoring;
     Inputs m_inputs;
     Picker m_picker;
-    const AppStrings *m_strings;
     Json m_urls = Json::object();
     std::optional<QString> m_error;
     bool m_uploading = false;

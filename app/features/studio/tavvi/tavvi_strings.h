@@ -254,7 +254,6 @@ public:
     QString libraryCurrentCover() const;
     QString librarySetCover() const;
     QString libraryRemove() const;
-    QString libraryFileType() const;
     // The character relationships page.
     QString relationshipsNoCharacters() const;
     QString relationshipsFocus() const;

@@ -289,6 +289,17 @@ void TestTavviLibrary::uploadAppendsTheAnswer()
     // The new key's URL is looked up after the patch.
     QTRY_COMPARE(harness.lookups(), 2);
     QTRY_VERIFY(!harness.library->state()->uploading());
+    QVERIFY(harness.upload()->isEnabled());
+
+    // The type group keeps its label in Chinese.
+    Harness chinese(2, {}, AppStrings::chinese());
+    chinese.fixture.service.route(
+        "POST", kUploads, FakeResponse::json({{"key", "k3"}, {"name", "new.png"}}));
+    chinese.make();
+    chinese.picked = chinese.pngFile();
+    chinese.upload()->click();
+    QTRY_COMPARE(chinese.patches.size(), 1);
+    QCOMPARE(chinese.pickerFilters, QStringList{u"Image (*.png *.jpg *.jpeg *.webp)"_s});
 }
 
 void TestTavviLibrary::newCardComesLastNameFirst()
@@ -339,6 +350,9 @@ void TestTavviLibrary::uploadDropped()
     harness.upload()->click();
     QVERIFY(harness.fixture.service.waitForRequests(2));
     QTRY_COMPARE(harness.fixture.service.requests("POST", kUploads).size(), 1);
+    // One upload at a time.
+    QVERIFY(!harness.upload()->isEnabled());
+    QVERIFY(harness.library->findChild<QWidget *>(u"tavvi-library-progress"_s)->isVisible());
     if (meanwhile == u"generation") {
         harness.generation = 2;
     } else if (meanwhile == u"asset") {
