@@ -131,7 +131,11 @@ QString TavviAssetCard::fieldKey(const char *name) const
 
 void TavviAssetCard::build()
 {
-    delete m_body;
+    // A button of the old body may still be delivering the click that rebuilds it.
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
     m_refreshers.clear();
     m_body = new QWidget(this);
     auto *rows = new QVBoxLayout(m_body);

@@ -36,7 +36,6 @@
 #include "platform/controls/counted_text_field.h"
 #include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/app_dialogs.h"
-#include "platform/desktop/unavailable_area_page.h"
 #include "platform/navigation/app_navigator.h"
 
 #include <QApplication>
@@ -759,18 +758,4 @@ QCoro::Task<> TavviWorkspacePage::openMoreActions()
     } else if (*chosen == u"next") {
         m_state->crossStep(1);
     }
-}
-
-QCoro::Task<> TavviWorkspacePage::pushPlaceholder(QString title, bool scoped)
-{
-    AppNavigator *navigator = AppNavigator::of(this);
-    if (!navigator)
-        co_return;
-    // The tool pages take these places once they exist.
-    QWidget *page = new UnavailableAreaPage([title](const AppStrings &) { return title; });
-    page->setObjectName(u"tavvi-tool-placeholder"_s);
-    if (scoped)
-        page = scopedAuthoring(page);
-    QCoro::Task<AppNavigator::Result> shown = navigator->push(AppRoute::page(page));
-    co_await std::move(shown);
 }

@@ -96,7 +96,6 @@ private:
     void backRequested();
     void clearFocus();
     QCoro::Task<> openMoreActions();
-    QCoro::Task<> pushPlaceholder(QString title, bool scoped);
     // The book editor over the workspace; its document applies while the page may author.
     QCoro::Task<> editBook();
     // Storyboard, video and export stages.

@@ -95,7 +95,8 @@ void TavviWorkspacePageState::renameAsset(const QString &storage, int position, 
     if (!entry)
         return;
     // The id derived from the old name goes first, so jobs, details and shots keep matching.
-    if (!entry->contains("id"))
+    // A null id counts as none.
+    if (!tavviAt(*entry, "id").is_string())
         (*entry)["id"] = tavviAssetId(*entry);
     (*entry)["name"] = name;
 }

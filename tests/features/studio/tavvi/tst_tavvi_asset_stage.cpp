@@ -16,6 +16,7 @@
 
 #include "support/await_task.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void newAssetIdInMicroseconds();
     void cardShowsWhatTheKindHas_data();
     void cardShowsWhatTheKindHas();
+    void renameWithoutIdKeepsReferences_data();
     void renameWithoutIdKeepsReferences();
     void fieldEditLandsInTheDocument();
     void referenceDroppedByChange_data();
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void deleteRefusedWhileAShotUsesTheAsset_data();
     void deleteRefusedWhileAShotUsesTheAsset();
     void reportedAssetShowsNoticeAndDelete();
+    void deletingAReportedAssetShowsTheNext();
     void relationshipsStoredOnlyWhileAllowed_data();
     void relationshipsStoredOnlyWhileAllowed();
     void adoptionOrder();
@@ -193,11 +196,21 @@ void TestTavviAssetStage::cardShowsWhatTheKindHas()
     QVERIFY(frame.find(u"tavvi-delete-"_s + storage + u'-' + at));
 }
 
+void TestTavviAssetStage::renameWithoutIdKeepsReferences_data()
+{
+    QTest::addColumn<bool>("nullId");
+    QTest::newRow("no id") << false;
+    QTest::newRow("a null id") << true;
+}
+
 void TestTavviAssetStage::renameWithoutIdKeepsReferences()
 {
+    QFETCH(bool, nullId);
     m_fixture->started();
     Json &list = state().editDraft()["characters"];
-    const Json nameless = {{"name", "Old Wen"}, {"description", "A boatman"}};
+    Json nameless = {{"name", "Old Wen"}, {"description", "A boatman"}};
+    if (nullId)
+        nameless["id"] = nullptr;
     const QString derived = tavviAssetId(nameless);
     list.push_back(nameless);
     const int position = int(list.size()) - 1;
@@ -326,6 +339,26 @@ void TestTavviAssetStage::reportedAssetShowsNoticeAndDelete()
     for (QLabel *label : frame.card->findChildren<QLabel *>())
         labels.append(label->text());
     QVERIFY(labels.contains(u"This content has been reported and hidden pending review."_s));
+}
+
+// The click on Delete rebuilds the very card that holds the button.
+void TestTavviAssetStage::deletingAReportedAssetShowsTheNext()
+{
+    m_fixture->withReports();
+    m_fixture->started();
+    const Json lantern = state().asset(u"characters"_s, 2);
+    QCOMPARE(lantern.at("name").get<QString>(), u"Bow lantern"_s);
+    awaitTask(
+        m_fixture->reports->hide(state().textTarget(u"character"_s, lantern).visibilityKeys()));
+    CardFrame frame(state(), u"characters"_s, 2);
+    QVERIFY(!frame.find(u"tavvi-asset-name-2"_s));
+    auto *remove = frame.find<QAbstractButton>(u"tavvi-delete-characters-2"_s);
+    QVERIFY(remove);
+    remove->click();
+    QCOMPARE(state().asset(u"characters"_s, 2).at("name").get<QString>(), u"River heron"_s);
+    QTRY_VERIFY(frame.find(u"tavvi-asset-name-2"_s));
+    QTRY_VERIFY(
+        frame.card->findChildren<QAbstractButton *>(u"tavvi-delete-characters-2"_s).size() <= 1);
 }
 
 void TestTavviAssetStage::relationshipsStoredOnlyWhileAllowed_data()
