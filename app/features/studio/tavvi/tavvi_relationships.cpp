@@ -204,6 +204,11 @@ void TavviRelationshipsPage::refreshForm()
     if (m_description->text() != m_state->description())
         m_description->setText(m_state->description());
     m_seeding = false;
+    // A stored text over the field's limit is cut on the way in: what is saved is what shows.
+    if (m_label->text() != m_state->label())
+        m_state->setLabel(m_label->text());
+    if (m_description->text() != m_state->description())
+        m_state->setDescription(m_description->text());
 }
 
 void TavviRelationshipsPage::refreshSave()

@@ -99,9 +99,12 @@ struct Window : TavviTestWindow
 };
 
 // Chooses value in a select field through its menu and the keyboard.
+// Opened by a screen reader's press, chosen in its list by the keyboard.
 void choose(ModalSelectField *field, const QString &value)
 {
-    field->toggleMenu();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+    QVERIFY(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(field->isMenuOpen());
     QListView *list = field->menu()->optionList();
     for (int row = 0; row < list->model()->rowCount(); ++row) {
@@ -143,6 +146,8 @@ private Q_SLOTS:
     void derivation_data();
     void derivation();
     void sharedShotsInChinese();
+    void rowTexts_data();
+    void rowTexts();
     void assetIdFromName();
 
     void saveRules_data();
@@ -160,6 +165,7 @@ private Q_SLOTS:
     void applyReturnsTheListAsJson();
     void drivenThroughAccessibility();
     void keyboardReachesCardButtons();
+    void overlongStoredTextsAreSavedAsShown();
     void shots();
 };
 
@@ -259,6 +265,47 @@ void TestTavviRelationships::sharedShotsInChinese()
         std::nullopt,
         textsIn(true));
     QCOMPARE(edgesText(derived.cooccurrence), u"a-b:2 次同场"_s);
+}
+
+void TestTavviRelationships::rowTexts_data()
+{
+    QTest::addColumn<QByteArray>("draft");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QStringList>("rows");
+    const QByteArray withRelation =
+        R"([{"id":"a","name":"Ann","relations":[{"target":"b","label":"  trusts  ",)"
+        R"("desc":"An old friend"}]},{"id":"b","name":"Ben"},{"id":"c","name":"Cai"}])";
+    const QByteArray withoutDesc =
+        R"([{"id":"a","name":"Ann","relations":[{"target":"b","label":"trusts","desc":""}]},)"
+        R"({"id":"b","name":"Ben"},{"id":"c","name":"Cai"}])";
+    QTest::newRow("shared shots")
+        << draftWith(kCast, R"([{"characterIds":["a","b"]},{"characterIds":["b","a"]}])")
+        << QString() << false << QStringList{u"Ann · Ben | 2 shared shots"_s};
+    QTest::newRow("a script relation keeps its label's spaces")
+        << draftWith(withRelation) << QString() << false
+        << QStringList{u"Ann → Ben：  trusts   | From script analysis · An old friend"_s};
+    QTest::newRow("an empty description, in Chinese")
+        << draftWith(withoutDesc) << QString() << true
+        << QStringList{u"Ann → Ben：trusts | 剧本解析"_s};
+    QTest::newRow("a focus on a third character")
+        << draftWith(withRelation) << u"c"_s << false << QStringList();
+}
+
+void TestTavviRelationships::rowTexts()
+{
+    QFETCH(QByteArray, draft);
+    QFETCH(QString, focus);
+    QFETCH(bool, chinese);
+    QFETCH(QStringList, rows);
+    TavviRelationshipsState state(
+        j(draft), [] { return true; }, textsIn(chinese));
+    if (!focus.isEmpty())
+        state.setFocus(focus);
+    QStringList shown;
+    for (const TavviRelationshipRowModel::Row &row : TavviRelationshipRowModel::rowsOf(state))
+        shown.append(row.title + u" | "_s + row.subtitle);
+    QCOMPARE(shown, rows);
 }
 
 void TestTavviRelationships::assetIdFromName()
@@ -511,7 +558,7 @@ void TestTavviRelationships::drivenThroughAccessibility()
                         {"id":"e2","from":"b","to":"c","label":"two"}]}})",
         [] { return true; });
     TavviRelationshipListView *rows = window.page->rows();
-    // Focus: through the select's keyboard menu.
+    // Focus: the select opened by its press action.
     choose(window.find<ModalSelectField>(u"tavvi-relationship-focus"_s), u"a"_s);
     QCOMPARE(window.page->rowModel()->rowCount(), 1);
     choose(window.find<ModalSelectField>(u"tavvi-relationship-focus"_s), QString());
@@ -543,6 +590,29 @@ void TestTavviRelationships::drivenThroughAccessibility()
     QTRY_VERIFY(window.outcome->closed);
     QVERIFY(window.outcome->result);
     QCOMPARE(int(window.outcome->result->size()), 2);
+}
+
+// Imported entries may hold texts over the form's limits; the fields cut them on editing.
+void TestTavviRelationships::overlongStoredTextsAreSavedAsShown()
+{
+    const QString label(130, u'l');
+    const QString description(2010, u'd');
+    Window window;
+    window.open(R"({"characters":)" + kCast + R"(,"webDetails":{"relationships":[{"id":"e1",)" +
+                    R"("from":"a","to":"b","label":")" + label.toUtf8() + R"(","desc":")" +
+                    description.toUtf8() + R"("}]}})",
+                [] { return true; });
+    press(rowButton(window.page->rows(), 0, u"Edit"_s));
+    auto *shownLabel = window.find<CountedTextField>(u"tavvi-relationship-label"_s);
+    QTRY_COMPARE(shownLabel->text(), label.left(120));
+    QCOMPARE(window.page->state().label(), label.left(120));
+    QCOMPARE(window.page->state().description(), description.left(2000));
+    press(QAccessible::queryAccessibleInterface(
+        window.find<QPushButton>(u"tavvi-relationship-save"_s)));
+    QTRY_VERIFY(shownLabel->text().isEmpty());
+    const Json saved = window.page->state().edges().at(0);
+    QCOMPARE(saved.at("label").get<QString>(), label.left(120));
+    QCOMPARE(saved.at("desc").get<QString>(), description.left(2000));
 }
 
 void TestTavviRelationships::keyboardReachesCardButtons()

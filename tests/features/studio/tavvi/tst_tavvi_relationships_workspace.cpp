@@ -90,24 +90,40 @@ private Q_SLOTS:
 
 void TestTavviRelationshipsWorkspace::appliedListReachesTheDraftUnlessLocked_data()
 {
+    QTest::addColumn<bool>("fromScript");
     QTest::addColumn<bool>("lockedAfterApply");
-    QTest::newRow("stored") << false;
-    QTest::newRow("a locked workspace drops it") << true;
+    QTest::newRow("stored") << false << false;
+    QTest::newRow("a locked workspace drops it") << false << true;
+    QTest::newRow("opened from the script pane") << true << false;
 }
 
 void TestTavviRelationshipsWorkspace::appliedListReachesTheDraftUnlessLocked()
 {
+    QFETCH(bool, fromScript);
     QFETCH(bool, lockedAfterApply);
     Harness h;
     const QByteArray before = relationshipsOf(h.page->state().draft());
-    h.page->state().selectDesktopSection(TavviDesktopSection::characters, 1);
-    QTRY_VERIFY(h.navigator->findChild<QPushButton *>(u"tavvi-relationships"_s));
-    auto *open = h.navigator->findChild<QPushButton *>(u"tavvi-relationships"_s);
+    if (fromScript)
+        h.page->state().selectDesktopSection(TavviDesktopSection::script, 0, 0);
+    else
+        h.page->state().selectDesktopSection(TavviDesktopSection::characters, 1);
+    // The shown button: the other stage's may linger until its card is deleted.
+    const auto shown = [&h]() -> QPushButton * {
+        for (QPushButton *button :
+             h.navigator->findChildren<QPushButton *>(u"tavvi-relationships"_s)) {
+            if (button->isVisible())
+                return button;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(shown());
+    QPushButton *open = shown();
+    QCOMPARE(open->parentWidget()->findChild<QWidget *>(u"tavvi-script"_s) != nullptr, fromScript);
     QTRY_VERIFY(open->isEnabled());
     QTest::mouseClick(open, Qt::LeftButton);
     QTRY_VERIFY(h.editor());
     TavviRelationshipsPage *editor = h.editor();
-    if (!lockedAfterApply) {
+    if (!lockedAfterApply && !fromScript) {
         QDir().mkpath(u"/tmp/shots/tavvi-relationships"_s);
         QCoreApplication::processEvents();
         QVERIFY(h.window.grab().save(u"/tmp/shots/tavvi-relationships/workspace-lantern.png"_s));
