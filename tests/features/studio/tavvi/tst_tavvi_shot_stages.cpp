@@ -10,11 +10,18 @@
 #include "features/studio/tavvi/tavvi_strings.h"
 #include "features/studio/tavvi/tavvi_take_picker.h"
 
+#include "core/reporting/reported_content_controller.h"
 #include "core/strings/app_strings.h"
+#include "core/strings/app_strings_scope.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/vantle_app_theme.h"
 #include "platform/desktop/modal_select_field.h"
+
+#include "support/await_task.h"
 
 #include <QAbstractButton>
 #include <QCoroSignal>
+#include <QDir>
 #include <QLabel>
 #include <QToolButton>
 
@@ -57,6 +64,7 @@ private Q_SLOTS:
     void clearedShotWithoutImageIsNoVideoBatch();
     void loadingHiddenListShowsOnlyTheNotice();
     void castChipsReadTheShotAtEachClick();
+    void reportedShotCardLooks();
 
     void takePicker_data();
     void takePicker();
@@ -280,6 +288,37 @@ void TestTavviShotStages::castChipsReadTheShotAtEachClick()
     none->click();
     QCOMPARE(cast(), QByteArray("[]"));
     QVERIFY(none->isChecked());
+}
+
+void TestTavviShotStages::reportedShotCardLooks()
+{
+    m_f->started();
+    setJobs({made("image-1", "image", 1)});
+    awaitTask(m_f->reports->hide(state().shotTarget(shot(1)).visibilityKeys()));
+    QDir().mkpath(u"/tmp/shots/tavvi-shots"_s);
+    for (const bool chinese : {false, true}) {
+        for (const VantleBrightness brightness :
+             {VantleBrightness::Light, VantleBrightness::Dark}) {
+            ThemeScope theme(VantleAppTheme::standard(brightness));
+            auto *strings =
+                new AppStringsScope(chinese ? AppStrings::chinese() : AppStrings::english());
+            theme.setChild(strings);
+            auto *card = new TavviShotCard(state(), 0, false, strings);
+            strings->setChild(card);
+            theme.resize(560, 240);
+            theme.show();
+            auto *notice = card->findChild<QLabel *>(u"tavvi-shot-hidden-1"_s);
+            QVERIFY(notice);
+            QCOMPARE(notice->text(),
+                     chinese ? u"此回答已被屏蔽，感谢您的反馈，我们将进行审核。"_s
+                             : u"This response has been hidden. Thank you for your report; it "
+                               u"will be reviewed."_s);
+            QVERIFY(!card->findChild<QWidget *>(u"tavvi-shot-name-1"_s));
+            QVERIFY(theme.grab().save(
+                u"/tmp/shots/tavvi-shots/reported"_s + (chinese ? u"-zh"_s : u"-en"_s) +
+                (brightness == VantleBrightness::Dark ? u"-dark.png"_s : u"-light.png"_s)));
+        }
+    }
 }
 
 void TestTavviShotStages::takePicker_data()
