@@ -77,6 +77,8 @@ private Q_SLOTS:
     void fieldEditLandsInTheDocument();
     void referenceDroppedByChange_data();
     void referenceDroppedByChange();
+    void referenceNamesItsAsset_data();
+    void referenceNamesItsAsset();
     void deleteRefusedWhileAShotUsesTheAsset_data();
     void deleteRefusedWhileAShotUsesTheAsset();
     void reportedAssetShowsNoticeAndDelete();
@@ -257,6 +259,7 @@ void TestTavviAssetStage::referenceDroppedByChange_data()
     QTest::newRow("style") << u"style"_s;
     QTest::newRow("ratio") << u"ratio"_s;
     QTest::newRow("hidden job") << u"hidden"_s;
+    QTest::newRow("gender") << u"gender"_s;
 }
 
 void TestTavviAssetStage::referenceDroppedByChange()
@@ -276,6 +279,9 @@ void TestTavviAssetStage::referenceDroppedByChange()
         frame.find<TavviField>(u"tavvi-asset-description-0"_s)
             ->input()
             ->setText(u"A traveller in a straw hat"_s);
+    } else if (change == u"gender") {
+        state().setAssetGender(u"characters"_s, 0, u"female"_s);
+        QCOMPARE(state().asset(u"characters"_s, 0).at("gender").get<QString>(), u"female"_s);
     } else if (change == u"hidden") {
         // Reported: the report hides the job's keys.
         m_fixture->withReports();
@@ -291,6 +297,35 @@ void TestTavviAssetStage::referenceDroppedByChange()
     QVERIFY(!state().assetReference(u"characters"_s, state().asset(u"characters"_s, 0)));
     QCOMPARE(generate->text(), u"Generate reference"_s);
     QVERIFY(!view->isVisibleTo(frame.card));
+}
+
+void TestTavviAssetStage::referenceNamesItsAsset_data()
+{
+    QTest::addColumn<QString>("storage");
+    QTest::addColumn<QByteArray>("named");
+    QTest::newRow("a character") << u"characters"_s << QByteArray(R"("characterId":"mei")");
+    QTest::newRow("a scene") << u"scenes"_s << QByteArray(R"("sceneId":"deck")");
+}
+
+void TestTavviAssetStage::referenceNamesItsAsset()
+{
+    QFETCH(QString, storage);
+    QFETCH(QByteArray, named);
+    m_fixture->tavvi.service.route(
+        "POST",
+        TavviWorkspaceFixture::kJobsPath,
+        FakeResponse::json({{"job", m_fixture->job("job-new", "image", "queued")}}));
+    m_fixture->answerSaves();
+    m_fixture->started();
+    state().generateReference(storage, 0);
+    QTRY_COMPARE(m_fixture->tavvi.service.requests("POST", TavviWorkspaceFixture::kJobsPath).size(),
+                 1);
+    const QByteArray body =
+        m_fixture->tavvi.service.requests("POST", TavviWorkspaceFixture::kJobsPath)
+            .constFirst()
+            .body;
+    QVERIFY2(body.contains(named), body.constData());
+    QVERIFY(!body.contains(storage == u"scenes" ? "characterId" : "sceneId"));
 }
 
 void TestTavviAssetStage::deleteRefusedWhileAShotUsesTheAsset_data()

@@ -593,6 +593,16 @@ void TestTavviWorkspacePage::assetStageShots()
         state.selectDesktopSection(TavviDesktopSection::characters, 1);
         QTRY_VERIFY(harness.find(u"tavvi-asset-characters-0"_s));
         harness.shoot(u"assets-characters"_s + suffix);
+        // Props count on the characters tab; only that tab offers the relationships.
+        QStringList tabs;
+        for (const ModalSelectOption &option :
+             harness.find<ModalSelectField>(u"tavvi-asset-type"_s)->options())
+            tabs.append(option.label);
+        QCOMPARE(tabs,
+                 suffix.startsWith(u"-zh")
+                     ? QStringList({u"角色 3"_s, u"场景 2"_s, u"生物 1"_s})
+                     : QStringList({u"Characters 3"_s, u"Scenes 2"_s, u"Creatures 1"_s}));
+        QVERIFY(harness.find(u"tavvi-relationships"_s)->isVisible());
         auto *profile = harness.find<QToolButton>(u"tavvi-asset-profile-0"_s);
         QVERIFY(profile);
         QTest::mouseClick(profile, Qt::LeftButton);
@@ -607,6 +617,7 @@ void TestTavviWorkspacePage::assetStageShots()
         harness.shoot(u"assets-creatures"_s + suffix);
         state.selectDesktopSection(TavviDesktopSection::scenes, 1);
         QTRY_VERIFY(harness.find(u"tavvi-asset-scenes-0"_s));
+        QVERIFY(!harness.find(u"tavvi-relationships"_s)->isVisible());
         harness.shoot(u"assets-scenes"_s + suffix);
         QTest::mouseClick(harness.find<QPushButton>(u"tavvi-delete-scenes-0"_s), Qt::LeftButton);
         QCOMPARE(int(state.draft().at("scenes").size()), 2);
