@@ -152,6 +152,7 @@ private Q_SLOTS:
     void importLimits_data();
     void importLimits();
     void restoreRecordsTheReplacedScript();
+    void restoringTheCurrentScriptKeepsTheHistory();
     void historyListsOnlyItsEpisode();
     void staleDialogAppliesNothing_data();
     void staleDialogAppliesNothing();
@@ -280,6 +281,18 @@ void TestTavviScriptStage::restoreRecordsTheReplacedScript()
                  R"({"number":2,"title":"","script":"Now","created":"2026-01-01T00:00:00.123Z"})"));
 }
 
+void TestTavviScriptStage::restoringTheCurrentScriptKeepsTheHistory()
+{
+    Json document = j(kHistory);
+    document["script"] = "Two older";
+    ToolsHarness harness(document);
+    const QByteArray before = text(harness.tools.document);
+    QVERIFY(harness.openHistory());
+    harness.press(u"tavvi-script-restore-1"_s);
+    QTRY_COMPARE(harness.changes, 1);
+    QCOMPARE(text(harness.tools.document), before);
+}
+
 void TestTavviScriptStage::historyListsOnlyItsEpisode()
 {
     ToolsHarness harness(j(kHistory));
@@ -298,21 +311,25 @@ void TestTavviScriptStage::historyListsOnlyItsEpisode()
 
 void TestTavviScriptStage::staleDialogAppliesNothing_data()
 {
-    QTest::addColumn<bool>("switchEpisode");
+    QTest::addColumn<QString>("meanwhile");
 
-    QTest::newRow("the episode switched") << true;
-    QTest::newRow("the draft replaced") << false;
+    QTest::newRow("the episode switched") << u"episode"_s;
+    QTest::newRow("the draft replaced") << u"draft"_s;
+    QTest::newRow("turned read-only") << u"read-only"_s;
 }
 
 void TestTavviScriptStage::staleDialogAppliesNothing()
 {
-    QFETCH(bool, switchEpisode);
+    QFETCH(QString, meanwhile);
+    const bool switchEpisode = meanwhile == u"episode";
     ToolsHarness harness(j(kHistory));
     QVERIFY(harness.openHistory());
     ToolsDocument &tools = harness.tools;
     const QByteArray before = text(tools.document);
     if (switchEpisode) {
         tools.document["episodeNumber"] = 1;
+    } else if (meanwhile == u"read-only") {
+        harness.view->setReadOnly(true);
     } else {
         // The same content, as a copy of the draft would be.
         tools.document = j(kHistory);
@@ -352,6 +369,10 @@ void TestTavviScriptStage::finalizeEditFinalize()
     QCOMPARE(harness.changes, 2);
     harness.view->setReadOnly(true);
     QVERIFY(!harness.view->historyButton()->isEnabled());
+    document["script"] = "Draft three";
+    harness.view->refresh();
+    QCOMPARE(button->text(), u"Finalize episode"_s);
+    QVERIFY(!button->isEnabled());
 }
 
 void TestTavviScriptStage::bookApply_data()
