@@ -64,7 +64,6 @@ public:
     bool setInputs(Inputs inputs);
     // The file picker; the view gives the platform's dialog, tests their own.
     void setPicker(Picker picker) { m_picker = std::move(picker); }
-    // The table of the picker's texts.
 
     const Inputs &inputs() const { return m_inputs; }
     // The "images" rows of the details, in upload order.
