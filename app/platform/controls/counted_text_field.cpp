@@ -1,5 +1,6 @@
 #include "platform/controls/counted_text_field.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -98,7 +100,11 @@ CountedTextField::CountedTextField(int maxCharacters, int minLines, int maxLines
 
 CountedTextField::CountedTextField(
     Counting counting, int maxCharacters, int minLines, int maxLines, QWidget *parent)
-    : QWidget(parent), m_counting(counting), m_maxCharacters(maxCharacters)
+    : QWidget(parent)
+    , m_counting(counting)
+    , m_maxCharacters(maxCharacters)
+    , m_minLines(minLines)
+    , m_maxLines(maxLines)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,10 +122,9 @@ CountedTextField::CountedTextField(
             return m_maxCharacters - currentCount();
         });
         m_text->setTabChangesFocus(true);
-        const int line = QFontMetrics(m_text->font()).lineSpacing();
-        const int frame = 2 * m_text->frameWidth() + 8;
-        m_text->setMinimumHeight(minLines * line + frame);
-        m_text->setMaximumHeight(maxLines * line + frame);
+        fitLines();
+        m_text->installEventFilter(this);
+        m_text->viewport()->installEventFilter(this);
         connect(m_text, &QPlainTextEdit::textChanged, this, &CountedTextField::enforceLimit);
         followDocument();
         layout->addWidget(m_text);
@@ -197,6 +202,35 @@ void CountedTextField::setDocument(QTextDocument *document)
     m_changeAt = 0;
     m_changeAdded = currentCount();
     enforceLimit();
+}
+
+bool CountedTextField::eventFilter(QObject *watched, QEvent *event)
+{
+    // The viewport is resized after the edit has laid it out, so the room around it is
+    // known then; the edit's own events bring a new font or style.
+    const QEvent::Type type = event->type();
+    if ((watched == m_text->viewport() && type == QEvent::Resize) ||
+        (watched == m_text &&
+         (type == QEvent::Polish || type == QEvent::FontChange || type == QEvent::StyleChange)))
+        fitLines();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CountedTextField::fitLines()
+{
+    const int line = m_text->fontMetrics().lineSpacing();
+    // Until the edit is laid out its viewport has no size of its own: the frame alone.
+    const int chrome = m_text->viewport()->height() > 0
+                           ? m_text->height() - m_text->viewport()->height()
+                           : 2 * m_text->frameWidth();
+    // And a pixel more: the edit scrolls unless its lines are shorter than the viewport.
+    const int room = chrome + 2 * int(std::ceil(m_text->document()->documentMargin())) + 1;
+    const int least = m_minLines * line + room;
+    const int most = m_maxLines * line + room;
+    if (m_text->minimumHeight() == least && m_text->maximumHeight() == most)
+        return;
+    m_text->setMinimumHeight(least);
+    m_text->setMaximumHeight(most);
 }
 
 void CountedTextField::followDocument()

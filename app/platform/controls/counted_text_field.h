@@ -45,7 +45,13 @@ public:
 Q_SIGNALS:
     void textChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The text edit's height bounds in whole lines of the font it shows, with the room its
+    // frame and the style's padding take around the text.
+    void fitLines();
     void enforceLimit();
     // UTF-16 units in a text edit: counted from the document and cut where the text came in,
     // so a long text costs nothing per keystroke.
@@ -56,6 +62,8 @@ private:
 
     Counting m_counting = Counting::graphemes;
     int m_maxCharacters;
+    int m_minLines = 1;
+    int m_maxLines = 1;
     QLabel *m_label = nullptr;
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_text = nullptr;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void limitsAndCounts();
     void documentCutsWhereTextCameIn_data();
     void documentCutsWhereTextCameIn();
+    void mostLinesShowWithoutScrolling_data();
+    void mostLinesShowWithoutScrolling();
 };
 
 void TstCountedTextField::limitsAndCounts_data()
@@ -113,6 +116,33 @@ void TstCountedTextField::documentCutsWhereTextCameIn()
     document.setPlainText(u"abcdefgh"_s);
     QTextCursor(&document).insertText(u"wxyz"_s.repeated(limit));
     QCOMPARE(document.toPlainText(), u"wxyz"_s.repeated(limit).left(limit - 8) + u"abcdefgh"_s);
+}
+
+void TstCountedTextField::mostLinesShowWithoutScrolling_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("plain") << QString();
+    QTest::newRow("padded and larger") << u"QPlainTextEdit { padding: 10px; font-size: 20px; }"_s;
+}
+
+// A field of at most four lines shows four lines whole, whatever the style puts around them.
+void TstCountedTextField::mostLinesShowWithoutScrolling()
+{
+    QFETCH(QString, style);
+    QWidget window;
+    window.setStyleSheet(style);
+    auto *field = new CountedTextField(CountedTextField::Counting::utf16Units, 1000, 1, 4, &window);
+    field->resize(400, 400);
+    window.resize(400, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *editor = qobject_cast<QPlainTextEdit *>(field->editor());
+    field->setText(u"one\ntwo\nthree\nfour"_s);
+    QTRY_COMPARE(editor->height(), editor->maximumHeight());
+    QCoreApplication::processEvents();
+    QVERIFY(!editor->verticalScrollBar()->isVisible());
+    field->setText(u"one\ntwo\nthree\nfour\nfive"_s);
+    QTRY_VERIFY(editor->verticalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(TstCountedTextField)
