@@ -205,9 +205,9 @@ void TavviShotCard::addFields(const QString &id)
     none->setObjectName(u"tavvi-shot-cast-none-"_s + id);
     none->showChecked(cast.is_array() && cast.empty());
     none->setEnabled(!blocked);
-    connect(none, &ChoiceChip::clicked, this, [owner, shotId, none = QPointer<ChoiceChip>(none)] {
+    connect(none, &ChoiceChip::toggled, this, [owner, shotId, none = QPointer<ChoiceChip>(none)] {
         owner->editShot(shotId, u"characterIds"_s, Json::array(), false);
-        // Clicking it again changes nothing, so nothing redraws it: it stays chosen.
+        // Choosing it again changes nothing, so nothing redraws it: it stays chosen.
         if (none)
             none->showChecked(true);
     });
@@ -223,8 +223,8 @@ void TavviShotCard::addFields(const QString &id)
         chip->setObjectName(u"tavvi-shot-cast-"_s + id + u'-' + asset);
         chip->showChecked(chosen);
         chip->setEnabled(!blocked);
-        // The shot is read again on the click: the card is not rebuilt for every edit.
-        connect(chip, &ChoiceChip::clicked, this, [owner, shotId, asset] {
+        // The shot is read again on each choice: the card is not rebuilt for every edit.
+        connect(chip, &ChoiceChip::toggled, this, [owner, shotId, asset] {
             owner->toggleShotCharacter(shotId, asset);
         });
         wrap->addWidget(chip);

@@ -18,6 +18,7 @@
 #include "platform/desktop/modal_select_field.h"
 
 #include "support/await_task.h"
+#include "support/button_drive.h"
 
 #include <QAbstractButton>
 #include <QCoroSignal>
@@ -277,13 +278,14 @@ void TestTavviShotStages::castChipsReadTheShotAtEachClick()
     const QString signature = state().cardSignature();
     QVERIFY(chip(u"mei"_s) && chip(u"luo"_s));
     chip(u"mei"_s)->click();
-    chip(u"luo"_s)->click();
+    // A screen reader toggles a chip as a click does.
+    QVERIFY(ButtonDrive::drive(chip(u"luo"_s), u"toggle action"_s));
     QCOMPARE(cast(), QByteArray(R"(["mei","luo"])"));
     QVERIFY(state().cardSignature() != signature);
     chip(u"mei"_s)->click();
     QCOMPARE(cast(), QByteArray(R"(["luo"])"));
     auto *none = card.findChild<QAbstractButton *>(u"tavvi-shot-cast-none-4"_s);
-    none->click();
+    QVERIFY(ButtonDrive::drive(none, u"toggle action"_s));
     QCOMPARE(cast(), QByteArray("[]"));
     none->click();
     QCOMPARE(cast(), QByteArray("[]"));
