@@ -85,8 +85,10 @@ private:
     // As much of text as fits in place of the selection.
     QString fitting(const QString &text) const
     {
+        // A field without a unit limit has all the room an int holds: the sum must not wrap.
         const qsizetype room = m_room() + textCursor().selectedText().size();
-        return text.left(prefixOfUnits(text, int(std::max<qsizetype>(room, 0))));
+        return text.left(prefixOfUnits(
+            text, int(std::clamp<qsizetype>(room, 0, std::numeric_limits<int>::max()))));
     }
 
     std::function<qsizetype()> m_room;

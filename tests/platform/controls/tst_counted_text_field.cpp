@@ -23,6 +23,8 @@ private Q_SLOTS:
     void limitsAndCounts();
     void documentCutsWhereTextCameIn_data();
     void documentCutsWhereTextCameIn();
+    void typingOverASelectionReplacesIt_data();
+    void typingOverASelectionReplacesIt();
     void mostLinesShowWithoutScrolling_data();
     void mostLinesShowWithoutScrolling();
 };
@@ -116,6 +118,29 @@ void TstCountedTextField::documentCutsWhereTextCameIn()
     document.setPlainText(u"abcdefgh"_s);
     QTextCursor(&document).insertText(u"wxyz"_s.repeated(limit));
     QCOMPARE(document.toPlainText(), u"wxyz"_s.repeated(limit).left(limit - 8) + u"abcdefgh"_s);
+}
+
+void TstCountedTextField::typingOverASelectionReplacesIt_data()
+{
+    QTest::addColumn<CountedTextField::Counting>("counting");
+    QTest::newRow("graphemes") << CountedTextField::Counting::graphemes;
+    QTest::newRow("UTF-16 units") << CountedTextField::Counting::utf16Units;
+}
+
+void TstCountedTextField::typingOverASelectionReplacesIt()
+{
+    QFETCH(CountedTextField::Counting, counting);
+    CountedTextField field(counting, 100, 2, 4);
+    field.show();
+    auto *editor = qobject_cast<QPlainTextEdit *>(field.editor());
+    field.setText(u"hello"_s);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"x"_s);
+    QCOMPARE(field.text(), u"x"_s);
+    editor->selectAll();
+    QApplication::clipboard()->setText(u"pasted"_s);
+    editor->paste();
+    QCOMPARE(field.text(), u"pasted"_s);
 }
 
 void TstCountedTextField::mostLinesShowWithoutScrolling_data()
