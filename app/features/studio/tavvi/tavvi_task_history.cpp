@@ -112,12 +112,7 @@ TavviTaskHistory::TavviTaskHistory(TavviWorkspacePageState &state,
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(u"tavvi-task-scroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    // setWidget() makes the content fill its background; the page's surface shows instead.
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    tavviScrollContent(scroll, content);
     memory.follow(scroll, u"tavvi-task-scroll"_s);
     m_pull = new PullToRefresh(scroll, [this] { return m_state.manualRefresh(); });
     auto *outer = new QVBoxLayout(this);
@@ -128,11 +123,11 @@ TavviTaskHistory::TavviTaskHistory(TavviWorkspacePageState &state,
     refresh();
 }
 
-QString TavviTaskHistory::signature() const
+QString TavviTaskHistory::signature(const QList<TavviJob> &jobs) const
 {
     QString key = QString::number(int(m_state.busy() || m_state.loading())) +
                   QString::number(int(m_state.session().readOnly));
-    for (const TavviJob &job : m_state.taskPageJobs())
+    for (const TavviJob &job : jobs)
         key += u'|' + job.id + u':' + job.status + u':' + job.error.value_or(QString()) + u':' +
                QString::number(int(m_state.taskHidden(job))) + u':' +
                job.dependencyJobIds.join(u',') + u':' + job.gatewayRequestId.value_or(QString());
@@ -158,10 +153,11 @@ void TavviTaskHistory::refresh()
     m_allVersions->setText(tavviButtonText(texts.taskAllVersions()));
     m_allVersions->setChecked(navigation.taskAllVersions);
 
-    const QList<TavviJob> jobs = m_state.taskPageJobs();
+    const TavviWorkspacePageState::TaskPage page = m_state.taskPage();
+    const QList<TavviJob> &jobs = page.jobs;
     m_empty->setVisible(jobs.isEmpty());
     m_empty->setText(texts.taskNoMatches());
-    const QString current = signature();
+    const QString current = signature(jobs);
     if (current != m_signature) {
         m_signature = current;
         while (QLayoutItem *item = m_entryColumn->takeAt(0)) {
@@ -176,8 +172,8 @@ void TavviTaskHistory::refresh()
         }
     }
 
-    const int pages = m_state.taskPageCount();
-    const int shown = m_state.taskPageShown();
+    const int pages = page.count;
+    const int shown = page.shown;
     m_pager->setVisible(pages > 1);
     m_previous->setText(texts.taskPrevious());
     m_previous->setEnabled(shown > 0);

@@ -38,7 +38,7 @@ public:
 private:
     QWidget *entryOf(const TavviJob &job);
     // What the entries show: they are made again only when it changes.
-    QString signature() const;
+    QString signature(const QList<TavviJob> &jobs) const;
 
     TavviWorkspacePageState &m_state;
     PullToRefresh *m_pull = nullptr;

@@ -580,7 +580,6 @@ void TavviWorkspacePage::refreshWorkspace()
                                                         m_state->setTasksOpen(true);
                                                     }}));
     if (navigation.tasksOpen) {
-        m_taskHistory->refresh();
         m_content->setCurrentWidget(m_taskHistory);
     } else if (section == Section::episodes) {
         m_episodes->setModel(model, save);

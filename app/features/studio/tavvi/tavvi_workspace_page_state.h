@@ -412,10 +412,18 @@ public:
     // The task history: the jobs its episode filter and version switch keep, in job order;
     // pages of 30, and the page shown, which clamps the stored page (the stored value stays).
     static constexpr int kTaskPageSize = 30;
+    struct TaskPage
+    {
+        QList<TavviJob> jobs;
+        int shown = 0;
+        int count = 1;
+    };
     QList<TavviJob> taskMatches() const;
-    int taskPageCount() const;
-    int taskPageShown() const;
-    QList<TavviJob> taskPageJobs() const;
+    // The page shown, worked out from one pass over the jobs.
+    TaskPage taskPage() const;
+    int taskPageCount() const { return taskPage().count; }
+    int taskPageShown() const { return taskPage().shown; }
+    QList<TavviJob> taskPageJobs() const { return taskPage().jobs; }
     // A succeeded job whose result a shot reset or a report hides.
     bool taskHidden(const TavviJob &job) const;
     // Each goes back to the first page.

@@ -36,21 +36,15 @@ QList<TavviJob> TavviWorkspacePageState::taskMatches() const
     return matches;
 }
 
-int TavviWorkspacePageState::taskPageCount() const
+TavviWorkspacePageState::TaskPage TavviWorkspacePageState::taskPage() const
 {
-    const qsizetype matches = taskMatches().size();
-    const qsizetype pages = (matches + kTaskPageSize - 1) / kTaskPageSize;
-    return int(std::clamp<qsizetype>(pages, 1, kMaxTaskPages));
-}
-
-int TavviWorkspacePageState::taskPageShown() const
-{
-    return std::clamp(m_navigation.taskPage, 0, taskPageCount() - 1);
-}
-
-QList<TavviJob> TavviWorkspacePageState::taskPageJobs() const
-{
-    return taskMatches().mid(qsizetype(taskPageShown()) * kTaskPageSize, kTaskPageSize);
+    const QList<TavviJob> matches = taskMatches();
+    TaskPage page;
+    const qsizetype pages = (matches.size() + kTaskPageSize - 1) / kTaskPageSize;
+    page.count = int(std::clamp<qsizetype>(pages, 1, kMaxTaskPages));
+    page.shown = std::clamp(m_navigation.taskPage, 0, page.count - 1);
+    page.jobs = matches.mid(qsizetype(page.shown) * kTaskPageSize, kTaskPageSize);
+    return page;
 }
 
 bool TavviWorkspacePageState::taskHidden(const TavviJob &job) const
