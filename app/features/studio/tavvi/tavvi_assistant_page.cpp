@@ -204,7 +204,8 @@ QWidget *TavviAssistantPage::buildComposer()
     m_inputField->setObjectName(u"tavvi-assistant-input"_s);
     m_input = static_cast<QPlainTextEdit *>(m_inputField->editor());
     m_input->setObjectName(u"tavvi-assistant-input-editor"_s);
-    m_input->setDocument(m_state->input());
+    // Through the field, which follows the document to hold it to the limit.
+    m_inputField->setDocument(m_state->input());
     column->addWidget(m_inputField);
 
     auto *actions = new QHBoxLayout;

@@ -141,6 +141,7 @@ private Q_SLOTS:
     void shots();
     void drivenByAccessibility();
     void busyWhileStreaming();
+    void fullInstructionTakesNoNewLine();
     void closingPageClosesConnection();
     void reviewAnswerHasNoApplyButton();
     void devServiceAnswerAppliesToTheDraft();
@@ -215,6 +216,19 @@ void TestTavviAssistantPage::drivenByAccessibility()
     QTRY_VERIFY(confirmButton(h.navigator));
     QVERIFY(ButtonDrive::drive(confirmButton(h.navigator), u"press action"_s));
     QTRY_COMPARE(h.applied, QList<QByteArray>{QByteArray("{} Night falls on the river.")});
+}
+
+// The instruction lives in the state's document; the field still holds it to its limit.
+void TestTavviAssistantPage::fullInstructionTakesNoNewLine()
+{
+    Harness h;
+    TavviAssistantPage &page = h.open();
+    QPlainTextEdit *editor = page.inputEditor();
+    editor->setPlainText(QString(60000, u'a'));
+    editor->moveCursor(QTextCursor::End);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(page.state().input()->toPlainText().size(), 60000);
 }
 
 void TestTavviAssistantPage::busyWhileStreaming()
