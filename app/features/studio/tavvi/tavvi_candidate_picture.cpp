@@ -25,17 +25,17 @@ TavviCandidatePicture::TavviCandidatePicture(QWidget *parent) : QWidget(parent)
 
 void TavviCandidatePicture::setBytes(const QByteArray &bytes, bool arrived)
 {
-    if (!arrived || m_decoded) {
-        if (!arrived && m_phase != Phase::placeholder) {
-            m_phase = Phase::placeholder;
-            update();
-        }
-        return;
+    // Decoded once; a section closed and opened again shows the same picture.
+    if (arrived && !m_decoded) {
+        m_decoded = true;
+        m_image = TavviMediaPoster::decode(bytes);
     }
-    m_decoded = true;
-    m_image = TavviMediaPoster::decode(bytes);
-    m_phase = m_image.isNull() ? Phase::broken : Phase::image;
-    update();
+    const Phase phase =
+        !arrived ? Phase::placeholder : (m_image.isNull() ? Phase::broken : Phase::image);
+    if (phase != m_phase) {
+        m_phase = phase;
+        update();
+    }
 }
 
 void TavviCandidatePicture::paintEvent(QPaintEvent *)

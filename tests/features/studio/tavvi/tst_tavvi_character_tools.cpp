@@ -938,6 +938,17 @@ void TestTavviCharacterTools::oneThumbnailRequestPerJob()
     harness.refresh();
     QCOMPARE(harness.asked,
              (QStringList{u"ref-ok"_s, u"ref-missing"_s, u"ref-broken"_s, u"ref-queued"_s}));
+    // Closed and opened again, by a screen reader's toggle: the same pictures, nothing asked.
+    QToolButton *costumes = harness.tools->costumeSection()->toggle();
+    QVERIFY(ButtonDrive::drive(costumes, u"toggle action"_s));
+    QTRY_VERIFY(!harness.tools->costumeSection()->isOpen());
+    QVERIFY(ButtonDrive::drive(costumes, u"toggle action"_s));
+    QTRY_VERIFY(harness.tools->costumeSection()->isOpen());
+    QTRY_COMPARE(harness.card(u"ref-ok"_s)->picture()->phase(),
+                 TavviCandidatePicture::Phase::image);
+    QCOMPARE(harness.card(u"ref-broken"_s)->picture()->phase(),
+             TavviCandidatePicture::Phase::broken);
+    QCOMPARE(harness.asked.size(), 4);
 }
 
 void TestTavviCharacterTools::drivenThroughAccessibility()
