@@ -221,10 +221,10 @@ bool CountedTextField::eventFilter(QObject *watched, QEvent *event)
 void CountedTextField::fitLines()
 {
     const int line = m_text->fontMetrics().lineSpacing();
-    // Until the edit is laid out its viewport has no size of its own: the frame alone.
-    const int chrome = m_text->viewport()->height() > 0
-                           ? m_text->height() - m_text->viewport()->height()
-                           : 2 * m_text->frameWidth();
+    // Until the edit has laid its viewport out inside itself, the frame alone.
+    const int viewport = m_text->viewport()->height();
+    const int chrome = viewport > 0 && viewport <= m_text->height() ? m_text->height() - viewport
+                                                                    : 2 * m_text->frameWidth();
     // And a pixel more: the edit scrolls unless its lines are shorter than the viewport.
     const int room = chrome + 2 * int(std::ceil(m_text->document()->documentMargin())) + 1;
     const int least = m_minLines * line + room;
