@@ -17,6 +17,8 @@ namespace LucideGlyphs {
 constexpr char32_t kFavorite = 57586;
 constexpr char32_t kPlay = 57660;
 constexpr char32_t kImage = 57590;
+// A crossed-out picture: one that cannot be shown.
+constexpr char32_t kImageOff = 57792;
 constexpr char32_t kVideo = 57765;
 constexpr char32_t kAudio = 58714;
 constexpr char32_t kDocument = 57548;

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int kSymbolSize = 32;
-// Lucide's image-off.
-constexpr char32_t kImageOff = 57792;
 
 } // namespace
 
@@ -44,7 +42,8 @@ void TavviCandidatePicture::paintEvent(QPaintEvent *)
     TavviMediaPoster::paintArea(p, this, m_phase == Phase::image ? m_image : QImage());
     if (m_phase == Phase::image)
         return;
-    const char32_t glyph = m_phase == Phase::broken ? kImageOff : LucideGlyphs::kImage;
+    const char32_t glyph =
+        m_phase == Phase::broken ? LucideGlyphs::kImageOff : LucideGlyphs::kImage;
     LucideGlyphs::paint(
         p, glyph, QRectF(rect()), kSymbolSize, ThemeScope::of(this).scheme.onSurfaceVariant);
 }

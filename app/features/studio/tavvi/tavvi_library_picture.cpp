@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kSymbolSize = 28;
 constexpr int kFocusInset = 3;
-// Lucide's image-off.
-constexpr char32_t kImageOff = 57792;
 
 QWidget *brokenSymbol(QWidget *parent, const QString &)
 {
@@ -21,8 +19,9 @@ QWidget *brokenSymbol(QWidget *parent, const QString &)
     auto *symbol = new QLabel(parent);
     symbol->setObjectName(QStringLiteral("tavvi-library-broken"));
     symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(LucideGlyphs::icon(kImageOff, kSymbolSize, scheme.onSurfaceVariant)
-                          .pixmap(kSymbolSize, kSymbolSize));
+    symbol->setPixmap(
+        LucideGlyphs::icon(LucideGlyphs::kImageOff, kSymbolSize, scheme.onSurfaceVariant)
+            .pixmap(kSymbolSize, kSymbolSize));
     return symbol;
 }
 

@@ -22,7 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kSymbolSize = 32;
-constexpr char32_t kImageOff = 57792;
 
 } // namespace
 
@@ -161,10 +160,10 @@ void TavviMediaPoster::paintEvent(QPaintEvent *)
         text = texts.posterNotGenerated();
     } else if (m_phase == Phase::failed) {
         text = texts.posterUnavailable();
-        glyph = kImageOff;
+        glyph = LucideGlyphs::kImageOff;
     } else {
         text = texts.textReported();
-        glyph = kImageOff;
+        glyph = LucideGlyphs::kImageOff;
     }
     const int gap = VantleToken::kPaddingS;
     const QFontMetrics metrics(font());

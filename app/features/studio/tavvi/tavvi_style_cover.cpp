@@ -18,8 +18,6 @@ namespace {
 
 constexpr qreal kCornerRadius = 8;
 constexpr int kSymbolSize = 20;
-// Lucide's image-off.
-constexpr char32_t kImageOff = 57792;
 // Icons are drawn for screens of up to this pixel ratio.
 constexpr int kIconScale = 2;
 
@@ -46,8 +44,9 @@ TavviStyleCover::TavviStyleCover(const QString &url, QWidget *parent) : QWidget(
         QPalette palette = symbol->palette();
         palette.setColor(QPalette::Window, scheme.surfaceContainerHighest);
         symbol->setPalette(palette);
-        symbol->setPixmap(LucideGlyphs::icon(kImageOff, kSymbolSize, scheme.onSurfaceVariant)
-                              .pixmap(kSymbolSize, kSymbolSize));
+        symbol->setPixmap(
+            LucideGlyphs::icon(LucideGlyphs::kImageOff, kSymbolSize, scheme.onSurfaceVariant)
+                .pixmap(kSymbolSize, kSymbolSize));
         return symbol;
     });
     m_image->setUrl(url);
@@ -61,7 +60,7 @@ QCoro::Task<QIcon> TavviStyleCover::icon(ImageFileCache &cache, QString url, QCo
     } catch (const AppException &) {
     }
     if (image.isNull())
-        co_return LucideGlyphs::icon(kImageOff, kSymbolSize, symbolColor);
+        co_return LucideGlyphs::icon(LucideGlyphs::kImageOff, kSymbolSize, symbolColor);
     const QSize box(kWidth * kIconScale, kHeight * kIconScale);
     const QImage scaled =
         image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);

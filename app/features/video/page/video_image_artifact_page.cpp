@@ -11,6 +11,7 @@
 #include "core/reporting/reported_content_controller.h"
 #include "core/theme/theme_scope.h"
 #include "platform/cached_network_image.h"
+#include "platform/controls/lucide_glyphs.h"
 #include "platform/desktop/page_app_bar.h"
 #include "platform/desktop/page_scaffold.h"
 #include "platform/navigation/app_navigator.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kIconSize = 22;
 constexpr int kMissingIconSize = 48;
-constexpr char32_t kImageOff = 57792;
 
 } // namespace
 
@@ -57,7 +57,7 @@ VideoImageArtifactPage::VideoImageArtifactPage(VideoCreationPageState &state,
     m_image->setErrorBuilder([](QWidget *parent, const QString &) -> QWidget * {
         auto *box = new QLabel(parent);
         box->setAlignment(Qt::AlignCenter);
-        box->setPixmap(VideoGlyphs::icon(kImageOff,
+        box->setPixmap(VideoGlyphs::icon(LucideGlyphs::kImageOff,
                                          kMissingIconSize,
                                          ThemeScope::of(parent).scheme.onSurfaceVariant)
                            .pixmap(kMissingIconSize, kMissingIconSize));
