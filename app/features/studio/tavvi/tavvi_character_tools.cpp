@@ -9,6 +9,7 @@
 #include "features/studio/tavvi/tavvi_workspace_page_parts.h"
 
 #include "core/detached_task.h"
+#include "core/json.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/vantle_app_theme.h"
 #include "core/theme/vantle_tokens.h"
@@ -46,12 +47,6 @@ constexpr CostumeField kCostumeFields[] = {
     {"description", &TavviStrings::costumeDescription, 1000, 3},
     {"prompt", &TavviStrings::costumePrompt, 1500, 3},
 };
-
-QString textOf(const Json &map, const char *key)
-{
-    const Json &value = tavviAt(map, key);
-    return value.is_string() ? value.get<QString>() : QString();
-}
 
 QPushButton *button(const QString &key, const char *variant, QWidget *parent)
 {
@@ -261,7 +256,8 @@ void TavviCharacterTools::refreshCostumes(const TavviStrings &texts)
     const Json costumes = state.costumes();
     QList<ModalSelectOption> options;
     for (const Json &entry : costumes)
-        options.append(ModalSelectOption::of(textOf(entry, "id"), textOf(entry, "name")));
+        options.append(
+            ModalSelectOption::of(JsonRead::string(entry, "id"), JsonRead::string(entry, "name")));
     m_picker->setLabel(texts.costumePicker());
     m_picker->setOptions(options);
     const std::optional<QString> &selected = state.selectedCostume();
@@ -277,7 +273,7 @@ void TavviCharacterTools::refreshCostumes(const TavviStrings &texts)
         const CostumeField &field = kCostumeFields[i];
         m_costumeFields[i]->bind(fieldIdentity(QString::fromLatin1(field.key)),
                                  (texts.*field.label)(),
-                                 costume ? textOf(*costume, field.key) : QString(),
+                                 costume ? JsonRead::string(*costume, field.key) : QString(),
                                  !locked);
     }
     label(m_generateReference, texts.costumeGenerateReference());
@@ -369,9 +365,11 @@ void TavviCharacterTools::refreshVoice(const TavviStrings &texts)
     const Json voice = state.voice();
     m_voiceId->setVisible(model && model->requiresVoice);
     m_voiceId->bind(
-        fieldIdentity(u"voice-id"_s), texts.voiceId(), textOf(voice, "voiceId"), !locked);
-    m_voiceText->bind(
-        fieldIdentity(u"voice-text"_s), texts.voiceText(), textOf(voice, "text"), !locked);
+        fieldIdentity(u"voice-id"_s), texts.voiceId(), JsonRead::string(voice, "voiceId"), !locked);
+    m_voiceText->bind(fieldIdentity(u"voice-text"_s),
+                      texts.voiceText(),
+                      JsonRead::string(voice, "text"),
+                      !locked);
     m_storyboardNote->setText(texts.voiceStoryboardFirst());
     m_storyboardNote->setVisible(!state.hasShots());
     label(m_generateVoice, texts.voiceGenerate());

@@ -4,18 +4,13 @@
 #include "features/studio/shared/tavvi/tavvi_document.h"
 
 #include "core/detached_task.h"
+#include "core/json.h"
 
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString textOf(const Json &map, const char *key)
-{
-    const Json &value = tavviAt(map, key);
-    return value.is_string() ? value.get<QString>() : QString();
-}
 
 bool blank(const QString &text)
 {
@@ -32,10 +27,11 @@ TavviCharacterToolsInputs::of(const Json &draft,
 {
     TavviCharacterToolsInputs inputs;
     const QString id = tavviAssetId(asset);
-    for (const char *key : {"style", "ratio", "shots"}) {
+    for (const char *key : {"style", "ratio"}) {
         if (const Json &value = tavviAt(draft, key); !value.is_null())
             inputs.document[key] = value;
     }
+    inputs.hasShots = !tavviRows(tavviAt(draft, "shots")).empty();
     const Json &details =
         tavviAt(tavviAt(tavviAt(draft, "webDetails"), "assets"), id.toStdString());
     if (!details.is_null())
@@ -84,7 +80,7 @@ std::optional<Json> TavviCharacterToolsState::costume() const
     if (!m_selectedCostume)
         return std::nullopt;
     for (const Json &entry : costumes()) {
-        if (textOf(entry, "id") == *m_selectedCostume)
+        if (JsonRead::string(entry, "id") == *m_selectedCostume)
             return entry;
     }
     return std::nullopt;
@@ -97,8 +93,8 @@ QList<TavviJob> TavviCharacterToolsState::candidates(const QString &stage) const
         return found;
     for (const TavviJob &job : m_inputs.jobs) {
         if (job.characterId != m_assetId || job.adoptedFrom ||
-            textOf(job.webCostume, "id") != *m_selectedCostume ||
-            textOf(job.webCostume, "stage") != stage)
+            JsonRead::string(job.webCostume, "id") != *m_selectedCostume ||
+            JsonRead::string(job.webCostume, "stage") != stage)
             continue;
         found.append(job);
     }
@@ -136,8 +132,9 @@ bool TavviCharacterToolsState::canGenerate() const
 {
     const std::optional<Json> selected = costume();
     return !m_inputs.locked && m_inputs.imageModel && selected &&
-           textOf(m_inputs.asset, "description").size() <= kDescriptionLimit &&
-           !blank(textOf(*selected, "name")) && !blank(textOf(*selected, "description"));
+           JsonRead::string(m_inputs.asset, "description").size() <= kDescriptionLimit &&
+           !blank(JsonRead::string(*selected, "name")) &&
+           !blank(JsonRead::string(*selected, "description"));
 }
 
 bool TavviCharacterToolsState::canGenerateLook() const
@@ -158,7 +155,7 @@ bool TavviCharacterToolsState::referenceEnabled(const TavviJob &job) const
 
 bool TavviCharacterToolsState::approved(const TavviJob &job) const
 {
-    return textOf(m_details, "approvedLookJobId") == job.id;
+    return JsonRead::string(m_details, "approvedLookJobId") == job.id;
 }
 
 bool TavviCharacterToolsState::adoptEnabled(const TavviJob &job) const
@@ -179,7 +176,7 @@ QList<TavviModel> TavviCharacterToolsState::speechModels() const
 std::optional<TavviModel> TavviCharacterToolsState::speechModel() const
 {
     const QList<TavviModel> models = speechModels();
-    const QString named = textOf(voice(), "model");
+    const QString named = JsonRead::string(voice(), "model");
     for (const TavviModel &model : models) {
         if (model.name == named)
             return model;
@@ -191,15 +188,15 @@ std::optional<TavviModel> TavviCharacterToolsState::speechModel() const
 
 bool TavviCharacterToolsState::hasShots() const
 {
-    return !tavviRows(tavviAt(m_inputs.document, "shots")).empty();
+    return m_inputs.hasShots;
 }
 
 bool TavviCharacterToolsState::canGenerateAudition() const
 {
     const std::optional<TavviModel> model = speechModel();
     const Json settings = voice();
-    return !m_inputs.locked && model && hasShots() && !blank(textOf(settings, "text")) &&
-           (!model->requiresVoice || !blank(textOf(settings, "voiceId")));
+    return !m_inputs.locked && model && hasShots() && !blank(JsonRead::string(settings, "text")) &&
+           (!model->requiresVoice || !blank(JsonRead::string(settings, "voiceId")));
 }
 
 QList<TavviJob> TavviCharacterToolsState::auditions() const
@@ -294,7 +291,7 @@ void TavviCharacterToolsState::edit(const QString &key, const QString &value)
     m_selectedReferences.clear();
     Json list = costumes();
     for (Json &entry : list) {
-        if (textOf(entry, "id") == *m_selectedCostume)
+        if (JsonRead::string(entry, "id") == *m_selectedCostume)
             entry[key.toStdString()] = value;
     }
     Json patch = Json::object();
@@ -384,8 +381,8 @@ void TavviCharacterToolsState::generateAudition()
     const Json settings = voice();
     Json extra = Json::object();
     extra["model"] = speechModel()->name;
-    extra["audioText"] = tavviTrimmed(textOf(settings, "text"));
-    extra["audioVoice"] = tavviTrimmed(textOf(settings, "voiceId"));
+    extra["audioText"] = tavviTrimmed(JsonRead::string(settings, "text"));
+    extra["audioVoice"] = tavviTrimmed(JsonRead::string(settings, "voiceId"));
     extra["webVoice"] = m_assetId;
     const Inputs::Submit submit = m_inputs.onSubmit;
     submit(u"audio"_s, extra);
@@ -403,12 +400,12 @@ QCoro::Task<> TavviCharacterToolsState::removeCostume(Ask ask)
         co_return;
     Json kept = Json::array();
     for (const Json &entry : costumes()) {
-        if (textOf(entry, "id") != remembered)
+        if (JsonRead::string(entry, "id") != remembered)
             kept.push_back(entry);
     }
     Json patch = Json::object();
     patch["costumes"] = std::move(kept);
-    if (textOf(m_details, "activeCostume") == remembered)
+    if (JsonRead::string(m_details, "activeCostume") == remembered)
         patch["activeCostume"] = "";
     send(patch);
     if (!alive)

@@ -32,6 +32,8 @@ struct TavviCharacterToolsInputs
     // an entry of its "characters".
     Json document = Json::object();
     Json asset = Json::object();
+    // The episode has shots, which an audition needs.
+    bool hasShots = false;
     // The project's jobs that the workspace does not hide, in server order.
     QList<TavviJob> jobs;
     TavviSession session;
@@ -49,10 +51,10 @@ struct TavviCharacterToolsInputs
     // The job's thumbnail bytes, pending or done.
     Thumbnail onThumbnail;
 
-    // The inputs of the character in draft with what the tools read of it: its "style",
-    // "ratio" and "shots" and the character's details, and of jobs the character's costume
-    // images and auditions that shown accepts. A keystroke's rebuild then copies neither the
-    // whole draft nor the whole job list.
+    // The inputs of the character in draft with what the tools read of it: its "style" and
+    // "ratio", whether it has shots, and the character's details, and of jobs the character's
+    // costume images and auditions that shown accepts. A keystroke's rebuild then copies neither
+    // the whole draft nor the whole job list.
     static TavviCharacterToolsInputs of(const Json &draft,
                                         const Json &asset,
                                         const QList<TavviJob> &jobs,

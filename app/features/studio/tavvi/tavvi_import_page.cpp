@@ -7,6 +7,7 @@
 #include "features/studio/tavvi/tavvi_workspace_page_ui.h"
 
 #include "core/detached_task.h"
+#include "core/json.h"
 #include "core/strings/app_strings.h"
 #include "core/strings/app_strings_scope.h"
 #include "core/theme/theme_scope.h"
@@ -33,12 +34,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kInset = 16;
-
-QString textOf(const Json &value, std::string_view key)
-{
-    const Json &found = tavviAt(value, key);
-    return found.is_string() ? found.get<QString>() : QString();
-}
 
 QPushButton *actionButton(const QString &key, const QString &variant = {})
 {
@@ -314,7 +309,7 @@ void TavviImportPage::refresh()
 void TavviImportPage::refreshBar(const TavviStrings &texts, bool authoring)
 {
     const TavviImportPageState &state = *m_state;
-    const QString status = textOf(state.job().value_or(Json::object()), "status");
+    const QString status = JsonRead::string(state.job().value_or(Json::object()), "status");
     m_cancelUpload->setText(tavviButtonText(texts.importCancelUpload()));
     m_cancelUpload->setVisible(state.isUploading());
     m_cancelParsing->setText(tavviButtonText(texts.importCancelParsing()));
@@ -392,7 +387,7 @@ void TavviImportPage::refreshActions(const TavviStrings &texts, bool authoring)
 {
     const TavviImportPageState &state = *m_state;
     const Json job = state.job().value_or(Json::object());
-    const QString status = textOf(job, "status");
+    const QString status = JsonRead::string(job, "status");
     const bool idle = !state.isBusy();
     const bool review = state.isReview();
     const bool hasResult = state.result().has_value();
@@ -424,7 +419,7 @@ void TavviImportPage::refreshActions(const TavviStrings &texts, bool authoring)
     bool cancelledBatch = false;
     const Json &batches = tavviAt(job, "batches");
     for (const Json &batch : batches.is_array() ? batches : Json::array()) {
-        const QString batchState = textOf(batch, "state");
+        const QString batchState = JsonRead::string(batch, "state");
         unfinished = unfinished || batchState != u"completed";
         cancelledBatch = cancelledBatch || batchState == u"cancelled";
     }

@@ -4,6 +4,8 @@
 #include "features/studio/tavvi/tavvi_import_page_state.h"
 #include "features/studio/tavvi/tavvi_workspace_page_parts.h"
 
+#include "core/json.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -16,12 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString textOf(const Json &value, std::string_view key)
-{
-    const Json &found = tavviAt(value, key);
-    return found.is_string() ? found.get<QString>() : QString();
-}
 
 std::optional<qint64> integerOf(const Json &value, std::string_view key)
 {
@@ -105,7 +101,7 @@ Json TavviImportProgressView::attention(const Json &job)
     Json found = Json::array();
     const Json &batches = batchesOf(job);
     for (const Json &batch : batches.is_array() ? batches : Json::array()) {
-        const QString state = textOf(batch, "state");
+        const QString state = JsonRead::string(batch, "state");
         if (state == u"failed" || state == u"uncertain")
             found.push_back(batch);
     }
@@ -116,7 +112,7 @@ QString TavviImportProgressView::batchName(const TavviStrings &texts, const Json
 {
     if (const std::optional<qint64> episode = integerOf(batch, "episode"))
         return texts.importBatchEpisode(*episode);
-    return TavviImportPageState::label(texts, textOf(batch, "kind"));
+    return TavviImportPageState::label(texts, JsonRead::string(batch, "kind"));
 }
 
 void TavviImportProgressView::refresh(const TavviStrings &texts, const Json &job, bool actable)
@@ -131,13 +127,13 @@ void TavviImportProgressView::refresh(const TavviStrings &texts, const Json &job
     const qint64 total = batches.is_array() ? qint64(batches.size()) : 0;
     qint64 completed = 0;
     for (const Json &batch : batches.is_array() ? batches : Json::array())
-        completed += textOf(batch, "state") == u"completed" ? 1 : 0;
+        completed += JsonRead::string(batch, "state") == u"completed" ? 1 : 0;
     m_batches->setText(texts.importBatches(completed, total));
     m_bar->setRange(0, int(std::max<qint64>(total, 1)));
     m_bar->setValue(int(completed));
     m_bar->setAccessibleName(texts.importBatchesProgress());
 
-    const QString status = textOf(job, "status");
+    const QString status = JsonRead::string(job, "status");
     QString activity;
     if (jobRuns(status)) {
         const Json &reconciling = tavviAt(job, "reconciling");
@@ -180,7 +176,7 @@ void TavviImportProgressView::rebuildRows(const TavviStrings &texts,
             auto *row = new QWidget;
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
-            const bool uncertain = textOf(batch, "state") == u"uncertain";
+            const bool uncertain = JsonRead::string(batch, "state") == u"uncertain";
             QLabel *name = tavviPlainLabel();
             name->setText(batchName(texts, batch) + u" · "_s +
                           (uncertain ? texts.importBatchUncertain() : texts.importBatchFailed()));

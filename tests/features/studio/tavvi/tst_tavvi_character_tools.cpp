@@ -164,6 +164,7 @@ struct Harness
     {
         TavviCharacterToolsInputs made;
         made.document = document;
+        made.hasShots = !tavviRows(tavviAt(document, "shots")).empty();
         made.asset = asset();
         for (const Json &entry : jobs)
             made.jobs.append(TavviJob::fromJson(entry));

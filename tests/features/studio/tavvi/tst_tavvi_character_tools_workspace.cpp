@@ -155,7 +155,8 @@ void TestTavviCharacterToolsWorkspace::cardHoldsToolsPerCharacter()
     QCOMPARE(tools->state()->inputs().jobs.size(), 1);
     QCOMPARE(tools->state()->inputs().jobs.constFirst().id, u"job-mei"_s);
     // What the tools read of the draft, and no more.
-    QCOMPARE(tools->state()->inputs().document.size(), size_t(4));
+    QCOMPARE(tools->state()->inputs().document.size(), size_t(3));
+    QVERIFY(tools->state()->inputs().hasShots);
     QCOMPARE(text(tools->state()->details()), text(meiDetails()));
     QCOMPARE(tools->state()->inputs().imageModel, u"dev-image"_s);
 }
