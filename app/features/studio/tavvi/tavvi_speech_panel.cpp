@@ -112,30 +112,11 @@ void TavviSpeechPanel::addSettings(QWidget *context)
     auto *track = new ModalSelectField;
     track->setObjectName(u"tavvi-audio-track"_s);
     track->setLabel(texts.speechTrack());
-    const QString keep = texts.speechKeepOriginal();
-    const auto trackOptions = [this, keep] {
-        QList<ModalSelectOption> options{ModalSelectOption::of(QString(), keep)};
-        for (const TavviJob &job : m_state.audioTracks())
-            options.append(ModalSelectOption::of(job.id, job.model + u" · "_s + job.created));
-        return options;
-    };
-    track->setOptions(trackOptions());
+    QList<ModalSelectOption> tracks{ModalSelectOption::of(QString(), texts.speechKeepOriginal())};
+    for (const TavviJob &job : m_state.audioTracks())
+        tracks.append(ModalSelectOption::of(job.id, job.model + u" · "_s + job.created));
+    track->setOptions(tracks);
     track->setValue(m_state.media().audioTrackId);
-    // A speech job that finishes offers its track at once, whether or not the card is built
-    // again for it.
-    connect(&m_state, &TavviWorkspacePageState::changed, track, [this, track, trackOptions] {
-        const QList<ModalSelectOption> options = trackOptions();
-        const auto values = [](const QList<ModalSelectOption> &list) {
-            QVariantList found;
-            for (const ModalSelectOption &option : list)
-                found.append(option.value);
-            return found;
-        };
-        if (values(options) == values(track->options()))
-            return;
-        track->setOptions(options);
-        track->setValue(m_state.media().audioTrackId);
-    });
     track->setEnabled(!blocked);
     track->setOnChangedAs<QString>([owner](const QString &id) {
         tavviAfterChoice(owner, [owner, id] { owner->chooseAudioTrack(id); });
