@@ -102,15 +102,6 @@ const TavviDeliveryRowModel::Row *TavviDeliveryRowModel::rowAt(int row) const
     return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
 }
 
-int TavviDeliveryRowModel::rowOf(const QString &key) const
-{
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_rows.at(row).key == key)
-            return row;
-    }
-    return -1;
-}
-
 int TavviDeliveryRowModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -125,15 +116,9 @@ QVariant TavviDeliveryRowModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return row->title;
+    // The delegate paints from the row itself; screen readers read these.
     case Qt::AccessibleDescriptionRole:
-    case SubtitleRole:
         return row->subtitle;
-    case DetailRole:
-        return row->detail;
-    case ErrorRole:
-        return row->error;
-    case CheckRole:
-        return row->checked ? QVariant(*row->checked) : QVariant();
     default:
         return {};
     }

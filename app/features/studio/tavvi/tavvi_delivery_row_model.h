@@ -17,8 +17,6 @@ class TavviDeliveryRowModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum Role { SubtitleRole = Qt::UserRole + 1, DetailRole, ErrorRole, CheckRole };
-
     struct Button
     {
         QString action;
@@ -59,8 +57,6 @@ public:
     void setRows(QList<Row> rows);
     const QList<Row> &rows() const { return m_rows; }
     const Row *rowAt(int row) const;
-    // The row of key, -1 when none.
-    int rowOf(const QString &key) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

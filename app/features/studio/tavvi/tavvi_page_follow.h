@@ -24,8 +24,6 @@ public:
                     std::function<void(AppLifecycle::State)> onLifecycle,
                     QObject *parent);
 
-    // The user signed in at the start, none when nobody was.
-    const std::optional<QString> &userId() const { return m_userId; }
     // The recorded user is still signed in and the organisation in force is orgId.
     bool holds(const QString &orgId) const;
     void stop();
